@@ -1,0 +1,23 @@
+#pragma once
+// Saving data the user asked to keep, through a save dialog.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace vorlix::Files {
+
+// Asks where to save PNG `data` (only PNG files offered, `name` filled in, new folders
+// allowed) and returns at once: window-modal on `window`, or application-modal without
+// one. On confirmation the data replaces the chosen file atomically; a failed write is
+// shown in an alert with the system's message. Cancelling does nothing.
+void savePNG(const QByteArray& data, const QString& name, QWidget* window);
+
+// Writes `data` to `path` atomically: the old file stays whole until the new one is
+// complete. The system's message on failure.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& data);
+
+} // namespace vorlix::Files
