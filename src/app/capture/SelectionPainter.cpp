@@ -1,10 +1,9 @@
 #include "app/capture/SelectionPainter.h"
 
 #include "app/support/AccentColor.h"
+#include "app/support/TabularDigits.h"
 #include "app/support/TextPill.h"
 
-#include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,25 +55,10 @@ QFont sized(QFont font, int pixelSize, QFont::Weight weight)
     return font;
 }
 
-bool hasTabularDigits(const QFont& font)
-{
-    const QFontMetricsF metrics(font);
-    const double zero = metrics.horizontalAdvance(u'0');
-    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
-        if (metrics.horizontalAdvance(QChar(digit)) != zero)
-            return false;
-    }
-    return true;
-}
-
-// Numbers that change while the pointer moves must not make their pill twitch: the
-// interface font when its digits share one width, else the fixed-pitch font.
+// Numbers that change while the pointer moves must not make their pill twitch.
 QFont numberFont(int pixelSize, QFont::Weight weight)
 {
-    const QFont interface = sized(QGuiApplication::font(), pixelSize, weight);
-    if (hasTabularDigits(interface))
-        return interface;
-    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), pixelSize, weight);
+    return withTabularDigits(sized(QGuiApplication::font(), pixelSize, weight));
 }
 
 TextPill sizeLabelPill(const QString& text)

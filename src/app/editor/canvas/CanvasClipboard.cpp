@@ -75,8 +75,10 @@ void CanvasView::writeSelectionToPasteboard()
 void CanvasView::copy()
 {
     commitTextEditing();
-    if (m_state.cutOutSession && copyCutOut())
+    if (m_state.cutOutSession) {
+        copyCutOut(); // a session with nothing left copies nothing else either
         return;
+    }
     if (m_state.selection.empty()) {
         if (m_document)
             m_document->copyImageToPasteboard(window());

@@ -15,7 +15,6 @@
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/RegionRender.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,34 +33,6 @@ constexpr double smallestRegion = 4;
 std::optional<CutOut::Result> removeBackground(const CutOutSession& session, double sensitivity)
 {
     return CutOut::removeBackground(session.source, sensitivity, session.holes);
-}
-
-// A dark rounded label with white text, its top-left corner at `at`, kept at the same size
-// on screen at every zoom.
-void drawLabel(QPainter& painter, const QString& text, Point at, double magnification)
-{
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    const QFontMetricsF metrics(font);
-    const QStringList lines = text.split(u'\n');
-    double width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    const double padX = 8, padY = 4;
-    const QRectF box(0, 0, width + 2 * padX, metrics.lineSpacing() * lines.size() + 2 * padY);
-    painter.save();
-    painter.translate(at.toQt());
-    painter.scale(1 / magnification, 1 / magnification);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 180));
-    painter.drawRoundedRect(box, 5, 5);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        painter.drawText(QPointF(padX, padY + metrics.ascent() + metrics.lineSpacing() * double(i)), lines[i]);
-    painter.restore();
 }
 
 } // namespace
@@ -215,9 +186,9 @@ void CanvasView::drawCutOut(QPainter& painter, const Rect& dirty) const
     painter.restore();
 
     CanvasOverlays::drawRegion(painter, region, false, m, colors);
-    drawLabel(painter,
+    drawBadge(painter,
               firstLine + u'\n' + u"Clic: toglie un pezzo di sfondo   Doppio clic: ovunque   Canc: annulla il clic"_s,
-              Point{region.minX(), region.maxY() + 6 / m}, m);
+              Point{region.minX(), region.maxY() + 6 / m}, std::nullopt);
 }
 
 } // namespace vorlix

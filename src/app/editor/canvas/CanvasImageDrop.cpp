@@ -10,8 +10,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 
 #include <algorithm>
@@ -38,22 +36,7 @@ bool CanvasView::canAcceptImages(const QMimeData& data, const QObject* source) c
 
 bool CanvasView::performDrop(const QMimeData& data)
 {
-    bool added = false;
-    if (m_document) {
-        const QList<QUrl> urls = Pasteboard::imageFileUrls(data);
-        if (urls.isEmpty())
-            added = m_document->addImage(data);
-        for (const QUrl& url : urls) {
-            QFile file(url.toLocalFile());
-            if (!file.open(QIODevice::ReadOnly))
-                continue; // unreadable: skipped
-            const QByteArray bytes = file.readAll();
-            const QString extension = QFileInfo(file).suffix().toLower();
-            // A file that is no readable picture is skipped by the document.
-            if (m_document->addImage(bytes, extension, std::nullopt, u"Aggiungi immagine"_s))
-                added = true;
-        }
-    }
+    const bool added = m_document && m_document->addImage(data);
     // A drop that adds nothing is refused aloud rather than passed off as done.
     if (!added)
         Beeper::beep();

@@ -5,10 +5,11 @@
 // Canvas points, y downwards; line widths and badge offsets are screen points divided by
 // the magnification.
 
-#include "app/editor/canvas/CanvasOverlays.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/canvas/MeasurementLabels.h"
+#include "app/support/AccentColor.h"
 #include "app/support/Beeper.h"
+#include "app/support/TabularDigits.h"
 #include "app/support/TextPill.h"
 #include "core/document/DocumentAnnotations.h"
 
@@ -33,7 +34,7 @@ QFont badgeFont()
     font.setPixelSize(int(badgeFontSize));
     font.setWeight(QFont::DemiBold);
     font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return withTabularDigits(font);
 }
 
 } // namespace
@@ -68,7 +69,7 @@ void CanvasView::drawMeasurement(QPainter& painter) const
         return;
     const Measurement& measurement = *m_state.measurement;
     const double m = magnification();
-    const QColor accent = CanvasOverlays::Colors::from(palette()).accent;
+    const QColor& accent = vorlixAccent();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
@@ -105,7 +106,7 @@ void CanvasView::drawAutoRuler(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(CanvasOverlays::Colors::from(palette()).accent, 1 / m));
+    painter.setPen(QPen(vorlixAccent(), 1 / m));
     painter.drawPath(path);
     painter.restore();
 

@@ -150,7 +150,9 @@ void CanvasView::autoscroll()
     };
     const double dx = overshoot(p.x(), area.left(), area.right());
     const double dy = overshoot(p.y(), area.top(), area.bottom());
-    if ((dx == 0 && dy == 0) || !input.pressed || !m_state.hasDrag()) {
+    // The crop keeps its gestures apart from the others'.
+    const bool dragging = m_state.hasDrag() || !std::holds_alternative<cropdrag::None>(m_state.cropDrag);
+    if ((dx == 0 && dy == 0) || !input.pressed || !dragging) {
         input.autoscroll.stop();
         return;
     }
@@ -531,7 +533,9 @@ void CanvasView::mouseUp()
     }
     setDrag(drag::None{});
     updateFrameForCanvas();
+    // What a click would do now where the pointer rests, without waiting for it to move.
     viewport()->unsetCursor();
+    refreshCursor();
 }
 
 bool CanvasView::cancelGesture()
@@ -552,8 +556,9 @@ bool CanvasView::cancelGesture()
     m_editor.cancelInteraction();
     if (m_pointer)
         m_pointer->autoscroll.stop();
-    viewport()->unsetCursor();
     updateFrameForCanvas();
+    viewport()->unsetCursor();
+    refreshCursor();
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/StyleMeasure.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -42,6 +44,17 @@ WheelDelta verticalDelta(const QWheelEvent& event, bool altTurnsSideways)
     if (!event.pixelDelta().isNull())
         return {pick(QPointF(event.pixelDelta())), true};
     return {pick(QPointF(event.angleDelta())) / 120.0, false};
+}
+
+// Qt's menu bar takes Alt pressed and released with no key or click between for a call
+// to its keyboard navigation, which then keeps the arrow keys to itself. Alt held to turn
+// the wheel was a modifier, as it is for a click: the menu bar hears so through the
+// focus change it listens for, sent to an object that no widget is.
+void tellMenuBarAltWasAModifier()
+{
+    QObject nobody;
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(&nobody, &focusOut);
 }
 
 } // namespace
@@ -191,6 +204,7 @@ void CanvasView::wheelEvent(QWheelEvent* event)
     const bool alt = modifiers.testFlag(Qt::AltModifier);
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     if (alt && !ctrl) {
+        tellMenuBarAltWasAModifier();
         adjustStyleWithWheel(*event);
         event->accept();
         return;

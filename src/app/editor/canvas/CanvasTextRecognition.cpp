@@ -63,8 +63,8 @@ void CanvasView::showTextResult(const TextRecognition::Result& result, const Rec
     popover->onClosed = [this] { popoverDidClose(); };
     m_textPopover = popover;
     m_textPopoverRegion = region;
-    const QPointF below = toViewport(Point{region.midX(), region.maxY()});
-    popover->showBelow(viewport()->mapToGlobal(below.toPoint()));
+    const QRect shown = toViewport(region);
+    popover->showBeside(QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size()));
 }
 
 QWidget* CanvasView::textPopover() const { return m_textPopover; }

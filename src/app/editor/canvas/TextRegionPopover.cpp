@@ -24,13 +24,21 @@ TextRegionPopover::TextRegionPopover(const TextRecognition::Result& result, QWid
     adjustSize();
 }
 
-void TextRegionPopover::showBelow(QPoint anchor)
+void TextRegionPopover::showBeside(const QRect& region)
 {
-    QPoint topLeft(anchor.x() - width() / 2, anchor.y());
-    // Slid along the screen's edge rather than cut off by it.
-    if (const QScreen* screen = QGuiApplication::screenAt(anchor)) {
+    QPoint topLeft(region.center().x() - width() / 2, region.bottom() + 1);
+    const QScreen* screen = QGuiApplication::screenAt(region.center());
+    if (!screen)
+        screen = this->screen();
+    if (screen) {
         const QRect room = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() - width())));
+        // Slid along the screen's edge rather than cut off by it; above the region when
+        // there is no room below it and more above.
+        topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+        const int below = room.bottom() + 1 - (region.bottom() + 1);
+        const int above = region.top() - room.top();
+        if (below < height() && above > below)
+            topLeft.setY(region.top() - height());
     }
     move(topLeft);
     show();

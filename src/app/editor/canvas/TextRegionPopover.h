@@ -22,8 +22,9 @@ public:
     std::function<void()> onClosed;
 
     TextResultView* resultView() const { return m_view; }
-    // Shows the popover with its top edge centred on a global position.
-    void showBelow(QPoint anchor);
+    // Shows the popover centred under a region given in global coordinates, or over it
+    // when the screen has no room for it below and more room above.
+    void showBeside(const QRect& region);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -15,6 +15,7 @@
 #include "core/imaging/ImageCoding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -190,8 +191,24 @@ bool ProjectDocument::addImage(const QByteArray& data, const QString& fileExtens
     return true;
 }
 
+bool ProjectDocument::addImageFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return addImage(file.readAll(), QFileInfo(path).suffix().toLower(), std::nullopt, u"Aggiungi immagine"_s);
+}
+
 bool ProjectDocument::addImage(const QMimeData& data)
 {
+    // Files copied or dragged from a file manager come as their addresses.
+    const QList<QUrl> files = Pasteboard::imageFileUrls(data);
+    if (!files.isEmpty()) {
+        bool added = false;
+        for (const QUrl& url : files)
+            added = addImageFile(url.toLocalFile()) || added;
+        return added;
+    }
     const std::optional<PastedImage> pasted = PastedImage::read(data);
     if (!pasted)
         return false;

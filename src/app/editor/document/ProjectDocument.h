@@ -93,7 +93,12 @@ public:
     // decode, so the first paint does not decode the data again.
     bool addImage(const QByteArray& data, const QString& fileExtension, std::optional<double> pixelsPerPoint,
                   const QString& actionName, const QImage& decoded = {});
-    // Adds the picture of clipboard or drop data as a PNG panel ("Aggiungi immagine").
+    // Adds the picture file at `path` as it is, a panel of its own ("Aggiungi immagine");
+    // false for a file that cannot be read or holds no readable picture.
+    bool addImageFile(const QString& path);
+    // Adds what clipboard or drop data holds ("Aggiungi immagine"): each image file it
+    // names as a panel of its own, else its picture as a PNG panel. False when nothing
+    // was added.
     bool addImage(const QMimeData& data);
 
     // Renders the document and puts the PNG on the clipboard with the notice "Immagine

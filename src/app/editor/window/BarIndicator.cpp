@@ -1,5 +1,6 @@
 #include "app/editor/window/BarIndicator.h"
 #include "app/support/SystemFont.h"
+#include "app/support/TabularDigits.h"
 
 #include "core/shapes/QtConversions.h"
 
@@ -34,6 +35,8 @@ void BarIndicator::setCaption(const QString& caption)
         update();
 }
 
+QFont BarIndicator::captionFont() { return withTabularDigits(systemFont(9.5, QFont::Normal)); }
+
 void BarIndicator::drawSymbol(QPainter&, const QRectF&) const {}
 
 void BarIndicator::mousePressEvent(QMouseEvent* event)
@@ -60,7 +63,7 @@ void BarIndicator::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     drawSymbol(painter, QRectF(0, 4, width(), 18));
-    const QFont font = systemFont(9.5, QFont::Normal);
+    const QFont font = captionFont();
     const double captionWidth = QFontMetricsF(font).horizontalAdvance(m_caption);
     painter.setFont(font);
     painter.setPen(withAlpha(palette().color(QPalette::WindowText), 0.85));
@@ -74,9 +77,11 @@ void ValueIndicator::setValue(const QString& value)
         update();
 }
 
+QFont ValueIndicator::valueFont() { return withTabularDigits(systemFont(12, QFont::DemiBold)); }
+
 void ValueIndicator::drawSymbol(QPainter& painter, const QRectF& rect) const
 {
-    painter.setFont(systemFont(12, QFont::DemiBold));
+    painter.setFont(valueFont());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect.adjusted(-20, -4, 20, 4), Qt::AlignCenter | Qt::TextDontClip, m_value);
 }

@@ -9,6 +9,7 @@
 #include "app/editor/window/ClickOrWindowDrag.h"
 #include "core/model/Color.h"
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +26,9 @@ public:
 
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption);
+
+    // The caption's font, its figures of one width.
+    static QFont captionFont();
 
 protected:
     virtual void drawSymbol(QPainter& painter, const QRectF& rect) const;
@@ -45,6 +49,9 @@ public:
 
     const QString& value() const { return m_value; }
     void setValue(const QString& value);
+
+    // The value's font, its figures of one width.
+    static QFont valueFont();
 
 protected:
     void drawSymbol(QPainter& painter, const QRectF& rect) const override;

@@ -1,5 +1,6 @@
 #include "app/editor/window/CanvasBadge.h"
 #include "app/support/SystemFont.h"
+#include "app/support/TabularDigits.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -62,7 +63,7 @@ void CanvasBadge::paintEvent(QPaintEvent*)
 }
 
 SizeBadge::SizeBadge(QWidget* parent)
-    : CanvasBadge(systemFont(11, QFont::Medium), Qt::white, QColor(0, 0, 0, 128), QMargins(8, 3, 8, 3), parent)
+    : CanvasBadge(withTabularDigits(systemFont(11, QFont::Medium)), Qt::white, QColor(0, 0, 0, 128), QMargins(8, 3, 8, 3), parent)
 {
     setAccessibleName(QStringLiteral("Dimensioni dell'immagine esportata, in pixel"));
 }

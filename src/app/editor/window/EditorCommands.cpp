@@ -5,7 +5,9 @@
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/GuideExportDialog.h"
+#include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/ShareMenu.h"
+#include "app/editor/window/ToolButton.h"
 #include "app/support/Beeper.h"
 #include "app/support/ImageDrag.h"
 #include "app/support/Settings.h"
@@ -18,7 +20,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -282,12 +283,9 @@ void EditorCommands::addImageFromFile(const CommandItem&)
 
 void EditorCommands::addFiles(const QStringList& paths)
 {
-    for (const QString& path : paths) {
-        const std::optional<QByteArray> data = readFile(path);
-        if (!data)
-            continue; // unreadable files are skipped without a word
-        m_window.document().addImage(*data, QFileInfo(path).suffix().toLower(), std::nullopt, u"Aggiungi immagine"_s);
-    }
+    // Unreadable files are skipped without a word.
+    for (const QString& path : paths)
+        m_window.document().addImageFile(path);
 }
 
 void EditorCommands::addRecentShot(const CommandItem& item)
@@ -410,7 +408,11 @@ std::optional<std::pair<QByteArray, QString>> EditorCommands::annotatedImageFile
     return std::pair{*data, m_window.document().imageName()};
 }
 
-void EditorCommands::shareImage(const CommandItem&) { share(nullptr); }
+void EditorCommands::shareImage(const CommandItem&)
+{
+    ToolButton* button = m_window.toolbar().shareButton();
+    share(button && button->isVisible() ? button : nullptr);
+}
 
 void EditorCommands::share(QWidget* anchor)
 {

@@ -251,12 +251,14 @@ void EditorToolbar::setShowsLabels(bool shows)
         button->setShowsLabel(shows);
 }
 
+// A Linux window has no title-bar buttons beside the bar to keep clear of: the bar starts
+// where the window's tool bar puts it.
 double EditorToolbar::barOrigin() const
 {
     const QWidget* top = window();
     if (top == this)
-        return 92;
-    return std::max(70.0, double(mapTo(top, QPoint()).x()));
+        return 0;
+    return mapTo(top, QPoint()).x();
 }
 
 ToolbarMetrics EditorToolbar::metrics() const

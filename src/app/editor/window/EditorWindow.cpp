@@ -19,6 +19,7 @@
 #include "core/imaging/Exporter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QMenuBar>
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <cmath>
 
@@ -88,6 +90,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     auto* watcher = new PointerWatcher;
     watcher->setParent(this);
     watcher->moved = [this](std::optional<QPointF> position) {
+        hoverBadges(position);
         if (!position) {
             m_horizontalRuler->setPointer(std::nullopt);
             m_verticalRuler->setPointer(std::nullopt);
@@ -135,6 +138,13 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     m_toolbar->dragData = [self]() -> std::optional<std::pair<QByteArray, QString>> {
         return self ? self->m_commands->annotatedImageFile() : std::nullopt;
     };
+    m_toolbar->currentColor = [self]() -> std::optional<RGBAColor> {
+        return self ? self->m_canvas->state().hoveredColor : std::nullopt;
+    };
+    m_toolbar->onCopyColor = [self] {
+        if (self)
+            self->m_canvas->copyHoveredColor();
+    };
     m_toolbar->onZoomTo = [self](std::optional<double> magnification) {
         if (!self)
             return;
@@ -150,6 +160,10 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
         if (self)
             self->canvasStateChanged();
     };
+    m_canvas->onHoverColor = [self](std::optional<RGBAColor> color) {
+        if (self)
+            self->m_toolbar->showColor(color);
+    };
     connect(m_canvas, &CanvasView::viewChanged, this, [this] {
         m_toolbar->showZoom(m_canvas->magnification());
         updateRulers();
@@ -160,6 +174,10 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     });
     connect(m_document.get(), &ProjectDocument::filePathChanged, this, [this] { updateTitle(); });
     connect(m_document.get(), &ProjectDocument::imageAdded, this, [this] { zoomToFit(); });
+    connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
+        if (name == Settings::toolbarLabelsDidChange)
+            toolbarLabelsChanged();
+    });
 
     buildActions();
     if (menuBarFactory)
@@ -282,6 +300,10 @@ void EditorWindow::showEvent(QShowEvent* event)
     if (!m_sized) {
         m_sized = true;
         sizeWindowToFitCanvas();
+        // The window manager tells the frame it puts around the window only once it has
+        // it; the first exposure checks the size against it.
+        if (QWindow* handle = windowHandle())
+            handle->installEventFilter(this);
     }
     QMainWindow::showEvent(event);
     fitToolbar();
@@ -292,6 +314,16 @@ void EditorWindow::showEvent(QShowEvent* event)
             self->fitToolbar();
     });
     m_canvas->setFocus();
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        if (windowFrameMargins() != m_sizedWithFrame)
+            sizeWindowToFitCanvas();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorWindow::resizeEvent(QResizeEvent* event)
@@ -308,6 +340,40 @@ void EditorWindow::fitToolbar()
     m_toolbar->fitTools(width());
 }
 
+void EditorWindow::toolbarLabelsChanged()
+{
+    m_toolbar->setShowsLabels(m_settings.get(setting::toolbarShowsLabels));
+    fitToolbar();
+    // Again once the bar's new height and widths are laid out.
+    QPointer<EditorWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->fitToolbar();
+    });
+}
+
+QMargins EditorWindow::windowFrameMargins() const
+{
+    if (const QWindow* handle = windowHandle(); handle && handle->isExposed())
+        return handle->frameMargins();
+    // Not yet framed: another of the program's windows shows what the window manager adds.
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != this && other->isVisible() && other->windowHandle() && other->windowHandle()->isExposed() &&
+            !other->windowFlags().testFlag(Qt::FramelessWindowHint) && other->windowType() == Qt::Window)
+            return other->windowHandle()->frameMargins();
+    return {};
+}
+
+QSize EditorWindow::chromeAroundCanvas()
+{
+    // Laid out at the window's present size, also before it is first shown, with the tools
+    // that fit it (a bar wider than the window would fold away whole).
+    fitToolbar();
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    return size() - m_canvas->contentsRect().size();
+}
+
 void EditorWindow::sizeWindowToFitCanvas()
 {
     const QScreen* screen = this->screen();
@@ -315,13 +381,29 @@ void EditorWindow::sizeWindowToFitCanvas()
         return;
     const Rect bounds = canvasBounds(m_document->model());
     const QSizeF canvas = bounds.isNull() ? QSizeF() : QSizeF(bounds.size.width, bounds.size.height);
-    const QSizeF chrome(PropertyColumn::columnWidth, m_toolbar->sizeHint().height());
-    const double preferred = EditorWindowSizing::preferredWidth(m_toolbar->windowWidth(m_toolbar->allToolsWidth()));
+    m_sizedWithFrame = windowFrameMargins();
+    const QSize frame(m_sizedWithFrame.left() + m_sizedWithFrame.right(),
+                      m_sizedWithFrame.top() + m_sizedWithFrame.bottom());
+    const QSize around = chromeAroundCanvas();
+    const double preferred =
+        EditorWindowSizing::preferredWidth(m_toolbar->windowWidth(m_toolbar->allToolsWidth())) + frame.width();
     const EditorWindowSizing::Opening opening =
-        EditorWindowSizing::opening(QRectF(screen->availableGeometry()), chrome, canvas, preferred);
-    resize(opening.contentSize.toSize() + QSize(0, int(chrome.height())));
-    move(screen->availableGeometry().center() - rect().center());
+        EditorWindowSizing::opening(QRectF(screen->availableGeometry()), QSizeF(around + frame), canvas, preferred);
+    const QSize content(int(std::ceil(opening.contentSize.width())), int(std::ceil(opening.contentSize.height())));
+    resize(content + around);
+    const QRect available = screen->availableGeometry();
+    move(available.center() - QPoint((width() + frame.width()) / 2, (height() + frame.height()) / 2));
     setZoom(opening.magnification);
+}
+
+void EditorWindow::hoverBadges(std::optional<QPointF> viewportPosition)
+{
+    const std::optional<QPoint> position =
+        viewportPosition
+            ? std::optional(m_canvas->viewport()->mapTo(centralWidget(), viewportPosition->toPoint()))
+            : std::nullopt;
+    for (CanvasBadge* badge : std::initializer_list<CanvasBadge*>{m_sizeBadge, m_unsavedBadge})
+        badge->setHovered(position && badge->isVisible() && badge->geometry().contains(*position));
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event)

@@ -12,9 +12,11 @@
 #include "app/editor/document/ProjectDocument.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenuBar;
 
@@ -70,12 +72,25 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class EditorCommands;
 
     void buildActions();
+    // The opening size: the whole canvas with room beside it, at 1 when the screen has
+    // room, in a window no narrower than the toolbar wants, centred on the screen.
     void sizeWindowToFitCanvas();
+    // What the window puts around the canvas's viewport in its own area: the menu bar, the
+    // tool bar, the rulers, the property column, the scroll view's frame.
+    QSize chromeAroundCanvas();
+    // What the window manager puts around the window, or around another of the program's
+    // windows while this one is not yet framed.
+    QMargins windowFrameMargins() const;
+    // Each setting of the toolbar labels reaches every open window at once.
+    void toolbarLabelsChanged();
+    // A badge fades while the pointer is over it; nothing when the pointer left the canvas.
+    void hoverBadges(std::optional<QPointF> viewportPosition);
     void canvasStateChanged();
     void updateTitle();
     void updateRulers();
@@ -98,6 +113,7 @@ private:
     UnsavedBadge* m_unsavedBadge = nullptr;
     std::unique_ptr<EditorCommands> m_commands;
     bool m_sized = false;
+    QMargins m_sizedWithFrame;
     // The close confirmed (or not needed): the next close event closes.
     bool m_closeConfirmed = false;
     bool m_confirmingClose = false;

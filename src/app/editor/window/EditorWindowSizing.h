@@ -39,11 +39,12 @@ struct EditorWindowSizing {
         bool operator==(const Opening&) const = default;
     };
 
-    // The content size and magnification of a window opening on a screen whose available
-    // area is `available`, for a canvas of `canvas` points: the canvas at 1 when it fits,
-    // smaller when it does not (never below the minimum zoom), in a window at least
-    // `preferredWidth` wide and 300 points high. `chrome` is what the window's frame,
-    // title and toolbar add around the content.
+    // The size of the canvas's viewport and the magnification of a window opening on a
+    // screen whose available area is `available`, for a canvas of `canvas` points: the
+    // canvas at 1 when it fits, smaller when it does not (never below the minimum zoom),
+    // with 56 points beside it, in a window at least `preferredWidth` wide and a viewport
+    // at least 300 points high. `chrome` is all the window puts around the viewport: the
+    // window manager's frame, the menu and tool bars, the rulers, the property column.
     static Opening opening(const QRectF& available, QSizeF chrome, QSizeF canvas, double preferredWidth);
 
     // The width the window wants so that every tool shows: at least 900.

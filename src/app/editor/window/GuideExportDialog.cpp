@@ -10,8 +10,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace vorlix {
 
@@ -54,6 +56,33 @@ GuideExportDialog::GuideExportDialog(const ProjectDocument& document, QWidget* p
     selectFile(document.imageName() + u" - guida"_s);
     connect(m_format, &QComboBox::currentIndexChanged, this, [this] { formatChanged(); });
     formatChanged();
+}
+
+void GuideExportDialog::accept()
+{
+    // The file dialog enters a folder whose name is typed; a guide's folder is what the
+    // name chooses, and one that exists is written into again.
+    const auto* nameField = findChild<QLineEdit*>(u"fileNameEdit"_s);
+    const QString typed = nameField ? nameField->text().trimmed() : QString();
+    const QFileInfo folder(directory(), typed);
+    if (chosenFormat() != Format::markdown || typed.isEmpty() || !folder.isDir()) {
+        QFileDialog::accept();
+        return;
+    }
+    auto* question = new QMessageBox(QMessageBox::Warning, u"Esporta come guida"_s,
+                                     u"La cartella «%1» esiste già."_s.arg(folder.fileName()), QMessageBox::NoButton,
+                                     this);
+    question->setInformativeText(
+        u"Le immagini dei passaggi e guida.md che contiene vengono sostituiti; gli altri file restano."_s);
+    QPushButton* replace = question->addButton(u"Sostituisci"_s, QMessageBox::AcceptRole);
+    question->addButton(u"Annulla"_s, QMessageBox::RejectRole);
+    question->setDefaultButton(replace);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::finished, this, [this, question, replace] {
+        if (question->clickedButton() == replace)
+            QDialog::accept();
+    });
+    question->open();
 }
 
 GuideExportDialog::Format GuideExportDialog::chosenFormat() const

@@ -36,6 +36,11 @@ public:
     static bool write(const std::vector<GuideExporter::Step>& steps, const QString& path, Format format,
                       QWidget* window);
 
+protected:
+    // With the folder choice, a typed name that is an existing folder chooses it, after
+    // asking whether its guide may be replaced.
+    void accept() override;
+
 private:
     void formatChanged();
 

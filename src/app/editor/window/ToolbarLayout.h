@@ -43,7 +43,7 @@ struct ToolbarMetrics {
     // The separator in front of groups 1, 2 and 3: its width + 1.
     std::array<double, 3> separatorWidths{10, 10, 10};
     double moreButtonWidth = 45; // the overflow button's width + 1
-    double barOrigin = 92;       // the bar's x in the window
+    double barOrigin = 0;        // the bar's x in the window
     double infoWidth = 0;        // the information area with the colour indicator shown
     double infoWidthWithoutColor = 0;
     double actionsWidth = 0;

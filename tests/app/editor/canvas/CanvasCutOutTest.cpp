@@ -145,4 +145,23 @@ TEST_F(CanvasCutOutTest, ResultIsCopiedAsPngAndPlacedAsANewSelectedPanel)
     EXPECT_EQ(beeps, 2);
 }
 
+TEST_F(CanvasCutOutTest, TheLabelIsTheCanvasBadgeOfTheOtherTools)
+{
+    // A flat region of the white panel, its label over the veiled white below it.
+    const Rect white = frame(editor().model().panels.front());
+    const Rect region(white.origin + Point{40, 40}, Size{120, 60});
+    view->beginCutOut(region);
+    ASSERT_TRUE(session());
+    processEventsFor(10ms);
+    const QImage shown = view->viewport()->grab().toImage();
+    const double m = view->magnification();
+    const QPoint corner = view->toViewport(Point{region.minX(), region.maxY() + 6 / m}).toPoint();
+    // In the badge's padding, and just left of the badge.
+    const QColor padding = shown.pixelColor(corner + QPoint(2, 3));
+    const QColor veiled = shown.pixelColor(corner + QPoint(-4, 3));
+    // The badge's fill is black at 75 %.
+    EXPECT_NEAR(padding.red(), veiled.red() * 0.25, 2.5);
+    EXPECT_NEAR(padding.green(), veiled.green() * 0.25, 2.5);
+}
+
 } // namespace

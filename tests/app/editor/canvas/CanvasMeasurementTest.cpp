@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vorlix;
 using namespace vorlix::test;
 using namespace Qt::StringLiterals;
@@ -189,6 +191,36 @@ TEST(CanvasMeasurement, AutomaticRulerFindsTheColourEdgesAndIsDrawn)
     canvas.drag(o + Point{20, 20}, o + Point{60, 60});
     EXPECT_FALSE(differsAround(canvas.view, before, grabbed(canvas.view), o + Point{5, 50.25}))
         << "a measurement hides the automatic ruler";
+}
+
+TEST(CanvasMeasurement, MeasuresAreStrokedInTheProgramsAccentNotTheSystemHighlight)
+{
+    CanvasFixture canvas;
+    QPalette palette = canvas.view.palette();
+    palette.setColor(QPalette::Highlight, QColor(0, 255, 0));
+    canvas.view.setPalette(palette);
+    magnify(canvas);
+    canvas.view.setTool(Tool::ruler);
+    const Point o = frame(canvas.editor.model().panels[0]).origin;
+    // Over the blue half, on screen pixel centres.
+    const double y = 150.25;
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        Point onStroke;
+    };
+    const Case cases[] = {
+        {"measurement", [&] { canvas.drag(o + Point{20, y}, o + Point{120, y}); }, o + Point{70, y}},
+        {"automatic ruler", [&] { canvas.hover(o + Point{100, y}); }, o + Point{60, y}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.view.setMeasurement(std::nullopt);
+        c.show();
+        const QColor stroke = grabbed(canvas.view).pixelColor(canvas.view.toViewport(c.onStroke).toPoint());
+        EXPECT_GT(stroke.red(), 200) << stroke.name().toStdString();
+        EXPECT_LT(stroke.green(), 200);
+    }
 }
 
 } // namespace

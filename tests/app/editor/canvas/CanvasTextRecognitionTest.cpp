@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,24 @@ TEST_F(CanvasTextRecognitionTest, ResultAfterTheWindowClosedShowsNothing)
             EXPECT_EQ(view->state().textRegion, std::nullopt);
         }
     }
+}
+
+TEST_F(CanvasTextRecognitionTest, NearTheScreensBottomThePopoverShowsAboveTheRegion)
+{
+    const QRect room = view->screen()->availableGeometry();
+    const auto regionOnScreen = [&] {
+        const QRect r = view->toViewport(words);
+        return QRect(view->viewport()->mapToGlobal(r.topLeft()), r.size());
+    };
+    view->window()->move(view->window()->pos() + QPoint(0, room.bottom() - 10 - regionOnScreen().bottom()));
+    test::processEventsFor(20ms);
+    ASSERT_NEAR(regionOnScreen().bottom(), room.bottom() - 10, 1);
+
+    drag(words.origin, {words.maxX(), words.maxY()});
+    ASSERT_TRUE(test::waitUntil([&] { return popover() != nullptr; }, engineTimeout));
+    const QRect region = regionOnScreen();
+    EXPECT_NEAR(popover()->geometry().bottom(), region.top() - 1, 3) << "it flips above the region";
+    EXPECT_NEAR(popover()->geometry().center().x(), region.center().x(), 3);
 }
 
 } // namespace

@@ -1,6 +1,13 @@
-// The badges over the canvas follow what they are told, and never take the pointer.
+// The badges over the canvas follow what they are told, and never take the pointer; their
+// figures, and the toolbar indicators', keep one width in any interface font.
 
 #include "app/editor/window/CanvasBadge.h"
+#include "app/editor/window/BarIndicator.h"
+#include "app/support/TabularDigits.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +47,30 @@ TEST(CanvasBadge, FadesWhileHoveredAndLetsClicksThrough)
     EXPECT_EQ(badge.targetOpacity(), CanvasBadge::hoveredOpacity);
     badge.setHovered(false);
     EXPECT_EQ(badge.targetOpacity(), 1.0);
+}
+
+TEST(CanvasBadge, BadgeAndIndicatorFiguresKeepOneWidthInAnInterfaceFontWhoseDigitsDiffer)
+{
+    QString proportional;
+    for (const QString& family : QFontDatabase::families())
+        if (!hasTabularDigits(QFont(family))) {
+            proportional = family;
+            break;
+        }
+    if (proportional.isEmpty())
+        GTEST_SKIP() << "no installed font has digits of different widths";
+    struct Restore {
+        QFont font = QApplication::font();
+        ~Restore() { QApplication::setFont(font); }
+    } restore;
+    QApplication::setFont(QFont(proportional));
+
+    SizeBadge badge;
+    const QLabel* label = badge.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(hasTabularDigits(label->font()));
+    EXPECT_TRUE(hasTabularDigits(BarIndicator::captionFont()));
+    EXPECT_TRUE(hasTabularDigits(ValueIndicator::valueFont()));
+    EXPECT_EQ(BarIndicator::captionFont().weight(), QFont::Normal);
+    EXPECT_EQ(ValueIndicator::valueFont().weight(), QFont::DemiBold);
 }

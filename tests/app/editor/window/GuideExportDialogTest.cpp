@@ -8,14 +8,17 @@
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
+#include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,48 @@ TEST_F(GuideExportTest, NoStepsBeepAndAFolderInTheWayIsAnAlert)
                                           &window));
     EXPECT_EQ(alerts().size(), 2);
     EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(GuideExportTest, TypingTheNameOfAnExistingGuideFolderChoosesItAndWritesIntoIt)
+{
+    const auto steps = threeSteps();
+    const QString name = document.imageName() + u" - guida"_s;
+    const QString path = folder.filePath(name);
+    ASSERT_TRUE(QDir().mkpath(path));
+    QFile other(path + u"/appunti.txt"_s);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("resta") == 5);
+    other.close();
+    window.show();
+
+    GuideExportDialog* dialog = GuideExportDialog::show(document, &window);
+    dialog->formatBox()->setCurrentIndex(1);
+    dialog->setDirectory(folder.path());
+    auto* nameField = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+    ASSERT_NE(nameField, nullptr);
+    nameField->setText(name);
+    QTest::keyClick(nameField, Qt::Key_Return);
+
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QMessageBox* box : dialog->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                question = box;
+        return question != nullptr;
+    })) << "the folder is chosen, not entered";
+    EXPECT_EQ(question->text(), u"La cartella «%1» esiste già."_s.arg(name));
+    QAbstractButton* replace = nullptr;
+    for (QAbstractButton* button : question->buttons())
+        if (button->text() == u"Sostituisci"_s)
+            replace = button;
+    ASSERT_NE(replace, nullptr);
+    replace->click();
+
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path + u"/guida.md"_s); }));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(QString::fromUtf8(read(path + u"/guida.md"_s)), GuideExporter::markdown(name, steps));
+    EXPECT_TRUE(QFile::exists(path + u"/passaggio-03.png"_s));
+    EXPECT_EQ(read(path + u"/appunti.txt"_s), "resta");
+    EXPECT_EQ(QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList()) << "no folder nested in it";
 }
 
 } // namespace

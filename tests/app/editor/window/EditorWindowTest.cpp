@@ -1,0 +1,316 @@
+// The editor window as built by its constructor and shown: what its parts do together.
+// The colour under the pointer reaches the toolbar's indicator and its menu; the label
+// setting reaches every open window; a document opens with its whole canvas in view; the
+// badges fade under the pointer; a crop drag past the edge scrolls; paste takes copied
+// image files; copy in a cut-out with nothing left only beeps; the menu's "Condividi"
+// opens at the toolbar's button; the bar gives every tool its room.
+
+#include "app/editor/canvas/CanvasView.h"
+#include "app/editor/window/BarIndicator.h"
+#include "app/editor/window/CanvasBadge.h"
+#include "app/editor/window/EditorCommands.h"
+#include "app/editor/window/EditorToolbar.h"
+#include "app/editor/window/EditorWindow.h"
+#include "app/editor/window/ToolButton.h"
+#include "app/support/Beeper.h"
+#include "app/support/DefaultsStore.h"
+#include "app/support/Settings.h"
+#include "core/document/DocumentAnnotations.h"
+#include "support/ImageFixtures.h"
+#include "../canvas/CanvasInput.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorlix;
+using namespace vorlix::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QImage filled(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// The menu popped up last, while it is shown.
+QMenu* shownMenu()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+QAction* item(const QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+struct EditorWindowTest : testing::Test, CanvasInput {
+    NotificationCenter notifications;
+    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    QTemporaryDir folder;
+    int beeps = 0;
+    Beeper::Override beeper{[this] { ++beeps; }};
+    std::vector<std::unique_ptr<EditorWindow>> windows;
+
+    ~EditorWindowTest() override
+    {
+        if (QMenu* menu = shownMenu())
+            menu->close();
+        windows.clear();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    EditorWindow& open(const QImage& picture)
+    {
+        auto document = std::make_unique<ProjectDocument>(settings);
+        EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
+        document->undoManager().removeAllActions();
+        windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings,
+                                                         [](ProjectDocument&, auto done) { done(std::nullopt); }));
+        EditorWindow& window = *windows.back();
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        processEventsFor(20ms);
+        return window;
+    }
+
+    EditorWindow& window() { return *windows.front(); }
+    CanvasView& inputView() override { return window().canvas(); }
+    // A canvas point counted from the picture's top-left corner.
+    Point onPicture(double x, double y) { return canvasBounds(window().document().model()).origin + Point{x, y}; }
+};
+
+TEST_F(EditorWindowTest, TheColourUnderThePointerReachesTheIndicatorAndItsMenu)
+{
+    open(filled(300, 200, QColor(255, 128, 0)));
+    ColorIndicator& indicator = *window().toolbar().colorIndicator();
+    EXPECT_EQ(indicator.caption(), "Colore");
+
+    hover(onPicture(150, 100));
+    EXPECT_EQ(indicator.caption(), "#FF8000");
+    EXPECT_EQ(indicator.color(), RGBAColor::hex("#FF8000"));
+
+    QTest::mouseClick(&indicator, Qt::LeftButton);
+    QMenu* menu = shownMenu();
+    ASSERT_NE(menu, nullptr) << "a colour offers its menu";
+    const RGBAColor orange = *indicator.color();
+    for (const QString& code : {orange.hexString(), orange.rgbString(), orange.oklchString()})
+        EXPECT_NE(item(*menu, "Copia " + code), nullptr) << code.toStdString();
+    item(*menu, "Copia " + orange.rgbString())->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), orange.rgbString());
+
+    QTest::mouseClick(&indicator, Qt::LeftButton);
+    menu = shownMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* slots = item(*menu, "Metti nella palette");
+    ASSERT_TRUE(slots && slots->menu());
+    int posted = 0;
+    QObject::connect(&notifications, &NotificationCenter::posted, [&](const QString& name) {
+        posted += name == Settings::paletteDidChange;
+    });
+    const Palette before = settings.get(setting::palette).migratedToCurrentStandard();
+    item(*slots->menu(), "Posizione 3")->trigger();
+    Palette expected = before;
+    expected[2] = orange;
+    EXPECT_EQ(settings.get(setting::palette).migratedToCurrentStandard(), expected);
+    EXPECT_EQ(posted, 1);
+    menu->close();
+
+    // Beyond the picture there is no colour: a click copies nothing and says so.
+    hover(canvasBounds(window().document().model()).origin - Point{200, 200});
+    EXPECT_EQ(indicator.caption(), "Colore");
+    beeps = 0;
+    QTest::mouseClick(&indicator, Qt::LeftButton);
+    EXPECT_EQ(shownMenu(), nullptr);
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(EditorWindowTest, TheToolbarLabelSettingReachesEveryOpenWindowAtOnce)
+{
+    EditorWindow& first = open(filled(300, 200, Qt::white));
+    EditorWindow& second = open(filled(300, 200, Qt::white));
+    const auto labelled = [](EditorWindow& window, bool shows) {
+        const std::vector<ToolButton*>& buttons = window.toolbar().allButtons();
+        return std::ranges::all_of(buttons, [shows](const ToolButton* b) { return b->showsLabel() == shows; });
+    };
+    ASSERT_TRUE(labelled(first, true) && labelled(second, true));
+    const int labelledHeight = first.toolbar().height();
+
+    settings.set(setting::toolbarShowsLabels, false);
+    for (EditorWindow* window : {&first, &second}) {
+        EXPECT_TRUE(labelled(*window, false));
+        EXPECT_EQ(window->toolbar().toolButton(Tool::ocr)->size(), QSize(40, 36));
+    }
+    EXPECT_TRUE(waitUntil([&] { return first.toolbar().height() < labelledHeight; })) << "the bar gets lower";
+    const int unlabelledMinimum = first.minimumWidth();
+
+    settings.set(setting::toolbarShowsLabels, true);
+    EXPECT_TRUE(labelled(first, true) && labelled(second, true));
+    EXPECT_TRUE(waitUntil([&] { return first.minimumWidth() > unlabelledMinimum; }))
+        << "the labelled tools need a wider window";
+}
+
+TEST_F(EditorWindowTest, ADocumentOpensWithItsWholeCanvasInViewWhenTheScreenHasRoom)
+{
+    struct Case {
+        const char* name;
+        QSize picture;
+    };
+    // The offscreen screen is 800 × 600: the second picture must shrink to fit.
+    const Case cases[] = {{"fits", {500, 300}}, {"shrinks", {900, 500}}, {"strip", {300, 52}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorWindow& window = open(filled(c.picture.width(), c.picture.height(), Qt::darkCyan));
+        const CanvasView& canvas = window.canvas();
+        const double m = canvas.magnification();
+        const Rect bounds = canvasBounds(window.document().model());
+        const QSize viewport = canvas.viewport()->size();
+
+        EXPECT_FALSE(canvas.horizontalScrollBar()->isVisible() || canvas.verticalScrollBar()->isVisible());
+        EXPECT_TRUE(canvas.visibleRect().contains(bounds)) << "the whole canvas shows";
+        EXPECT_EQ(viewport.height(), std::max(int(std::ceil(bounds.height() * m)), 300));
+        EXPECT_GE(viewport.width(), bounds.width() * m + 56) << "with room beside it";
+        const QRect area = window.screen()->availableGeometry().adjusted(30, 30, -30, -30);
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << "within the screen less 30 a side";
+        if (std::string(c.name) == "shrinks")
+            EXPECT_LT(m, 1);
+        else
+            EXPECT_EQ(m, 1);
+        windows.pop_back();
+    }
+}
+
+TEST_F(EditorWindowTest, ABadgeFadesWhileThePointerIsOverIt)
+{
+    open(filled(600, 400, Qt::white));
+    window().document().editor().perform("Cambia ombra", [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
+    QCoreApplication::processEvents();
+    const auto badges = window().findChildren<CanvasBadge*>();
+    ASSERT_EQ(badges.size(), 2);
+    for (CanvasBadge* badge : badges) {
+        SCOPED_TRACE(badge->text().toStdString());
+        ASSERT_TRUE(badge->isVisible());
+        const QPoint over = window().canvas().viewport()->mapFrom(badge->parentWidget(), badge->geometry().center());
+        hover(window().canvas().toCanvas(over));
+        EXPECT_TRUE(badge->isHovered());
+        EXPECT_EQ(badge->targetOpacity(), CanvasBadge::hoveredOpacity);
+        for (CanvasBadge* other : badges)
+            EXPECT_EQ(other->isHovered(), other == badge) << "only the badge under the pointer";
+        hover(window().canvas().toCanvas(over + QPoint(0, 150)));
+        EXPECT_FALSE(badge->isHovered());
+        EXPECT_EQ(badge->targetOpacity(), 1);
+    }
+}
+
+TEST_F(EditorWindowTest, ACropDraggedPastTheViewsEdgeScrollsTheView)
+{
+    open(filled(600, 400, Qt::gray));
+    window().setZoom(3);
+    CanvasView& canvas = window().canvas();
+    canvas.setTool(Tool::crop);
+    ASSERT_TRUE(canvas.state().cropSession);
+    canvas.setCropRect(Rect(20, 20, 100, 60));
+    canvas.scrollVisibleOriginTo(onPicture(0, 0));
+    const Point before = canvas.scrollGeometry().scrollPosition;
+
+    press(onPicture(60, 40));
+    moveTo(onPicture(70, 50));
+    const QPointF below(canvas.viewport()->width() / 2.0, canvas.viewport()->height() + 30);
+    moveToViewport(below);
+    processEventsFor(400ms);
+    EXPECT_GT(canvas.scrollGeometry().scrollPosition.y, before.y + 100) << "the view scrolls down";
+    const Point under = canvas.toCanvas(below);
+    sendAtViewport(QEvent::MouseButtonRelease, below, Qt::NoButton, {}, 16);
+    const Rect moved = canvas.state().cropSession->rect;
+    EXPECT_GT(moved.minY(), 20 + 100 / 3.0) << "and the crop rectangle follows the pointer into it";
+    EXPECT_LT(std::abs(onPicture(0, moved.midY()).y - under.y), 2 * 40 / 3.0 + 1);
+}
+
+TEST_F(EditorWindowTest, PasteAddsCopiedImageFilesAsTheyAre)
+{
+    open(filled(300, 200, Qt::white));
+    const QByteArray png = pngOf(filled(40, 30, Qt::red));
+    const QString path = folder.filePath("rosso.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+    file.close();
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QGuiApplication::clipboard()->setMimeData(data.release());
+
+    CanvasView& canvas = window().canvas();
+    ASSERT_TRUE(canvas.validateMenuItem(CanvasView::EditAction::paste));
+    canvas.paste();
+    EXPECT_EQ(beeps, 0);
+    const DocumentModel& model = window().document().model();
+    ASSERT_EQ(model.panels.size(), 2u);
+    EXPECT_EQ(window().document().images().asset(model.panels.back().imageID)->data, png) << "the file's own bytes";
+    EXPECT_EQ(window().document().undoManager().undoActionName(), "Aggiungi immagine");
+}
+
+TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
+{
+    open(filled(300, 200, Qt::white));
+    CanvasView& canvas = window().canvas();
+    canvas.setTool(Tool::cutOut);
+    canvas.beginCutOut(Rect::fromQt(QRectF(QPointF(onPicture(20, 20).toQt()), QSizeF(100, 80))));
+    ASSERT_TRUE(canvas.state().cutOutSession);
+    ASSERT_FALSE(canvas.state().cutOutSession->result) << "a flat region leaves nothing";
+    QGuiApplication::clipboard()->setText("prima");
+    beeps = 0;
+
+    canvas.copy();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "prima") << "the whole picture is not copied instead";
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+}
+
+TEST_F(EditorWindowTest, ShareFromTheMenuOpensAtTheToolbarsShareButton)
+{
+    open(filled(300, 200, Qt::white));
+    ASSERT_TRUE(window().commands().trigger("shareImage"));
+    QMenu* menu = shownMenu();
+    ASSERT_NE(menu, nullptr);
+    const ToolButton* share = window().toolbar().shareButton();
+    EXPECT_EQ(menu->geometry().top(), share->mapToGlobal(QPoint(0, share->height())).y());
+    menu->close();
+}
+
+TEST_F(EditorWindowTest, TheBarGivesItsToolsTheRoomFromItsOwnStart)
+{
+    open(filled(300, 200, Qt::white));
+    EditorToolbar& bar = window().toolbar();
+    EXPECT_EQ(bar.metrics().barOrigin, bar.mapTo(&window(), QPoint()).x());
+    const int needed = int(std::ceil(bar.windowWidth(bar.allToolsWidth())));
+    window().resize(needed, window().height());
+    EXPECT_TRUE(waitUntil([&] { return window().width() == needed; }));
+    processEventsFor(20ms);
+    EXPECT_TRUE(bar.hiddenTools().empty()) << "every tool shows in a window as wide as they need";
+    const ToolButton* last = bar.toolButton(Tool::ruler);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_LE(last->mapTo(&window(), QPoint(last->width(), 0)).x(),
+              bar.colorIndicator()->mapTo(&window(), QPoint()).x())
+        << "and none runs into the indicators";
+}
+
+} // namespace
