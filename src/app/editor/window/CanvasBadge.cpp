@@ -63,7 +63,8 @@ void CanvasBadge::paintEvent(QPaintEvent*)
 }
 
 SizeBadge::SizeBadge(QWidget* parent)
-    : CanvasBadge(withTabularDigits(systemFont(11, QFont::Medium)), Qt::white, QColor(0, 0, 0, 128), QMargins(8, 3, 8, 3), parent)
+    : CanvasBadge(withTabularDigits(systemFont(11, QFont::Medium)), Qt::white, QColor(0, 0, 0, 128),
+                  QMargins(8, 3, 8, 3), parent)
 {
     setAccessibleName(QStringLiteral("Dimensioni dell'immagine esportata, in pixel"));
 }

@@ -392,16 +392,16 @@ void EditorWindow::sizeWindowToFitCanvas()
     const QSize content(int(std::ceil(opening.contentSize.width())), int(std::ceil(opening.contentSize.height())));
     resize(content + around);
     const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint((width() + frame.width()) / 2, (height() + frame.height()) / 2));
+    move(available.x() + (available.width() - width() - frame.width()) / 2,
+         available.y() + (available.height() - height() - frame.height()) / 2);
     setZoom(opening.magnification);
 }
 
 void EditorWindow::hoverBadges(std::optional<QPointF> viewportPosition)
 {
     const std::optional<QPoint> position =
-        viewportPosition
-            ? std::optional(m_canvas->viewport()->mapTo(centralWidget(), viewportPosition->toPoint()))
-            : std::nullopt;
+        viewportPosition ? std::optional(m_canvas->viewport()->mapTo(centralWidget(), viewportPosition->toPoint()))
+                         : std::nullopt;
     for (CanvasBadge* badge : std::initializer_list<CanvasBadge*>{m_sizeBadge, m_unsavedBadge})
         badge->setHovered(position && badge->isVisible() && badge->geometry().contains(*position));
 }

@@ -69,9 +69,9 @@ void GuideExportDialog::accept()
         QFileDialog::accept();
         return;
     }
-    auto* question = new QMessageBox(QMessageBox::Warning, u"Esporta come guida"_s,
-                                     u"La cartella «%1» esiste già."_s.arg(folder.fileName()), QMessageBox::NoButton,
-                                     this);
+    auto* question =
+        new QMessageBox(QMessageBox::Warning, u"Esporta come guida"_s,
+                        u"La cartella «%1» esiste già."_s.arg(folder.fileName()), QMessageBox::NoButton, this);
     question->setInformativeText(
         u"Le immagini dei passaggi e guida.md che contiene vengono sostituiti; gli altri file restano."_s);
     QPushButton* replace = question->addButton(u"Sostituisci"_s, QMessageBox::AcceptRole);
@@ -113,7 +113,9 @@ bool GuideExportDialog::write(const std::vector<GuideExporter::Step>& steps, con
         Beeper::beep();
         return false;
     }
-    const QString title = QFileInfo(path).completeBaseName();
+    // A folder's whole name is the title; a file's less its extension.
+    const QFileInfo chosen(path);
+    const QString title = format == Format::markdown ? chosen.fileName() : chosen.completeBaseName();
     switch (format) {
     case Format::pdf: {
         const std::optional<QByteArray> pdf = GuideExporter::pdf(title, steps);

@@ -30,7 +30,8 @@ public:
     static GuideExportDialog* show(const ProjectDocument& document, QWidget* window);
 
     // Writes the guide of `steps` to `path` in `format`, titled with the last part of the
-    // path without its extension. No steps or no PDF: a beep and nothing written. A file
+    // path: a folder's whole name (an image named with the time has dots in it), a file's
+    // without its extension. No steps or no PDF: a beep and nothing written. A file
     // or folder that cannot be written, or step pictures that could not be made, are told
     // in an alert on `window`. True when the guide was written.
     static bool write(const std::vector<GuideExporter::Step>& steps, const QString& path, Format format,

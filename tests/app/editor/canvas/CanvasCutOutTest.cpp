@@ -152,7 +152,7 @@ TEST_F(CanvasCutOutTest, TheLabelIsTheCanvasBadgeOfTheOtherTools)
     const Rect region(white.origin + Point{40, 40}, Size{120, 60});
     view->beginCutOut(region);
     ASSERT_TRUE(session());
-    processEventsFor(10ms);
+    test::processEventsFor(10ms);
     const QImage shown = view->viewport()->grab().toImage();
     const double m = view->magnification();
     const QPoint corner = view->toViewport(Point{region.minX(), region.maxY() + 6 / m}).toPoint();

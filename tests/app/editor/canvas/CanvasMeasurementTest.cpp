@@ -210,14 +210,28 @@ TEST(CanvasMeasurement, MeasuresAreStrokedInTheProgramsAccentNotTheSystemHighlig
         Point onStroke;
     };
     const Case cases[] = {
-        {"measurement", [&] { canvas.drag(o + Point{20, y}, o + Point{120, y}); }, o + Point{70, y}},
-        {"automatic ruler", [&] { canvas.hover(o + Point{100, y}); }, o + Point{60, y}},
+        {"measurement",
+         [&] {
+             canvas.drag(o + Point{20, y}, o + Point{120, y});
+         },
+         o + Point{70, y}},
+        {"automatic ruler",
+         [&] {
+             canvas.hover(o + Point{100, y});
+         },
+         o + Point{60, y}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         canvas.view.setMeasurement(std::nullopt);
         c.show();
-        const QColor stroke = grabbed(canvas.view).pixelColor(canvas.view.toViewport(c.onStroke).toPoint());
+        // The reddest pixel where the one-pixel stroke crosses.
+        const QImage shown = grabbed(canvas.view);
+        const QPoint at = canvas.view.toViewport(c.onStroke).toPoint();
+        QColor stroke = shown.pixelColor(at);
+        for (int dy = -2; dy <= 2; ++dy)
+            if (const QColor here = shown.pixelColor(at + QPoint(0, dy)); here.red() > stroke.red())
+                stroke = here;
         EXPECT_GT(stroke.red(), 200) << stroke.name().toStdString();
         EXPECT_LT(stroke.green(), 200);
     }

@@ -7,6 +7,9 @@
 #include "app/editor/canvas/CanvasState.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/canvas/TextSessionEditor.h"
+#include "app/editor/inspectors/ColumnButton.h"
+#include "app/editor/inspectors/PropertyBar.h"
+#include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/window/CanvasBadge.h"
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindow.h"
@@ -21,8 +24,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorSpace>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -435,6 +442,92 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
             wrong += pocket ? qAlpha(got) != 0 : got != expected;
         }
     EXPECT_EQ(wrong, 0) << "the square stays opaque and its pockets are transparent";
+}
+
+// Pixels far enough from grey to count as colour.
+int colourfulPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+        }
+    return count;
+}
+
+// What the screen shows of a widget.
+QImage onScreenPixels(const QWidget& widget)
+{
+    const QRect r(widget.mapToGlobal(QPoint()), widget.size());
+    return widget.screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+TEST_F(EditorOnDesktop, AWideShotOpensWhollyInViewInsideTheWindowManagersFrame)
+{
+    picture = QImage(1400, 500, QImage::Format_RGB32);
+    picture.fill(QColor(90, 140, 60));
+    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    processEventsFor(300ms);
+    const CanvasView& canvas = window->canvas();
+    EXPECT_LT(canvas.magnification(), 1) << "the screen is 1280 wide";
+    EXPECT_FALSE(canvas.horizontalScrollBar()->isVisible() || canvas.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(canvas.visibleRect().contains(canvasBounds(window->document().model()))) << "the whole canvas shows";
+    const QRect frame = window->frameGeometry();
+    EXPECT_GT(frame.height(), window->height()) << "the window manager's frame is known";
+    EXPECT_TRUE(window->screen()->availableGeometry().adjusted(30, 30, -30, -30).contains(frame));
+}
+
+TEST_F(EditorOnDesktop, StampsShowTheirEmojiInTheBarAndOnTheCanvas)
+{
+    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    ASSERT_TRUE(chooseTool(*window, Tool::stamp));
+    const QWidget* options = window->column().optionsButton();
+    ASSERT_TRUE(clickAt(options->mapToGlobal(options->rect().center())));
+    QToolButton* thumbsUp = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QToolButton* button : window->propertyBar().findChildren<QToolButton*>())
+            if (button->text() == QString::fromUtf8("👍") && button->isVisible())
+                thumbsUp = button;
+        return thumbsUp && thumbsUp->window()->windowHandle()->isExposed();
+    }));
+    processEventsFor(200ms);
+    EXPECT_GT(colourfulPixels(onScreenPixels(*thumbsUp)), 40) << "the bar's button shows the emoji";
+    ASSERT_TRUE(clickAt(thumbsUp->mapToGlobal(thumbsUp->rect().center())));
+    ASSERT_TRUE(waitUntil([&] { return settings.get(setting::currentStamp) == QString::fromUtf8("👍"); }));
+    ASSERT_TRUE(sendKeys("Escape"));
+
+    const QPoint spot = onScreen(*window, 400, 300);
+    ASSERT_TRUE(clickAt(spot));
+    ASSERT_TRUE(waitUntil([&] { return annotations(window->document().model()).size() == 1; }));
+    processEventsFor(200ms);
+    const QImage around = window->screen()->grabWindow(0, spot.x() - 30, spot.y() - 30, 60, 60).toImage();
+    // The picture is plain blue: a thumb is yellow.
+    int yellow = 0;
+    for (int y = 0; y < around.height(); ++y)
+        for (int x = 0; x < around.width(); ++x) {
+            const QColor c = around.pixelColor(x, y);
+            yellow += c.red() > 180 && c.green() > 120 && c.blue() < 100;
+        }
+    EXPECT_GT(yellow, 40) << "the canvas shows the emoji";
+}
+
+TEST_F(EditorOnDesktop, AnArrowKeyRightAfterAnAltWheelChangeStillNudges)
+{
+    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    ASSERT_TRUE(chooseTool(*window, Tool::rectangle));
+    ASSERT_TRUE(drag(onScreen(*window, 100, 100), onScreen(*window, 300, 200)));
+    ASSERT_TRUE(waitUntil([&] { return annotations(window->document().model()).size() == 1; }));
+    const auto rectangle = [&] { return annotations(window->document().model()).front(); };
+    const double width = rectangle().style.lineWidth;
+    const Point corner = rectangle().points.front();
+
+    const QPoint over = onScreen(*window, 200, 300);
+    ASSERT_TRUE(movePointer(over.x(), over.y()));
+    ASSERT_EQ(runTool("xdotool", {"keydown", "alt", "click", "4", "keyup", "alt", "key", "Right"}).exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return rectangle().points.front() == corner + Point{1, 0}; })) << "the nudge";
+    EXPECT_NE(rectangle().style.lineWidth, width) << "after the wheel's change";
+    EXPECT_EQ(window->menuBar()->activeAction(), nullptr) << "the menu bar took nothing";
 }
 
 } // namespace

@@ -5,19 +5,20 @@
 // image files; copy in a cut-out with nothing left only beeps; the menu's "Condividi"
 // opens at the toolbar's button; the bar gives every tool its room.
 
+#include "app/editor/window/EditorWindow.h"
+#include "../canvas/CanvasInput.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/BarIndicator.h"
 #include "app/editor/window/CanvasBadge.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorToolbar.h"
-#include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/ToolButton.h"
 #include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/document/DocumentAnnotations.h"
+#include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
-#include "../canvas/CanvasInput.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -122,14 +123,13 @@ TEST_F(EditorWindowTest, TheColourUnderThePointerReachesTheIndicatorAndItsMenu)
     QTest::mouseClick(&indicator, Qt::LeftButton);
     menu = shownMenu();
     ASSERT_NE(menu, nullptr);
-    QAction* slots = item(*menu, "Metti nella palette");
-    ASSERT_TRUE(slots && slots->menu());
+    QAction* slotItem = item(*menu, "Metti nella palette");
+    ASSERT_TRUE(slotItem && slotItem->menu());
     int posted = 0;
-    QObject::connect(&notifications, &NotificationCenter::posted, [&](const QString& name) {
-        posted += name == Settings::paletteDidChange;
-    });
+    QObject::connect(&notifications, &NotificationCenter::posted,
+                     [&](const QString& name) { posted += name == Settings::paletteDidChange; });
     const Palette before = settings.get(setting::palette).migratedToCurrentStandard();
-    item(*slots->menu(), "Posizione 3")->trigger();
+    item(*slotItem->menu(), "Posizione 3")->trigger();
     Palette expected = before;
     expected[2] = orange;
     EXPECT_EQ(settings.get(setting::palette).migratedToCurrentStandard(), expected);
@@ -191,7 +191,9 @@ TEST_F(EditorWindowTest, ADocumentOpensWithItsWholeCanvasInViewWhenTheScreenHasR
         EXPECT_EQ(viewport.height(), std::max(int(std::ceil(bounds.height() * m)), 300));
         EXPECT_GE(viewport.width(), bounds.width() * m + 56) << "with room beside it";
         const QRect area = window.screen()->availableGeometry().adjusted(30, 30, -30, -30);
-        EXPECT_TRUE(area.contains(window.frameGeometry())) << "within the screen less 30 a side";
+        EXPECT_TRUE(area.contains(window.frameGeometry()))
+            << "within the screen less 30 a side: " << window.frameGeometry().x() << ", " << window.frameGeometry().y()
+            << ", " << window.frameGeometry().width() << " × " << window.frameGeometry().height();
         if (std::string(c.name) == "shrinks")
             EXPECT_LT(m, 1);
         else
@@ -205,8 +207,11 @@ TEST_F(EditorWindowTest, ABadgeFadesWhileThePointerIsOverIt)
     open(filled(600, 400, Qt::white));
     window().document().editor().perform("Cambia ombra", [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
     QCoreApplication::processEvents();
-    const auto badges = window().findChildren<CanvasBadge*>();
-    ASSERT_EQ(badges.size(), 2);
+    std::vector<CanvasBadge*> badges;
+    for (QWidget* child : window().findChildren<QWidget*>())
+        if (auto* badge = dynamic_cast<CanvasBadge*>(child))
+            badges.push_back(badge);
+    ASSERT_EQ(badges.size(), 2u);
     for (CanvasBadge* badge : badges) {
         SCOPED_TRACE(badge->text().toStdString());
         ASSERT_TRUE(badge->isVisible());

@@ -11,6 +11,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
