@@ -222,11 +222,14 @@ TEST(CanvasPointerFeedback, AfterAReleaseTheCursorTellsAtOnceWhatAClickThereWoul
     CanvasView& view = canvas.view;
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    // The pointer is put where the release will be first: the platform tells a move there
+    // at once, and nothing moves it after the release.
     const auto releaseAt = [&](Point from, Point to) {
+        QCursor::setPos(view.viewport()->mapToGlobal(view.toViewport(to).toPoint()));
+        QCoreApplication::processEvents();
         canvas.press(from);
         canvas.moveTo(from + (to - from) * 0.5);
         canvas.moveTo(to);
-        QCursor::setPos(view.viewport()->mapToGlobal(view.toViewport(to).toPoint()));
         canvas.release(to);
     };
 

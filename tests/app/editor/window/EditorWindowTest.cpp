@@ -57,6 +57,14 @@ QMenu* shownMenu()
     return nullptr;
 }
 
+void closeMenus()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            menu->close();
+    QCoreApplication::processEvents();
+}
+
 QAction* item(const QMenu& menu, const QString& text)
 {
     for (QAction* action : menu.actions())
@@ -73,10 +81,10 @@ struct EditorWindowTest : testing::Test, CanvasInput {
     Beeper::Override beeper{[this] { ++beeps; }};
     std::vector<std::unique_ptr<EditorWindow>> windows;
 
+    EditorWindowTest() { closeMenus(); }
     ~EditorWindowTest() override
     {
-        if (QMenu* menu = shownMenu())
-            menu->close();
+        closeMenus();
         windows.clear();
         QGuiApplication::clipboard()->clear();
     }
@@ -134,7 +142,7 @@ TEST_F(EditorWindowTest, TheColourUnderThePointerReachesTheIndicatorAndItsMenu)
     expected[2] = orange;
     EXPECT_EQ(settings.get(setting::palette).migratedToCurrentStandard(), expected);
     EXPECT_EQ(posted, 1);
-    menu->close();
+    closeMenus();
 
     // Beyond the picture there is no colour: a click copies nothing and says so.
     hover(canvasBounds(window().document().model()).origin - Point{200, 200});
