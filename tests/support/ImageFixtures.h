@@ -18,6 +18,14 @@ inline QByteArray pngOf(const QImage& image)
     return bytes;
 }
 
+// A w × h opaque picture of one colour.
+inline QImage filledImage(int w, int h, const QColor& color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
 // A w × h opaque picture whose four corners differ: red top-left, green top-right,
 // blue bottom-left, white bottom-right, grey elsewhere. Shows turns and flips.
 inline QImage cornerImage(int w, int h)

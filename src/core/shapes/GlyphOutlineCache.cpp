@@ -29,8 +29,22 @@ GlyphOutlineCache::Entry& GlyphOutlineCache::entry(const QRawFont& font, quint32
     if (m_entries.size() >= m_capacity)
         m_entries.clear();
     Entry fresh;
-    fresh.outline = font.pathForGlyph(glyph);
+    // A glyph of colour pictures has no outline; asking for one anyway makes Qt's FreeType
+    // engine keep an empty picture of it, and the glyph then draws blank everywhere.
+    if (!hasColourBitmaps(font))
+        fresh.outline = font.pathForGlyph(glyph);
     return m_entries.emplace(std::move(key), std::move(fresh)).first->second;
+}
+
+bool GlyphOutlineCache::hasColourBitmaps(const QRawFont& font)
+{
+    const QString face = font.familyName() + u'\n' + font.styleName();
+    if (const auto it = m_colourFaces.find(face); it != m_colourFaces.end())
+        return it->second;
+    // The location table of colour bitmaps: small, unlike the bitmaps themselves.
+    const bool colour = !font.fontTable("CBLC").isEmpty();
+    m_colourFaces.emplace(face, colour);
+    return colour;
 }
 
 QPainterPath GlyphOutlineCache::outline(const QRawFont& font, quint32 glyph) { return entry(font, glyph).outline; }

@@ -2,7 +2,8 @@
 // Glyph outlines and their round-joined strokes, kept per font face, pixel size and glyph:
 // turning a glyph into a path, and stroking it, cost far more than filling the result, and
 // outlined text is drawn on every canvas redraw. Bounded: when full it starts afresh. Not
-// synchronised: one instance belongs to one thread.
+// synchronised: one instance belongs to one thread. A glyph of a colour-bitmap font (the
+// emoji) has an empty outline.
 
 #include <QPainterPath>
 #include <QRawFont>
@@ -43,9 +44,11 @@ private:
         double strokeWidth = -1; // of `stroke`; negative before the first stroke
     };
     Entry& entry(const QRawFont& font, quint32 glyph);
+    bool hasColourBitmaps(const QRawFont& font);
 
     std::size_t m_capacity;
     std::unordered_map<Key, Entry, KeyHash> m_entries;
+    std::unordered_map<QString, bool> m_colourFaces;
 };
 
 } // namespace vorlix

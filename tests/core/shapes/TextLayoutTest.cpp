@@ -519,3 +519,26 @@ TEST(TextLayoutLines, GlyphAndTypographicBoundsCentreLabels)
     EXPECT_DOUBLE_EQ(TextLayout::lineMetrics(QStringLiteral("a\nb"), f).advance,
                      TextLayout::lineMetrics(QStringLiteral("a b"), f).advance);
 }
+
+TEST(TextLayout, AnEmojiMeasuredBeforeItIsDrawnStillDrawsInItsColours)
+{
+    // Measuring takes the glyphs' outlines; a colour emoji has none to give.
+    const QString thumbsUp = QString::fromUtf8("\U0001F44D");
+    const QFont font = TextLayout::systemFont(40);
+    const TextLayout::LineMetrics line = TextLayout::lineMetrics(thumbsUp, font);
+    EXPECT_GT(line.advance, 20);
+
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    TextLayout::drawLine(thumbsUp, font, {0.15, 0.15, 0.15, 1}, line.originCenteringTypographicBox({40, 40}), painter);
+    painter.end();
+    int yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            yellow += c.red() > 180 && c.green() > 120 && c.blue() < 100;
+        }
+    EXPECT_GT(yellow, 300) << "the thumb is yellow (fonts-noto-color-emoji)";
+}

@@ -29,13 +29,6 @@ using namespace vorlix::test;
 
 namespace {
 
-QImage picture(int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
-}
-
 struct EditorCommandsTest : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
@@ -57,7 +50,7 @@ struct EditorCommandsTest : testing::Test {
         auto document = std::make_unique<ProjectDocument>(settings);
         for (int i = 0; i < panels; ++i)
             EXPECT_TRUE(
-                document->addImage(pngOf(picture(120 + 40 * i, 80, Qt::blue)), "png", 1.0, "Aggiungi immagine"));
+                document->addImage(pngOf(filledImage(120 + 40 * i, 80, Qt::blue)), "png", 1.0, "Aggiungi immagine"));
         document->undoManager().removeAllActions();
         window = std::make_unique<EditorWindow>(std::move(document), settings,
                                                 [](ProjectDocument&, auto done) { done(std::nullopt); });
@@ -283,7 +276,7 @@ TEST_F(EditorCommandsTest, AddingFilesSkipsUnreadableOnesAndMakesAStepForEach)
     for (const QString& path : {first, third}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pngOf(picture(60, 40, Qt::red)));
+        file.write(pngOf(filledImage(60, 40, Qt::red)));
     }
     EditorCommands::hooks().chooseImageFiles = [&](QWidget*, auto done) {
         done({first, folder.filePath("manca.png"), third});
@@ -313,7 +306,7 @@ TEST_F(EditorCommandsTest, ARecentShotIsAddedAtItsRecordedDensityOrReportedMissi
     const QString shot = folder.filePath("scatto.png");
     QFile file(shot);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pngOf(picture(200, 100, Qt::green)));
+    file.write(pngOf(filledImage(200, 100, Qt::green)));
     file.close();
     run("addRecentShot", {.tag = 0, .object = QUrl::fromLocalFile(shot)});
     ASSERT_EQ(model().panels.size(), 2u);
@@ -335,7 +328,7 @@ TEST_F(EditorCommandsTest, TheAddMenuOffersTheClipboardOnlyWhenItHoldsAPicture)
     ASSERT_NE(clipboardItem(), nullptr);
     EXPECT_FALSE(clipboardItem()->isEnabled());
 
-    QGuiApplication::clipboard()->setImage(picture(30, 30, Qt::yellow));
+    QGuiApplication::clipboard()->setImage(filledImage(30, 30, Qt::yellow));
     window->commands().showAddMenu(window->canvas().viewport());
     ASSERT_NE(clipboardItem(), nullptr);
     EXPECT_TRUE(clipboardItem()->isEnabled());

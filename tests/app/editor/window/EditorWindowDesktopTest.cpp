@@ -514,7 +514,15 @@ TEST_F(EditorOnDesktop, StampsShowTheirEmojiInTheBarAndOnTheCanvas)
 
 TEST_F(EditorOnDesktop, AnArrowKeyRightAfterAnAltWheelChangeStillNudges)
 {
+    // A menu bar as the application gives its windows: Qt's takes a lone Alt for its own.
+    const auto factory = std::exchange(EditorWindow::menuBarFactory, [](EditorWindow&) {
+        auto* bar = new QMenuBar;
+        bar->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Chiudi"));
+        bar->addMenu(QStringLiteral("Modifica"))->addAction(QStringLiteral("Annulla"));
+        return bar;
+    });
     const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    EditorWindow::menuBarFactory = factory;
     ASSERT_TRUE(chooseTool(*window, Tool::rectangle));
     ASSERT_TRUE(drag(onScreen(*window, 100, 100), onScreen(*window, 300, 200)));
     ASSERT_TRUE(waitUntil([&] { return annotations(window->document().model()).size() == 1; }));
@@ -524,7 +532,9 @@ TEST_F(EditorOnDesktop, AnArrowKeyRightAfterAnAltWheelChangeStillNudges)
 
     const QPoint over = onScreen(*window, 200, 300);
     ASSERT_TRUE(movePointer(over.x(), over.y()));
-    ASSERT_EQ(runTool("xdotool", {"keydown", "alt", "click", "4", "keyup", "alt", "key", "Right"}).exitCode, 0);
+    // Button 6 turns the wheel sideways, which Qt takes as a vertical turn with Alt held;
+    // the window manager keeps Alt with the vertical wheel to itself.
+    ASSERT_EQ(runTool("xdotool", {"keydown", "alt", "click", "6", "keyup", "alt", "key", "Right"}).exitCode, 0);
     EXPECT_TRUE(waitUntil([&] { return rectangle().points.front() == corner + Point{1, 0}; })) << "the nudge";
     EXPECT_NE(rectangle().style.lineWidth, width) << "after the wheel's change";
     EXPECT_EQ(window->menuBar()->activeAction(), nullptr) << "the menu bar took nothing";

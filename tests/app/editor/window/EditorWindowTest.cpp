@@ -41,13 +41,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QImage filled(int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
-}
-
 // The menu popped up last, while it is shown.
 QMenu* shownMenu()
 {
@@ -111,7 +104,7 @@ struct EditorWindowTest : testing::Test, CanvasInput {
 
 TEST_F(EditorWindowTest, TheColourUnderThePointerReachesTheIndicatorAndItsMenu)
 {
-    open(filled(300, 200, QColor(255, 128, 0)));
+    open(filledImage(300, 200, QColor(255, 128, 0)));
     ColorIndicator& indicator = *window().toolbar().colorIndicator();
     EXPECT_EQ(indicator.caption(), "Colore");
 
@@ -155,8 +148,8 @@ TEST_F(EditorWindowTest, TheColourUnderThePointerReachesTheIndicatorAndItsMenu)
 
 TEST_F(EditorWindowTest, TheToolbarLabelSettingReachesEveryOpenWindowAtOnce)
 {
-    EditorWindow& first = open(filled(300, 200, Qt::white));
-    EditorWindow& second = open(filled(300, 200, Qt::white));
+    EditorWindow& first = open(filledImage(300, 200, Qt::white));
+    EditorWindow& second = open(filledImage(300, 200, Qt::white));
     const auto labelled = [](EditorWindow& window, bool shows) {
         const std::vector<ToolButton*>& buttons = window.toolbar().allButtons();
         return std::ranges::all_of(buttons, [shows](const ToolButton* b) { return b->showsLabel() == shows; });
@@ -188,7 +181,7 @@ TEST_F(EditorWindowTest, ADocumentOpensWithItsWholeCanvasInViewWhenTheScreenHasR
     const Case cases[] = {{"fits", {500, 300}}, {"shrinks", {900, 500}}, {"strip", {300, 52}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EditorWindow& window = open(filled(c.picture.width(), c.picture.height(), Qt::darkCyan));
+        EditorWindow& window = open(filledImage(c.picture.width(), c.picture.height(), Qt::darkCyan));
         const CanvasView& canvas = window.canvas();
         const double m = canvas.magnification();
         const Rect bounds = canvasBounds(window.document().model());
@@ -212,7 +205,7 @@ TEST_F(EditorWindowTest, ADocumentOpensWithItsWholeCanvasInViewWhenTheScreenHasR
 
 TEST_F(EditorWindowTest, ABadgeFadesWhileThePointerIsOverIt)
 {
-    open(filled(600, 400, Qt::white));
+    open(filledImage(600, 400, Qt::white));
     window().document().editor().perform("Cambia ombra", [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
     QCoreApplication::processEvents();
     std::vector<CanvasBadge*> badges;
@@ -237,7 +230,7 @@ TEST_F(EditorWindowTest, ABadgeFadesWhileThePointerIsOverIt)
 
 TEST_F(EditorWindowTest, ACropDraggedPastTheViewsEdgeScrollsTheView)
 {
-    open(filled(600, 400, Qt::gray));
+    open(filledImage(600, 400, Qt::gray));
     window().setZoom(3);
     CanvasView& canvas = window().canvas();
     canvas.setTool(Tool::crop);
@@ -261,8 +254,8 @@ TEST_F(EditorWindowTest, ACropDraggedPastTheViewsEdgeScrollsTheView)
 
 TEST_F(EditorWindowTest, PasteAddsCopiedImageFilesAsTheyAre)
 {
-    open(filled(300, 200, Qt::white));
-    const QByteArray png = pngOf(filled(40, 30, Qt::red));
+    open(filledImage(300, 200, Qt::white));
+    const QByteArray png = pngOf(filledImage(40, 30, Qt::red));
     const QString path = folder.filePath("rosso.png");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
@@ -283,7 +276,7 @@ TEST_F(EditorWindowTest, PasteAddsCopiedImageFilesAsTheyAre)
 
 TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
 {
-    open(filled(300, 200, Qt::white));
+    open(filledImage(300, 200, Qt::white));
     CanvasView& canvas = window().canvas();
     canvas.setTool(Tool::cutOut);
     canvas.beginCutOut(Rect::fromQt(QRectF(QPointF(onPicture(20, 20).toQt()), QSizeF(100, 80))));
@@ -300,7 +293,7 @@ TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
 
 TEST_F(EditorWindowTest, ShareFromTheMenuOpensAtTheToolbarsShareButton)
 {
-    open(filled(300, 200, Qt::white));
+    open(filledImage(300, 200, Qt::white));
     ASSERT_TRUE(window().commands().trigger("shareImage"));
     QMenu* menu = shownMenu();
     ASSERT_NE(menu, nullptr);
@@ -311,7 +304,7 @@ TEST_F(EditorWindowTest, ShareFromTheMenuOpensAtTheToolbarsShareButton)
 
 TEST_F(EditorWindowTest, TheBarGivesItsToolsTheRoomFromItsOwnStart)
 {
-    open(filled(300, 200, Qt::white));
+    open(filledImage(300, 200, Qt::white));
     EditorToolbar& bar = window().toolbar();
     EXPECT_EQ(bar.metrics().barOrigin, bar.mapTo(&window(), QPoint()).x());
     const int needed = int(std::ceil(bar.windowWidth(bar.allToolsWidth())));
