@@ -468,14 +468,18 @@ TEST_F(EditorOnDesktop, AWideShotOpensWhollyInViewInsideTheWindowManagersFrame)
     picture = QImage(1400, 500, QImage::Format_RGB32);
     picture.fill(QColor(90, 140, 60));
     const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
-    processEventsFor(300ms);
+    // (The window manager may place the frame a pixel off the centre asked for.)
+    const QRect area = window->screen()->availableGeometry().adjusted(29, 29, -29, -29);
+    // Once the window manager has framed it, the window is sized again to its frame.
+    EXPECT_TRUE(waitUntil([&] { return area.contains(window->frameGeometry()); }))
+        << window->frameGeometry().x() << ", " << window->frameGeometry().y() << ", " << window->frameGeometry().width()
+        << " × " << window->frameGeometry().height();
+    processEventsFor(100ms);
     const CanvasView& canvas = window->canvas();
     EXPECT_LT(canvas.magnification(), 1) << "the screen is 1280 wide";
     EXPECT_FALSE(canvas.horizontalScrollBar()->isVisible() || canvas.verticalScrollBar()->isVisible());
     EXPECT_TRUE(canvas.visibleRect().contains(canvasBounds(window->document().model()))) << "the whole canvas shows";
-    const QRect frame = window->frameGeometry();
-    EXPECT_GT(frame.height(), window->height()) << "the window manager's frame is known";
-    EXPECT_TRUE(window->screen()->availableGeometry().adjusted(30, 30, -30, -30).contains(frame));
+    EXPECT_GT(window->frameGeometry().height(), window->height()) << "the window manager's frame is known";
 }
 
 TEST_F(EditorOnDesktop, StampsShowTheirEmojiInTheBarAndOnTheCanvas)
