@@ -1,6 +1,7 @@
 #include "app/editor/inspectors/ColumnButton.h"
 
 #include "app/support/Icon.h"
+#include "app/support/SystemFont.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -179,13 +180,15 @@ void ColumnButton::paintEvent(QPaintEvent*)
         painter.drawPixmap(QPointF((width() - side.width()) / 2, (20 - side.height()) / 2 + 4), picture);
     }
 
-    QFont font = this->font();
-    font.setPointSizeF(9.5);
-    painter.setFont(font);
+    painter.setFont(titleFont());
     QColor text = palette().color(QPalette::WindowText);
     text.setAlphaF(enabled ? 0.85f : 0.3f);
     painter.setPen(text);
-    painter.drawText(QRectF(0, 27, width(), height() - 27), Qt::AlignHCenter | Qt::AlignTop, m_title);
+    painter.drawText(titleRect(), Qt::AlignHCenter | Qt::AlignTop, m_title);
 }
+
+QRectF ColumnButton::titleRect() const { return QRectF(0, 27, width(), height() - 27); }
+
+QFont ColumnButton::titleFont() const { return withPixelSize(font(), titlePixelSize); }
 
 } // namespace vorlix

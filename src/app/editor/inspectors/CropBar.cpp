@@ -29,10 +29,7 @@ void PropertyBar::rebuildForCrop()
 
     auto* size = new QLabel;
     size->setTextFormat(Qt::PlainText);
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPointSizeF(11);
-    digits.setWeight(QFont::DemiBold);
-    size->setFont(digits);
+    size->setFont(digitsFont(11, QFont::DemiBold));
     m_cropSizeLabel = size;
 
     QPushButton* apply = textButton(QStringLiteral("Applica"),

@@ -60,13 +60,17 @@ void BarIndicator::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     drawSymbol(painter, QRectF(0, 4, width(), 18));
-    const QFont font = systemFont(9.5, QFont::Normal);
+    const QFont font = captionFont();
     const double captionWidth = QFontMetricsF(font).horizontalAdvance(m_caption);
     painter.setFont(font);
     painter.setPen(withAlpha(palette().color(QPalette::WindowText), 0.85));
     painter.drawText(QRectF((width() - captionWidth) / 2, 26, captionWidth + 1, 16),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, m_caption);
 }
+
+QFont BarIndicator::captionFont() { return systemFont(9.5, QFont::Normal); }
+
+QFont ValueIndicator::valueFont() { return systemFont(12, QFont::DemiBold); }
 
 void ValueIndicator::setValue(const QString& value)
 {
@@ -76,7 +80,7 @@ void ValueIndicator::setValue(const QString& value)
 
 void ValueIndicator::drawSymbol(QPainter& painter, const QRectF& rect) const
 {
-    painter.setFont(systemFont(12, QFont::DemiBold));
+    painter.setFont(valueFont());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect.adjusted(-20, -4, 20, 4), Qt::AlignCenter | Qt::TextDontClip, m_value);
 }

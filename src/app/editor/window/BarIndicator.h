@@ -25,6 +25,7 @@ public:
 
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption);
+    static QFont captionFont();
 
 protected:
     virtual void drawSymbol(QPainter& painter, const QRectF& rect) const;
@@ -45,6 +46,7 @@ public:
 
     const QString& value() const { return m_value; }
     void setValue(const QString& value);
+    static QFont valueFont();
 
 protected:
     void drawSymbol(QPainter& painter, const QRectF& rect) const override;

@@ -77,6 +77,7 @@ private:
     void buildActions();
     void sizeWindowToFitCanvas();
     void canvasStateChanged();
+    void keepColumnWhole();
     void updateTitle();
     void updateRulers();
     void placeBadges();

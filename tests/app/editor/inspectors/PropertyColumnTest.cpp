@@ -149,7 +149,7 @@ TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
     EXPECT_EQ(column.measureSlider()->value(), 1250);
     EXPECT_EQ(column.measureValue()->text(), u"13%"_s);
     EXPECT_EQ(column.measureLabel()->text(), u"Sensibilità"_s);
-    EXPECT_EQ(column.measureLabel()->font().pointSizeF(), 9.5);
+    EXPECT_EQ(column.measureLabel()->font().pixelSize(), 9);
     EXPECT_FALSE(column.measure());
 
     column.measureSlider()->setValue(3740);
@@ -167,7 +167,7 @@ TEST_F(PropertyColumnTest, TheMeasureIsRoundedToItsStepAndNamedAfterItsTitle)
     canvas.view.setSelection({uuid(14)});
     ASSERT_TRUE(column.measure());
     EXPECT_EQ(column.measureLabel()->text(), u"Ingrandimento"_s);
-    EXPECT_EQ(column.measureLabel()->font().pointSizeF(), 11);
+    EXPECT_EQ(column.measureLabel()->font().pixelSize(), 11);
 
     column.measureSlider()->setValue(340);
     const Annotation& lens = canvas.editor.model().panels[0].annotations.back();
