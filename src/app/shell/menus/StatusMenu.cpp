@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionMenuItem>
 
 #include <algorithm>
@@ -121,12 +122,34 @@ public:
     {
         if (metric == PM_SmallIconSize) {
             const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-            // Without an item the menu asks the width of its picture column.
-            const auto* menu = option ? nullptr : qobject_cast<const QMenu*>(widget);
+            // Asked without an item, the menu wants the width of its picture column.
+            const auto* menu = item ? nullptr : qobject_cast<const QMenu*>(widget);
             if ((item && isThumbnail(item->icon)) || (menu && holdsThumbnails(*menu)))
                 return StatusMenu::thumbnailSize.width();
         }
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // A tick, and the sunken square under a ticked item's picture, keep their own size in
+    // the wide picture column.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const bool tick = element == PE_IndicatorCheckBox;
+        if (option && (tick || element == PE_PanelButtonCommand) && qobject_cast<const QMenu*>(widget)) {
+            const int side = tick ? pixelMetric(PM_IndicatorWidth, option, widget) : option->rect.height();
+            QRect square(0, 0, side, side);
+            square.moveCenter(option->rect.center());
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton kept = *button;
+                kept.rect = square;
+                return QProxyStyle::drawPrimitive(element, &kept, painter, widget);
+            }
+            QStyleOption kept = *option;
+            kept.rect = square;
+            return QProxyStyle::drawPrimitive(element, &kept, painter, widget);
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -29,6 +30,10 @@ namespace vorlix {
 namespace {
 
 constexpr Qt::WindowFlags floatingFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+// A floating panel: a title and a close button, and resizable, but neither maximised nor
+// minimised.
+constexpr Qt::WindowFlags panelFlags =
+    floatingFlags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 constexpr std::array opacityPercents{100, 80, 60, 40, 20};
 
 // The size closest to `size` with the proportions of `aspect`, following the side the
@@ -127,7 +132,7 @@ QToolButton* barButton(const QString& themeIcon, const QString& name, const QStr
 class PinWindow : public QWidget {
 public:
     PinWindow(PinWindowController& controller, QSize aspect)
-        : QWidget(nullptr, floatingFlags), m_controller(controller), m_aspect(aspect)
+        : QWidget(nullptr, panelFlags), m_controller(controller), m_aspect(aspect)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
@@ -146,9 +151,21 @@ protected:
             m_controller.windowWillClose();
     }
 
+    // A window manager that offers maximising a resizable window whatever it asks (openbox
+    // does) finds the pin back at its size: a maximised pin would lose its proportions.
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged))
+            QTimer::singleShot(0, this, [this, enlarged] { setWindowState(windowState() & ~enlarged); });
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            return;
         const QSize kept = keepingAspect(event->size(), event->oldSize(), QSizeF(m_aspect));
         if (kept != event->size()) {
             resize(kept);
