@@ -1,6 +1,7 @@
 #include "app/settings/SettingsRow.h"
 
 #include "app/support/SystemFont.h"
+#include "app/support/WrappingLabel.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -22,28 +23,6 @@ QColor secondaryLabelColor(const QWidget& widget)
     color.setAlphaF(0.55f);
     return color;
 }
-
-namespace {
-
-// A wrapping label that asks for the width of its text on one line, up to its maximum
-// width, and wraps within that: a plain one asks for a narrow, tall block instead, and
-// then wraps well short of the room it could have.
-class WrappingLabel final : public QLabel {
-public:
-    explicit WrappingLabel(const QString& text) : QLabel(text) { setWordWrap(true); }
-
-    QSize sizeHint() const override
-    {
-        const QMargins margins = contentsMargins();
-        const int line = fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 1;
-        const int width = std::min(line, maximumWidth());
-        return {width, heightForWidth(width)};
-    }
-
-    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
-};
-
-} // namespace
 
 QLabel* settingsLabel(const QString& text, double pixels, bool wraps)
 {

@@ -20,7 +20,7 @@ struct SymbolRow {
 };
 
 // Path data: circles are four cubic arcs.
-const std::array<SymbolRow, 52> symbols{{
+const std::array<SymbolRow, 54> symbols{{
     {"info.circle", "help-about", nullptr,
      "M3.5 12C3.5 7.31 7.31 3.5 12 3.5C16.69 3.5 20.5 7.31 20.5 12C20.5 16.69 16.69 20.5 12 20.5C7.31 20.5 3.5 16.69 "
      "3.5 12ZM12 11V16.5M12 7.9V8"},
@@ -73,6 +73,11 @@ const std::array<SymbolRow, 52> symbols{{
     {"xmark.circle", "dialog-cancel", nullptr,
      "M3 12C3 7.03 7.03 3 12 3C16.97 3 21 7.03 21 12C21 16.97 16.97 21 12 21C7.03 21 3 16.97 3 12ZM9 9L15 15M15 9L9 "
      "15"},
+    {"xmark.circle.fill", "window-close", nullptr,
+     "M3 12C3 7.03 7.03 3 12 3C16.97 3 21 7.03 21 12C21 16.97 16.97 21 12 21C7.03 21 3 16.97 3 12ZM9 9L15 15M15 9L9 "
+     "15"},
+    {"lock.open.fill", "object-unlocked", nullptr,
+     "M5 11H17V20.5H5ZM8 11V7.5C8 5.57 9.57 4 11.5 4S15 5.57 15 7.5M11 14.5V16.5"},
     {"slider.horizontal.3", "configure", nullptr,
      "M3 6H13M17 6H21M13 6C13 4.9 13.9 4 15 4C16.1 4 17 4.9 17 6C17 7.1 16.1 8 15 8C13.9 8 13 7.1 13 6ZM3 12H6M10 "
      "12H21M6 12C6 10.9 6.9 10 8 10C9.1 10 10 10.9 10 12C10 13.1 9.1 14 8 14C6.9 14 6 13.1 6 12ZM3 18H11M15 18H21M11 "

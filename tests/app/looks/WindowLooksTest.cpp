@@ -99,12 +99,14 @@ std::unique_ptr<ProjectDocument> annotatedDocument(Settings& settings)
     document->editor().perform(u"Annota"_s, [](DocumentModel& doc) {
         std::vector<Annotation>& notes = doc.panels.at(0).annotations;
         notes.push_back(Annotation::make(uuid(11), AnnotationKind::rectangle, {{190, 282}, {350, 338}}));
-        notes.push_back(Annotation::make(uuid(12), AnnotationKind::arrow, {{520, 390}, {360, 320}}));
+        notes.push_back(Annotation::make(uuid(12), AnnotationKind::arrow, {{600, 250}, {362, 300}}));
         notes.push_back(Annotation::make(uuid(13), AnnotationKind::number, {{176, 66}}, u"1"_s));
+        // A callout's box corner, then its tail's tip.
         notes.push_back(
-            Annotation::make(uuid(14), AnnotationKind::callout, {{450, 395}, {690, 435}}, u"Conferma qui"_s));
+            Annotation::make(uuid(14), AnnotationKind::callout, {{420, 385}, {340, 345}}, u"Conferma qui"_s));
     });
     document->undoManager().removeAllActions();
+    document->undoManager().markClean();
     return document;
 }
 
@@ -147,6 +149,8 @@ protected:
                                                      [](ProjectDocument&, auto done) { done(std::nullopt); });
         EditorWindow::menuBarFactory = {};
         window->show();
+        // One size for the pictures, whatever size the window opens at.
+        window->resize(1100, 720);
         QCoreApplication::processEvents();
         return window;
     }

@@ -2,6 +2,7 @@
 
 #include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"
+#include "app/support/SymbolIcons.h"
 #include "app/support/SystemFont.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/FloatingWindow.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -110,15 +112,11 @@ private:
     QString m_text;
 };
 
-QToolButton* barButton(const QString& themeIcon, const QString& name, const QString& toolTip,
+QToolButton* barButton(std::string_view symbol, const QString& name, const QString& toolTip,
                        std::function<void()> action)
 {
     auto* button = new QToolButton;
-    const QIcon icon = QIcon::fromTheme(themeIcon);
-    if (icon.isNull())
-        button->setText(name);
-    else
-        button->setIcon(icon);
+    button->setIcon(SymbolIcons::icon(symbol, 16));
     button->setAccessibleName(name);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
@@ -360,15 +358,14 @@ void PinWindowController::showLockBar()
     auto* row = new QHBoxLayout(bar);
     row->setSpacing(8);
     row->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(barButton(u"window-close"_s, u"Chiudi"_s, u"Chiudi il leggio"_s, [self] {
+    row->addWidget(barButton("xmark.circle.fill", u"Chiudi"_s, u"Chiudi il leggio"_s, [self] {
         if (self)
             self->closeWindow();
     }));
-    row->addWidget(
-        barButton(u"object-unlocked"_s, u"Sblocca"_s, u"Sblocca: l'immagine torna a ricevere i clic"_s, [self] {
-            if (self)
-                self->unlock();
-        }));
+    row->addWidget(barButton("lock.open.fill", u"Sblocca"_s, u"Sblocca: l'immagine torna a ricevere i clic"_s, [self] {
+        if (self)
+            self->unlock();
+    }));
     auto* label = new ElidedLabel(m_title + u" · trasparente ai clic"_s);
     label->setFont(systemFont(11, QFont::Medium));
     row->addWidget(label, 1);
