@@ -3,7 +3,6 @@
 #include "app/settings/SettingsServices.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
-#include "app/support/SystemFont.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -3,7 +3,6 @@
 #include "app/support/SystemFont.h"
 #include "app/support/WrappingLabel.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

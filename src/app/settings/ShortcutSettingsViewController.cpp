@@ -7,7 +7,6 @@
 #include "app/settings/ShortcutRecorder.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
-#include "app/support/SystemFont.h"
 #include "platform/HotkeyCenter.h"
 
 #include <QLabel>

@@ -9,17 +9,6 @@
 
 namespace vorlix {
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, std::string_view name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
-
 // The tray's colours are a property of the tray's window, and a new tray announces
 // itself with a MANAGER message to the root window. Both are heard on a connection of
 // our own: an event mask is kept per connection and window, and Qt sets its own on the
@@ -38,9 +27,9 @@ public:
         }
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         // Every monitor of a RandR desktop belongs to screen 0.
-        m_selection = atom(m_connection, "_NET_SYSTEM_TRAY_S0");
-        m_colors = atom(m_connection, "_NET_SYSTEM_TRAY_COLORS");
-        m_managerMessage = atom(m_connection, "MANAGER");
+        m_selection = internAtom(m_connection, "_NET_SYSTEM_TRAY_S0");
+        m_colors = internAtom(m_connection, "_NET_SYSTEM_TRAY_COLORS");
+        m_managerMessage = internAtom(m_connection, "MANAGER");
         const std::uint32_t rootEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &rootEvents);
         follow(currentManager());

@@ -133,9 +133,9 @@ std::optional<QString> elidedLabelFault(const ElidedLabel& label)
     return std::nullopt;
 }
 
-QSize iconRoom(const QAbstractButton& button) { return button.icon().isNull() ? QSize() : button.iconSize(); }
-
-std::optional<QString> pushButtonFault(const QPushButton& button)
+// A button's text and icon against the part of the button that holds them: the contents
+// of a push button (less its menu's arrow), or the text beside a check box's box.
+std::optional<QString> buttonFault(const QAbstractButton& button, QStyle::SubElement contents)
 {
     if (button.text().isEmpty())
         return std::nullopt;
@@ -144,28 +144,15 @@ std::optional<QString> pushButtonFault(const QPushButton& button)
     option.text = button.text();
     option.icon = button.icon();
     option.iconSize = button.iconSize();
-    if (button.isFlat())
+    const auto* push = qobject_cast<const QPushButton*>(&button);
+    if (push && push->isFlat())
         option.features |= QStyleOptionButton::Flat;
-    if (button.menu())
+    if (push && push->menu())
         option.features |= QStyleOptionButton::HasMenu;
-    const QRect room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
-    double extra = iconRoom(button).isEmpty() ? 0 : iconRoom(button).width() + 4;
-    if (button.menu())
-        extra += button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, &button);
-    return singleLine(button.text(), button.font(), room.size(), extra);
-}
-
-std::optional<QString> checkFault(const QAbstractButton& button, QStyle::SubElement contents)
-{
-    if (button.text().isEmpty())
-        return std::nullopt;
-    QStyleOptionButton option;
-    option.initFrom(&button);
-    option.text = button.text();
-    option.icon = button.icon();
-    option.iconSize = button.iconSize();
     const QRect room = button.style()->subElementRect(contents, &option, &button);
-    const double extra = iconRoom(button).isEmpty() ? 0 : iconRoom(button).width() + 4;
+    double extra = button.icon().isNull() ? 0 : button.iconSize().width() + 4;
+    if (push && push->menu())
+        extra += button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, &button);
     return singleLine(button.text(), button.font(), room.size(), extra);
 }
 
@@ -227,11 +214,11 @@ std::optional<QString> textFault(const QWidget& widget)
     if (const auto* label = qobject_cast<const QLabel*>(&widget))
         return labelFault(*label);
     if (const auto* button = qobject_cast<const QPushButton*>(&widget))
-        return pushButtonFault(*button);
+        return buttonFault(*button, QStyle::SE_PushButtonContents);
     if (const auto* box = qobject_cast<const QCheckBox*>(&widget))
-        return checkFault(*box, QStyle::SE_CheckBoxContents);
+        return buttonFault(*box, QStyle::SE_CheckBoxContents);
     if (const auto* radio = qobject_cast<const QRadioButton*>(&widget))
-        return checkFault(*radio, QStyle::SE_RadioButtonContents);
+        return buttonFault(*radio, QStyle::SE_RadioButtonContents);
     if (const auto* button = qobject_cast<const QToolButton*>(&widget))
         return toolButtonFault(*button);
     if (const auto* box = qobject_cast<const QComboBox*>(&widget))

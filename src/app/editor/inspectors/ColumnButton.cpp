@@ -11,9 +11,9 @@
 namespace vorlix {
 namespace {
 
-// The drawn pictures fill about two thirds of their square, so they are drawn at 20 to
+// The drawn pictures fill about two thirds of their square, so they are drawn at 24 to
 // show at the symbols' 17 points.
-constexpr int iconSide = 20;
+constexpr int iconSide = 24;
 
 } // namespace
 

@@ -5,7 +5,6 @@
 #include "app/support/SystemFont.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>

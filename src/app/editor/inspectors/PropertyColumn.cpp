@@ -10,7 +10,6 @@
 #include "app/support/Settings.h"
 #include "app/support/SystemFont.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -126,6 +125,8 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
     m_stack->addWidget(m_measureValue, 0, Qt::AlignHCenter);
     m_stack->addWidget(m_measureSlider, 0, Qt::AlignHCenter);
     m_stack->addWidget(m_measureLabel, 0, Qt::AlignHCenter);
+    // A column taller than its content keeps the room under it.
+    m_stack->addStretch(1);
     // While the slider is held every move is part of one step, which its release ends;
     // keys and the wheel change it by steps of their own.
     connect(m_measureSlider, &QSlider::valueChanged, this, [this] { measureChanged(); });

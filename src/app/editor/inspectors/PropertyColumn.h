@@ -10,6 +10,7 @@
 // a change by keys or the wheel is a step of its own. Main thread only.
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/support/ElidedLabel.h"
 #include "core/model/StyleMeasure.h"
 
 #include <QElapsedTimer>
@@ -26,7 +27,6 @@ class QVBoxLayout;
 namespace vorlix {
 
 class ColumnButton;
-class ElidedLabel;
 class PropertyBar;
 class Settings;
 class SwatchButton;

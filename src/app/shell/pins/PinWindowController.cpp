@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,9 @@ public:
         : QWidget(nullptr, panelFlags), m_controller(controller), m_aspect(aspect)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
+        m_keepAspect.setSingleShot(true);
+        m_keepAspect.setInterval(0);
+        connect(&m_keepAspect, &QTimer::timeout, this, [this] { keepAspect(); });
     }
 
     void applyAspectHint()
@@ -154,26 +158,62 @@ protected:
     void changeEvent(QEvent* event) override
     {
         QWidget::changeEvent(event);
-        constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
-        if (event->type() == QEvent::WindowStateChange && (windowState() & enlarged))
-            QTimer::singleShot(0, this, [this, enlarged] { setWindowState(windowState() & ~enlarged); });
+        if (event->type() != QEvent::WindowStateChange || !isEnlarged())
+            return;
+        m_keepAspect.stop();
+        if (!m_restoring) {
+            m_restoring = m_normalSize;
+            QTimer::singleShot(restoreTimeout, this, [this] { m_restoring.reset(); });
+        }
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~enlarged);
+            if (m_restoring)
+                resize(*m_restoring);
+        });
     }
 
+    // A new size is set right once the events that came with it are handled: a maximised
+    // window's size and state come one after the other, in either order. The sizes a
+    // maximise passes through on its way back are left as they come.
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        if (m_restoring) {
+            if (event->size() == *m_restoring)
+                m_restoring.reset();
             return;
-        const QSize kept = keepingAspect(event->size(), event->oldSize(), QSizeF(m_aspect));
-        if (kept != event->size()) {
-            resize(kept);
-            applyAspectHint();
         }
+        if (!m_keepAspect.isActive())
+            m_resizedFrom = event->oldSize();
+        m_keepAspect.start();
     }
 
 private:
+    static constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+    static constexpr int restoreTimeout = 1000;
+
+    bool isEnlarged() const { return windowState() & enlarged; }
+
+    void keepAspect()
+    {
+        if (isEnlarged())
+            return;
+        const QSize kept = keepingAspect(size(), m_resizedFrom, QSizeF(m_aspect));
+        if (kept == size()) {
+            m_normalSize = kept;
+            return;
+        }
+        resize(kept);
+        applyAspectHint();
+    }
+
     PinWindowController& m_controller;
     QSize m_aspect;
+    QTimer m_keepAspect;
+    QSize m_resizedFrom;
+    // The last size the pin settled at, and the one it is returning to from a maximise.
+    QSize m_normalSize;
+    std::optional<QSize> m_restoring;
 };
 
 class PinLockBar : public QWidget {

@@ -217,9 +217,9 @@ TEST_F(PinsOnTheDesktop, APinIsAPanelThatCannotBeMaximisedAndKeepsItsProportions
     ASSERT_GT(before.top(), frame.top()) << "the pin has a title bar";
     ASSERT_TRUE(movePointer(frame.center().x(), (frame.top() + before.top()) / 2));
     ASSERT_TRUE(xdotool({u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s}));
-    processEventsFor(800ms);
-    EXPECT_EQ(window->size(), before.size());
-    EXPECT_FALSE(window->isMaximized());
+    processEventsFor(500ms);
+    EXPECT_TRUE(waitUntil([&] { return window->size() == before.size() && !window->isMaximized(); }, 5s))
+        << window->width() << "x" << window->height();
 
     ASSERT_TRUE(xdotool({u"windowsize"_s, QString::number(window->winId()), u"500"_s, u"120"_s}));
     EXPECT_TRUE(waitUntil([&] {
