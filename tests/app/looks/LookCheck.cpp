@@ -304,12 +304,15 @@ QStringList menuFaults(const QMenu& menu)
         const QString where = windowName(menu) + u" › «"_s + title + u"»: "_s;
         if (item.right() >= menu.width() || item.bottom() >= menu.height())
             faults << where + u"lies outside the menu"_s;
+        // A square icon is drawn at the menu's icon size; a picture of other proportions (a
+        // shot's thumbnail) is meant to show at its own.
         const QList<QSize> sizes = action->icon().availableSizes();
-        if (!sizes.isEmpty() && sizes.front().height() > item.height())
+        if (sizes.size() == 1 && sizes.front().width() != sizes.front().height() &&
+            sizes.front().height() > item.height())
             faults << where + u"its "_s + QString::number(sizes.front().height()) + u"-high picture in a "_s +
                           QString::number(item.height()) + u"-high item"_s;
-        const QFontMetricsF metrics(action->font());
-        if (metrics.horizontalAdvance(action->text()) > item.width())
+        const QFontMetricsF metrics(action->font().resolve(menu.font()));
+        if (metrics.horizontalAdvance(title) > item.width())
             faults << where + u"text wider than its item"_s;
     }
     return faults;

@@ -36,6 +36,7 @@
 #include <QDialog>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
@@ -174,6 +175,18 @@ TEST_F(WindowLooks, TheEditorWindowWithEveryToolAndEveryColumnState)
     canvas.setTool(Tool::cutOut);
     canvas.beginCutOut(Rect(180, 270, 180, 80));
     look(*window, u"editor-cut-out"_s);
+
+    // The menus of its menu bar.
+    ASSERT_TRUE(window->menuBar());
+    for (QAction* title : window->menuBar()->actions()) {
+        QMenu* menu = title->menu();
+        if (!menu)
+            continue;
+        emit menu->aboutToShow();
+        menu->popup(window->mapToGlobal(QPoint(0, 0)));
+        look(*menu, u"editor-menu-"_s + title->text().remove(u'&').toLower());
+        menu->hide();
+    }
 }
 
 TEST_F(WindowLooks, ThePropertyBarOfEveryToolAndOfPanelsDocumentAndCrop)
