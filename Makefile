@@ -27,7 +27,7 @@ FUZZ_QUICK_TIMEOUT ?= 10
 FUZZ_JOBS ?= $(shell n=$$(nproc); echo $$((n < 4 ? n : 4)))
 FUZZ_TARGETS ?= document clipboard forwarded_arguments history_png image package svg_path
 
-.PHONY: deps configure build run install test test-desktop bench format test-sanitize fuzz-build fuzz fuzz-quick fuzz-seeds clean
+.PHONY: deps configure build run install test test-desktop screenshots bench format test-sanitize fuzz-build fuzz fuzz-quick fuzz-seeds clean
 
 deps:
 	./scripts/install-deps
@@ -60,6 +60,14 @@ test: build
 # Only the tests that run on private X servers (Xvfb, started and stopped by each test).
 test-desktop: build
 	cd $(BUILD_DIR) && $(TEST_ENV) ctest -L '^desktop$$' --output-on-failure -j $(JOBS)
+
+# Every window of the program checked (texts whole, nothing overlapping, settings rows
+# aligned) at a device pixel ratio of 1 and of 2, with a picture of each in
+# $(BUILD_DIR)/screenshots/.
+screenshots: build
+	rm -rf $(BUILD_DIR)/screenshots
+	cd $(BUILD_DIR) && $(TEST_ENV) ctest -R '^WindowLooks\.' --output-on-failure -j $(JOBS)
+	@echo "The pictures: $(BUILD_DIR)/screenshots/"
 
 # Lays out every C++ file as .clang-format says; the ctest `format` checks it.
 format:

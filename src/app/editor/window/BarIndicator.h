@@ -26,6 +26,7 @@ public:
 
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption);
+    static QFont captionFont();
 
     // The caption's font, its figures of one width.
     static QFont captionFont();
@@ -49,6 +50,7 @@ public:
 
     const QString& value() const { return m_value; }
     void setValue(const QString& value);
+    static QFont valueFont();
 
     // The value's font, its figures of one width.
     static QFont valueFont();

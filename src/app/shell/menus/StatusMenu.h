@@ -18,7 +18,10 @@
 #include <QMenu>
 #include <QString>
 
+class QStyle;
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,6 +51,7 @@ public:
     };
 
     explicit StatusMenu(Settings& settings);
+    ~StatusMenu();
     StatusMenu(const StatusMenu&) = delete;
     StatusMenu& operator=(const StatusMenu&) = delete;
 
@@ -63,13 +67,16 @@ public:
 
     // "Oggi, 14:05", "Ieri, 09:30", or "7 dic, 18:00", by the calendar of `now`.
     static QString title(const HistoryEntry& entry, const QDateTime& now);
-    // The thumbnail centred in 54 × 34 points, keeping its proportions, with a thin frame.
+    // The thumbnail centred in 54 × 34 points, keeping its proportions, with a thin frame;
+    // an icon of that one size, which the menu shows whole.
     static QIcon thumbnail(const QImage& image);
 
 private:
     void addRecentShots(const std::vector<HistoryEntry>& entries, bool historyEnabled);
 
     Settings& m_settings;
+    // The menu's look, which outlives the menu.
+    std::unique_ptr<QStyle> m_style;
     QMenu m_menu;
 };
 
