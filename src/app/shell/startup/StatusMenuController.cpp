@@ -5,6 +5,7 @@
 #include "app/support/Icons.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
@@ -63,6 +64,11 @@ StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& up
     connect(&updates, &UpdateChecker::statusChanged, this, &StatusMenuController::refreshUpdateBadge);
     refreshUpdateBadge();
     m_statusItem->setContextMenu(&m_content.menu()); // rebuilt by the menu itself as it opens
+    // The tray opens the menu for the right button only; the left one opens it too.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_content.menu().popup(QCursor::pos());
+    });
     rebuild();
     m_statusItem->show();
 }
