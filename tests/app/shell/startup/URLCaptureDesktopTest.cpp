@@ -14,12 +14,17 @@
 #include "support/desktop/TrayProbe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -28,6 +33,7 @@ namespace {
 
 struct URLCapture : testing::Test, ProgramOnDesktop {
     QString historyFolder = home.filePath(QStringLiteral("Downloads/Vorlix"));
+    std::optional<QElapsedTimer> sinceLastURL;
 
     ChildProcess startWithQuickPreview() const
     {
@@ -47,12 +53,17 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
         return {names.begin(), names.end()};
     }
 
-    // Hands `url` over by a later start, answers the confirmation with its default button
-    // ("Cattura") and returns the new shot's bytes once complete; empty when none came.
-    QByteArray captureConfirmed(pid_t pid, const QString& url, QRect* confirmation = nullptr) const
+    // Hands `url` over by a later start, runs `whileAsked` once the confirmation shows,
+    // answers it with its default button ("Cattura") and returns the new shot's bytes once
+    // complete; empty when none came.
+    QByteArray captureConfirmed(pid_t pid, const QString& url, QRect* confirmation = nullptr,
+                                const std::function<void()>& whileAsked = {})
     {
         // URL commands are taken at most once a second.
-        processEventsFor(1100ms);
+        if (sinceLastURL)
+            processEventsFor(std::chrono::milliseconds(std::max<qint64>(0, 1100 - sinceLastURL->elapsed())));
+        sinceLastURL.emplace();
+        sinceLastURL->start();
         const QSet<QString> before = shots();
         const QStringList windowsBefore = visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
         QProcess later;
@@ -76,25 +87,19 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
             *confirmation = windowGeometry(dialog).value_or(QRect());
         // Painted and given the keyboard by the window manager.
         processEventsFor(400ms);
+        if (whileAsked)
+            whileAsked();
         runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
         if (!sendKeys(QStringLiteral("Return")))
             return {};
-        QByteArray png;
-        waitUntil(
-            [&] {
-                const QSet<QString> added = shots() - before;
-                if (added.isEmpty())
-                    return false;
-                QFile file(QDir(historyFolder).filePath(*added.begin()));
-                if (!file.open(QIODevice::ReadOnly))
-                    return false;
-                png = file.readAll();
-                return !ImageCoding::decode(png).isNull();
-            },
-            20s);
-        if (png.isEmpty())
+        // A history file takes its name once it is whole.
+        QSet<QString> added;
+        if (!waitUntil([&] { return !(added = shots() - before).isEmpty(); }, 20s)) {
             ADD_FAILURE() << "no shot in " << historyFolder.toStdString() << "\n" << log().data();
-        return png;
+            return {};
+        }
+        QFile file(QDir(historyFolder).filePath(*added.begin()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QRect screen() { return QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT); }
@@ -147,13 +152,19 @@ TEST_F(URLCapture, TheActiveWindowShotIsOfTheWindowInFrontWhenTheURLCame)
     const xcb_window_t viewer = other.show(QRect(120, 140, 300, 200), Qt::red, QStringLiteral("Visore"), 4321, true);
     other.setClass(viewer, "viewer", "Viewer");
     other.setText(viewer, "_GTK_APPLICATION_ID", "org.example.Viewer");
+    const xcb_window_t later = other.show(QRect(600, 140, 300, 200), Qt::blue, QStringLiteral("Poi"), 4322, true);
     ChildProcess app = startWithQuickPreview();
-    ASSERT_EQ(runTool(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(viewer)})
-                  .exitCode,
-              0);
+    const auto activate = [](xcb_window_t window) {
+        return runTool(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)})
+                   .exitCode == 0;
+    };
+    ASSERT_TRUE(activate(viewer));
 
-    const QByteArray png = captureConfirmed(app.pid(), QStringLiteral("vorlix://active-window"));
+    // Another window comes to the front while the question is up: the window manager gives
+    // it the focus back once the question goes, but the URL came while the viewer was in front.
+    const QByteArray png = captureConfirmed(app.pid(), QStringLiteral("vorlix://active-window"), nullptr,
+                                            [&] { EXPECT_TRUE(activate(later)); });
     ASSERT_FALSE(png.isEmpty());
     const QImage shot = ImageCoding::decode(png);
     EXPECT_EQ(shot.width() * shot.height() - otherThan(shot, shot.rect(), qRgb(255, 0, 0)), 300 * 200);
@@ -165,6 +176,7 @@ TEST_F(URLCapture, TheActiveWindowShotIsOfTheWindowInFrontWhenTheURLCame)
     EXPECT_EQ(entry.sourceAppBundleID, "org.example.Viewer");
     EXPECT_TRUE(app.isRunning());
     other.destroy(viewer);
+    other.destroy(later);
 }
 
 } // namespace
