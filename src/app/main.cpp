@@ -34,6 +34,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <memory>
 
 #include <malloc.h>
 
@@ -75,6 +76,15 @@ void connectSettingsWindow(CommandCenter& commands, Settings& settings, AppDeleg
     commands.hooks.openSettings = [] { SettingsWindowController::shared().show(); };
 }
 
+// Whether the command line holds an option, which only Qt takes.
+bool holdsOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-')
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,10 +93,17 @@ int main(int argc, char** argv)
     // runs through XWayland unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    AppDelegate::setApplicationIdentity();
-
-    const QStringList arguments = ForwardedArguments::forwardable(app.arguments().mid(1), QDir::currentPath());
+    // A later start only hands its arguments to the running instance. It does so before it
+    // sets up any of the interface, which would take most of its time, so that what it asks
+    // for (a capture to confirm, a file) shows at once. Options for Qt itself ("-platform
+    // offscreen") are taken out of the arguments by the application first.
+    std::unique_ptr<QApplication> app;
+    if (holdsOptions(argc, argv))
+        app = std::make_unique<QApplication>(argc, argv);
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = ForwardedArguments::forwardable(given, QDir::currentPath());
     SingleInstance instance;
     switch (instance.start(arguments)) {
     case SingleInstance::Role::forwarded:
@@ -97,12 +114,15 @@ int main(int argc, char** argv)
     case SingleInstance::Role::running:
         break;
     }
+    if (!app)
+        app = std::make_unique<QApplication>(argc, argv);
+    AppDelegate::setApplicationIdentity();
 
     // Qt's own texts (file dialogs, standard buttons) in the language of the interface.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), u"qtbase"_s, u"_"_s,
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
+        app->installTranslator(&qtTexts);
 
     Settings& settings = Settings::shared();
     const std::unique_ptr<ScreenSource> screens = makePlatformScreenSource();
@@ -170,6 +190,7 @@ int main(int argc, char** argv)
     connectSettingsWindow(commands, settings, delegate);
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
+    instance.receive();
     delegate.finishLaunching();
     // The first capture's buffers, paid for once the tray icon is up.
     QTimer::singleShot(0, &delegate, [] { CaptureService::shared().prepare(); });
@@ -178,7 +199,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(2000, &delegate, [] { malloc_trim(0); });
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, arguments] { delegate.handleArguments(arguments); });
-    const int status = app.exec();
+    const int status = app->exec();
     PinWindowController::open().clear();    // their windows go before the application
     CaptureService::installShared(nullptr); // before the screen source it captures from
     return status;

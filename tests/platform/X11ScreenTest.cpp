@@ -15,6 +15,11 @@
 
 #include <QWindow>
 
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace vorlix;
@@ -131,16 +136,52 @@ TEST(X11Screen, WithoutWindowManagerTheWindowTreeListsWindowsFrontToBack)
                                       .frame = QRect(60, 60, 300, 200),
                                       .pid = {},
                                       .ours = false,
-                                      .ownerName = {}}));
+                                      .ownerName = {},
+                                      .applicationID = {}}));
     // The owner of process 4242 is whatever runs under that number on this machine, if anything.
     EXPECT_EQ(windows[1], (WindowInfo{.id = back,
                                       .title = "back",
                                       .frame = QRect(20, 20, 300, 200),
                                       .pid = 4242,
                                       .ours = false,
-                                      .ownerName = windows[1].ownerName}));
+                                      .ownerName = windows[1].ownerName,
+                                      .applicationID = {}}));
     other.destroy(tiny);
     other.destroy(dock);
+}
+
+TEST(X11Screen, WindowsOf40PixelsOrLessAcrossAndNearlyTransparentOnesAreNotOffered)
+{
+    struct Case {
+        const char* title;
+        QSize size;
+        std::optional<double> opacity;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"40 wide", {40, 200}, {}, false},   {"40 high", {200, 40}, {}, false},
+        {"41 square", {41, 41}, {}, true},   {"4 % opaque", {200, 200}, 0.04, false},
+        {"invisible", {200, 200}, 0, false}, {"6 % opaque", {200, 200}, 0.06, true},
+        {"opaque", {200, 200}, 1, true},
+    };
+    ForeignClient other;
+    std::vector<std::pair<xcb_window_t, const Case*>> shown;
+    int x = 10;
+    for (const Case& c : cases) {
+        const xcb_window_t window = other.show(QRect(QPoint(x, 300), c.size), Qt::red, QString::fromLatin1(c.title));
+        if (c.opacity)
+            other.setCardinals(window, "_NET_WM_WINDOW_OPACITY", {std::uint32_t(*c.opacity * 0xffffffffu)});
+        shown.emplace_back(window, &c);
+        x += c.size.width() + 10;
+    }
+    std::set<std::uint32_t> offered;
+    for (const WindowInfo& window : x11Source()->windowsFrontToBack())
+        offered.insert(window.id);
+    for (const auto& [window, c] : shown) {
+        SCOPED_TRACE(c->title);
+        EXPECT_EQ(offered.contains(window), c->offered);
+        other.destroy(window);
+    }
 }
 
 TEST(X11Screen, MonitorsSplitByRandrAreScreensOfTheirOwn)

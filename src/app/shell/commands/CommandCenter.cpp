@@ -12,6 +12,7 @@
 #include "app/support/TextResultPanel.h"
 #include "core/analysis/TextRecognition.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include <chrono>
@@ -28,21 +30,6 @@ using namespace Qt::StringLiterals;
 namespace vorlix {
 
 namespace {
-
-void presentAlert(const CommandAlert& alert, std::function<void(int)> completion)
-{
-    auto* box = new QMessageBox;
-    box->setTextFormat(Qt::PlainText);
-    box->setText(alert.message);
-    box->setInformativeText(alert.informativeText);
-    for (int i = 0; i < alert.buttons.size(); ++i) {
-        QPushButton* button =
-            box->addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-        if (i == 0)
-            box->setDefaultButton(button);
-    }
-    Alerts::present(box, nullptr, std::move(completion));
-}
 
 void showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
 {
@@ -62,7 +49,9 @@ QStringList chooseImageFilesInDialog()
 
 CommandCenter::CommandCenter(Settings& settings) : m_settings(settings), m_life(std::make_unique<QObject>())
 {
-    hooks.showAlert = presentAlert;
+    hooks.showAlert = [this](const CommandAlert& alert, std::function<void(int)> completion) {
+        presentAlert(alert, std::move(completion));
+    };
     hooks.openDocument = [this](std::unique_ptr<ProjectDocument> document) {
         showInEditor(std::move(document), m_settings);
     };
@@ -210,14 +199,62 @@ void CommandCenter::performURL(const QString& text)
         perform(*command);
         return;
     }
+    // The window in front as the command arrives: the question is about to take its place.
+    std::optional<WindowInfo> front;
+    if (command->kind == AppCommand::Kind::captureActiveWindow)
+        front = hooks.captureService().activeWindow();
     QPointer<QObject> life = m_life.get();
-    alert({u"Un'altra applicazione chiede di catturare lo schermo"_s,
-           u"La cattura parte senza che tu scelga che cosa riprendere. Vuoi catturare adesso?"_s,
-           {u"Cattura"_s, u"Annulla"_s}},
-          [this, life, command = *command](int button) {
-              if (life && button == 0)
+    alert({.message = u"Un'altra applicazione chiede di catturare lo schermo"_s,
+           .informativeText = u"La cattura parte senza che tu scelga che cosa riprendere. Vuoi catturare adesso?"_s,
+           .buttons = {u"Cattura"_s, u"Annulla"_s},
+           .answeredOffScreen = true},
+          [this, life, command = *command, front](int button) {
+              if (!life || button != 0)
+                  return;
+              if (command.kind == AppCommand::Kind::captureActiveWindow)
+                  captureTask([front](CaptureService& service) { return service.captureFrontWindowOf(front); });
+              else
                   perform(command);
           });
+}
+
+void CommandCenter::presentAlert(const CommandAlert& alert, std::function<void(int)> completion)
+{
+    auto* box = new QMessageBox;
+    box->setTextFormat(Qt::PlainText);
+    box->setText(alert.message);
+    box->setInformativeText(alert.informativeText);
+    for (int i = 0; i < alert.buttons.size(); ++i) {
+        QPushButton* button =
+            box->addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        if (i == 0)
+            box->setDefaultButton(button);
+    }
+    if (alert.answeredOffScreen) {
+        // What the screen shows where the box is, taken as a button is pressed: the box is
+        // still there then, and gone once the screen shows something else.
+        auto shown = std::make_shared<std::optional<ScreenPatch>>();
+        QPointer<QObject> life = m_life.get();
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [this, life, box, shown] {
+            if (life)
+                *shown = hooks.captureService().patchOf(box->frameGeometry());
+        });
+        completion = [this, life, shown, completion = std::move(completion)](int button) {
+            if (life && *shown)
+                answerOnceGone(std::move(**shown), button, completion);
+            else if (completion)
+                completion(button);
+        };
+    }
+    Alerts::present(box, nullptr, std::move(completion));
+}
+
+QCoro::Task<void> CommandCenter::answerOnceGone(ScreenPatch shown, int button, std::function<void(int)> completion)
+{
+    QPointer<QObject> life = m_life.get();
+    co_await hooks.captureService().untilGone(std::move(shown));
+    if (life && completion)
+        completion(button);
 }
 
 // ---- Capture tasks ----------------------------------------------------------------------

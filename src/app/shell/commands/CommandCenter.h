@@ -38,6 +38,9 @@ struct CommandAlert {
     QString message;
     QString informativeText;
     QStringList buttons{QStringLiteral("OK")};
+    // The answer is handed on only once the alert has left the screen, for a capture that
+    // follows it.
+    bool answeredOffScreen = false;
 
     bool operator==(const CommandAlert&) const = default;
 };
@@ -146,6 +149,9 @@ private:
     QCoro::Task<void> recognizeTextOnScreen();
     void captureFixedArea(const CaptureSize& size, double delay);
     void openCustomFixedForm();
+    // The alert as a dialog of its own, the default of hooks.showAlert.
+    void presentAlert(const CommandAlert& alert, std::function<void(int)> completion);
+    QCoro::Task<void> answerOnceGone(ScreenPatch shown, int button, std::function<void(int)> completion);
     void showCaptureError(const CaptureError& error);
     void showHistoryWriteError(const QString& reason, bool openedInEditor);
     void showError(const QString& message);

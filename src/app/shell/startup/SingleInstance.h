@@ -35,8 +35,12 @@ public:
     static QString defaultSocketPath();
 
     // Becomes the running instance, or hands `arguments` to the one already running.
-    // Waits at most `timeout` for the other instance or the lock.
+    // Waits at most `timeout` for the other instance or the lock. Needs no application
+    // object, so that a later start hands its arguments over before setting up anything.
     Role start(const QStringList& arguments, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    // The running instance takes the later starts' arguments from now on, in the event loop
+    // of the application, which must exist by then. Starts that came before wait their turn.
+    void receive();
 
     QString socketPath() const { return m_socketPath; }
 
@@ -46,13 +50,11 @@ signals:
 
 private:
     class Connection;
-    enum class Forwarding { delivered, nobodyListens, failed };
-    Forwarding forward(const QStringList& arguments, std::chrono::milliseconds timeout);
-    bool listen();
     void accept();
 
     QString m_socketPath;
     int m_listening = -1; // the listening socket, once this start is the running instance
+    bool m_receiving = false;
 };
 
 } // namespace vorlix

@@ -40,7 +40,7 @@ CapturedShot shotOf(QSize pixels, double pixelsPerPoint = 1, std::optional<QStri
     shot.image.save(&buffer, "PNG");
     shot.pixelsPerPoint = pixelsPerPoint;
     if (app)
-        shot.sourceApp = SourceApplication{.pid = 42, .name = *app, .window = 7};
+        shot.sourceApp = SourceApplication{.pid = 42, .name = *app, .window = 7, .bundleID = {}};
     return shot;
 }
 
