@@ -5,6 +5,7 @@
 #include "app/settings/SettingsSection.h"
 #include "app/settings/SettingsServices.h"
 #include "app/settings/ShortcutRecorder.h"
+#include "app/support/AppCommand.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
 #include "platform/HotkeyCenter.h"
@@ -35,7 +36,7 @@ QString ShortcutSettingsViewController::message(const HotkeyConfiguration::Confl
                               return comboText + u" è usata dal sistema ("_s + system.name + u")."_s;
                           },
                           [&](const Conflict::OtherAction& other) {
-                              return comboText + u" è già usata per “"_s + displayName(other.action) + u"”."_s;
+                              return comboText + u" è già usata per “"_s + hotkeyTitle(other.action) + u"”."_s;
                           },
                       },
                       conflict.value);
@@ -60,7 +61,7 @@ QWidget* ShortcutSettingsViewController::loadView()
                 page->assign(std::nullopt, action);
         };
         m_recorders[action] = recorder;
-        auto* row = new SettingsRow(displayName(action), std::nullopt, recorder);
+        auto* row = new SettingsRow(hotkeyTitle(action), std::nullopt, recorder);
         row->warning()->setTextFormat(Qt::PlainText);
         m_rows[action] = row;
         rows.push_back(row);

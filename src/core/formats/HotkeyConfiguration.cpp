@@ -12,29 +12,6 @@ KeyCombo combo(std::uint32_t keyCode, M modifiers) { return {keyCode, modifiers}
 
 } // namespace
 
-QString displayName(HotkeyAction action)
-{
-    switch (action) {
-    case HotkeyAction::captureArea:
-        return u"Cattura area"_s;
-    case HotkeyAction::captureFullScreen:
-        return u"Cattura schermo intero"_s;
-    case HotkeyAction::recognizeText:
-        return u"Riconosci testo/QR"_s;
-    case HotkeyAction::captureAllInOne:
-        return u"Tutto in uno"_s;
-    case HotkeyAction::captureWindow:
-        return u"Cattura una finestra"_s;
-    case HotkeyAction::captureActiveWindow:
-        return u"Cattura finestra attiva"_s;
-    case HotkeyAction::captureScrolling:
-        return u"Cattura a scorrimento"_s;
-    case HotkeyAction::captureFixedArea:
-        return u"Cattura area di misura fissa"_s;
-    }
-    return {};
-}
-
 const HotkeyConfiguration& HotkeyConfiguration::defaults()
 {
     static const HotkeyConfiguration configuration{{

@@ -45,9 +45,6 @@ struct EnumTexts<HotkeyAction> {
     };
 };
 
-// The name shown in the shortcut settings ("Cattura area", ...).
-QString displayName(HotkeyAction action);
-
 struct HotkeyConfiguration {
     // A combination the desktop itself uses, with its Italian name.
     struct SystemShortcut {

@@ -83,8 +83,6 @@ TEST(HotkeyConfiguration, DefaultsAndNames)
     const auto actions = allCases<HotkeyAction>();
     ASSERT_EQ(actions.size(), 8u);
     EXPECT_EQ(enumText(actions[2]), "recognizeText");
-    EXPECT_EQ(displayName(HotkeyAction::recognizeText), u"Riconosci testo/QR"_s);
-    EXPECT_EQ(displayName(HotkeyAction::captureFixedArea), u"Cattura area di misura fissa"_s);
 }
 
 TEST(HotkeyConfiguration, JsonIsAnObjectKeyedByActionNames)

@@ -11,8 +11,8 @@
 // tests replace them. Main thread only; one instance for the whole run.
 
 #include "app/capture/CaptureService.h"
-#include "app/shell/commands/AppCommand.h"
 #include "app/shell/commands/URLCommands.h"
+#include "app/support/AppCommand.h"
 #include "core/formats/HistoryStore.h"
 
 #include <QCoro/QCoroTask>

@@ -2,45 +2,9 @@
 
 #include <QStringList>
 
-#include <array>
-#include <utility>
-
 using namespace Qt::StringLiterals;
 
 namespace vorlix::URLCommands {
-
-namespace {
-
-using K = AppCommand::Kind;
-
-struct Word {
-    const char* text;
-    bool takesCapturePrefix;
-    AppCommand command;
-};
-
-const std::array<Word, 14>& words()
-{
-    static const std::array<Word, 14> table{{
-        {"area", true, K::captureArea},
-        {"screen", true, K::captureFullScreen},
-        {"window", true, K::captureWindow},
-        {"active-window", true, K::captureActiveWindow},
-        {"all-in-one", true, K::captureAllInOne},
-        {"scroll", true, K::captureScrolling},
-        {"scroll-up", true, K::captureScrolling},
-        {"delayed", true, K::captureDelayed},
-        {"repeat", true, K::captureRepeatArea},
-        {"fixed", true, AppCommand::fixedArea(std::nullopt)},
-        {"text", false, K::recognizeText},
-        {"ocr", false, K::recognizeText},
-        {"history", false, K::showHistoryFolder},
-        {"settings", false, K::openSettings},
-    }};
-    return table;
-}
-
-} // namespace
 
 std::optional<AppCommand> command(const QUrl& url)
 {
@@ -51,11 +15,14 @@ std::optional<AppCommand> command(const QUrl& url)
         if (!part.isEmpty())
             parts.append(part);
     const QString joined = parts.join(u'/').toLower();
-    for (const Word& word : words()) {
-        const QString text = QLatin1String(word.text);
-        if (joined == text || (word.takesCapturePrefix && joined == u"capture/"_s + text))
-            return word.command;
-    }
+    for (const CommandRow& row : commandRows::table)
+        for (const std::string_view word : row.urlWords) {
+            if (word.empty())
+                continue;
+            const QString text = QString::fromLatin1(word.data(), qsizetype(word.size()));
+            if (joined == text || (row.isCaptureWord && joined == u"capture/"_s + text))
+                return AppCommand(row.kind);
+        }
     return std::nullopt;
 }
 
@@ -69,18 +36,7 @@ std::optional<AppCommand> command(const QString& text)
     return command(QUrl(text, QUrl::StrictMode));
 }
 
-bool needsConfirmation(const AppCommand& command)
-{
-    switch (command.kind) {
-    case K::captureFullScreen:
-    case K::captureDelayed:
-    case K::captureRepeatArea:
-    case K::captureActiveWindow:
-        return true;
-    default:
-        return false;
-    }
-}
+bool needsConfirmation(const AppCommand& command) { return row(command.kind).confirmedFromURL; }
 
 bool Gate::admit(Clock::time_point now)
 {

@@ -1,13 +1,14 @@
 #pragma once
-// The commands other programs may ask for with a "vorlix:" URL: the capture words, text
-// recognition, the history folder and the settings, nothing else. Host and path are
-// joined with "/" and lower-cased; query, fragment, port and user play no role.
+// The commands other programs may ask for with a "vorlix:" URL: the words of the command
+// rows (the capture words, text recognition, the history folder and the settings),
+// nothing else. Host and path are joined with "/" and lower-cased; query, fragment, port
+// and user play no role.
 //
 // A URL comes from any program or any clicked link, so it is checked strictly, captures
 // that take a picture without the user choosing anything are confirmed first, and a
 // flood of URLs is cut short.
 
-#include "app/shell/commands/AppCommand.h"
+#include "app/support/AppCommand.h"
 
 #include <QString>
 #include <QUrl>

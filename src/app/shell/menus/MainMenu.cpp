@@ -5,7 +5,6 @@
 #include "app/editor/window/EditorWindow.h"
 #include "app/shell/commands/CommandCenter.h"
 #include "app/shell/menus/MenuCommandTarget.h"
-#include "app/shell/menus/MenuIcons.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Icon.h"
@@ -88,10 +87,10 @@ private:
         menu->setObjectName(title);
         return menu;
     }
-    QAction* add(QMenu* menu, const QString& title, const QKeySequence& key, std::function<void()> run,
-                 std::function<bool()> enabled = {})
+    QAction* add(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
+                 std::function<void()> run, std::function<bool()> enabled = {})
     {
-        auto* action = new QAction(key.isEmpty() ? title : title + u'\t' + shortcutText(key), menu);
+        auto* action = new QAction(menuIcon(symbol), key.isEmpty() ? title : title + u'\t' + menuKeyText(key), menu);
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
@@ -101,12 +100,12 @@ private:
         return action;
     }
     // An item acting on the editor; disabled without one.
-    QAction* onEditor(QMenu* menu, const QString& title, const QKeySequence& key,
+    QAction* onEditor(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
                       std::function<void(EditorWindow&)> run, std::function<bool(EditorWindow&)> enabled = {})
     {
         QPointer<EditorWindow> editor = m_editor;
         return add(
-            menu, title, key,
+            menu, title, symbol, key,
             [editor, run = std::move(run)] {
                 if (editor)
                     run(*editor);
@@ -114,11 +113,12 @@ private:
             [editor, enabled = std::move(enabled)] { return editor && (!enabled || enabled(*editor)); });
     }
     // An item running one of the editor's commands, enabled and ticked as the command says.
-    QAction* command(QMenu* menu, const QString& title, const QKeySequence& key, const QString& name, int argument = 0)
+    QAction* command(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
+                     const QString& name, int argument = 0)
     {
         const CommandItem item{.tag = argument, .object = {}};
-        QAction* action =
-            onEditor(menu, title, key, [name, item](EditorWindow& editor) { editor.commands().trigger(name, item); });
+        QAction* action = onEditor(menu, title, symbol, key,
+                                   [name, item](EditorWindow& editor) { editor.commands().trigger(name, item); });
         QPointer<EditorWindow> editor = m_editor;
         QPointer<QAction> shown = action;
         m_rules.emplace_back(action, [editor, shown, name, item] {
@@ -133,11 +133,27 @@ private:
         });
         return action;
     }
-    QAction* edit(QMenu* menu, const QString& title, const QKeySequence& key, CanvasView::EditAction action,
-                  void (CanvasView::*run)())
+    // An item running an application command, with the key its row gives.
+    static QAction* commandItem(QMenu* menu, AppCommand::Kind kind)
+    {
+        QAction* action = MenuCommandTarget::item(kind, std::nullopt, menu);
+        if (const std::optional<QKeyCombination> key = row(kind).menuKey) {
+            action->setShortcut(QKeySequence(*key));
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        return action;
+    }
+    static QMenu* submenu(QMenu* parent, const QString& title, std::string_view symbol)
+    {
+        QMenu* menu = parent->addMenu(title);
+        menu->setIcon(menuIcon(symbol));
+        return menu;
+    }
+    QAction* edit(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
+                  CanvasView::EditAction action, void (CanvasView::*run)())
     {
         return onEditor(
-            menu, title, key, [run](EditorWindow& editor) { (editor.canvas().*run)(); },
+            menu, title, symbol, key, [run](EditorWindow& editor) { (editor.canvas().*run)(); },
             [action](EditorWindow& editor) { return editor.canvas().validateMenuItem(action); });
     }
 
@@ -164,8 +180,6 @@ QMenuBar* Builder::build()
     imageMenu();
     viewMenu();
     windowMenu();
-    for (QMenu* menu : m_bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        MenuIcons::apply(*menu);
 
     // Shortcuts of disabled actions do not fire, so the rules run before each key and
     // before each menu opens rather than once.
@@ -217,69 +231,69 @@ void Builder::applicationMenu()
 {
     const QString name = AppConfig::name();
     QMenu* m = menu(name);
-    add(m, u"Informazioni su "_s + name, {}, [] { hooks().showAbout(); });
+    add(m, u"Informazioni su "_s + name, "info.circle", {}, [] { hooks().showAbout(); });
     if (hooks().addUpdateItem)
         hooks().addUpdateItem(*m);
     m->addSeparator();
-    QAction* settings = MenuCommandTarget::item(u"Impostazioni…"_s, AppCommand::Kind::openSettings, std::nullopt, m);
-    settings->setText(settings->text() + u'\t' + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Comma)));
-    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    m->addAction(settings);
+    m->addAction(commandItem(m, AppCommand::Kind::openSettings));
     m->addSeparator();
-    add(m, u"Nascondi "_s + name, QKeySequence(Qt::CTRL | Qt::Key_H), [] {
+    add(m, u"Nascondi "_s + name, "eye.slash", QKeySequence(Qt::CTRL | Qt::Key_H), [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->isWindow() && qobject_cast<QMainWindow*>(w))
                 w->showMinimized();
     });
     m->addSeparator();
-    add(m, u"Esci da "_s + name, QKeySequence(Qt::CTRL | Qt::Key_Q), [] { hooks().quit(); });
+    add(m, u"Esci da "_s + name, "power", QKeySequence(Qt::CTRL | Qt::Key_Q), [] { hooks().quit(); });
 }
 
 void Builder::fileMenu()
 {
     QMenu* m = menu(u"File"_s);
-    m->addAction(MenuCommandTarget::item(u"Cattura area"_s, AppCommand::Kind::captureArea, std::nullopt, m));
-    m->addAction(
-        MenuCommandTarget::item(u"Cattura schermo intero"_s, AppCommand::Kind::captureFullScreen, std::nullopt, m));
+    m->addAction(commandItem(m, AppCommand::Kind::captureArea));
+    m->addAction(commandItem(m, AppCommand::Kind::captureFullScreen));
     m->addSeparator();
-    add(m, u"Apri…"_s, QKeySequence(Qt::CTRL | Qt::Key_O), [] { hooks().openFile(); });
-    QMenu* recent = m->addMenu(u"Apri recenti"_s);
+    add(m, u"Apri…"_s, "folder", QKeySequence(Qt::CTRL | Qt::Key_O), [] { hooks().openFile(); });
+    QMenu* recent = submenu(m, u"Apri recenti"_s, "clock");
     QObject::connect(recent, &QMenu::aboutToShow, recent, [recent] { fillRecentProjects(*recent); });
     fillRecentProjects(*recent);
     m->addSeparator();
     QPointer<QMainWindow> window = &m_window;
-    add(m, u"Chiudi"_s, QKeySequence(Qt::CTRL | Qt::Key_W), [window] {
+    add(m, u"Chiudi"_s, "xmark", QKeySequence(Qt::CTRL | Qt::Key_W), [window] {
         if (window)
             window->close();
     });
-    onEditor(m, u"Salva progetto…"_s, QKeySequence(Qt::CTRL | Qt::Key_S),
+    onEditor(m, u"Salva progetto…"_s, "square.and.arrow.down", QKeySequence(Qt::CTRL | Qt::Key_S),
              [](EditorWindow& e) { e.saveDocument(false); });
-    onEditor(m, u"Salva progetto con nome…"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-             [](EditorWindow& e) { e.saveDocument(true); });
+    onEditor(m, u"Salva progetto con nome…"_s, "square.and.arrow.down.on.square",
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](EditorWindow& e) { e.saveDocument(true); });
     m->addSeparator();
-    onEditor(m, u"Copia immagine"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+    onEditor(m, u"Copia immagine"_s, "doc.on.doc", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
              [](EditorWindow& e) { e.document().copyImageToPasteboard(&e); });
-    command(m, u"Esporta immagine…"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), u"exportImage"_s);
-    command(m, u"Condividi…"_s, {}, u"shareImage"_s);
+    command(m, u"Esporta immagine…"_s, "square.and.arrow.up", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+            u"exportImage"_s);
+    command(m, u"Condividi…"_s, "paperplane", {}, u"shareImage"_s);
     m->addSeparator();
-    onEditor(m, u"Formato di stampa…"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+    onEditor(m, u"Formato di stampa…"_s, "doc.badge.gearshape", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
              [](EditorWindow& e) { e.document().showPageLayoutDialog(&e); });
-    onEditor(m, u"Stampa…"_s, QKeySequence(Qt::CTRL | Qt::Key_P),
+    onEditor(m, u"Stampa…"_s, "printer", QKeySequence(Qt::CTRL | Qt::Key_P),
              [](EditorWindow& e) { e.document().showPrintDialog(&e); });
 }
 
 void Builder::editMenu()
 {
     QMenu* m = menu(u"Modifica"_s);
-    onEditor(m, u"Annulla"_s, QKeySequence(Qt::CTRL | Qt::Key_Z), [](EditorWindow& e) { e.undo(); });
-    onEditor(m, u"Ripeti"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [](EditorWindow& e) { e.redo(); });
+    onEditor(m, u"Annulla"_s, "arrow.uturn.backward", QKeySequence(Qt::CTRL | Qt::Key_Z),
+             [](EditorWindow& e) { e.undo(); });
+    onEditor(m, u"Ripeti"_s, "arrow.uturn.forward", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+             [](EditorWindow& e) { e.redo(); });
     m->addSeparator();
     using A = CanvasView::EditAction;
-    edit(m, u"Taglia"_s, QKeySequence(Qt::CTRL | Qt::Key_X), A::cut, &CanvasView::cut);
-    edit(m, u"Copia"_s, QKeySequence(Qt::CTRL | Qt::Key_C), A::copy, &CanvasView::copy);
-    edit(m, u"Incolla"_s, QKeySequence(Qt::CTRL | Qt::Key_V), A::paste, &CanvasView::paste);
-    edit(m, u"Elimina"_s, {}, A::deleteSelection, &CanvasView::deleteSelection);
-    edit(m, u"Seleziona tutto"_s, QKeySequence(Qt::CTRL | Qt::Key_A), A::selectAll, &CanvasView::selectAll);
+    edit(m, u"Taglia"_s, "scissors", QKeySequence(Qt::CTRL | Qt::Key_X), A::cut, &CanvasView::cut);
+    edit(m, u"Copia"_s, "doc.on.doc", QKeySequence(Qt::CTRL | Qt::Key_C), A::copy, &CanvasView::copy);
+    edit(m, u"Incolla"_s, "doc.on.clipboard", QKeySequence(Qt::CTRL | Qt::Key_V), A::paste, &CanvasView::paste);
+    edit(m, u"Elimina"_s, "trash", {}, A::deleteSelection, &CanvasView::deleteSelection);
+    edit(m, u"Seleziona tutto"_s, "checkmark.square", QKeySequence(Qt::CTRL | Qt::Key_A), A::selectAll,
+         &CanvasView::selectAll);
 }
 
 void Builder::toolsMenu()
@@ -287,7 +301,7 @@ void Builder::toolsMenu()
     QMenu* m = menu(u"Strumenti"_s);
     for (std::size_t i = 0; i < toolCount; ++i) {
         const auto tool = static_cast<Tool>(i);
-        QAction* action = onEditor(m, title(tool) + u'\t' + QChar::fromLatin1(key(tool)).toUpper(), {},
+        QAction* action = onEditor(m, title(tool) + u'\t' + QChar::fromLatin1(key(tool)).toUpper(), {}, {},
                                    [tool](EditorWindow& e) { e.canvas().setTool(tool); });
         action->setData(rawValue(tool));
         action->setIcon(Icon::forTool(tool).templateImage(QSize(16, 16)));
@@ -297,65 +311,74 @@ void Builder::toolsMenu()
 void Builder::imageMenu()
 {
     QMenu* m = menu(u"Immagine"_s);
-    command(m, u"Aggiungi immagine…"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), u"addImageFromFile"_s);
-    QMenu* shots = m->addMenu(u"Aggiungi scatto recente"_s);
+    command(m, u"Aggiungi immagine…"_s, "plus.rectangle.on.rectangle", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+            u"addImageFromFile"_s);
+    QMenu* shots = submenu(m, u"Aggiungi scatto recente"_s, "clock.arrow.circlepath");
     QPointer<EditorWindow> editor = m_editor;
     QObject::connect(shots, &QMenu::aboutToShow, shots, [shots, editor] { fillRecentShots(*shots, editor); });
     shots->menuAction()->setEnabled(m_editor != nullptr);
-    onEditor(m, u"Aggiungi nuovo scatto…"_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2),
-             [](EditorWindow& e) { CommandCenter::shared().captureArea(e.document()); });
+    command(m, u"Aggiungi nuovo scatto…"_s, "camera.viewfinder", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2),
+            u"addNewCapture"_s);
     m->addSeparator();
-    QMenu* layout = m->addMenu(u"Disposizione"_s);
-    const QString layouts[] = {u"Verticale"_s, u"Orizzontale"_s, u"Griglia"_s};
+    QMenu* layout = submenu(m, u"Disposizione"_s, "square.grid.2x2");
+    const std::pair<QString, std::string_view> layouts[] = {{u"Verticale"_s, "rectangle.split.1x2"},
+                                                            {u"Orizzontale"_s, "rectangle.split.2x1"},
+                                                            {u"Griglia"_s, "square.grid.2x2"}};
     for (int tag = 0; tag < 3; ++tag)
-        command(layout, layouts[tag], {}, u"setLayoutMode"_s, tag);
-    QMenu* spacing = m->addMenu(u"Distanza tra i pannelli"_s);
+        command(layout, layouts[tag].first, layouts[tag].second, {}, u"setLayoutMode"_s, tag);
+    QMenu* spacing = submenu(m, u"Distanza tra i pannelli"_s, "arrow.left.and.right");
     for (int points : {0, 12, 24, 48, 72})
-        command(spacing, QString::number(points) + u" punti"_s, {}, u"setSpacing"_s, points);
-    command(m, u"Riordina automaticamente"_s, {}, u"arrangePanels"_s);
-    command(m, u"Numera i passaggi"_s, {}, u"numberPanels"_s);
-    command(m, u"Togli la numerazione"_s, {}, u"removePanelNumbers"_s);
+        command(spacing, QString::number(points) + u" punti"_s, {}, {}, u"setSpacing"_s, points);
+    command(m, u"Riordina automaticamente"_s, "wand.and.stars", {}, u"arrangePanels"_s);
+    command(m, u"Numera i passaggi"_s, "list.number", {}, u"numberPanels"_s);
+    command(m, u"Togli la numerazione"_s, "minus.circle", {}, u"removePanelNumbers"_s);
     m->addSeparator();
-    command(m, u"Ruota a sinistra"_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), u"rotateLeft"_s);
-    command(m, u"Ruota a destra"_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), u"rotateRight"_s);
-    command(m, u"Capovolgi in orizzontale"_s, {}, u"flipHorizontally"_s);
-    command(m, u"Capovolgi in verticale"_s, {}, u"flipVertically"_s);
+    command(m, u"Ruota a sinistra"_s, "rotate.left", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), u"rotateLeft"_s);
+    command(m, u"Ruota a destra"_s, "rotate.right", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), u"rotateRight"_s);
+    command(m, u"Capovolgi in orizzontale"_s, "arrow.left.and.right.righttriangle.left.righttriangle.right", {},
+            u"flipHorizontally"_s);
+    command(m, u"Capovolgi in verticale"_s, "arrow.up.and.down.righttriangle.up.righttriangle.down", {},
+            u"flipVertically"_s);
     m->addSeparator();
-    onEditor(m, u"Sfondo e cornice…"_s, {}, [](EditorWindow& e) { e.canvas().showDocumentSettings(); });
-    command(m, u"Esporta come guida…"_s, {}, u"exportGuide"_s);
-    command(m, u"Metti sul leggio"_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), u"pinImage"_s);
+    onEditor(m, u"Sfondo e cornice…"_s, "photo.artframe", {},
+             [](EditorWindow& e) { e.canvas().showDocumentSettings(); });
+    command(m, u"Esporta come guida…"_s, "list.bullet.rectangle.portrait", {}, u"exportGuide"_s);
+    command(m, u"Metti sul leggio"_s, "pin", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), u"pinImage"_s);
 }
 
 void Builder::viewMenu()
 {
     QMenu* m = menu(u"Vista"_s);
-    onEditor(m, u"Ingrandisci"_s, QKeySequence(Qt::CTRL | Qt::Key_Plus), [](EditorWindow& e) { e.zoomIn(); });
-    onEditor(m, u"Riduci"_s, QKeySequence(Qt::CTRL | Qt::Key_Minus), [](EditorWindow& e) { e.zoomOut(); });
-    onEditor(m, u"Dimensioni reali"_s, QKeySequence(Qt::CTRL | Qt::Key_0), [](EditorWindow& e) { e.zoomActualSize(); });
-    onEditor(m, u"Adatta alla finestra"_s, QKeySequence(Qt::CTRL | Qt::Key_9), [](EditorWindow& e) { e.zoomToFit(); });
+    onEditor(m, u"Ingrandisci"_s, "plus.magnifyingglass", QKeySequence(Qt::CTRL | Qt::Key_Plus),
+             [](EditorWindow& e) { e.zoomIn(); });
+    onEditor(m, u"Riduci"_s, "minus.magnifyingglass", QKeySequence(Qt::CTRL | Qt::Key_Minus),
+             [](EditorWindow& e) { e.zoomOut(); });
+    onEditor(m, u"Dimensioni reali"_s, "1.magnifyingglass", QKeySequence(Qt::CTRL | Qt::Key_0),
+             [](EditorWindow& e) { e.zoomActualSize(); });
+    onEditor(m, u"Adatta alla finestra"_s, "arrow.up.left.and.arrow.down.right", QKeySequence(Qt::CTRL | Qt::Key_9),
+             [](EditorWindow& e) { e.zoomToFit(); });
     m->addSeparator();
-    QAction* labels = MenuCommandTarget::item(u"Mostra i nomi sotto le icone"_s, AppCommand::Kind::toggleToolbarLabels,
-                                              std::nullopt, m);
+    QAction* labels = commandItem(m, AppCommand::Kind::toggleToolbarLabels);
     labels->setCheckable(true);
     m->addAction(labels);
     QObject::connect(m, &QMenu::aboutToShow, labels, [labels] { labels->setChecked(hooks().toolbarShowsLabels()); });
-    command(m, u"Mostra i righelli"_s, QKeySequence(Qt::CTRL | Qt::META | Qt::Key_R), u"toggleRulers"_s);
+    command(m, u"Mostra i righelli"_s, "ruler", QKeySequence(Qt::CTRL | Qt::META | Qt::Key_R), u"toggleRulers"_s);
 }
 
 void Builder::windowMenu()
 {
     QMenu* m = menu(u"Finestra"_s);
     QPointer<QMainWindow> window = &m_window;
-    add(m, u"Contrai"_s, QKeySequence(Qt::CTRL | Qt::Key_M), [window] {
+    add(m, u"Contrai"_s, "minus.rectangle", QKeySequence(Qt::CTRL | Qt::Key_M), [window] {
         if (window)
             window->showMinimized();
     });
-    add(m, u"Ridimensiona"_s, {}, [window] {
+    add(m, u"Ridimensiona"_s, "arrow.up.left.and.arrow.down.right", {}, [window] {
         if (window)
             window->isMaximized() ? window->showNormal() : window->showMaximized();
     });
     m->addSeparator();
-    add(m, u"Porta tutto in primo piano"_s, {}, [] {
+    add(m, u"Porta tutto in primo piano"_s, "macwindow.on.rectangle", {}, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && qobject_cast<QMainWindow*>(w))
                 w->raise();
@@ -397,25 +420,6 @@ Hooks& hooks()
 }
 
 QMenuBar* build(QMainWindow& window, EditorWindow* editor) { return Builder(window, editor).build(); }
-
-QString shortcutText(const QKeySequence& key)
-{
-    if (key.isEmpty())
-        return {};
-    const QKeyCombination combination = key[0];
-    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-    QStringList parts;
-    if (modifiers & Qt::ControlModifier)
-        parts << u"Ctrl"_s;
-    if (modifiers & Qt::AltModifier)
-        parts << u"Alt"_s;
-    if (modifiers & Qt::MetaModifier)
-        parts << u"Super"_s;
-    if (modifiers & Qt::ShiftModifier)
-        parts << u"Maiusc"_s;
-    parts << QKeySequence(combination.key()).toString(QKeySequence::PortableText);
-    return parts.join(u'+');
-}
 
 void fillRecentProjects(QMenu& menu)
 {

@@ -59,9 +59,6 @@ Hooks& hooks();
 // A new menu bar for `window`; `editor` is the editor it acts on, or null.
 QMenuBar* build(QMainWindow& window, EditorWindow* editor);
 
-// A shortcut as the menus show it: "Ctrl+Alt+Super+Maiusc+key".
-QString shortcutText(const QKeySequence& key);
-
 // Fills the two recent submenus again, as when they are about to open.
 void fillRecentProjects(QMenu& menu);
 void fillRecentShots(QMenu& menu, EditorWindow* editor);

@@ -1,10 +1,13 @@
 #include "app/shell/menus/MenuCommandTarget.h"
 
 #include "app/shell/commands/CommandCenter.h"
+#include "app/support/SymbolIcons.h"
 
 #include <QAction>
 #include <QPointer>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
@@ -16,6 +19,7 @@ struct CarriedCommand {
 };
 
 constexpr const char* commandProperty = "vorlixCommand";
+constexpr int menuIconSize = 16;
 
 } // namespace
 
@@ -36,17 +40,16 @@ MenuCommandTarget& MenuCommandTarget::shared()
     return *target;
 }
 
-QString MenuCommandTarget::titleWithHotkey(const QString& title, const std::optional<KeyCombo>& hotkey)
+QAction* MenuCommandTarget::item(const AppCommand& command, const std::optional<KeyCombo>& hotkey, QObject* parent,
+                                 const QString& title)
 {
-    if (!hotkey)
-        return title;
-    return title + u'\t' + hotkey->displayText();
-}
-
-QAction* MenuCommandTarget::item(const QString& title, const AppCommand& command, const std::optional<KeyCombo>& hotkey,
-                                 QObject* parent)
-{
-    auto* action = new QAction(titleWithHotkey(title, hotkey), parent);
+    const CommandRow& facts = row(command.kind);
+    QString text = title.isEmpty() ? facts.menuTitle() : title;
+    if (hotkey)
+        text += u'\t' + hotkey->displayText();
+    else if (facts.menuKey)
+        text += u'\t' + menuKeyText(QKeySequence(*facts.menuKey));
+    auto* action = new QAction(menuIcon(facts.symbol), text, parent);
     action->setProperty(commandProperty, QVariant::fromValue(CarriedCommand{command}));
     QObject::connect(action, &QAction::triggered, &shared(), [command] { shared().run(command); });
     return action;
@@ -67,6 +70,32 @@ void MenuCommandTarget::run(const AppCommand& command)
         if (perform)
             perform(command);
     });
+}
+
+QIcon menuIcon(std::string_view symbol)
+{
+    if (symbol.empty())
+        return {};
+    return SymbolIcons::icon(symbol, menuIconSize);
+}
+
+QString menuKeyText(const QKeySequence& key)
+{
+    if (key.isEmpty())
+        return {};
+    const QKeyCombination combination = key[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QStringList parts;
+    if (modifiers & Qt::ControlModifier)
+        parts << u"Ctrl"_s;
+    if (modifiers & Qt::AltModifier)
+        parts << u"Alt"_s;
+    if (modifiers & Qt::MetaModifier)
+        parts << u"Super"_s;
+    if (modifiers & Qt::ShiftModifier)
+        parts << u"Maiusc"_s;
+    parts << QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    return parts.join(u'+');
 }
 
 } // namespace vorlix

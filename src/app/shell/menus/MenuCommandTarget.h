@@ -1,16 +1,19 @@
 #pragma once
-// Menu items that run an AppCommand. Every such item of the tray menu (and later the
-// main menu) is made here; a chosen item hands its command to the command centre on the
-// next turn of the event loop, after the menu has closed.
+// Menu items that run an AppCommand. Every such item of the tray menu and the menu bar is
+// made here, titled and pictured by its command's row; a chosen item hands its command to
+// the command centre on the next turn of the event loop, after the menu has closed.
 
-#include "app/shell/commands/AppCommand.h"
+#include "app/support/AppCommand.h"
 #include "core/formats/KeyCombo.h"
 
+#include <QIcon>
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 class QAction;
 
@@ -23,19 +26,25 @@ public:
     // Runs a chosen command; by default the shared command centre's perform.
     std::function<void(const AppCommand&)> perform;
 
-    // An item titled `title` that runs `command`. A given hot key is shown after the
-    // title ("Cattura area\tCtrl+Maiusc+2"): only shown, the global hot keys are
-    // registered elsewhere. The item belongs to `parent`.
-    static QAction* item(const QString& title, const AppCommand& command, const std::optional<KeyCombo>& hotkey,
-                         QObject* parent);
+    // An item that runs `command`, with its row's title (or `title`, for a command whose
+    // items are titled by what they carry) and picture. A given global hot key is shown
+    // after the title ("Cattura area\tCtrl+Maiusc+2"), else the row's menu key: only
+    // shown, the keys are registered elsewhere. The item belongs to `parent`.
+    static QAction* item(const AppCommand& command, const std::optional<KeyCombo>& hotkey, QObject* parent,
+                         const QString& title = {});
     // The command an item made by `item` carries; nothing for other items.
     static std::optional<AppCommand> command(const QAction& item);
-    // The title an item shows for `title` with the hot key.
-    static QString titleWithHotkey(const QString& title, const std::optional<KeyCombo>& hotkey);
 
 private:
     MenuCommandTarget();
     void run(const AppCommand& command);
 };
+
+// The picture of a menu item: the icon of a symbol name at the menus' size, the theme's
+// icon, else a drawn one; a null icon for no name.
+QIcon menuIcon(std::string_view symbol);
+
+// A key as the menus show it: "Ctrl+Alt+Super+Maiusc+key".
+QString menuKeyText(const QKeySequence& key);
 
 } // namespace vorlix

@@ -5,7 +5,6 @@
 #include "app/shell/commands/LaunchAtLogin.h"
 #include "app/shell/menus/MainMenu.h"
 #include "app/shell/menus/MenuCommandTarget.h"
-#include "app/shell/menus/MenuIcons.h"
 #include "app/shell/panels/CaptureSizeCheck.h"
 #include "app/shell/pins/PinWindowController.h"
 #include "app/shell/update/UpdateChecker.h"
@@ -191,61 +190,67 @@ void StatusMenu::rebuild()
     const bool historyEnabled = m_settings.get(setting::historyEnabled);
     const std::vector<HistoryEntry> recent =
         historyEnabled ? sources.recentEntries(recentShotCount) : std::vector<HistoryEntry>{};
-    const auto item = [&](QMenu& menu, const QString& title, const AppCommand& command,
-                          std::optional<HotkeyAction> hotkey = std::nullopt) {
+    const auto item = [&](QMenu& menu, const AppCommand& command, const QString& title = {}) {
+        const std::optional<HotkeyAction> hotkey = row(command.kind).hotkey;
         QAction* action =
-            MenuCommandTarget::item(title, command, hotkey ? bindingOf(hotkeys, *hotkey) : std::nullopt, &menu);
+            MenuCommandTarget::item(command, hotkey ? bindingOf(hotkeys, *hotkey) : std::nullopt, &menu, title);
         menu.addAction(action);
         return action;
     };
+    const auto submenu = [](QMenu& parent, const QString& title, std::string_view symbol) {
+        auto* menu = new QMenu(title, &parent);
+        menu->setIcon(menuIcon(symbol));
+        return menu;
+    };
     using K = AppCommand::Kind;
 
-    item(m_menu, u"Riapri l'ultimo scatto"_s, K::reopenLastShot)->setEnabled(!recent.empty());
+    item(m_menu, K::reopenLastShot)->setEnabled(!recent.empty());
     m_menu.addSeparator();
-    item(m_menu, u"Cattura area"_s, K::captureArea, HotkeyAction::captureArea);
-    item(m_menu, u"Cattura schermo intero"_s, K::captureFullScreen, HotkeyAction::captureFullScreen);
-    item(m_menu, u"Riconosci testo/QR"_s, K::recognizeText, HotkeyAction::recognizeText);
-    item(m_menu, u"Tutto in uno"_s, K::captureAllInOne, HotkeyAction::captureAllInOne);
+    item(m_menu, K::captureArea);
+    item(m_menu, K::captureFullScreen);
+    item(m_menu, K::recognizeText);
+    item(m_menu, K::captureAllInOne);
 
-    auto* more = new QMenu(u"Altro"_s, &m_menu);
-    item(*more, u"Ripeti cattura area"_s, K::captureRepeatArea)->setEnabled(sources.hasLastArea());
-    auto* fixed = new QMenu(u"Cattura area di misura fissa"_s, more);
+    QMenu* more = submenu(m_menu, u"Altro"_s, "ellipsis.circle");
+    item(*more, K::captureRepeatArea)->setEnabled(sources.hasLastArea());
+    const CommandRow& fixedArea = row(K::captureFixedArea);
+    QMenu* fixed = submenu(*more, fixedArea.menuTitle(), fixedArea.symbol);
     fillFixedSizeMenu(*fixed, bindingOf(hotkeys, HotkeyAction::captureFixedArea));
     more->addMenu(fixed);
-    item(*more, u"Cattura finestra attiva"_s, K::captureActiveWindow, HotkeyAction::captureActiveWindow);
-    item(*more, u"Cattura una finestra (Maiusc per più finestre)"_s, K::captureWindow, HotkeyAction::captureWindow);
-    item(*more, u"Cattura ritardata (%1 s)"_s.arg(m_settings.get(setting::captureDelay)), K::captureDelayed);
-    item(*more, u"Cattura a scorrimento"_s, K::captureScrolling, HotkeyAction::captureScrolling);
+    item(*more, K::captureActiveWindow);
+    item(*more, K::captureWindow);
+    item(*more, K::captureDelayed, row(K::captureDelayed).menuTitle().arg(m_settings.get(setting::captureDelay)));
+    item(*more, K::captureScrolling);
     more->addSeparator();
-    item(*more, u"Apri file…"_s, K::openImageFile);
-    item(*more, u"Carica dagli appunti"_s, K::openFromClipboard)->setEnabled(sources.clipboardHasImage());
-    item(*more, u"Apri progetto…"_s, K::openProject);
+    item(*more, K::openImageFile);
+    item(*more, K::openFromClipboard)->setEnabled(sources.clipboardHasImage());
+    item(*more, K::openProject);
     m_menu.addMenu(more);
 
     m_menu.addSeparator();
     addRecentShots(recent, historyEnabled);
-    item(m_menu, u"Mostra tutta la cronologia…"_s, K::showHistoryFolder);
+    item(m_menu, K::showHistoryFolder);
     if (sources.hasPinnedImages()) {
         m_menu.addSeparator();
-        auto* pins = new QMenu(u"Leggio"_s, &m_menu);
-        item(*pins, u"Togli «Trasparente ai clic»"_s, K::unlockPinnedWindows);
-        item(*pins, u"Chiudi tutti"_s, K::closePinnedWindows);
+        QMenu* pins = submenu(m_menu, u"Leggio"_s, "pin");
+        item(*pins, K::unlockPinnedWindows);
+        item(*pins, K::closePinnedWindows);
         m_menu.addMenu(pins);
     }
     m_menu.addSeparator();
-    QAction* login = item(m_menu, u"Avvia al login"_s, K::toggleLaunchAtLogin);
+    QAction* login = item(m_menu, K::toggleLaunchAtLogin);
     login->setCheckable(true);
     login->setChecked(sources.launchesAtLogin());
-    QAction* settings = item(m_menu, u"Impostazioni…"_s, K::openSettings);
-    settings->setText(settings->text() + u"\tCtrl+,"_s);
+    item(m_menu, K::openSettings);
     QAction* about = addPlain(m_menu, u"Informazioni su "_s + AppConfig::name());
+    about->setIcon(menuIcon("info.circle"));
     QObject::connect(
         about, &QAction::triggered, qApp, [] { MainMenu::hooks().showAbout(); }, Qt::QueuedConnection);
     sources.addUpdateItem(m_menu);
     QAction* quit = addPlain(m_menu, u"Esci\tCtrl+Q"_s);
+    quit->setIcon(menuIcon("power"));
     QObject::connect(
         quit, &QAction::triggered, qApp, [] { Termination::request(); }, Qt::QueuedConnection);
-    MenuIcons::apply(m_menu);
 }
 
 void StatusMenu::addRecentShots(const std::vector<HistoryEntry>& entries, bool historyEnabled)
@@ -254,7 +259,7 @@ void StatusMenu::addRecentShots(const std::vector<HistoryEntry>& entries, bool h
     const QDateTime now = sources.now();
     for (const HistoryEntry& entry : entries) {
         QAction* action =
-            MenuCommandTarget::item(title(entry, now), AppCommand::historyEntry(entry.id), std::nullopt, &m_menu);
+            MenuCommandTarget::item(AppCommand::historyEntry(entry.id), std::nullopt, &m_menu, title(entry, now));
         // Titles come from the calendar only; nothing of the shot's own text is shown.
         if (const QImage image = sources.thumbnail(entry, thumbnailPixelSize); !image.isNull())
             action->setIcon(thumbnail(image));
@@ -270,7 +275,7 @@ void StatusMenu::fillFixedSizeMenu(QMenu& menu, const std::optional<KeyCombo>& h
 {
     const std::vector<CaptureSize> favourites = m_settings.get(setting::captureSizes);
     const auto sizeItem = [&](const CaptureSize& size, const std::optional<KeyCombo>& key) {
-        QAction* action = MenuCommandTarget::item(size.title(), AppCommand::fixedArea(size), key, &menu);
+        QAction* action = MenuCommandTarget::item(AppCommand::fixedArea(size), key, &menu, size.title());
         menu.addAction(action);
         return action;
     };
@@ -295,8 +300,7 @@ void StatusMenu::fillFixedSizeMenu(QMenu& menu, const std::optional<KeyCombo>& h
             sizeItem(size, std::nullopt);
         menu.addSeparator();
     }
-    menu.addAction(
-        MenuCommandTarget::item(u"Altra misura…"_s, AppCommand::Kind::captureCustomFixedArea, std::nullopt, &menu));
+    menu.addAction(MenuCommandTarget::item(AppCommand::Kind::captureCustomFixedArea, std::nullopt, &menu));
 }
 
 QString StatusMenu::title(const HistoryEntry& entry, const QDateTime& now)

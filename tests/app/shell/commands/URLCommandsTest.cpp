@@ -73,13 +73,4 @@ TEST(URLCommands, GateAdmitsOnePerInterval)
     EXPECT_FALSE(gate.admit(start + 1500ms));
 }
 
-TEST(AppCommand, HotkeyActionsRunTheCommandOfTheirName)
-{
-    for (HotkeyAction action : allCases<HotkeyAction>()) {
-        const AppCommand command = commandFor(action);
-        EXPECT_EQ(enumText(command.kind), enumText(action));
-        EXPECT_FALSE(command.size);
-    }
-}
-
 } // namespace

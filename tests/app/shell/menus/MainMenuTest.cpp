@@ -206,7 +206,7 @@ TEST_F(MainMenuTest, WithoutAnEditorOnlyTheApplicationsItemsAreOffered)
     }
     EXPECT_GT(disabled, 50);
 
-    // The application menu in its order; titles find their icons, tools keep their own.
+    // The application menu in its order; items show the pictures declared with them, tools their own.
     QStringList applicationMenu;
     for (const QAction* action : bar->actions().first()->menu()->actions())
         applicationMenu << (action->isSeparator() ? u"-"_s : action->text().section(u'\t', 0, 0));

@@ -7,8 +7,6 @@
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 
-#include "app/shell/menus/MenuIcons.h"
-
 #include <QAction>
 #include <QTest>
 #include <QTimeZone>
@@ -161,13 +159,15 @@ TEST(StatusMenuTest, EveryItemShowsItsPictureAndARecentShotItsWholeThumbnail)
         return image;
     };
     f.menu.rebuild();
+    // Every item shows a picture but the heading of the recent shots and this test's own
+    // update item; the sizes' submenu is titled by its sizes.
     const std::function<void(const QMenu&)> pictured = [&](const QMenu& menu) {
         for (const QAction* action : menu.actions()) {
             const QString title = action->text().section(u'\t', 0, 0);
-            if (!action->isSeparator() && MenuIcons::symbol(title)) {
-                EXPECT_FALSE(action->icon().isNull()) << title.toStdString();
-            }
-            if (action->menu())
+            if (action->isSeparator() || title == u"Ultimi scatti"_s || title == u"Aggiornato"_s)
+                continue;
+            EXPECT_FALSE(action->icon().isNull()) << title.toStdString();
+            if (action->menu() && title != row(AppCommand::Kind::captureFixedArea).menuTitle())
                 pictured(*action->menu());
         }
     };
