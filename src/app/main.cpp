@@ -155,11 +155,8 @@ int main(int argc, char** argv)
     };
     // A shot opened from the preview becomes the same document as one opened directly.
     QuickPreview::shared().setHooks({
-        .openInEditor =
-            [&commands](const CapturedShot& shot, const QDateTime& date) {
-                if (std::unique_ptr<ProjectDocument> document = commands.makeDocument(shot, date))
-                    commands.hooks.openDocument(std::move(document));
-            },
+        .openInEditor = [&commands](const CapturedShot& shot,
+                                    const QDateTime& date) { commands.openInEditor({shot}, date); },
         .showAsRegularApp = [&delegate] { delegate.activationPolicy().showAsRegularApp(); },
     });
     // Every editor window gets the application's menu bar.

@@ -1,6 +1,7 @@
 #include "app/shell/commands/CommandCenter.h"
 
 #include "app/editor/window/EditorWindow.h"
+#include "app/shell/commands/CaptureDelivery.h"
 #include "app/shell/commands/LaunchAtLogin.h"
 #include "app/shell/commands/ShotDocument.h"
 #include "app/shell/panels/CaptureSizeCheck.h"
@@ -29,6 +30,8 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
+using Request = CaptureDelivery::Request;
+
 namespace {
 
 void showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
@@ -38,6 +41,18 @@ void showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// The shots of a capture that takes one at most.
+QCoro::Task<CaptureListOutcome> listed(QCoro::Task<CaptureOutcome> capture)
+{
+    CaptureOutcome outcome = co_await std::move(capture);
+    if (auto* error = std::get_if<CaptureError>(&outcome))
+        co_return *error;
+    std::vector<CapturedShot> shots;
+    if (auto& shot = std::get<std::optional<CapturedShot>>(outcome))
+        shots.push_back(std::move(*shot));
+    co_return shots;
 }
 
 QStringList chooseImageFilesInDialog()
@@ -89,43 +104,40 @@ void CommandCenter::perform(const AppCommand& command)
     using K = AppCommand::Kind;
     switch (command.kind) {
     case K::captureArea:
-        captureTask([](CaptureService& service) -> QCoro::Task<CaptureOutcome> {
-            CaptureListOutcome outcome = co_await service.captureWithOverlay(SelectionMode::area());
-            if (auto* error = std::get_if<CaptureError>(&outcome))
-                co_return *error;
-            auto& shots = std::get<std::vector<CapturedShot>>(outcome);
-            co_return shots.empty() ? std::optional<CapturedShot>() : std::optional(std::move(shots.front()));
-        });
+        capture(Request::shots,
+                [](CaptureService& service) { return service.captureWithOverlay(SelectionMode::area()); });
         return;
     case K::captureFullScreen:
-        captureTask([](CaptureService& service) { return service.captureFullScreen(); });
+        capture(Request::shots, [](CaptureService& service) { return listed(service.captureFullScreen()); });
         return;
     case K::captureRepeatArea:
-        captureTask([](CaptureService& service) { return service.captureRepeatArea(); });
+        capture(Request::shots, [](CaptureService& service) { return listed(service.captureRepeatArea()); });
         return;
     case K::captureDelayed: {
         const double seconds = double(m_settings.get(setting::captureDelay));
-        captureTask([seconds](CaptureService& service) { return service.captureDelayed(seconds); });
+        capture(Request::shots, [seconds](CaptureService& service) { return listed(service.captureDelayed(seconds)); });
         return;
     }
     case K::captureActiveWindow:
-        captureTask([](CaptureService& service) { return service.captureActiveWindow(); });
+        capture(Request::shots, [](CaptureService& service) { return listed(service.captureActiveWindow()); });
         return;
     case K::captureScrolling:
         // Asked again while the page is being scrolled (its hot key, the menu), the command
         // ends the capture as "Fatto" does.
         if (hooks.captureService().finishScrolling())
             return;
-        captureTask([](CaptureService& service) { return service.captureScrolling(); });
+        capture(Request::shots, [](CaptureService& service) { return listed(service.captureScrolling()); });
         return;
     case K::recognizeText:
-        recognizeTextOnScreen();
+        capture(Request::recognizeText, [](CaptureService& service) { return listed(service.captureArea()); });
         return;
     case K::captureAllInOne:
-        captureMany([](CaptureService& service) { return service.captureWithOverlay(SelectionMode::allInOne()); });
+        capture(Request::shots,
+                [](CaptureService& service) { return service.captureWithOverlay(SelectionMode::allInOne()); });
         return;
     case K::captureWindow:
-        captureMany([](CaptureService& service) { return service.captureWithOverlay(SelectionMode::window()); });
+        capture(Request::shots,
+                [](CaptureService& service) { return service.captureWithOverlay(SelectionMode::window()); });
         return;
     case K::captureFixedArea:
         if (command.size)
@@ -212,7 +224,8 @@ void CommandCenter::performURL(const QString& text)
               if (!life || button != 0)
                   return;
               if (command.kind == AppCommand::Kind::captureActiveWindow)
-                  captureTask([front](CaptureService& service) { return service.captureFrontWindowOf(front); });
+                  capture(Request::shots,
+                          [front](CaptureService& service) { return listed(service.captureFrontWindowOf(front)); });
               else
                   perform(command);
           });
@@ -259,45 +272,70 @@ QCoro::Task<void> CommandCenter::answerOnceGone(ScreenPatch shown, int button, s
 
 // ---- Capture tasks ----------------------------------------------------------------------
 
-QCoro::Task<void> CommandCenter::captureTask(ShotCapture capture)
+QCoro::Task<void> CommandCenter::capture(Request request, Grab grab, QPointer<ProjectDocument> document)
 {
     QPointer<QObject> life = m_life.get();
-    const CaptureOutcome outcome = co_await capture(hooks.captureService());
+    CaptureListOutcome outcome = co_await grab(hooks.captureService());
     if (!life)
         co_return;
     if (const auto* error = std::get_if<CaptureError>(&outcome)) {
         showCaptureError(*error);
         co_return;
     }
-    if (const auto& shot = std::get<std::optional<CapturedShot>>(outcome))
-        handle(*shot);
+    std::vector<CapturedShot>& shots = std::get<std::vector<CapturedShot>>(outcome);
+    const std::optional<CaptureDelivery> delivery = CaptureDelivery::plan(
+        request, shots.size(), m_settings.get(setting::afterCapture), m_settings.get(setting::historyEnabled));
+    if (delivery)
+        co_await deliver(*delivery, std::move(shots), document);
 }
 
-QCoro::Task<void> CommandCenter::captureMany(ShotsCapture capture)
+QCoro::Task<void> CommandCenter::deliver(CaptureDelivery delivery, std::vector<CapturedShot> shots,
+                                         QPointer<ProjectDocument> document)
 {
-    QPointer<QObject> life = m_life.get();
-    const CaptureListOutcome outcome = co_await capture(hooks.captureService());
-    if (!life)
+    using Destination = CaptureDelivery::Destination;
+    // A document closed while its shots were taken receives nothing, and none is kept.
+    if (delivery.destination == Destination::document && !document)
         co_return;
-    if (const auto* error = std::get_if<CaptureError>(&outcome)) {
-        showCaptureError(*error);
-        co_return;
-    }
-    const auto& shots = std::get<std::vector<CapturedShot>>(outcome);
-    if (shots.empty())
-        co_return;
-    if (shots.size() == 1) {
-        handle(shots.front());
-        co_return;
-    }
     const QDateTime date = QDateTime::currentDateTimeUtc();
-    for (const CapturedShot& shot : shots)
-        saveToHistory(shot, date);
+    if (delivery.history)
+        for (const CapturedShot& shot : shots)
+            saveToHistory(shot, date, delivery.destination != Destination::quickPreview);
+    if (delivery.copyPNG)
+        Pasteboard::copyPNG(shots.front().pngData, std::nullopt, std::nullopt, nullptr);
+    switch (delivery.destination) {
+    case Destination::quickPreview:
+        hooks.showQuickPreview(shots.front(), date);
+        co_return;
+    case Destination::newEditor:
+        openInEditor(shots, date);
+        co_return;
+    case Destination::document:
+        if (hooks.showAsRegularApp)
+            hooks.showAsRegularApp();
+        for (const CapturedShot& shot : shots)
+            add(shot, *document);
+        co_return;
+    case Destination::textPanel: {
+        QPointer<QObject> life = m_life.get();
+        const TextRecognition::Result result = co_await TextRecognition::recognize(shots.front().image);
+        if (!life)
+            co_return;
+        if (!result.isEmpty())
+            QGuiApplication::clipboard()->setText(result.combined());
+        TextResultPanel::show(result);
+        co_return;
+    }
+    }
+}
+
+void CommandCenter::openInEditor(const std::vector<CapturedShot>& shots, const QDateTime& date)
+{
     std::unique_ptr<ProjectDocument> document = makeDocument(shots.front(), date);
     if (!document)
-        co_return;
+        return;
     for (std::size_t i = 1; i < shots.size(); ++i)
         add(shots[i], *document);
+    // The shots are where the document starts: nothing to undo, nothing to save yet.
     document->undoManager().removeAllActions();
     document->undoManager().markClean();
     open(std::move(document));
@@ -321,12 +359,8 @@ QCoro::Task<void> CommandCenter::captureFixedTask(CaptureSize size, double delay
         co_await QCoro::sleepFor(std::chrono::milliseconds(qRound64(delay * 1000)));
     if (!life)
         co_return;
-    co_await captureTask([size](CaptureService& service) -> QCoro::Task<CaptureOutcome> {
-        CaptureListOutcome outcome = co_await service.captureWithOverlay(SelectionMode::fixed(size));
-        if (auto* error = std::get_if<CaptureError>(&outcome))
-            co_return *error;
-        auto& shots = std::get<std::vector<CapturedShot>>(outcome);
-        co_return shots.empty() ? std::optional<CapturedShot>() : std::optional(std::move(shots.front()));
+    co_await capture(Request::shots, [size](CaptureService& service) {
+        return service.captureWithOverlay(SelectionMode::fixed(size));
     });
 }
 
@@ -350,64 +384,15 @@ void CommandCenter::openCustomFixedForm()
 
 void CommandCenter::captureArea(ProjectDocument& document)
 {
-    captureInto(&document, [](CaptureService& service) -> QCoro::Task<CaptureListOutcome> {
-        CaptureOutcome outcome = co_await service.captureArea();
-        if (auto* error = std::get_if<CaptureError>(&outcome))
-            co_return *error;
-        std::vector<CapturedShot> shots;
-        if (auto& shot = std::get<std::optional<CapturedShot>>(outcome))
-            shots.push_back(std::move(*shot));
-        co_return shots;
-    });
+    capture(
+        Request::addToDocument, [](CaptureService& service) { return listed(service.captureArea()); }, &document);
 }
 
 void CommandCenter::captureWindows(ProjectDocument& document)
 {
-    captureInto(&document, [](CaptureService& service) { return service.captureWithOverlay(SelectionMode::window()); });
-}
-
-QCoro::Task<void> CommandCenter::captureInto(QPointer<ProjectDocument> document, ShotsCapture capture)
-{
-    QPointer<QObject> life = m_life.get();
-    const CaptureListOutcome outcome = co_await capture(hooks.captureService());
-    if (!life)
-        co_return;
-    if (const auto* error = std::get_if<CaptureError>(&outcome)) {
-        showCaptureError(*error);
-        co_return;
-    }
-    const auto& shots = std::get<std::vector<CapturedShot>>(outcome);
-    if (shots.empty() || !document)
-        co_return;
-    if (hooks.showAsRegularApp)
-        hooks.showAsRegularApp();
-    for (const CapturedShot& shot : shots) {
-        saveToHistory(shot, QDateTime::currentDateTimeUtc());
-        if (!document)
-            co_return;
-        add(shot, *document);
-    }
-}
-
-QCoro::Task<void> CommandCenter::recognizeTextOnScreen()
-{
-    QPointer<QObject> life = m_life.get();
-    const CaptureOutcome outcome = co_await hooks.captureService().captureArea();
-    if (!life)
-        co_return;
-    if (const auto* error = std::get_if<CaptureError>(&outcome)) {
-        showCaptureError(*error);
-        co_return;
-    }
-    const auto& shot = std::get<std::optional<CapturedShot>>(outcome);
-    if (!shot)
-        co_return;
-    const TextRecognition::Result result = co_await TextRecognition::recognize(shot->image);
-    if (!life)
-        co_return;
-    if (!result.isEmpty())
-        QGuiApplication::clipboard()->setText(result.combined());
-    TextResultPanel::show(result);
+    capture(
+        Request::addToDocument,
+        [](CaptureService& service) { return service.captureWithOverlay(SelectionMode::window()); }, &document);
 }
 
 void CommandCenter::showCaptureError(const CaptureError& error)

@@ -1,16 +1,17 @@
 #pragma once
 // The one place that gives every AppCommand its effect, whether it came from a menu, a
-// hot key or a URL. Commands that capture start a coroutine on the main thread that
-// awaits the capture service, reports failures in alerts and hands each shot on: first
-// to the history folder, then to the quick preview (with the PNG on the clipboard) or a
-// new editor window, as "afterCapture" says. Several shots of one capture always become
-// one editor document. The capture service alone guards against overlapping captures.
+// hot key or a URL. Every capture is one coroutine on the main thread, `capture`: it awaits
+// the capture service, reports a failure in an alert, plans where the shots go
+// (CaptureDelivery) and `deliver`s them: into the history, onto the clipboard, then to the
+// quick preview, a new editor window, an open document or the text panel. The capture
+// service alone guards against overlapping captures.
 //
 // What lies outside the commands (windows, forms, the preview, pinned images, folders
 // and file choosers, alerts) is reached through `hooks`, which the application fills;
 // tests replace them. Main thread only; one instance for the whole run.
 
 #include "app/capture/CaptureService.h"
+#include "app/shell/commands/CaptureDelivery.h"
 #include "app/shell/commands/URLCommands.h"
 #include "app/support/AppCommand.h"
 #include "core/formats/HistoryStore.h"
@@ -104,8 +105,6 @@ public:
     // ---- Shots and history
     // The store of the current history folder.
     HistoryStore& history();
-    // The hand-off of one finished shot.
-    void handle(const CapturedShot& shot);
     // Adds one shot to the history when it is on; a write error is shown with the
     // sentence of what follows (the editor or the quick preview).
     void saveToHistory(const CapturedShot& shot, const QDateTime& date, bool openedInEditor = true);
@@ -126,6 +125,8 @@ public:
     // The document of a shot taken at `date`; nothing, after an alert, when its PNG is
     // unreadable. The caller shows it.
     std::unique_ptr<ProjectDocument> makeDocument(const CapturedShot& shot, const QDateTime& date);
+    // Shots taken at `date` as one new document, clean, in an editor window of its own.
+    void openInEditor(const std::vector<CapturedShot>& shots, const QDateTime& date);
     // Adds the shot to an open document as a new panel ("Aggiungi scatto").
     bool add(const CapturedShot& shot, ProjectDocument& document);
     // Opens an image file as a new document in a new editor window.
@@ -139,14 +140,15 @@ public:
     void showPermissionAlert();
 
 private:
-    using ShotCapture = std::function<QCoro::Task<CaptureOutcome>(CaptureService&)>;
-    using ShotsCapture = std::function<QCoro::Task<CaptureListOutcome>(CaptureService&)>;
+    // What a capture asks the service for.
+    using Grab = std::function<QCoro::Task<CaptureListOutcome>(CaptureService&)>;
 
-    QCoro::Task<void> captureTask(ShotCapture capture);
-    QCoro::Task<void> captureMany(ShotsCapture capture);
+    // The shots of `grab`, delivered as asked for by `request`; `document` is the one they
+    // are for when they are added to a document.
+    QCoro::Task<void> capture(CaptureDelivery::Request request, Grab grab, QPointer<ProjectDocument> document = {});
+    QCoro::Task<void> deliver(CaptureDelivery delivery, std::vector<CapturedShot> shots,
+                              QPointer<ProjectDocument> document);
     QCoro::Task<void> captureFixedTask(CaptureSize size, double delay);
-    QCoro::Task<void> captureInto(QPointer<ProjectDocument> document, ShotsCapture capture);
-    QCoro::Task<void> recognizeTextOnScreen();
     void captureFixedArea(const CaptureSize& size, double delay);
     void openCustomFixedForm();
     // The alert as a dialog of its own, the default of hooks.showAlert.

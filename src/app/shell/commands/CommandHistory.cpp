@@ -1,12 +1,11 @@
-// The history half of the command centre: the hand-off of a finished shot, the history
-// folder and its store, reopening, clean-up and the move of shots kept by earlier versions.
+// The history half of the command centre: shots kept in the history folder, its store,
+// reopening, clean-up and the move of shots kept by earlier versions.
 
 #include "app/shell/commands/CommandCenter.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/shell/commands/ShotDocument.h"
 #include "app/support/AppConfig.h"
-#include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 
@@ -62,20 +61,6 @@ HistoryEntry CommandCenter::entryFor(const CapturedShot& shot, const QDateTime& 
     if (shot.sourceApp && !shot.sourceApp->bundleID.isEmpty())
         entry.sourceAppBundleID = shot.sourceApp->bundleID;
     return entry;
-}
-
-void CommandCenter::handle(const CapturedShot& shot)
-{
-    const QDateTime date = QDateTime::currentDateTimeUtc();
-    const bool preview = m_settings.get(setting::afterCapture) == AfterCapture::quickPreview && hooks.showQuickPreview;
-    saveToHistory(shot, date, !preview);
-    if (preview) {
-        Pasteboard::copyPNG(shot.pngData, std::nullopt, std::nullopt, nullptr);
-        hooks.showQuickPreview(shot, date);
-        return;
-    }
-    if (std::unique_ptr<ProjectDocument> document = makeDocument(shot, date))
-        open(std::move(document));
 }
 
 void CommandCenter::saveToHistory(const CapturedShot& shot, const QDateTime& date, bool openedInEditor)
