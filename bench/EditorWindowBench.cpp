@@ -9,6 +9,7 @@
 #include "platform/ScreenSource.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingEditorHost.h"
 
 #include "ScreenshotFixture.h"
 
@@ -49,11 +50,11 @@ double residentMegabytes()
     return 0;
 }
 
-std::unique_ptr<EditorWindow> openShot(Settings& settings)
+std::unique_ptr<EditorWindow> openShot(Settings& settings, EditorHost& host)
 {
     auto document = std::make_unique<ProjectDocument>(settings);
     document->addImage(shotData(), "png", 2.0, "Aggiungi immagine", shotImage());
-    auto window = std::make_unique<EditorWindow>(std::move(document), settings);
+    auto window = std::make_unique<EditorWindow>(std::move(document), settings, host);
     window->show();
     return window;
 }
@@ -62,11 +63,12 @@ void BM_OpenShotUntilShown5K(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    test::RecordingEditorHost host;
     const std::unique_ptr<ScreenSource> source = makePlatformScreenSource();
     const ScreenInfo screen = source->screens().front();
     shotData();
     for (auto _ : state) {
-        const std::unique_ptr<EditorWindow> window = openShot(settings);
+        const std::unique_ptr<EditorWindow> window = openShot(settings, host);
         // Shown: the middle of the canvas on the screen holds the shot's pixels, not the
         // window's background.
         const auto shown = [&] {
@@ -92,11 +94,12 @@ void BM_MemoryOfAnOpenShot5K(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    test::RecordingEditorHost host;
     shotData();
     for (auto _ : state) {
         const double before = residentMegabytes();
         {
-            const std::unique_ptr<EditorWindow> window = openShot(settings);
+            const std::unique_ptr<EditorWindow> window = openShot(settings, host);
             waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
             processEventsFor(std::chrono::milliseconds(300));
             state.counters["openMB"] = residentMegabytes() - before;

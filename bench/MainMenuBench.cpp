@@ -8,6 +8,8 @@
 #include "app/support/Settings.h"
 
 #include "ScreenshotFixture.h"
+#include "support/RecordingEditorHost.h"
+#include "support/RecordingMenuHost.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,6 +25,8 @@ namespace {
 struct Editor {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    test::RecordingEditorHost editorHost;
+    test::RecordingMenuHost host;
     std::unique_ptr<EditorWindow> window;
 
     Editor()
@@ -33,19 +37,16 @@ struct Editor {
         bench::screenshotFixture(1920, 1080).save(&buffer, "PNG");
         auto document = std::make_unique<ProjectDocument>(settings);
         document->addImage(png, QStringLiteral("png"), 1.0, QStringLiteral("Aggiungi immagine"));
-        window = std::make_unique<EditorWindow>(std::move(document), settings);
-        MainMenu::hooks().toolbarShowsLabels = [] { return true; };
-        MainMenu::hooks().recentProjects = [] { return QStringList{QStringLiteral("/progetti/Guida.vorlix")}; };
-        MainMenu::hooks().recentEntries = [](int limit) {
-            std::vector<HistoryEntry> entries(limit);
-            for (int i = 0; i < limit; ++i) {
-                entries[i].date = QDateTime(QDate(2026, 12, 9), QTime(14, i));
-                entries[i].fileURL = QStringLiteral("/cronologia/%1.png").arg(i);
-            }
-            return entries;
-        };
+        window = std::make_unique<EditorWindow>(std::move(document), settings, editorHost);
+        settings.set(setting::recentProjects, QStringList{QStringLiteral("/progetti/Guida.vorlix")});
+        for (int i = 0; i < MainMenu::recentShotCount; ++i) {
+            HistoryEntry entry;
+            entry.date = QDateTime(QDate(2026, 12, 9), QTime(14, i));
+            entry.fileURL = QStringLiteral("/cronologia/%1.png").arg(i);
+            host.shots.push_back(entry);
+        }
         const QImage thumbnail = bench::screenshotFixture(96, 54);
-        MainMenu::hooks().thumbnail = [thumbnail](const HistoryEntry&, int) { return thumbnail; };
+        host.thumbnails = [thumbnail](const HistoryEntry&, int) { return thumbnail; };
     }
 };
 
@@ -53,7 +54,8 @@ void BM_MenuBarBuilt(benchmark::State& state)
 {
     Editor editor;
     for (auto _ : state) {
-        std::unique_ptr<QMenuBar> bar(MainMenu::build(*editor.window, editor.window.get()));
+        std::unique_ptr<QMenuBar> bar(
+            MainMenu::build(*editor.window, editor.window.get(), editor.host, editor.settings));
         benchmark::DoNotOptimize(bar.get());
     }
 }
@@ -63,7 +65,7 @@ BENCHMARK(BM_MenuBarBuilt)->Unit(benchmark::kMillisecond);
 void BM_MenuOpening(benchmark::State& state)
 {
     Editor editor;
-    editor.window->setMenuBar(MainMenu::build(*editor.window, editor.window.get()));
+    editor.window->setMenuBar(MainMenu::build(*editor.window, editor.window.get(), editor.host, editor.settings));
     const QList<QMenu*> menus = editor.window->menuBar()->findChildren<QMenu*>();
     for (auto _ : state) {
         for (QMenu* menu : menus)

@@ -8,6 +8,7 @@
 #include "app/support/Settings.h"
 
 #include "ScreenshotFixture.h"
+#include "support/RecordingPreviewHost.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -30,7 +31,8 @@ void BM_ShotToPreviewShown(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    QuickPreview preview(settings);
+    test::RecordingPreviewHost host;
+    QuickPreview preview(settings, host);
     const CapturedShot shot = shotOf(int(state.range(0)), int(state.range(1)));
     const QDateTime date = QDateTime::currentDateTime();
     for (auto _ : state) {

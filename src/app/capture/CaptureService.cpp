@@ -29,12 +29,6 @@ namespace vorlix {
 
 namespace {
 
-std::unique_ptr<CaptureService>& sharedService()
-{
-    static std::unique_ptr<CaptureService> service;
-    return service;
-}
-
 CaptureOutcome noShot() { return std::optional<CapturedShot>{}; }
 
 CaptureOutcome outcomeOf(std::variant<CapturedShot, CaptureError> shot)
@@ -187,18 +181,6 @@ void CaptureService::prepare()
 }
 
 CaptureService::~CaptureService() { m_encoder.waitForDone(); }
-
-CaptureService& CaptureService::shared()
-{
-    std::unique_ptr<CaptureService>& service = sharedService();
-    if (!service)
-        qFatal("CaptureService::shared() before installShared()");
-    return *service;
-}
-
-bool CaptureService::hasShared() { return sharedService() != nullptr; }
-
-void CaptureService::installShared(std::unique_ptr<CaptureService> service) { sharedService() = std::move(service); }
 
 QCoro::Task<CaptureOutcome> CaptureService::captureArea()
 {

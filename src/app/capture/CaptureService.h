@@ -112,12 +112,6 @@ public:
     CaptureService(const CaptureService&) = delete;
     CaptureService& operator=(const CaptureService&) = delete;
 
-    // The application's service, once it has been installed.
-    static CaptureService& shared();
-    static void installShared(std::unique_ptr<CaptureService> service);
-    // Whether installShared has given the application its service.
-    static bool hasShared();
-
     // An area chosen through the overlay; its first shot.
     QCoro::Task<CaptureOutcome> captureArea();
     // The whole screen under the pointer (the first screen when the pointer is on none).

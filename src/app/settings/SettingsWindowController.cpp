@@ -72,19 +72,6 @@ SettingsWindowController::SettingsWindowController(Settings& settings, SettingsS
 
 SettingsWindowController::~SettingsWindowController() = default;
 
-SettingsServices& SettingsWindowController::sharedServices()
-{
-    static SettingsServices services;
-    return services;
-}
-
-SettingsWindowController& SettingsWindowController::shared()
-{
-    // Kept for the whole run, widgets and all.
-    static auto* controller = new SettingsWindowController(Settings::shared(), sharedServices());
-    return *controller;
-}
-
 void SettingsWindowController::addPage(SettingsTabController* page, const QString& label, const char* symbol)
 {
     page->setWindowTitle(label);

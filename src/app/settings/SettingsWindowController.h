@@ -1,7 +1,8 @@
 #pragma once
 // The application's one preferences window: a toolbar of three tabs, "Generale",
-// "Scatti" and "Scorciatoie", over the selected page. Made on first use and kept for the
-// whole run; closing only hides it, and the selected tab survives.
+// "Scatti" and "Scorciatoie", over the selected page. The application shell makes it when
+// it is first asked for and keeps it for the whole run; closing only hides it, and the
+// selected tab survives.
 //
 // The window takes the size its selected page wants (its content's full height, capped by
 // the height of the screen) and, each time it is opened from hidden, hangs from the top
@@ -53,12 +54,6 @@ public:
 
     SettingsWindowController(Settings& settings, SettingsServices& services);
     ~SettingsWindowController() override;
-
-    // The application's controller over the shared settings and `services()`, made on
-    // first use.
-    static SettingsWindowController& shared();
-    // What the shared controller's pages use; fill in before its first use.
-    static SettingsServices& sharedServices();
 
     // Brings the window up: placed at the top of the screen when it was hidden, then in
     // front with no field focused.

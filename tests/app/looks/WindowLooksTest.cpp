@@ -14,6 +14,7 @@
 #include "app/editor/window/GuideExportDialog.h"
 #include "app/editor/window/ImageExportPanel.h"
 #include "app/settings/SettingsWindowController.h"
+#include "app/shell/commands/LaunchAtLogin.h"
 #include "app/shell/menus/MainMenu.h"
 #include "app/shell/menus/StatusMenu.h"
 #include "app/shell/panels/CaptureSizeForm.h"
@@ -28,6 +29,9 @@
 #include "core/document/DocumentAnnotations.h"
 #include "support/ImageFixtures.h"
 #include "support/ModelBuilders.h"
+#include "support/RecordingEditorHost.h"
+#include "support/RecordingMenuHost.h"
+#include "support/RecordingPreviewHost.h"
 
 #include "../settings/SettingsFixture.h"
 
@@ -145,10 +149,11 @@ protected:
 
     std::unique_ptr<EditorWindow> openEditor()
     {
-        EditorWindow::menuBarFactory = [](EditorWindow& editor) { return MainMenu::build(editor, &editor); };
-        auto window = std::make_unique<EditorWindow>(annotatedDocument(settings), settings,
+        editorHost.menuBars = [this](EditorWindow& editor) {
+            return MainMenu::build(editor, &editor, menuHost, settings);
+        };
+        auto window = std::make_unique<EditorWindow>(annotatedDocument(settings), settings, editorHost,
                                                      [](ProjectDocument&, auto done) { done(std::nullopt); });
-        EditorWindow::menuBarFactory = {};
         window->show();
         // One size for the pictures, whatever size the window opens at.
         window->resize(1100, 720);
@@ -158,6 +163,8 @@ protected:
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    RecordingMenuHost menuHost;
+    RecordingEditorHost editorHost;
 };
 
 TEST_F(WindowLooks, TheEditorWindowWithEveryToolAndEveryColumnState)
@@ -233,7 +240,8 @@ TEST_F(WindowLooks, TheSettingsPagesAndTheirAlignedRows)
 
 TEST_F(WindowLooks, TheQuickPreviewOfALargeAndASmallShot)
 {
-    QuickPreview preview(settings);
+    RecordingPreviewHost previewHost;
+    QuickPreview preview(settings, previewHost);
     for (const auto& [size, name] :
          {std::pair{QSize(1600, 1000), u"quick-preview"_s}, std::pair{QSize(100, 40), u"quick-preview-small"_s}}) {
         CapturedShot shot;
@@ -280,33 +288,26 @@ TEST_F(WindowLooks, TheFixedSizeFormsWithAndWithoutAProblem)
 
 TEST_F(WindowLooks, TheTrayMenuAndItsSubmenus)
 {
-    StatusMenu tray(settings);
+    StatusMenu tray(settings, menuHost);
     settings.set(setting::lastCaptureSize, CaptureSize{.width = 1280, .height = 720, .ratioOnly = false});
     const QDateTime now(QDate(2026, 5, 12), QTime(18, 52));
-    tray.sources.recentEntries = [now](int limit) {
-        std::vector<HistoryEntry> entries;
-        for (int i = 0; i < limit; ++i) {
-            HistoryEntry entry;
-            entry.id = uuid(100 + i);
-            entry.date = now.addSecs(-3600 * 9 * i);
-            entries.push_back(entry);
-        }
-        return entries;
-    };
-    tray.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
+    for (int i = 0; i < StatusMenu::recentShotCount; ++i) {
+        HistoryEntry entry;
+        entry.id = uuid(100 + i);
+        entry.date = now.addSecs(-3600 * 9 * i);
+        menuHost.shots.push_back(entry);
+    }
+    menuHost.thumbnails = [](const HistoryEntry& entry, int maxPixelSize) {
         // Wide, tall and square shots.
         const int n = entry.id == uuid(101) ? 1 : entry.id == uuid(102) ? 2 : 0;
         const QSize sizes[] = {{160, 100}, {20, 160}, {120, 120}};
         return sampleShot(sizes[n]).scaled(sizes[n].boundedTo({maxPixelSize, maxPixelSize}));
     };
-    tray.sources.hasLastArea = [] { return true; };
-    tray.sources.hasPinnedImages = [] { return true; };
-    tray.sources.clipboardHasImage = [] { return false; };
-    tray.sources.launchesAtLogin = [] { return true; };
-    tray.sources.fitsSomeScreen = [](const CaptureSize&) { return true; };
-    tray.sources.now = [now] { return now; };
-    tray.sources.addUpdateItem = [](QMenu& menu) { menu.addAction(u"Aggiornato"_s); };
-    tray.rebuild();
+    menuHost.lastArea = true;
+    menuHost.pinnedImages = true;
+    ASSERT_FALSE(LaunchAtLogin::toggle()); // the login item ticked
+    tray.rebuild(now);
+    ASSERT_FALSE(LaunchAtLogin::toggle());
     QMenu& menu = tray.menu();
     menu.popup(QPoint(20, 20));
     look(menu, u"tray-menu"_s);

@@ -3,6 +3,7 @@
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/editor/inspectors/PropertyColumn.h"
+#include "app/editor/window/EditorHost.h"
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/GuideExportDialog.h"
@@ -19,7 +20,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -59,12 +59,6 @@ std::optional<QByteArray> readFile(const QString& path)
 }
 
 } // namespace
-
-EditorCommands::ShellHooks& EditorCommands::hooks()
-{
-    static ShellHooks shell;
-    return shell;
-}
 
 std::span<const EditorCommands::Entry> EditorCommands::table()
 {
@@ -267,18 +261,7 @@ void EditorCommands::addImageFromFile(const CommandItem&)
         if (window)
             window->commands().addFiles(paths);
     };
-    if (hooks().chooseImageFiles) {
-        hooks().chooseImageFiles(&m_window, done);
-        return;
-    }
-    auto* dialog = new QFileDialog(&m_window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setMimeTypeFilters(hooks().openableImageTypes);
-    dialog->setLabelText(QFileDialog::LookIn, u"Scegli le immagini da aggiungere al documento"_s);
-    dialog->setWindowTitle(u"Scegli le immagini da aggiungere al documento"_s);
-    QObject::connect(dialog, &QFileDialog::filesSelected, &m_window, done);
-    dialog->open();
+    m_window.host().chooseImagesToAdd(&m_window, done);
 }
 
 void EditorCommands::addFiles(const QStringList& paths)
@@ -299,28 +282,16 @@ void EditorCommands::addRecentShot(const CommandItem& item)
         return;
     const std::optional<QByteArray> data = readFile(path);
     if (!data) {
-        if (hooks().showShotMissing)
-            hooks().showShotMissing();
-        else
-            Beeper::beep();
+        m_window.host().showShotMissing();
         return;
     }
-    const std::optional<double> pixelsPerPoint =
-        hooks().shotPixelsPerPoint ? hooks().shotPixelsPerPoint(path) : std::nullopt;
+    const std::optional<double> pixelsPerPoint = m_window.host().shotPixelsPerPoint(path);
     m_window.document().addImage(*data, u"png"_s, pixelsPerPoint, u"Aggiungi scatto"_s);
 }
 
-void EditorCommands::addNewCapture(const CommandItem&)
-{
-    if (hooks().captureArea)
-        hooks().captureArea(m_window.document());
-}
+void EditorCommands::addNewCapture(const CommandItem&) { m_window.host().captureArea(m_window.document()); }
 
-void EditorCommands::addWindowCapture(const CommandItem&)
-{
-    if (hooks().captureWindows)
-        hooks().captureWindows(m_window.document());
-}
+void EditorCommands::addWindowCapture(const CommandItem&) { m_window.host().captureWindows(m_window.document()); }
 
 void EditorCommands::addFromClipboard(const CommandItem&)
 {
@@ -362,11 +333,10 @@ void EditorCommands::showAddMenu(QWidget* anchor)
     else
         menu->addAction(u"Dagli appunti"_s)->setEnabled(false);
     QMenu* recent = menu->addMenu(u"Scatto recente"_s);
-    if (hooks().fillRecentShots)
-        hooks().fillRecentShots(*recent, [window](const QString& path) {
-            if (window)
-                window->commands().trigger(u"addRecentShot"_s, {.object = path});
-        });
+    m_window.host().fillRecentShots(*recent, [window](const QString& path) {
+        if (window)
+            window->commands().trigger(u"addRecentShot"_s, {.object = path});
+    });
     popUp(menu, anchor, QPoint(0, anchor->rect().height() + 4));
 }
 
@@ -392,11 +362,11 @@ void EditorCommands::pinImage(const CommandItem&)
     const DocumentModel& model = m_window.document().model();
     const ExportOptions options = ProjectDocument::pictureOptions();
     const std::optional<QImage> image = Exporter::renderImage(model, m_window.document().images(), options);
-    if (!image || !hooks().pin) {
+    if (!image) {
         Beeper::beep();
         return;
     }
-    hooks().pin(*image, Exporter::pixelsPerPoint(model, options), m_window.document().displayName());
+    m_window.host().pin(*image, Exporter::pixelsPerPoint(model, options), m_window.document().displayName());
 }
 
 std::optional<std::pair<QByteArray, QString>> EditorCommands::annotatedImageFile()

@@ -7,7 +7,7 @@
 // Main thread only.
 //
 // The pieces that belong to the application shell (captures, the history, pins, the
-// export panels) are reached through process-wide hooks, set once by the shell.
+// chooser of pictures to add) are asked of the window's EditorHost.
 
 #include "core/model/DocumentEditor.h"
 
@@ -48,28 +48,6 @@ struct MenuItemState {
 
 class EditorCommands {
 public:
-    // The shell's side of the commands. An empty hook leaves its command doing nothing
-    // (or beeping where it has something to show and cannot).
-    struct ShellHooks {
-        std::function<void(ProjectDocument&)> captureArea;
-        std::function<void(ProjectDocument&)> captureWindows;
-        // The density recorded for a history shot, by its file path; nothing when unknown.
-        std::function<std::optional<double>(const QString& path)> shotPixelsPerPoint;
-        // Tells the user a recent shot's file is gone.
-        std::function<void()> showShotMissing;
-        // Fills the "Scatto recente" submenu; its items call `addShot` with the shot's path.
-        std::function<void(QMenu& menu, std::function<void(const QString& path)> addShot)> fillRecentShots;
-        // Opens a pin window on the picture, titled `title`.
-        std::function<void(const QImage& image, double pixelsPerPoint, const QString& title)> pin;
-        // Asks for image files to add (window-modal on `window`) and gives the chosen
-        // paths, in order, to `done`; by default a file dialog over the openable types.
-        std::function<void(QWidget* window, std::function<void(const QStringList&)> done)> chooseImageFiles;
-        // The MIME types the file dialog accepts.
-        QStringList openableImageTypes{"image/png",  "image/jpeg", "image/heic", "image/heif",
-                                       "image/tiff", "image/gif",  "image/bmp"};
-    };
-    static ShellHooks& hooks();
-
     using Handler = void (EditorCommands::*)(const CommandItem&);
     using Validator = MenuItemState (EditorCommands::*)(const CommandItem&) const;
     struct Entry {

@@ -8,6 +8,7 @@
 #include "app/editor/inspectors/RadialColorMenu.h"
 #include "app/editor/window/CanvasBadge.h"
 #include "app/editor/window/EditorCommands.h"
+#include "app/editor/window/EditorHost.h"
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindowSizing.h"
 #include "app/editor/window/ImageExportPanel.h"
@@ -55,10 +56,11 @@ protected:
 
 } // namespace
 
-EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& settings,
+EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& settings, EditorHost& host,
                            DocumentSaving::PathChooser choosePath)
     : m_document(std::move(document)),
       m_settings(settings),
+      m_host(host),
       m_choosePath(choosePath ? std::move(choosePath) : ProjectsFolder::savePanel(this, settings))
 {
     setMinimumSize(int(EditorWindowSizing::minimumWidth), int(EditorWindowSizing::minimumHeight));
@@ -181,15 +183,13 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     });
 
     buildActions();
-    if (menuBarFactory)
-        setMenuBar(menuBarFactory(*this));
+    if (QMenuBar* bar = m_host.menuBar(*this))
+        setMenuBar(bar);
     updateTitle();
     m_unsavedBadge->showEdited(m_document->isEdited());
     canvasStateChanged();
     m_toolbar->showZoom(m_canvas->magnification());
 }
-
-std::function<QMenuBar*(EditorWindow&)> EditorWindow::menuBarFactory;
 
 EditorWindow::~EditorWindow() { m_canvas->tearDown(); }
 

@@ -6,7 +6,8 @@
 // owns the zoom, undoes and redoes, and asks before an edited document is closed. Main
 // thread only.
 //
-// The window owns its document. Sizes are in points (logical pixels).
+// The window owns its document; what it asks of the application around it goes to its
+// EditorHost. Sizes are in points (logical pixels).
 
 #include "app/editor/document/DocumentSaving.h"
 #include "app/editor/document/ProjectDocument.h"
@@ -24,6 +25,7 @@ namespace vorlix {
 
 class CanvasView;
 class EditorCommands;
+class EditorHost;
 class EditorToolbar;
 class PixelRuler;
 class PropertyBar;
@@ -36,15 +38,12 @@ class EditorWindow final : public QMainWindow {
 public:
     // `choosePath` names the package of a document saved for the first time; by default
     // the save dialog in the projects folder.
-    EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& settings,
+    EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& settings, EditorHost& host,
                  DocumentSaving::PathChooser choosePath = {});
     ~EditorWindow() override;
 
-    // Makes each new window's menu bar; set once at start-up by the application, which
-    // owns the menus. Without it a window has no menu bar.
-    static std::function<QMenuBar*(EditorWindow&)> menuBarFactory;
-
     ProjectDocument& document() { return *m_document; }
+    EditorHost& host() { return m_host; }
     CanvasView& canvas() { return *m_canvas; }
     EditorToolbar& toolbar() { return *m_toolbar; }
     // The inspector of what the canvas works on, shown in the column's popover.
@@ -103,6 +102,7 @@ private:
 
     std::unique_ptr<ProjectDocument> m_document;
     Settings& m_settings;
+    EditorHost& m_host;
     DocumentSaving::PathChooser m_choosePath;
     EditorToolbar* m_toolbar = nullptr;
     CanvasView* m_canvas = nullptr;

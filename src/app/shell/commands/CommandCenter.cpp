@@ -1,11 +1,8 @@
 #include "app/shell/commands/CommandCenter.h"
 
-#include "app/editor/window/EditorWindow.h"
 #include "app/shell/commands/CaptureDelivery.h"
 #include "app/shell/commands/LaunchAtLogin.h"
 #include "app/shell/commands/ShotDocument.h"
-#include "app/shell/panels/CaptureSizeCheck.h"
-#include "app/support/Alerts.h"
 #include "app/support/Beeper.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Pasteboard.h"
@@ -13,16 +10,10 @@
 #include "app/support/TextResultPanel.h"
 #include "core/analysis/TextRecognition.h"
 
-#include <QAbstractButton>
 #include <QClipboard>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QUrl>
 
 #include <chrono>
 
@@ -33,15 +24,6 @@ namespace vorlix {
 using Request = CaptureDelivery::Request;
 
 namespace {
-
-void showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
-{
-    auto* window = new EditorWindow(std::move(document), settings);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 // The shots of a capture that takes one at most.
 QCoro::Task<CaptureListOutcome> listed(QCoro::Task<CaptureOutcome> capture)
@@ -55,24 +37,11 @@ QCoro::Task<CaptureListOutcome> listed(QCoro::Task<CaptureOutcome> capture)
     co_return shots;
 }
 
-QStringList chooseImageFilesInDialog()
-{
-    return QFileDialog::getOpenFileNames(nullptr, u"Apri file"_s, QString(), CommandCenter::openableImageFilter());
-}
-
 } // namespace
 
-CommandCenter::CommandCenter(Settings& settings) : m_settings(settings), m_life(std::make_unique<QObject>())
+CommandCenter::CommandCenter(Settings& settings, CaptureService& capture, CommandHost& host)
+    : m_settings(settings), m_capture(capture), m_host(host), m_life(std::make_unique<QObject>())
 {
-    hooks.showAlert = [this](const CommandAlert& alert, std::function<void(int)> completion) {
-        presentAlert(alert, std::move(completion));
-    };
-    hooks.openDocument = [this](std::unique_ptr<ProjectDocument> document) {
-        showInEditor(std::move(document), m_settings);
-    };
-    hooks.fitsSomeScreen = [](const CaptureSize& size) { return fitsSomeScreen(size); };
-    hooks.chooseImageFiles = chooseImageFilesInDialog;
-    hooks.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     QObject::connect(&settings.notifications(), &NotificationCenter::posted, m_life.get(), [this](const QString& name) {
         if (name == Settings::historyFolderDidReset)
             showHistoryFolderReset();
@@ -80,12 +49,6 @@ CommandCenter::CommandCenter(Settings& settings) : m_settings(settings), m_life(
 }
 
 CommandCenter::~CommandCenter() = default;
-
-CommandCenter& CommandCenter::shared()
-{
-    static CommandCenter* center = new CommandCenter(Settings::shared());
-    return *center;
-}
 
 const QStringList& CommandCenter::openableImageTypes()
 {
@@ -124,7 +87,7 @@ void CommandCenter::perform(const AppCommand& command)
     case K::captureScrolling:
         // Asked again while the page is being scrolled (its hot key, the menu), the command
         // ends the capture as "Fatto" does.
-        if (hooks.captureService().finishScrolling())
+        if (m_capture.finishScrolling())
             return;
         capture(Request::shots, [](CaptureService& service) { return listed(service.captureScrolling()); });
         return;
@@ -171,24 +134,19 @@ void CommandCenter::perform(const AppCommand& command)
         openImageFile();
         return;
     case K::openProject:
-        if (hooks.showAsRegularApp)
-            hooks.showAsRegularApp();
-        if (hooks.openProject)
-            hooks.openProject();
+        m_host.showAsRegularApp();
+        // A project is a package folder.
+        if (const QString path = m_host.chooseProject(); !path.isEmpty())
+            m_documents.openDocument(path);
         return;
     case K::openSettings:
-        if (hooks.openSettings)
-            hooks.openSettings();
-        else
-            Beeper::beep(); // no settings window yet
+        m_host.showSettings();
         return;
     case K::unlockPinnedWindows:
-        if (hooks.unlockPinnedWindows)
-            hooks.unlockPinnedWindows();
+        m_host.unlockPinnedWindows();
         return;
     case K::closePinnedWindows:
-        if (hooks.closePinnedWindows)
-            hooks.closePinnedWindows();
+        m_host.closePinnedWindows();
         return;
     case K::toggleLaunchAtLogin:
         if (const std::optional<QString> error = LaunchAtLogin::toggle())
@@ -214,7 +172,7 @@ void CommandCenter::performURL(const QString& text)
     // The window in front as the command arrives: the question is about to take its place.
     std::optional<WindowInfo> front;
     if (command->kind == AppCommand::Kind::captureActiveWindow)
-        front = hooks.captureService().activeWindow();
+        front = m_capture.activeWindow();
     QPointer<QObject> life = m_life.get();
     alert({.message = u"Un'altra applicazione chiede di catturare lo schermo"_s,
            .informativeText = u"La cattura parte senza che tu scelga che cosa riprendere. Vuoi catturare adesso?"_s,
@@ -231,51 +189,12 @@ void CommandCenter::performURL(const QString& text)
           });
 }
 
-void CommandCenter::presentAlert(const CommandAlert& alert, std::function<void(int)> completion)
-{
-    auto* box = new QMessageBox;
-    box->setTextFormat(Qt::PlainText);
-    box->setText(alert.message);
-    box->setInformativeText(alert.informativeText);
-    for (int i = 0; i < alert.buttons.size(); ++i) {
-        QPushButton* button =
-            box->addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-        if (i == 0)
-            box->setDefaultButton(button);
-    }
-    if (alert.answeredOffScreen) {
-        // What the screen shows where the box is, taken as a button is pressed: the box is
-        // still there then, and gone once the screen shows something else.
-        auto shown = std::make_shared<std::optional<ScreenPatch>>();
-        QPointer<QObject> life = m_life.get();
-        QObject::connect(box, &QMessageBox::buttonClicked, box, [this, life, box, shown] {
-            if (life)
-                *shown = hooks.captureService().patchOf(box->frameGeometry());
-        });
-        completion = [this, life, shown, completion = std::move(completion)](int button) {
-            if (life && *shown)
-                answerOnceGone(std::move(**shown), button, completion);
-            else if (completion)
-                completion(button);
-        };
-    }
-    Alerts::present(box, nullptr, std::move(completion));
-}
-
-QCoro::Task<void> CommandCenter::answerOnceGone(ScreenPatch shown, int button, std::function<void(int)> completion)
-{
-    QPointer<QObject> life = m_life.get();
-    co_await hooks.captureService().untilGone(std::move(shown));
-    if (life && completion)
-        completion(button);
-}
-
 // ---- Capture tasks ----------------------------------------------------------------------
 
 QCoro::Task<void> CommandCenter::capture(Request request, Grab grab, QPointer<ProjectDocument> document)
 {
     QPointer<QObject> life = m_life.get();
-    CaptureListOutcome outcome = co_await grab(hooks.captureService());
+    CaptureListOutcome outcome = co_await grab(m_capture);
     if (!life)
         co_return;
     if (const auto* error = std::get_if<CaptureError>(&outcome)) {
@@ -304,14 +223,13 @@ QCoro::Task<void> CommandCenter::deliver(CaptureDelivery delivery, std::vector<C
         Pasteboard::copyPNG(shots.front().pngData, std::nullopt, std::nullopt, nullptr);
     switch (delivery.destination) {
     case Destination::quickPreview:
-        hooks.showQuickPreview(shots.front(), date);
+        m_host.showQuickPreview(shots.front(), date);
         co_return;
     case Destination::newEditor:
         openInEditor(shots, date);
         co_return;
     case Destination::document:
-        if (hooks.showAsRegularApp)
-            hooks.showAsRegularApp();
+        m_host.showAsRegularApp();
         for (const CapturedShot& shot : shots)
             add(shot, *document);
         co_return;
@@ -343,7 +261,7 @@ void CommandCenter::openInEditor(const std::vector<CapturedShot>& shots, const Q
 
 void CommandCenter::captureFixedArea(const CaptureSize& size, double delay)
 {
-    if (!hooks.fitsSomeScreen(size)) {
+    if (!m_host.fitsSomeScreen(size)) {
         alert({size.title() + u" è più grande dello schermo"_s,
                u"Scegli una misura più piccola, oppure toglila dalle preferite nelle Impostazioni."_s});
         return;
@@ -366,14 +284,10 @@ QCoro::Task<void> CommandCenter::captureFixedTask(CaptureSize size, double delay
 
 void CommandCenter::openCustomFixedForm()
 {
-    if (!hooks.askFixedSize) {
-        Beeper::beep();
-        return;
-    }
     const CaptureSize initial =
         m_settings.get(setting::lastCaptureSize).value_or(CaptureSize{defaultFixedWidth, defaultFixedHeight, false});
     QPointer<QObject> life = m_life.get();
-    hooks.askFixedSize(initial, [this, life](const CaptureSize& size, bool favorite) {
+    m_host.askFixedSize(initial, [this, life](const CaptureSize& size, bool favorite) {
         if (!life)
             return;
         if (favorite)
@@ -407,16 +321,13 @@ void CommandCenter::showError(const QString& message) { alert({message, QString(
 
 void CommandCenter::alert(const CommandAlert& alert, std::function<void(int)> completion)
 {
-    if (hooks.showAlert)
-        hooks.showAlert(alert, std::move(completion));
+    m_host.showAlert(alert, std::move(completion));
 }
 
 void CommandCenter::open(std::unique_ptr<ProjectDocument> document)
 {
-    if (hooks.showAsRegularApp)
-        hooks.showAsRegularApp();
-    if (hooks.openDocument)
-        hooks.openDocument(std::move(document));
+    m_host.showAsRegularApp();
+    m_host.showEditor(std::move(document));
 }
 
 } // namespace vorlix

@@ -7,11 +7,13 @@
 // service alone guards against overlapping captures.
 //
 // What lies outside the commands (windows, forms, the preview, pinned images, folders
-// and file choosers, alerts) is reached through `hooks`, which the application fills;
-// tests replace them. Main thread only; one instance for the whole run.
+// and file choosers, alerts) is asked of its CommandHost. Main thread only; the
+// application shell makes one for the whole run.
 
 #include "app/capture/CaptureService.h"
 #include "app/shell/commands/CaptureDelivery.h"
+#include "app/shell/commands/CommandHost.h"
+#include "app/shell/commands/DocumentController.h"
 #include "app/shell/commands/URLCommands.h"
 #include "app/support/AppCommand.h"
 #include "core/formats/HistoryStore.h"
@@ -34,57 +36,20 @@ class HotkeyCenter;
 class ProjectDocument;
 class Settings;
 
-// An alert as the command centre asks for it: plain texts and the buttons in order.
-struct CommandAlert {
-    QString message;
-    QString informativeText;
-    QStringList buttons{QStringLiteral("OK")};
-    // The answer is handed on only once the alert has left the screen, for a capture that
-    // follows it.
-    bool answeredOffScreen = false;
-
-    bool operator==(const CommandAlert&) const = default;
-};
-
 class CommandCenter {
 public:
-    struct Hooks {
-        std::function<CaptureService&()> captureService = []() -> CaptureService& { return CaptureService::shared(); };
-        // Shows the alert; the completion gets the pressed button's index.
-        std::function<void(const CommandAlert&, std::function<void(int)>)> showAlert;
-        // Shows a new document in an editor window of its own.
-        std::function<void(std::unique_ptr<ProjectDocument>)> openDocument;
-        // The quick preview of a shot taken at the date; without it the editor opens.
-        std::function<void(const CapturedShot&, const QDateTime&)> showQuickPreview;
-        // The fixed-size form with its first size; the completion gets the chosen size
-        // and whether it is to be kept among the favourites.
-        std::function<void(const CaptureSize&, std::function<void(const CaptureSize&, bool)>)> askFixedSize;
-        // Whether a fixed size fits on some screen in pixels.
-        std::function<bool(const CaptureSize&)> fitsSomeScreen;
-        // The image files chosen to open; empty when the choice was cancelled.
-        std::function<QStringList()> chooseImageFiles;
-        std::function<void(const QString& folder)> openFolder;
-        std::function<void()> showAsRegularApp;
-        std::function<void()> openSettings;
-        std::function<void()> openProject;
-        std::function<void()> unlockPinnedWindows;
-        std::function<void()> closePinnedWindows;
-    };
-
     static constexpr int defaultFixedWidth = 1280;
     static constexpr int defaultFixedHeight = 720;
 
-    explicit CommandCenter(Settings& settings);
+    CommandCenter(Settings& settings, CaptureService& capture, CommandHost& host);
     ~CommandCenter();
     CommandCenter(const CommandCenter&) = delete;
     CommandCenter& operator=(const CommandCenter&) = delete;
 
-    // The application's command centre, made on first use over the shared settings.
-    static CommandCenter& shared();
-
-    Hooks hooks;
-    // Called whenever the set of history shots may have changed.
-    std::function<void()> onHistoryChange;
+    Settings& settings() { return m_settings; }
+    CaptureService& captureService() { return m_capture; }
+    // Where every file the program is asked to open goes.
+    const DocumentController& documents() const { return m_documents; }
 
     // The MIME types image-opening panels accept, in order.
     static const QStringList& openableImageTypes();
@@ -129,6 +94,9 @@ public:
     void openInEditor(const std::vector<CapturedShot>& shots, const QDateTime& date);
     // Adds the shot to an open document as a new panel ("Aggiungi scatto").
     bool add(const CapturedShot& shot, ProjectDocument& document);
+    // Opens a project package in an editor window and puts it at the top of the recent
+    // projects; an alert says why it cannot be opened.
+    void openProject(const QString& path);
     // Opens an image file as a new document in a new editor window.
     void openImage(const QString& path);
     void openImageFile();
@@ -138,6 +106,7 @@ public:
     std::set<HotkeyAction> applyHotkeys(HotkeyCenter& hotkeys);
     void showFolderProblem(const QString& title, const QString& text);
     void showPermissionAlert();
+    void alert(const CommandAlert& alert, std::function<void(int)> completion = {});
 
 private:
     // What a capture asks the service for.
@@ -151,18 +120,17 @@ private:
     QCoro::Task<void> captureFixedTask(CaptureSize size, double delay);
     void captureFixedArea(const CaptureSize& size, double delay);
     void openCustomFixedForm();
-    // The alert as a dialog of its own, the default of hooks.showAlert.
-    void presentAlert(const CommandAlert& alert, std::function<void(int)> completion);
-    QCoro::Task<void> answerOnceGone(ScreenPatch shown, int button, std::function<void(int)> completion);
     void showCaptureError(const CaptureError& error);
     void showHistoryWriteError(const QString& reason, bool openedInEditor);
     void showError(const QString& message);
-    void alert(const CommandAlert& alert, std::function<void(int)> completion = {});
     void open(std::unique_ptr<ProjectDocument> document);
     void historyChanged();
     HistoryEntry entryFor(const CapturedShot& shot, const QDateTime& date) const;
 
     Settings& m_settings;
+    CaptureService& m_capture;
+    CommandHost& m_host;
+    DocumentController m_documents{*this};
     std::optional<HistoryStore> m_cachedHistory;
     URLCommands::Gate m_urlGate;
     // Gone with the centre: tasks and callbacks that outlive it stop.

@@ -1,11 +1,12 @@
-// The command centre's documents, hot keys and alerts: shot documents, image files and
-// clipboard pictures opened as documents, the stored hot keys applied, and the alerts
-// about the shots folder and the screen permission.
+// The command centre's documents, hot keys and alerts: shot documents, projects, image
+// files and clipboard pictures opened as documents, the stored hot keys applied, and the
+// alerts about the shots folder and the screen permission.
 
 #include "app/shell/commands/CommandCenter.h"
 
 #include "app/editor/document/PastedImage.h"
 #include "app/editor/document/ProjectDocument.h"
+#include "app/shell/commands/RecentProjects.h"
 #include "app/shell/commands/ShotDocument.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
@@ -53,6 +54,17 @@ bool CommandCenter::add(const CapturedShot& shot, ProjectDocument& document)
     return ShotDocument::add(shot, document);
 }
 
+void CommandCenter::openProject(const QString& path)
+{
+    auto opened = ProjectDocument::open(path, m_settings);
+    if (auto* document = std::get_if<std::unique_ptr<ProjectDocument>>(&opened)) {
+        RecentProjects::note(m_settings, path);
+        m_host.showEditor(std::move(*document));
+    } else {
+        alert({std::get<QString>(opened), {}, {u"OK"_s}});
+    }
+}
+
 void CommandCenter::openImage(const QString& path)
 {
     QFile file(path);
@@ -76,11 +88,8 @@ void CommandCenter::openImage(const QString& path)
 
 void CommandCenter::openImageFile()
 {
-    if (hooks.showAsRegularApp)
-        hooks.showAsRegularApp();
-    if (!hooks.chooseImageFiles)
-        return;
-    for (const QString& path : hooks.chooseImageFiles())
+    m_host.showAsRegularApp();
+    for (const QString& path : m_host.chooseImageFiles())
         openImage(path);
 }
 
@@ -131,8 +140,8 @@ void CommandCenter::showFolderProblem(const QString& title, const QString& text)
 {
     QPointer<QObject> life = m_life.get();
     alert({title, text, {u"OK"_s, u"Apri Impostazioni"_s}}, [this, life](int button) {
-        if (life && button == 1 && hooks.openSettings)
-            hooks.openSettings();
+        if (life && button == 1)
+            m_host.showSettings();
     });
 }
 

@@ -41,11 +41,7 @@ HistoryStore& CommandCenter::history()
     return *m_cachedHistory;
 }
 
-void CommandCenter::historyChanged()
-{
-    if (onHistoryChange)
-        onHistoryChange();
-}
+void CommandCenter::historyChanged() { m_host.historyChanged(); }
 
 HistoryEntry CommandCenter::entryFor(const CapturedShot& shot, const QDateTime& date) const
 {
@@ -117,8 +113,7 @@ void CommandCenter::showHistoryFolder()
 {
     const QString folder = history().directory();
     QDir().mkpath(folder);
-    if (hooks.openFolder)
-        hooks.openFolder(folder);
+    m_host.openFolder(folder);
 }
 
 bool CommandCenter::setHistoryFolder(const std::optional<QString>& folder)

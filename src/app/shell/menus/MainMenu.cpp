@@ -3,9 +3,9 @@
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
-#include "app/shell/commands/CommandCenter.h"
-#include "app/shell/menus/MenuCommandTarget.h"
-#include "app/shell/update/UpdateChecker.h"
+#include "app/shell/commands/RecentProjects.h"
+#include "app/shell/menus/CommandItem.h"
+#include "app/shell/menus/MenuHost.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Icon.h"
 #include "app/support/Settings.h"
@@ -36,44 +36,12 @@ namespace vorlix::MainMenu {
 
 namespace {
 
-QStringList storedRecentProjects() { return Settings::shared().get(setting::recentProjects); }
-
-Hooks defaultHooks()
-{
-    Hooks h;
-    h.recentProjects = storedRecentProjects;
-    h.clearRecentProjects = [] { Settings::shared().set(setting::recentProjects, {}); };
-    h.openProject = [](const QString& path) {
-        // The command centre's window opener is where every document goes.
-        auto opened = ProjectDocument::open(path, Settings::shared());
-        if (auto* document = std::get_if<std::unique_ptr<ProjectDocument>>(&opened)) {
-            noteRecentProject(path);
-            CommandCenter::shared().hooks.openDocument(std::move(*document));
-        } else {
-            QMessageBox::warning(nullptr, QString(), std::get<QString>(opened));
-        }
-    };
-    h.recentEntries = [](int limit) { return CommandCenter::shared().history().recentEntries(limit); };
-    h.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
-        return CommandCenter::shared().history().thumbnail(entry, maxPixelSize);
-    };
-    h.addRecentShot = [](EditorWindow& editor, const QString& path) {
-        editor.commands().trigger(u"addRecentShot"_s, CommandItem{.tag = 0, .object = path});
-    };
-    h.openFile = [] { MenuCommandTarget::shared().perform(AppCommand::Kind::openProject); };
-    h.showAbout = [] { MainMenu::showAbout(); };
-    h.addUpdateItem = [](QMenu& menu) { UpdateChecker::shared().menuItem(menu); };
-    h.toolbarShowsLabels = [] { return Settings::shared().get(setting::toolbarShowsLabels); };
-    // Editors ask about unsaved documents as they close; one kept open keeps us running.
-    h.quit = [] { Termination::request(); };
-    return h;
-}
-
 // Builds one window's bar. Items acting on the editor are registered with their
 // enabling rule, applied again whenever a menu opens.
 class Builder {
 public:
-    Builder(QMainWindow& window, EditorWindow* editor) : m_window(window), m_editor(editor)
+    Builder(QMainWindow& window, EditorWindow* editor, MenuHost& host, Settings& settings)
+        : m_window(window), m_editor(editor), m_host(host), m_settings(settings)
     {
         m_bar = new QMenuBar(&window);
     }
@@ -114,9 +82,8 @@ private:
     }
     // An item running one of the editor's commands, enabled and ticked as the command says.
     QAction* command(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
-                     const QString& name, int argument = 0)
+                     const QString& name, const CommandItem& item = {})
     {
-        const CommandItem item{.tag = argument, .object = {}};
         QAction* action = onEditor(menu, title, symbol, key,
                                    [name, item](EditorWindow& editor) { editor.commands().trigger(name, item); });
         QPointer<EditorWindow> editor = m_editor;
@@ -134,9 +101,9 @@ private:
         return action;
     }
     // An item running an application command, with the key its row gives.
-    static QAction* commandItem(QMenu* menu, AppCommand::Kind kind)
+    QAction* appCommand(QMenu* menu, AppCommand::Kind kind)
     {
-        QAction* action = MenuCommandTarget::item(kind, std::nullopt, menu);
+        QAction* action = commandItem(m_host, kind, std::nullopt, menu);
         if (const std::optional<QKeyCombination> key = row(kind).menuKey) {
             action->setShortcut(QKeySequence(*key));
             action->setShortcutContext(Qt::WindowShortcut);
@@ -167,6 +134,8 @@ private:
 
     QMainWindow& m_window;
     EditorWindow* m_editor;
+    MenuHost& m_host;
+    Settings& m_settings;
     QMenuBar* m_bar = nullptr;
     std::vector<std::pair<QAction*, std::function<bool()>>> m_rules;
 };
@@ -208,9 +177,10 @@ QMenuBar* Builder::build()
     // A project saved under a name joins the recent ones, as an opened one does.
     if (m_editor) {
         ProjectDocument* document = &m_editor->document();
-        QObject::connect(document, &ProjectDocument::filePathChanged, m_bar, [document] {
+        Settings& settings = m_settings;
+        QObject::connect(document, &ProjectDocument::filePathChanged, m_bar, [document, &settings] {
             if (document->filePath())
-                noteRecentProject(*document->filePath());
+                RecentProjects::note(settings, *document->filePath());
         });
     }
 
@@ -231,11 +201,10 @@ void Builder::applicationMenu()
 {
     const QString name = AppConfig::name();
     QMenu* m = menu(name);
-    add(m, u"Informazioni su "_s + name, "info.circle", {}, [] { hooks().showAbout(); });
-    if (hooks().addUpdateItem)
-        hooks().addUpdateItem(*m);
+    add(m, u"Informazioni su "_s + name, "info.circle", {}, [] { showAbout(); });
+    m_host.addUpdateItem(*m);
     m->addSeparator();
-    m->addAction(commandItem(m, AppCommand::Kind::openSettings));
+    m->addAction(appCommand(m, AppCommand::Kind::openSettings));
     m->addSeparator();
     add(m, u"Nascondi "_s + name, "eye.slash", QKeySequence(Qt::CTRL | Qt::Key_H), [] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -243,19 +212,25 @@ void Builder::applicationMenu()
                 w->showMinimized();
     });
     m->addSeparator();
-    add(m, u"Esci da "_s + name, "power", QKeySequence(Qt::CTRL | Qt::Key_Q), [] { hooks().quit(); });
+    MenuHost& host = m_host;
+    add(m, u"Esci da "_s + name, "power", QKeySequence(Qt::CTRL | Qt::Key_Q), [&host] { host.quit(); });
 }
 
 void Builder::fileMenu()
 {
     QMenu* m = menu(u"File"_s);
-    m->addAction(commandItem(m, AppCommand::Kind::captureArea));
-    m->addAction(commandItem(m, AppCommand::Kind::captureFullScreen));
+    m->addAction(appCommand(m, AppCommand::Kind::captureArea));
+    m->addAction(appCommand(m, AppCommand::Kind::captureFullScreen));
     m->addSeparator();
-    add(m, u"Apri…"_s, "folder", QKeySequence(Qt::CTRL | Qt::Key_O), [] { hooks().openFile(); });
+    // Images and projects: a project is a package folder.
+    MenuHost& host = m_host;
+    add(m, u"Apri…"_s, "folder", QKeySequence(Qt::CTRL | Qt::Key_O),
+        [&host] { host.perform(AppCommand::Kind::openProject); });
     QMenu* recent = submenu(m, u"Apri recenti"_s, "clock");
-    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent] { fillRecentProjects(*recent); });
-    fillRecentProjects(*recent);
+    Settings& settings = m_settings;
+    QObject::connect(recent, &QMenu::aboutToShow, recent,
+                     [recent, &host, &settings] { fillRecentProjects(*recent, host, settings); });
+    fillRecentProjects(*recent, host, settings);
     m->addSeparator();
     QPointer<QMainWindow> window = &m_window;
     add(m, u"Chiudi"_s, "xmark", QKeySequence(Qt::CTRL | Qt::Key_W), [window] {
@@ -301,8 +276,8 @@ void Builder::toolsMenu()
     QMenu* m = menu(u"Strumenti"_s);
     for (std::size_t i = 0; i < toolCount; ++i) {
         const auto tool = static_cast<Tool>(i);
-        QAction* action = onEditor(m, title(tool) + u'\t' + QChar::fromLatin1(key(tool)).toUpper(), {}, {},
-                                   [tool](EditorWindow& e) { e.canvas().setTool(tool); });
+        QAction* action = command(m, title(tool) + u'\t' + QChar::fromLatin1(key(tool)).toUpper(), {}, {},
+                                  u"selectTool"_s, {.tag = 0, .object = rawValue(tool)});
         action->setData(rawValue(tool));
         action->setIcon(Icon::forTool(tool).templateImage(QSize(16, 16)));
     }
@@ -315,7 +290,9 @@ void Builder::imageMenu()
             u"addImageFromFile"_s);
     QMenu* shots = submenu(m, u"Aggiungi scatto recente"_s, "clock.arrow.circlepath");
     QPointer<EditorWindow> editor = m_editor;
-    QObject::connect(shots, &QMenu::aboutToShow, shots, [shots, editor] { fillRecentShots(*shots, editor); });
+    MenuHost& host = m_host;
+    QObject::connect(shots, &QMenu::aboutToShow, shots,
+                     [shots, &host, editor] { fillRecentShots(*shots, host, editor); });
     shots->menuAction()->setEnabled(m_editor != nullptr);
     command(m, u"Aggiungi nuovo scatto…"_s, "camera.viewfinder", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2),
             u"addNewCapture"_s);
@@ -325,10 +302,10 @@ void Builder::imageMenu()
                                                             {u"Orizzontale"_s, "rectangle.split.2x1"},
                                                             {u"Griglia"_s, "square.grid.2x2"}};
     for (int tag = 0; tag < 3; ++tag)
-        command(layout, layouts[tag].first, layouts[tag].second, {}, u"setLayoutMode"_s, tag);
+        command(layout, layouts[tag].first, layouts[tag].second, {}, u"setLayoutMode"_s, {.tag = tag, .object = {}});
     QMenu* spacing = submenu(m, u"Distanza tra i pannelli"_s, "arrow.left.and.right");
     for (int points : {0, 12, 24, 48, 72})
-        command(spacing, QString::number(points) + u" punti"_s, {}, {}, u"setSpacing"_s, points);
+        command(spacing, QString::number(points) + u" punti"_s, {}, {}, u"setSpacing"_s, {.tag = points, .object = {}});
     command(m, u"Riordina automaticamente"_s, "wand.and.stars", {}, u"arrangePanels"_s);
     command(m, u"Numera i passaggi"_s, "list.number", {}, u"numberPanels"_s);
     command(m, u"Togli la numerazione"_s, "minus.circle", {}, u"removePanelNumbers"_s);
@@ -358,10 +335,12 @@ void Builder::viewMenu()
     onEditor(m, u"Adatta alla finestra"_s, "arrow.up.left.and.arrow.down.right", QKeySequence(Qt::CTRL | Qt::Key_9),
              [](EditorWindow& e) { e.zoomToFit(); });
     m->addSeparator();
-    QAction* labels = commandItem(m, AppCommand::Kind::toggleToolbarLabels);
+    QAction* labels = appCommand(m, AppCommand::Kind::toggleToolbarLabels);
     labels->setCheckable(true);
     m->addAction(labels);
-    QObject::connect(m, &QMenu::aboutToShow, labels, [labels] { labels->setChecked(hooks().toolbarShowsLabels()); });
+    Settings& settings = m_settings;
+    QObject::connect(m, &QMenu::aboutToShow, labels,
+                     [labels, &settings] { labels->setChecked(settings.get(setting::toolbarShowsLabels)); });
     command(m, u"Mostra i righelli"_s, "ruler", QKeySequence(Qt::CTRL | Qt::META | Qt::Key_R), u"toggleRulers"_s);
 }
 
@@ -413,51 +392,46 @@ void Builder::windowMenu()
 
 } // namespace
 
-Hooks& hooks()
+QMenuBar* build(QMainWindow& window, EditorWindow* editor, MenuHost& host, Settings& settings)
 {
-    static Hooks installed = defaultHooks();
-    return installed;
+    return Builder(window, editor, host, settings).build();
 }
 
-QMenuBar* build(QMainWindow& window, EditorWindow* editor) { return Builder(window, editor).build(); }
-
-void fillRecentProjects(QMenu& menu)
+void fillRecentProjects(QMenu& menu, MenuHost& host, Settings& settings)
 {
     menu.clear();
-    const QStringList paths = hooks().recentProjects ? hooks().recentProjects() : QStringList();
+    const QStringList paths = settings.get(setting::recentProjects);
     for (const QString& path : paths) {
         QAction* action = menu.addAction(QFileInfo(path).completeBaseName());
         action->setData(path);
-        QObject::connect(action, &QAction::triggered, &menu, [path] {
+        QObject::connect(action, &QAction::triggered, &menu, [&menu, &host, path] {
             // After the menu has closed: opening may show an alert.
-            QTimer::singleShot(0, qApp, [path] { hooks().openProject(path); });
+            QTimer::singleShot(0, &menu, [&host, path] { host.openRecentProject(path); });
         });
     }
     if (!paths.isEmpty())
         menu.addSeparator();
     QAction* clear = menu.addAction(u"Cancella menu"_s);
     clear->setEnabled(!paths.isEmpty());
-    QObject::connect(clear, &QAction::triggered, &menu, [] {
-        if (hooks().clearRecentProjects)
-            hooks().clearRecentProjects();
-    });
+    QObject::connect(clear, &QAction::triggered, &menu,
+                     [&settings] { settings.set(setting::recentProjects, QStringList()); });
 }
 
-void fillRecentShots(QMenu& menu, EditorWindow* editor)
+void fillRecentShots(QMenu& menu, MenuHost& host, EditorWindow* editor)
 {
     QPointer<EditorWindow> target = editor;
-    fillRecentShots(menu, editor ? std::function<void(const QString&)>([target](const QString& path) {
-                        if (target && hooks().addRecentShot)
-                            hooks().addRecentShot(*target, path);
+    fillRecentShots(menu, host,
+                    editor ? std::function<void(const QString&)>([target](const QString& path) {
+                        if (target)
+                            target->commands().trigger(u"addRecentShot"_s, CommandItem{.tag = 0, .object = path});
                     })
-                                 : std::function<void(const QString&)>());
+                           : std::function<void(const QString&)>());
 }
 
-void fillRecentShots(QMenu& menu, std::function<void(const QString& path)> addShot)
+void fillRecentShots(QMenu& menu, MenuHost& host, std::function<void(const QString& path)> addShot)
 {
     menu.clear();
-    const std::vector<HistoryEntry> entries =
-        hooks().recentEntries ? hooks().recentEntries(recentShotCount) : std::vector<HistoryEntry>();
+    const std::vector<HistoryEntry> entries = host.recentShots(recentShotCount);
     if (entries.empty()) {
         menu.addAction(u"Nessuno scatto"_s)->setEnabled(false);
         return;
@@ -472,26 +446,14 @@ void fillRecentShots(QMenu& menu, std::function<void(const QString& path)> addSh
             if (addShot)
                 addShot(path);
         });
-        if (hooks().thumbnail) {
-            const QImage thumbnail = hooks().thumbnail(entry, 96);
-            if (!thumbnail.isNull()) {
-                const double scale = std::min(40.0 / thumbnail.width(), 26.0 / thumbnail.height());
-                action->setIcon(QPixmap::fromImage(
-                    thumbnail.scaled(QSize(qRound(thumbnail.width() * scale), qRound(thumbnail.height() * scale)),
-                                     Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            }
+        const QImage thumbnail = host.thumbnail(entry, 96);
+        if (!thumbnail.isNull()) {
+            const double scale = std::min(40.0 / thumbnail.width(), 26.0 / thumbnail.height());
+            action->setIcon(QPixmap::fromImage(
+                thumbnail.scaled(QSize(qRound(thumbnail.width() * scale), qRound(thumbnail.height() * scale)),
+                                 Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }
     }
-}
-
-void noteRecentProject(const QString& path)
-{
-    QStringList paths = storedRecentProjects();
-    paths.removeAll(path);
-    paths.prepend(path);
-    while (paths.size() > recentProjectLimit)
-        paths.removeLast();
-    Settings::shared().set(setting::recentProjects, paths);
 }
 
 QString buildLine(const QString& buildNumber, const std::optional<QDateTime>& date, const QLocale& locale)

@@ -1,16 +1,12 @@
 #include "app/shell/menus/StatusMenu.h"
 
-#include "app/capture/CaptureService.h"
-#include "app/shell/commands/CommandCenter.h"
 #include "app/shell/commands/LaunchAtLogin.h"
+#include "app/shell/menus/CommandItem.h"
 #include "app/shell/menus/MainMenu.h"
-#include "app/shell/menus/MenuCommandTarget.h"
+#include "app/shell/menus/MenuHost.h"
 #include "app/shell/panels/CaptureSizeCheck.h"
-#include "app/shell/pins/PinWindowController.h"
-#include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Settings.h"
-#include "app/support/Termination.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -161,26 +157,16 @@ private:
 
 } // namespace
 
-StatusMenu::StatusMenu(Settings& settings) : m_settings(settings), m_style(std::make_unique<ThumbnailMenuStyle>())
+StatusMenu::StatusMenu(Settings& settings, MenuHost& host)
+    : m_settings(settings), m_host(host), m_style(std::make_unique<ThumbnailMenuStyle>())
 {
     m_menu.setStyle(m_style.get());
-    sources.recentEntries = [](int limit) { return CommandCenter::shared().history().recentEntries(limit); };
-    sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
-        return CommandCenter::shared().history().thumbnail(entry, maxPixelSize);
-    };
-    sources.hasLastArea = [] { return CaptureService::hasShared() && CaptureService::shared().lastArea().has_value(); };
-    sources.hasPinnedImages = [] { return !PinWindowController::open().empty(); };
-    sources.clipboardHasImage = clipboardHoldsImage;
-    sources.launchesAtLogin = [] { return LaunchAtLogin::isEnabled(); };
-    sources.fitsSomeScreen = [](const CaptureSize& size) { return fitsSomeScreen(size); };
-    sources.now = [] { return QDateTime::currentDateTime(); };
-    sources.addUpdateItem = [](QMenu& menu) { UpdateChecker::shared().menuItem(menu); };
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuild(); });
 }
 
 StatusMenu::~StatusMenu() = default;
 
-void StatusMenu::rebuild()
+void StatusMenu::rebuild(const QDateTime& now)
 {
     // clear() drops the actions but leaves the submenus, which are children of the menu.
     for (QMenu* submenu : m_menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
@@ -189,11 +175,11 @@ void StatusMenu::rebuild()
     const HotkeyConfiguration hotkeys = m_settings.get(setting::hotkeys);
     const bool historyEnabled = m_settings.get(setting::historyEnabled);
     const std::vector<HistoryEntry> recent =
-        historyEnabled ? sources.recentEntries(recentShotCount) : std::vector<HistoryEntry>{};
+        historyEnabled ? m_host.recentShots(recentShotCount) : std::vector<HistoryEntry>{};
     const auto item = [&](QMenu& menu, const AppCommand& command, const QString& title = {}) {
         const std::optional<HotkeyAction> hotkey = row(command.kind).hotkey;
         QAction* action =
-            MenuCommandTarget::item(command, hotkey ? bindingOf(hotkeys, *hotkey) : std::nullopt, &menu, title);
+            commandItem(m_host, command, hotkey ? bindingOf(hotkeys, *hotkey) : std::nullopt, &menu, title);
         menu.addAction(action);
         return action;
     };
@@ -212,7 +198,7 @@ void StatusMenu::rebuild()
     item(m_menu, K::captureAllInOne);
 
     QMenu* more = submenu(m_menu, u"Altro"_s, "ellipsis.circle");
-    item(*more, K::captureRepeatArea)->setEnabled(sources.hasLastArea());
+    item(*more, K::captureRepeatArea)->setEnabled(m_host.hasLastArea());
     const CommandRow& fixedArea = row(K::captureFixedArea);
     QMenu* fixed = submenu(*more, fixedArea.menuTitle(), fixedArea.symbol);
     fillFixedSizeMenu(*fixed, bindingOf(hotkeys, HotkeyAction::captureFixedArea));
@@ -223,14 +209,14 @@ void StatusMenu::rebuild()
     item(*more, K::captureScrolling);
     more->addSeparator();
     item(*more, K::openImageFile);
-    item(*more, K::openFromClipboard)->setEnabled(sources.clipboardHasImage());
+    item(*more, K::openFromClipboard)->setEnabled(clipboardHoldsImage());
     item(*more, K::openProject);
     m_menu.addMenu(more);
 
     m_menu.addSeparator();
-    addRecentShots(recent, historyEnabled);
+    addRecentShots(recent, historyEnabled, now);
     item(m_menu, K::showHistoryFolder);
-    if (sources.hasPinnedImages()) {
+    if (m_host.hasPinnedImages()) {
         m_menu.addSeparator();
         QMenu* pins = submenu(m_menu, u"Leggio"_s, "pin");
         item(*pins, K::unlockPinnedWindows);
@@ -240,28 +226,27 @@ void StatusMenu::rebuild()
     m_menu.addSeparator();
     QAction* login = item(m_menu, K::toggleLaunchAtLogin);
     login->setCheckable(true);
-    login->setChecked(sources.launchesAtLogin());
+    login->setChecked(LaunchAtLogin::isEnabled());
     item(m_menu, K::openSettings);
     QAction* about = addPlain(m_menu, u"Informazioni su "_s + AppConfig::name());
     about->setIcon(menuIcon("info.circle"));
     QObject::connect(
-        about, &QAction::triggered, qApp, [] { MainMenu::hooks().showAbout(); }, Qt::QueuedConnection);
-    sources.addUpdateItem(m_menu);
+        about, &QAction::triggered, qApp, [] { MainMenu::showAbout(); }, Qt::QueuedConnection);
+    m_host.addUpdateItem(m_menu);
     QAction* quit = addPlain(m_menu, u"Esci\tCtrl+Q"_s);
     quit->setIcon(menuIcon("power"));
     QObject::connect(
-        quit, &QAction::triggered, qApp, [] { Termination::request(); }, Qt::QueuedConnection);
+        quit, &QAction::triggered, &m_menu, [this] { m_host.quit(); }, Qt::QueuedConnection);
 }
 
-void StatusMenu::addRecentShots(const std::vector<HistoryEntry>& entries, bool historyEnabled)
+void StatusMenu::addRecentShots(const std::vector<HistoryEntry>& entries, bool historyEnabled, const QDateTime& now)
 {
     addPlain(m_menu, u"Ultimi scatti"_s, false);
-    const QDateTime now = sources.now();
     for (const HistoryEntry& entry : entries) {
         QAction* action =
-            MenuCommandTarget::item(AppCommand::historyEntry(entry.id), std::nullopt, &m_menu, title(entry, now));
+            commandItem(m_host, AppCommand::historyEntry(entry.id), std::nullopt, &m_menu, title(entry, now));
         // Titles come from the calendar only; nothing of the shot's own text is shown.
-        if (const QImage image = sources.thumbnail(entry, thumbnailPixelSize); !image.isNull())
+        if (const QImage image = m_host.thumbnail(entry, thumbnailPixelSize); !image.isNull())
             action->setIcon(thumbnail(image));
         m_menu.addAction(action);
     }
@@ -275,7 +260,7 @@ void StatusMenu::fillFixedSizeMenu(QMenu& menu, const std::optional<KeyCombo>& h
 {
     const std::vector<CaptureSize> favourites = m_settings.get(setting::captureSizes);
     const auto sizeItem = [&](const CaptureSize& size, const std::optional<KeyCombo>& key) {
-        QAction* action = MenuCommandTarget::item(AppCommand::fixedArea(size), key, &menu, size.title());
+        QAction* action = commandItem(m_host, AppCommand::fixedArea(size), key, &menu, size.title());
         menu.addAction(action);
         return action;
     };
@@ -291,7 +276,7 @@ void StatusMenu::fillFixedSizeMenu(QMenu& menu, const std::optional<KeyCombo>& h
     if (!pixels.empty()) {
         menu.addSection(u"Misure preferite"_s);
         for (const CaptureSize& size : pixels)
-            sizeItem(size, std::nullopt)->setEnabled(sources.fitsSomeScreen(size));
+            sizeItem(size, std::nullopt)->setEnabled(fitsSomeScreen(size));
         menu.addSeparator();
     }
     if (!ratios.empty()) {
@@ -300,7 +285,7 @@ void StatusMenu::fillFixedSizeMenu(QMenu& menu, const std::optional<KeyCombo>& h
             sizeItem(size, std::nullopt);
         menu.addSeparator();
     }
-    menu.addAction(MenuCommandTarget::item(AppCommand::Kind::captureCustomFixedArea, std::nullopt, &menu));
+    menu.addAction(commandItem(m_host, AppCommand::Kind::captureCustomFixedArea, std::nullopt, &menu));
 }
 
 QString StatusMenu::title(const HistoryEntry& entry, const QDateTime& now)

@@ -5,8 +5,8 @@
 // thumbnails, the pinned-image commands, the login item, the settings, the update item
 // and Esci.
 //
-// What the menu reads from outside is reached through `sources`, which default to the
-// running application's; tests replace them.
+// What the menu reads of the rest of the program, and the commands it runs, go through
+// its MenuHost.
 
 #include "core/formats/CaptureSize.h"
 #include "core/formats/HistoryEntry.h"
@@ -27,6 +27,7 @@ class QStyle;
 
 namespace vorlix {
 
+class MenuHost;
 class Settings;
 
 class StatusMenu {
@@ -35,32 +36,16 @@ public:
     static constexpr int thumbnailPixelSize = 160;
     static constexpr QSize thumbnailSize{54, 34};
 
-    struct Sources {
-        // The newest history entries (at most `limit`), newest first.
-        std::function<std::vector<HistoryEntry>(int limit)> recentEntries;
-        // An entry's thumbnail whose longer side is at most the size; null when unreadable.
-        std::function<QImage(const HistoryEntry&, int maxPixelSize)> thumbnail;
-        std::function<bool()> hasLastArea;
-        std::function<bool()> hasPinnedImages;
-        std::function<bool()> clipboardHasImage;
-        std::function<bool()> launchesAtLogin;
-        std::function<bool(const CaptureSize&)> fitsSomeScreen;
-        std::function<QDateTime()> now;
-        // Appends the update item, which keeps itself current.
-        std::function<void(QMenu&)> addUpdateItem;
-    };
-
-    explicit StatusMenu(Settings& settings);
+    StatusMenu(Settings& settings, MenuHost& host);
     ~StatusMenu();
     StatusMenu(const StatusMenu&) = delete;
     StatusMenu& operator=(const StatusMenu&) = delete;
 
-    Sources sources;
-
     // The menu; rebuilt each time it is about to show.
     QMenu& menu() { return m_menu; }
-    // Empties the menu and fills it again.
-    void rebuild();
+    // Empties the menu and fills it again; the recent shots are titled by the calendar of
+    // `now`.
+    void rebuild(const QDateTime& now = QDateTime::currentDateTime());
 
     // The submenu of fixed capture sizes, with the hot key of the fixed-area capture.
     void fillFixedSizeMenu(QMenu& menu, const std::optional<KeyCombo>& hotkey) const;
@@ -72,9 +57,10 @@ public:
     static QIcon thumbnail(const QImage& image);
 
 private:
-    void addRecentShots(const std::vector<HistoryEntry>& entries, bool historyEnabled);
+    void addRecentShots(const std::vector<HistoryEntry>& entries, bool historyEnabled, const QDateTime& now);
 
     Settings& m_settings;
+    MenuHost& m_host;
     // The menu's look, which outlives the menu.
     std::unique_ptr<QStyle> m_style;
     QMenu m_menu;

@@ -77,8 +77,8 @@ QSize toQt(const Size& s) { return QSize(int(std::lround(s.width)), int(std::lro
 
 } // namespace
 
-QuickPreview::QuickPreview(Settings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_date(QDateTime::currentDateTime())
+QuickPreview::QuickPreview(Settings& settings, PreviewHost& host, QObject* parent)
+    : QObject(parent), m_settings(settings), m_host(host), m_date(QDateTime::currentDateTime())
 {
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setTimerType(Qt::CoarseTimer);
@@ -86,13 +86,6 @@ QuickPreview::QuickPreview(Settings& settings, QObject* parent)
 }
 
 QuickPreview::~QuickPreview() = default;
-
-QuickPreview& QuickPreview::shared()
-{
-    // Lives as long as the process: its windows must never be deleted after the application.
-    static QuickPreview* const preview = new QuickPreview(Settings::shared());
-    return *preview;
-}
 
 QWidget* QuickPreview::panel() const { return m_panel.get(); }
 
@@ -242,8 +235,7 @@ void QuickPreview::edit()
     const CapturedShot shot = *m_shot;
     const QDateTime date = m_date;
     close();
-    if (m_hooks.openInEditor)
-        m_hooks.openInEditor(shot, date);
+    m_host.editShot(shot, date);
 }
 
 void QuickPreview::save()
@@ -253,8 +245,7 @@ void QuickPreview::save()
     // The preview stays while the dialog is open, and closes when it is answered.
     m_hideTimer.stop();
     m_saving = m_shown;
-    if (m_hooks.showAsRegularApp)
-        m_hooks.showAsRegularApp();
+    m_host.showAsRegularApp();
     QPointer<QuickPreview> self = this;
     const std::uint64_t shown = m_shown;
     Files::savePNG(m_shot->pngData, fileName(), nullptr, [self, shown] {

@@ -8,8 +8,8 @@
 //
 // One preview at a time: a new shot replaces the preview on screen. The panel floats
 // above other windows and never takes the focus from the program the user works in.
-// Opening the editor and making the program a regular one belong to the command layer,
-// which sets the hooks. Main thread only.
+// Opening the editor and making the program a regular one are asked of its PreviewHost.
+// Main thread only.
 
 #include "app/capture/CapturedShot.h"
 
@@ -20,7 +20,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,27 +31,28 @@ namespace vorlix {
 class PreviewThumbnail;
 class Settings;
 
+// What the quick preview asks of the application around it.
+class PreviewHost {
+public:
+    // Opens the shot, taken at `date`, in a new editor window ("Modifica", a click on the
+    // thumbnail); the preview has closed first.
+    virtual void editShot(const CapturedShot& shot, const QDateTime& date) = 0;
+    // Before the save dialog opens.
+    virtual void showAsRegularApp() = 0;
+
+protected:
+    ~PreviewHost() = default;
+};
+
 class QuickPreview : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds standardHideDelay{7000};
 
-    struct Hooks {
-        // Opens the shot, taken at the date, in a new editor window. "Modifica" and a click
-        // on the thumbnail close the preview first.
-        std::function<void(const CapturedShot&, const QDateTime&)> openInEditor;
-        // Runs before the save dialog opens.
-        std::function<void()> showAsRegularApp;
-    };
-
-    explicit QuickPreview(Settings& settings, QObject* parent = nullptr);
+    QuickPreview(Settings& settings, PreviewHost& host, QObject* parent = nullptr);
     ~QuickPreview() override;
 
-    // The program's preview, over the application's settings; made on first use.
-    static QuickPreview& shared();
-
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     void setHideDelay(std::chrono::milliseconds delay) { m_hideDelay = delay; }
 
     // Shows the preview of `shot`, taken at `date`, closing the one on screen first. With
@@ -85,7 +85,7 @@ private:
     void deleteRetiredPanels();
 
     Settings& m_settings;
-    Hooks m_hooks;
+    PreviewHost& m_host;
     std::chrono::milliseconds m_hideDelay = standardHideDelay;
     std::unique_ptr<QWidget> m_panel;
     QPointer<PreviewThumbnail> m_thumbnail;

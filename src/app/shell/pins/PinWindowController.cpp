@@ -269,41 +269,10 @@ PinWindowController::~PinWindowController()
         delete m_lockBar.data();
 }
 
-std::vector<std::unique_ptr<PinWindowController>>& PinWindowController::open()
-{
-    static std::vector<std::unique_ptr<PinWindowController>> pins;
-    return pins;
-}
-
-PinWindowController& PinWindowController::pin(const QImage& image, double pixelsPerPoint, const QString& title)
-{
-    PinWindowController& made =
-        *open().emplace_back(std::make_unique<PinWindowController>(image, pixelsPerPoint, title));
-    made.show();
-    return made;
-}
-
 void PinWindowController::show()
 {
     showFloating(*m_window);
     m_window->applyAspectHint();
-}
-
-void PinWindowController::unlockAll()
-{
-    for (const std::unique_ptr<PinWindowController>& pin : open())
-        pin->unlock();
-}
-
-void PinWindowController::closeAll()
-{
-    // Pins leave the list as they close.
-    std::vector<QPointer<PinWindowController>> pins;
-    for (const std::unique_ptr<PinWindowController>& pin : open())
-        pins.emplace_back(pin.get());
-    for (const QPointer<PinWindowController>& pin : pins)
-        if (pin)
-            pin->closeWindow();
 }
 
 QSize PinWindowController::openingSize(QSize pixels, double pixelsPerPoint, QSize area)
@@ -364,14 +333,7 @@ void PinWindowController::closeWindow() { m_window->close(); }
 void PinWindowController::windowWillClose()
 {
     hideLockBar();
-    auto& pins = open();
-    const auto mine = std::find_if(pins.begin(), pins.end(), [this](const auto& pin) { return pin.get() == this; });
-    if (mine == pins.end())
-        return;
-    mine->release();
-    pins.erase(mine);
-    // Still inside this pin's close event.
-    deleteLater();
+    emit windowClosed();
 }
 
 // The window keeps its place and stays mapped; only its input changes.
@@ -439,6 +401,47 @@ std::unique_ptr<QMenu> PinWindowController::makeMenu()
     menu->addAction(u"Copia immagine"_s, this, [this] { copyImage(); });
     menu->addAction(u"Chiudi"_s, this, [this] { closeWindow(); });
     return menu;
+}
+
+// ---- The open pins ---------------------------------------------------------------------
+
+PinnedWindows::~PinnedWindows() = default;
+
+PinWindowController& PinnedWindows::pin(const QImage& image, double pixelsPerPoint, const QString& title)
+{
+    PinWindowController& made =
+        *m_open.emplace_back(std::make_unique<PinWindowController>(image, pixelsPerPoint, title));
+    QObject::connect(&made, &PinWindowController::windowClosed, &made, [this, pin = &made] { closed(pin); });
+    made.show();
+    return made;
+}
+
+void PinnedWindows::unlockAll()
+{
+    for (const std::unique_ptr<PinWindowController>& pin : m_open)
+        pin->unlock();
+}
+
+void PinnedWindows::closeAll()
+{
+    // Pins leave the list as they close.
+    std::vector<QPointer<PinWindowController>> pins;
+    for (const std::unique_ptr<PinWindowController>& pin : m_open)
+        pins.emplace_back(pin.get());
+    for (const QPointer<PinWindowController>& pin : pins)
+        if (pin)
+            pin->closeWindow();
+}
+
+void PinnedWindows::closed(PinWindowController* pin)
+{
+    const auto mine = std::find_if(m_open.begin(), m_open.end(), [pin](const auto& open) { return open.get() == pin; });
+    if (mine == m_open.end())
+        return;
+    mine->release();
+    m_open.erase(mine);
+    // Still inside the pin's close event.
+    pin->deleteLater();
 }
 
 } // namespace vorlix

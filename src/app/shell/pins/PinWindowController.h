@@ -6,7 +6,7 @@
 // clicks pass to the windows below, and a thin bar over the pin's title bar becomes the
 // only part that reacts (drag it to move the pin; its buttons close or unlock the pin).
 //
-// `open()` lists every open pin and is the only owner that keeps pins alive: whoever
+// `PinnedWindows` lists every open pin and is the only owner that keeps pins alive: whoever
 // makes a pin appends it and shows its window; a pin leaves the list when its window
 // closes and is deleted on a later turn of the event loop. Main thread only.
 
@@ -45,16 +45,6 @@ public:
     PinWindowController(const QImage& image, double pixelsPerPoint, const QString& title);
     ~PinWindowController() override;
 
-    // Every open pin, in the order they were made.
-    static std::vector<std::unique_ptr<PinWindowController>>& open();
-    // Makes a pin, appends it to `open()` and shows its window.
-    static PinWindowController& pin(const QImage& image, double pixelsPerPoint, const QString& title);
-    // Makes every open pin that is transparent to clicks receive them again at full opacity;
-    // the others keep their opacity.
-    static void unlockAll();
-    // Closes every open pin, in order.
-    static void closeAll();
-
     // The size in points a pin opens at: the image's own size, made smaller (never larger)
     // to fit within 60 % of the area's width and height.
     static QSize openingSize(QSize pixels, double pixelsPerPoint, QSize area);
@@ -77,11 +67,16 @@ public:
     void lockClicked();
     void copyImage();
     void closeWindow();
+    // Makes the pin receive clicks again at full opacity when it is transparent to them.
+    void unlock();
+
+signals:
+    // The pin's window is closing; the pin is done.
+    void windowClosed();
 
 private:
     friend class PinWindow;
     void windowWillClose();
-    void unlock();
     void showLockBar();
     void hideLockBar();
     void setTransparentToClicks(bool transparent);
@@ -93,6 +88,30 @@ private:
     std::unique_ptr<PinWindow> m_window;
     std::unique_ptr<QMenu> m_menu;
     QPointer<PinLockBar> m_lockBar;
+};
+
+// The open pins, in the order they were made.
+class PinnedWindows {
+public:
+    PinnedWindows() = default;
+    ~PinnedWindows();
+    PinnedWindows(const PinnedWindows&) = delete;
+    PinnedWindows& operator=(const PinnedWindows&) = delete;
+
+    // Makes a pin, appends it and shows its window.
+    PinWindowController& pin(const QImage& image, double pixelsPerPoint, const QString& title);
+    // Makes every pin that is transparent to clicks receive them again at full opacity;
+    // the others keep their opacity.
+    void unlockAll();
+    // Closes every pin, in order.
+    void closeAll();
+
+    const std::vector<std::unique_ptr<PinWindowController>>& open() const { return m_open; }
+
+private:
+    void closed(PinWindowController* pin);
+
+    std::vector<std::unique_ptr<PinWindowController>> m_open;
 };
 
 } // namespace vorlix

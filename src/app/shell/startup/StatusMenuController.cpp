@@ -53,19 +53,13 @@ private:
 
 } // namespace
 
-StatusMenuController::StatusMenuController(Settings& settings, QObject* parent)
-    : StatusMenuController(settings, UpdateChecker::shared(), parent)
-{
-}
-
-StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& updates, QObject* parent)
+StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& updates, MenuHost& host, QObject* parent)
     : QObject(parent),
       m_updates(updates),
       m_trayColors(new TrayColors(this)),
-      m_content(settings),
+      m_content(settings, host),
       m_statusItem(std::make_unique<QSystemTrayIcon>())
 {
-    m_content.sources.addUpdateItem = [&updates](QMenu& menu) { updates.menuItem(menu); };
     connect(&updates, &UpdateChecker::statusChanged, this, &StatusMenuController::refreshUpdateBadge);
     connect(m_trayColors, &TrayColors::changed, this, &StatusMenuController::refreshIcon);
     qApp->installEventFilter(this);

@@ -18,6 +18,7 @@ class QSystemTrayIcon;
 
 namespace vorlix {
 
+class MenuHost;
 class Settings;
 class TrayColors;
 class UpdateChecker;
@@ -26,9 +27,8 @@ class StatusMenuController : public QObject {
     Q_OBJECT
 
 public:
-    explicit StatusMenuController(Settings& settings, QObject* parent = nullptr);
-    // With the update status and item of `updates` instead of the shared checker's.
-    StatusMenuController(Settings& settings, UpdateChecker& updates, QObject* parent = nullptr);
+    // The red dot follows `updates`; the menu asks `host` for what it shows and runs.
+    StatusMenuController(Settings& settings, UpdateChecker& updates, MenuHost& host, QObject* parent = nullptr);
     ~StatusMenuController() override;
 
     // Empties the menu and fills it again.

@@ -1,6 +1,5 @@
 #include "app/shell/update/UpdateChecker.h"
 
-#include "app/shell/commands/CommandCenter.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Settings.h"
 
@@ -39,7 +38,6 @@ std::optional<UpdateInfo> decodedRecord(const QByteArray& body)
 
 UpdateChecker::UpdateChecker(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
 {
-    hooks.openSettings = [] { CommandCenter::shared().perform(AppCommand(AppCommand::Kind::openSettings)); };
     hooks.openPage = [](const QUrl& page) { QDesktopServices::openUrl(page); };
     hooks.now = [] { return QDateTime::currentDateTimeUtc(); };
     m_timer.setInterval(timerInterval);
@@ -53,12 +51,6 @@ UpdateChecker::UpdateChecker(Settings& settings, QObject* parent) : QObject(pare
 }
 
 UpdateChecker::~UpdateChecker() = default;
-
-UpdateChecker& UpdateChecker::shared()
-{
-    static UpdateChecker* checker = new UpdateChecker(Settings::shared()); // lives for the whole run
-    return *checker;
-}
 
 void UpdateChecker::start()
 {
@@ -180,8 +172,7 @@ void UpdateChecker::menuItemChosen()
 {
     const UpdateStatus current = status();
     if (std::holds_alternative<UpdateStatus::Disabled>(current.state)) {
-        if (hooks.openSettings)
-            hooks.openSettings();
+        emit settingsWanted();
     } else if (current.isUpdateAvailable()) {
         if (hooks.openPage)
             hooks.openPage(pageURL());

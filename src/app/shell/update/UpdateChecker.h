@@ -49,19 +49,15 @@ public:
         bool operator==(const Appearance&) const = default;
     };
 
-    // What the item's action reaches outside the checker; the defaults open the settings
-    // window through the command centre and the page with the desktop's browser.
+    // The page's opening and the clock, which tests replace; by default the desktop's
+    // browser and the system clock.
     struct Hooks {
-        std::function<void()> openSettings;
         std::function<void(const QUrl&)> openPage;
         std::function<QDateTime()> now;
     };
 
     explicit UpdateChecker(Settings& settings, QObject* parent = nullptr);
     ~UpdateChecker() override;
-
-    // The application's checker over the shared settings, made on first use.
-    static UpdateChecker& shared();
 
     Hooks hooks;
 
@@ -89,7 +85,7 @@ public:
     // A new update item at the end of `menu`, showing the current status each time the
     // menu opens and after every check.
     QAction* menuItem(QMenu& menu);
-    // The item's action: the settings when checking is off, the page when an update is
+    // The item's action: `settingsWanted` when checking is off, the page when an update is
     // available, else a new check.
     void menuItemChosen();
 
@@ -100,6 +96,8 @@ public:
 signals:
     // On every "VorlixUpdateStatusDidChange", whoever posted it.
     void statusChanged();
+    // The item was chosen while checking is off: the settings, where it is turned on.
+    void settingsWanted();
 
 private:
     void configure(QAction& item) const;

@@ -16,6 +16,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingEditorHost.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ namespace {
 struct ColumnOnDesktop : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    RecordingEditorHost host;
 
     std::unique_ptr<EditorWindow> openWindow()
     {
@@ -43,7 +45,7 @@ struct ColumnOnDesktop : testing::Test {
         picture.fill(QColor(230, 230, 230));
         auto document = std::make_unique<ProjectDocument>(settings);
         EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
-        auto window = std::make_unique<EditorWindow>(std::move(document), settings);
+        auto window = std::make_unique<EditorWindow>(std::move(document), settings, host);
         window->show();
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow() && window->windowHandle()->isExposed(); }));
         return window;

@@ -14,6 +14,7 @@
 #include "core/document/StepNumbers.h"
 #include "core/model/PanelGeometry.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingEditorHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +34,7 @@ struct EditorCommandsTest : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     QTemporaryDir folder;
-    EditorCommands::ShellHooks savedHooks = EditorCommands::hooks();
+    RecordingEditorHost host;
     int beeps = 0;
     Beeper::Override beeper{[this] { ++beeps; }};
     std::unique_ptr<EditorWindow> window;
@@ -41,7 +42,6 @@ struct EditorCommandsTest : testing::Test {
     ~EditorCommandsTest() override
     {
         window.reset();
-        EditorCommands::hooks() = savedHooks;
         QGuiApplication::clipboard()->clear();
     }
 
@@ -52,7 +52,7 @@ struct EditorCommandsTest : testing::Test {
             EXPECT_TRUE(
                 document->addImage(pngOf(filledImage(120 + 40 * i, 80, Qt::blue)), "png", 1.0, "Aggiungi immagine"));
         document->undoManager().removeAllActions();
-        window = std::make_unique<EditorWindow>(std::move(document), settings,
+        window = std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                 [](ProjectDocument&, auto done) { done(std::nullopt); });
         window->resize(900, 700);
         window->show();
@@ -172,7 +172,6 @@ TEST_F(EditorCommandsTest, CommandsWithNothingToActOnBeepAndChangeNothing)
         {"pinImage", 0},      {"shareImage", 0},
     };
     QGuiApplication::clipboard()->setText("kein Bild");
-    EditorCommands::hooks().pin = [](const QImage&, double, const QString&) { ADD_FAILURE() << "pinned"; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         open(c.panels);
@@ -184,6 +183,7 @@ TEST_F(EditorCommandsTest, CommandsWithNothingToActOnBeepAndChangeNothing)
         EXPECT_FALSE(history().canUndo());
         EXPECT_EQ(window->commands().lastMenu(), nullptr);
     }
+    EXPECT_TRUE(host.pinned.empty());
 }
 
 TEST_F(EditorCommandsTest, MenuItemsAreEnabledAndTickedAsTheDocumentStands)
@@ -278,9 +278,7 @@ TEST_F(EditorCommandsTest, AddingFilesSkipsUnreadableOnesAndMakesAStepForEach)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(pngOf(filledImage(60, 40, Qt::red)));
     }
-    EditorCommands::hooks().chooseImageFiles = [&](QWidget*, auto done) {
-        done({first, folder.filePath("manca.png"), third});
-    };
+    host.imagesToAdd = {first, folder.filePath("manca.png"), third};
     const DocumentModel before = model();
     run("addImageFromFile");
     ASSERT_EQ(model().panels.size(), 3u);
@@ -295,9 +293,8 @@ TEST_F(EditorCommandsTest, AddingFilesSkipsUnreadableOnesAndMakesAStepForEach)
 TEST_F(EditorCommandsTest, ARecentShotIsAddedAtItsRecordedDensityOrReportedMissing)
 {
     open(1);
-    int missing = 0;
-    EditorCommands::hooks().showShotMissing = [&] { ++missing; };
-    EditorCommands::hooks().shotPixelsPerPoint = [](const QString&) { return std::optional<double>(2.0); };
+    const int& missing = host.shotsMissing;
+    host.shotDensity = 2.0;
     const DocumentModel before = model();
     run("addRecentShot", {.tag = 0, .object = folder.filePath("sparito.png")});
     EXPECT_EQ(missing, 1);
@@ -341,16 +338,10 @@ TEST_F(EditorCommandsTest, TheAddMenuOffersTheClipboardOnlyWhenItHoldsAPicture)
 TEST_F(EditorCommandsTest, PinningHandsTheRenderedPictureAndTheDocumentNameToThePin)
 {
     open(1);
-    std::optional<QSize> pinned;
-    QString title;
-    EditorCommands::hooks().pin = [&](const QImage& image, double, const QString& name) {
-        pinned = image.size();
-        title = name;
-    };
     run("pinImage");
-    ASSERT_TRUE(pinned);
-    EXPECT_GE(pinned->width(), 120);
-    EXPECT_EQ(title, window->document().displayName());
+    ASSERT_EQ(host.pinned.size(), 1u);
+    EXPECT_GE(host.pinned[0].image.width(), 120);
+    EXPECT_EQ(host.pinned[0].title, window->document().displayName());
     EXPECT_EQ(beeps, 0);
 }
 

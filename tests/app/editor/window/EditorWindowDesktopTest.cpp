@@ -19,6 +19,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingEditorHost.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@ struct EditorOnDesktop : testing::Test {
     QTemporaryDir folder;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    RecordingEditorHost host;
 
     QImage picture = [] {
         QImage image(800, 600, QImage::Format_RGB32);
@@ -64,8 +66,9 @@ struct EditorOnDesktop : testing::Test {
     {
         auto opened = ProjectDocument::open(path, settings);
         EXPECT_TRUE(std::holds_alternative<std::unique_ptr<ProjectDocument>>(opened));
-        auto window = std::make_unique<EditorWindow>(std::move(std::get<std::unique_ptr<ProjectDocument>>(opened)),
-                                                     settings, [](ProjectDocument&, auto done) { done(std::nullopt); });
+        auto window =
+            std::make_unique<EditorWindow>(std::move(std::get<std::unique_ptr<ProjectDocument>>(opened)), settings,
+                                           host, [](ProjectDocument&, auto done) { done(std::nullopt); });
         window->show();
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow() && window->windowHandle()->isExposed(); }));
         return window;
@@ -519,14 +522,13 @@ TEST_F(EditorOnDesktop, StampsShowTheirEmojiInTheBarAndOnTheCanvas)
 TEST_F(EditorOnDesktop, AnArrowKeyRightAfterAnAltWheelChangeStillNudges)
 {
     // A menu bar as the application gives its windows: Qt's takes a lone Alt for its own.
-    const auto factory = std::exchange(EditorWindow::menuBarFactory, [](EditorWindow&) {
+    host.menuBars = [](EditorWindow&) {
         auto* bar = new QMenuBar;
         bar->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Chiudi"));
         bar->addMenu(QStringLiteral("Modifica"))->addAction(QStringLiteral("Annulla"));
         return bar;
-    });
+    };
     const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
-    EditorWindow::menuBarFactory = factory;
     ASSERT_TRUE(chooseTool(*window, Tool::rectangle));
     ASSERT_TRUE(drag(onScreen(*window, 100, 100), onScreen(*window, 300, 200)));
     ASSERT_TRUE(waitUntil([&] { return annotations(window->document().model()).size() == 1; }));

@@ -19,6 +19,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingEditorHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,6 +70,7 @@ QAction* item(const QMenu& menu, const QString& text)
 struct EditorWindowTest : testing::Test, CanvasInput {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    RecordingEditorHost host;
     QTemporaryDir folder;
     int beeps = 0;
     Beeper::Override beeper{[this] { ++beeps; }};
@@ -87,7 +89,7 @@ struct EditorWindowTest : testing::Test, CanvasInput {
         auto document = std::make_unique<ProjectDocument>(settings);
         EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
         document->undoManager().removeAllActions();
-        windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings,
+        windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                          [](ProjectDocument&, auto done) { done(std::nullopt); }));
         EditorWindow& window = *windows.back();
         window.show();

@@ -8,6 +8,7 @@
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingEditorHost.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ struct ExportOnDesktop : testing::Test {
     QTemporaryDir folder;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    RecordingEditorHost host;
 
     std::unique_ptr<EditorWindow> openShot()
     {
@@ -37,7 +39,7 @@ struct ExportOnDesktop : testing::Test {
         QImage image(640, 400, QImage::Format_RGB32);
         image.fill(QColor(200, 60, 40));
         EXPECT_TRUE(document->addImage(pngOf(image), u"png"_s, 1.0, u"Aggiungi immagine"_s));
-        auto window = std::make_unique<EditorWindow>(std::move(document), settings);
+        auto window = std::make_unique<EditorWindow>(std::move(document), settings, host);
         window->show();
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow() && window->windowHandle()->isExposed(); }));
         return window;

@@ -10,6 +10,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "platform/ForeignWindow.h"
 #include "platform/X11Source.h"
+#include "support/RecordingCommandHost.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QFile>
@@ -32,18 +33,15 @@ TEST(CommandCenterOnDesktop, AScreenShotGoesToTheHistoryAndTheClipboard)
     other.showUnmanaged(QRect(100, 80, 160, 120), Qt::red);
 
     QTemporaryDir history;
-    CommandCenter center(settings);
+    RecordingCommandHost host;
+    CommandCenter center(settings, service, host);
     ASSERT_TRUE(center.setHistoryFolder(history.path()));
     settings.set(setting::afterCapture, AfterCapture::quickPreview);
-    center.hooks.captureService = [&]() -> CaptureService& { return service; };
-    std::vector<CommandAlert> alerts;
-    center.hooks.showAlert = [&](const CommandAlert& alert, std::function<void(int)>) { alerts.push_back(alert); };
-    std::optional<CapturedShot> previewed;
-    center.hooks.showQuickPreview = [&](const CapturedShot& shot, const QDateTime&) { previewed = shot; };
 
     center.perform(AppCommand::Kind::captureFullScreen);
-    ASSERT_TRUE(waitUntil([&] { return previewed.has_value(); }));
-    EXPECT_TRUE(alerts.empty());
+    ASSERT_TRUE(waitUntil([&] { return !host.previews.empty(); }));
+    EXPECT_TRUE(host.alerts.empty());
+    const CapturedShot* previewed = &host.previews.front().shot;
 
     const std::vector<HistoryEntry> entries = center.history().entries();
     ASSERT_EQ(entries.size(), 1u);

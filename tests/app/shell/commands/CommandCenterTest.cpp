@@ -17,6 +17,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/HeifFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingCommandHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,11 +71,6 @@ HistoryEntry legacyEntry(const QDateTime& date)
     return entry;
 }
 
-struct Shown {
-    CapturedShot shot;
-    QDateTime date;
-};
-
 class CommandCenterTest : public testing::Test {
 protected:
     CommandCenterTest()
@@ -86,26 +82,8 @@ protected:
         source.addWindow(window(12), cornerImage(30, 20));
 
         EXPECT_TRUE(center.setHistoryFolder(historyDir.path()));
-        center.onHistoryChange = [this] { ++historyChanges; };
-        center.hooks.captureService = [this]() -> CaptureService& { return service; };
-        center.hooks.showAlert = [this](const CommandAlert& alert, std::function<void(int)> done) {
-            alerts.push_back(alert);
-            completions.push_back(std::move(done));
-        };
-        center.hooks.openDocument = [this](std::unique_ptr<ProjectDocument> document) {
-            documents.push_back(std::move(document));
-        };
-        center.hooks.showQuickPreview = [this](const CapturedShot& shot, const QDateTime& date) {
-            previews.push_back({shot, date});
-        };
-        center.hooks.fitsSomeScreen = [](const CaptureSize& size) { return size.fits(100, 50); };
-        center.hooks.askFixedSize = [this](const CaptureSize& size,
-                                           std::function<void(const CaptureSize&, bool)> done) {
-            formSizes.push_back(size);
-            formCompletion = std::move(done);
-        };
-        center.hooks.openSettings = [this] { ++settingsOpened; };
-        historyChanges = 0;
+        host.fits = [](const CaptureSize& size) { return size.fits(100, 50); };
+        host.historyChanges = 0;
     }
 
     void answer(std::optional<SelectionResult> result) { overlayResult = std::move(result); }
@@ -124,18 +102,18 @@ protected:
     CaptureService service{source, settings,
                            [this](SelectionOverlaySetup) { return std::make_unique<ScriptedOverlay>(overlayResult); },
                            [] { return QPoint(5, 5); }, CaptureSession::x11()};
-    CommandCenter center{settings};
+    RecordingCommandHost host;
+    CommandCenter center{settings, service, host};
+    int& historyChanges = host.historyChanges;
+    std::vector<CommandAlert>& alerts = host.alerts;
+    std::vector<std::function<void(int)>>& completions = host.answers;
+    std::vector<std::unique_ptr<ProjectDocument>>& documents = host.documents;
+    std::vector<RecordingCommandHost::Preview>& previews = host.previews;
+    std::vector<CaptureSize>& formSizes = host.formSizes;
+    std::function<void(const CaptureSize&, bool)>& formCompletion = host.formAnswer;
 
-    int historyChanges = 0;
     int beeps = 0;
     Beeper::Override beeper{[this] { ++beeps; }};
-    int settingsOpened = 0;
-    std::vector<CommandAlert> alerts;
-    std::vector<std::function<void(int)>> completions;
-    std::vector<std::unique_ptr<ProjectDocument>> documents;
-    std::vector<Shown> previews;
-    std::vector<CaptureSize> formSizes;
-    std::function<void(const CaptureSize&, bool)> formCompletion;
 };
 
 TEST_F(CommandCenterTest, AnAreaShotGoesToTheHistoryThenTheEditorOrThePreview)
@@ -246,7 +224,7 @@ TEST_F(CommandCenterTest, AHistoryWriteErrorNamesWhatFollowsAndTheShotStillOpens
         EXPECT_EQ(alerts[0].buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Apri Impostazioni")}));
         completions[0](1);
     }
-    EXPECT_EQ(settingsOpened, 2);
+    EXPECT_EQ(host.settingsShown, 2);
     EXPECT_EQ(historyChanges, 0);
     QFile::remove(folder);
 }
@@ -338,7 +316,7 @@ TEST_F(CommandCenterTest, ImageFilesOpenInTheChosenOrderAtTheirDensity)
         write(QStringLiteral("denso.PNG"), pngOf(dense)),
         write(QStringLiteral("semplice.png"), pngOf(cornerImage(30, 10))),
         write(QStringLiteral("telefono.HEIC"), test::encodedHeic(cornerImage(30, 10), heif_orientation_rotate_90_cw))};
-    center.hooks.chooseImageFiles = [&] { return chosen; };
+    host.imageFiles = chosen;
     center.perform(K::openImageFile);
     ASSERT_EQ(documents.size(), 3u);
     const Panel& first = documents[0]->model().panels.at(0);
@@ -473,7 +451,7 @@ TEST_F(CommandCenterTest, URLCommandsAreCheckedConfirmedAndRateLimited)
     EXPECT_EQ(beeps, 2);
     processEventsFor(1100ms);
     center.performURL(QStringLiteral("vorlix://settings"));
-    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(host.settingsShown, 1);
 }
 
 TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOpen)
@@ -485,8 +463,16 @@ TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOp
                            CaptureSession::waylandSession([]() -> QCoro::Task<PortalScreenshotResult> {
                                co_return PortalScreenshotError{PortalScreenshotErrorKind::refused, QString()};
                            })};
-    CommandCenter shown{settings}; // with the alerts it shows itself
-    shown.hooks.captureService = [&]() -> CaptureService& { return refused; };
+    // A host that shows its alerts as the program does.
+    struct ShowingHost final : RecordingCommandHost {
+        explicit ShowingHost(CaptureService& screen) : screen(screen) {}
+        void showAlert(const CommandAlert& alert, std::function<void(int)> answered) override
+        {
+            presentAlert(alert, std::move(answered), screen);
+        }
+        CaptureService& screen;
+    } shownHost{refused};
+    CommandCenter shown{settings, refused, shownHost};
     shown.perform(K::captureArea);
     QPointer<QMessageBox> box;
     ASSERT_TRUE(waitUntil([&] {

@@ -10,6 +10,7 @@
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/X11Source.h"
+#include "support/RecordingCommandHost.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QApplication>
@@ -138,20 +139,16 @@ struct ScrollingOnDesktop : testing::Test {
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     CaptureService service{*source, settings};
     QTemporaryDir history;
-    CommandCenter center{settings};
-    std::optional<CapturedShot> previewed;
-    std::vector<CommandAlert> alerts;
+    RecordingCommandHost host;
+    CommandCenter center{settings, service, host};
+    std::vector<RecordingCommandHost::Preview>& previews = host.previews;
+    std::vector<CommandAlert>& alerts = host.alerts;
     std::unique_ptr<PageWindow> page;
 
     void SetUp() override
     {
         ASSERT_TRUE(center.setHistoryFolder(history.path()));
         settings.set(setting::afterCapture, AfterCapture::quickPreview);
-        center.hooks.captureService = [this]() -> CaptureService& { return service; };
-        center.hooks.showAlert = [this](const CommandAlert& alert, std::function<void(int)>) {
-            alerts.push_back(alert);
-        };
-        center.hooks.showQuickPreview = [this](const CapturedShot& shot, const QDateTime&) { previewed = shot; };
     }
 
     void showPage(QRect geometry, int pageHeight)
@@ -207,13 +204,13 @@ TEST_F(ScrollingOnDesktop, FattoOrTheCommandAgainGiveThePageRowsInTheHistory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         showPage(c.window, c.pageHeight);
-        previewed.reset();
+        previews.clear();
         captureWhileScrolling(c.area);
         if (c.byCommand)
             center.perform(AppCommand::Kind::captureScrolling);
         else
             ASSERT_TRUE(clickButton("Fatto", service));
-        ASSERT_TRUE(waitUntil([this] { return previewed.has_value(); }, 5s));
+        ASSERT_TRUE(waitUntil([this] { return !previews.empty(); }, 5s));
         EXPECT_TRUE(alerts.empty());
         EXPECT_FALSE(service.isCapturing());
         EXPECT_EQ(shownButton("Fatto"), nullptr);
@@ -222,7 +219,7 @@ TEST_F(ScrollingOnDesktop, FattoOrTheCommandAgainGiveThePageRowsInTheHistory)
         // and neither the frame nor the panel anywhere.
         const QImage expected =
             pageRows(c.area.width(), c.area.y() - c.window.y(), c.pageHeight - c.window.height() + c.area.height());
-        const QImage shot = previewed->image.convertToFormat(QImage::Format_RGB32);
+        const QImage shot = previews.back().shot.image.convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(shot == expected) << rowDifference(shot, expected);
         const std::vector<HistoryEntry> entries = center.history().entries();
         ASSERT_EQ(entries.size(), ++stored);
@@ -247,7 +244,7 @@ TEST_F(ScrollingOnDesktop, AnnullaOrEscapeLeaveNothing)
             ASSERT_TRUE(clickButton("Annulla", service));
         ASSERT_TRUE(waitUntil([this] { return !service.isCapturing(); }, 5s));
         EXPECT_EQ(shownButton("Annulla"), nullptr);
-        EXPECT_FALSE(previewed);
+        EXPECT_TRUE(previews.empty());
         EXPECT_TRUE(alerts.empty());
         EXPECT_TRUE(center.history().entries().empty());
     }

@@ -5,12 +5,15 @@
 
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/EditorWindow.h"
-#include "app/shell/menus/MenuCommandTarget.h"
+#include "app/shell/commands/RecentProjects.h"
+#include "app/shell/menus/CommandItem.h"
 #include "app/support/AppConfig.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingEditorHost.h"
+#include "support/RecordingMenuHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,17 +37,11 @@ namespace {
 struct MainMenuTest : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    const MainMenu::Hooks saved = MainMenu::hooks();
+    RecordingMenuHost host;
+    RecordingEditorHost editorHost;
     int pathsChosen = 0;
     std::optional<QString> chosenPath; // where "save as" puts the project; none: cancelled
     std::unique_ptr<EditorWindow> window;
-
-    MainMenuTest()
-    {
-        MainMenu::hooks().toolbarShowsLabels = [this] { return settings.get(setting::toolbarShowsLabels); };
-        MainMenu::hooks().addUpdateItem = [](QMenu& menu) { menu.addAction(u"Aggiornato"_s); };
-    }
-    ~MainMenuTest() override { MainMenu::hooks() = saved; }
 
     static QImage picture(QColor colour)
     {
@@ -57,11 +54,12 @@ struct MainMenuTest : testing::Test {
     {
         auto document = std::make_unique<ProjectDocument>(settings);
         EXPECT_TRUE(document->addImage(pngOf(picture(Qt::darkCyan)), u"png"_s, 1.0, u"Aggiungi immagine"_s));
-        window = std::make_unique<EditorWindow>(std::move(document), settings, [this](ProjectDocument&, auto done) {
-            ++pathsChosen;
-            done(chosenPath);
-        });
-        window->setMenuBar(MainMenu::build(*window, window.get()));
+        window = std::make_unique<EditorWindow>(std::move(document), settings, editorHost,
+                                                [this](ProjectDocument&, auto done) {
+                                                    ++pathsChosen;
+                                                    done(chosenPath);
+                                                });
+        window->setMenuBar(MainMenu::build(*window, window.get(), host, settings));
         window->show();
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -128,13 +126,9 @@ TEST_F(MainMenuTest, EveryKeyIsTheWindowsOnlyOneAndReachesItsItem)
     EXPECT_EQ(item(bar, u"Mostra i righelli"_s)->text(), u"Mostra i righelli\tCtrl+Super+R"_s);
 }
 
-TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHooks)
+TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHost)
 {
     EditorWindow& editor = openEditor();
-    int opened = 0;
-    int quits = 0;
-    MainMenu::hooks().openFile = [&] { ++opened; };
-    MainMenu::hooks().quit = [&] { ++quits; };
 
     editor.document().editor().perform(u"Cambia ombra"_s, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
     const bool edited = editor.document().model().panelShadow;
@@ -158,8 +152,8 @@ TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHooks)
     EXPECT_NE(settings.get(setting::showRulers), rulers);
     press(editor, QKeySequence(Qt::CTRL | Qt::Key_O));
     press(editor, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(host.performed, std::vector<AppCommand>{AppCommand::Kind::openProject});
+    EXPECT_EQ(host.quits, 1);
 
     // The tool items choose their tool; spacing items carry their points.
     item(*editor.menuBar(), u"Freccia"_s)->trigger();
@@ -173,10 +167,8 @@ TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHooks)
 
 TEST_F(MainMenuTest, WithoutAnEditorOnlyTheApplicationsItemsAreOffered)
 {
-    MainMenu::hooks().recentEntries = [](int) { return std::vector<HistoryEntry>(); };
-    MainMenu::hooks().recentProjects = [] { return QStringList(); };
     QMainWindow plain;
-    QMenuBar* bar = MainMenu::build(plain, nullptr);
+    QMenuBar* bar = MainMenu::build(plain, nullptr, host, settings);
     plain.setMenuBar(bar);
     for (QMenu* menu : bar->findChildren<QMenu*>())
         emit menu->aboutToShow();
@@ -223,27 +215,23 @@ TEST_F(MainMenuTest, WithoutAnEditorOnlyTheApplicationsItemsAreOffered)
     for (QMenu* menu : bar->findChildren<QMenu*>())
         emit menu->aboutToShow();
     EXPECT_FALSE(labels->isChecked());
-    EXPECT_EQ(MenuCommandTarget::command(*labels), AppCommand(AppCommand::Kind::toggleToolbarLabels));
+    EXPECT_EQ(carriedCommand(*labels), AppCommand(AppCommand::Kind::toggleToolbarLabels));
     EXPECT_FALSE(item(*bar, u"Freccia"_s)->icon().isNull());
 }
 
 TEST_F(MainMenuTest, RecentProjectsOpenWhatTheyName)
 {
-    QStringList projects;
-    QStringList opened;
-    int cleared = 0;
-    MainMenu::hooks().recentProjects = [&] { return projects; };
-    MainMenu::hooks().openProject = [&](const QString& path) { opened << path; };
-    MainMenu::hooks().clearRecentProjects = [&] { ++cleared; };
+    const QStringList& opened = host.openedProjects;
     QMenu menu;
 
-    MainMenu::fillRecentProjects(menu);
+    MainMenu::fillRecentProjects(menu, host, settings);
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(menu.actions()[0]->text(), u"Cancella menu"_s);
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
 
-    projects = {u"/progetti/Guida.vorlix"_s, u"/progetti/bozza.v2.vorlix"_s};
-    MainMenu::fillRecentProjects(menu);
+    const QStringList projects{u"/progetti/Guida.vorlix"_s, u"/progetti/bozza.v2.vorlix"_s};
+    settings.set(setting::recentProjects, projects);
+    MainMenu::fillRecentProjects(menu, host, settings);
     QStringList titles;
     for (const QAction* action : menu.actions())
         titles << (action->isSeparator() ? u"-"_s : action->text());
@@ -252,20 +240,18 @@ TEST_F(MainMenuTest, RecentProjectsOpenWhatTheyName)
     EXPECT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringList{projects[1]});
     menu.actions()[3]->trigger();
-    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(settings.get(setting::recentProjects).isEmpty());
 }
 
 TEST_F(MainMenuTest, AProjectSavedUnderANameBecomesTheNewestRecentOne)
 {
     QTemporaryDir folder;
     EditorWindow& editor = openEditor();
-    MainMenu::noteRecentProject(u"/progetti/vecchio.vorlix"_s);
+    RecentProjects::note(settings, u"/progetti/vecchio.vorlix"_s);
     chosenPath = folder.filePath(u"Nuovo.vorlix"_s);
     press(editor, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     ASSERT_TRUE(waitUntil([&] { return editor.document().filePath() == chosenPath; }));
-    EXPECT_EQ(saved.recentProjects(), (QStringList{*chosenPath, u"/progetti/vecchio.vorlix"_s}));
-    saved.clearRecentProjects();
-    EXPECT_TRUE(saved.recentProjects().isEmpty());
+    EXPECT_EQ(settings.get(setting::recentProjects), (QStringList{*chosenPath, u"/progetti/vecchio.vorlix"_s}));
 }
 
 TEST_F(MainMenuTest, RecentShotsAreTheNewestTwelveAndAddTheirFile)
@@ -283,16 +269,12 @@ TEST_F(MainMenuTest, RecentShotsAreTheNewestTwelveAndAddTheirFile)
         file.write(pngOf(picture(Qt::darkRed)));
         history.push_back(entry);
     }
-    int asked = 0;
-    MainMenu::hooks().recentEntries = [&](int limit) {
-        asked = limit;
-        return std::vector<HistoryEntry>(history.begin(), history.begin() + std::min<int>(limit, history.size()));
-    };
-    MainMenu::hooks().thumbnail = [](const HistoryEntry&, int size) { return picture(Qt::red).scaled(size, size / 2); };
+    host.shots = history;
+    host.thumbnails = [](const HistoryEntry&, int size) { return picture(Qt::red).scaled(size, size / 2); };
     QMenu menu;
 
-    MainMenu::fillRecentShots(menu, &editor);
-    EXPECT_EQ(asked, 12);
+    MainMenu::fillRecentShots(menu, host, &editor);
+    EXPECT_EQ(host.shotsLimitAsked, 12);
     ASSERT_EQ(menu.actions().size(), 12);
     EXPECT_EQ(menu.actions()[0]->text(), u"9 dic, 14:05"_s);
     EXPECT_EQ(menu.actions()[1]->text(), u"9 dic, 14:04"_s);
@@ -302,8 +284,8 @@ TEST_F(MainMenuTest, RecentShotsAreTheNewestTwelveAndAddTheirFile)
     menu.actions()[2]->trigger();
     EXPECT_EQ(editor.document().model().panels.size(), panels + 1);
 
-    history.clear();
-    MainMenu::fillRecentShots(menu, &editor);
+    host.shots.clear();
+    MainMenu::fillRecentShots(menu, host, &editor);
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(menu.actions()[0]->text(), u"Nessuno scatto"_s);
     EXPECT_FALSE(menu.actions()[0]->isEnabled());

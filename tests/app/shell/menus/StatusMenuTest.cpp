@@ -1,13 +1,17 @@
 #include "app/shell/menus/StatusMenu.h"
 
-#include "app/shell/menus/MenuCommandTarget.h"
-#include "app/shell/pins/PinWindowController.h"
+#include "app/shell/commands/LaunchAtLogin.h"
+#include "app/shell/menus/CommandItem.h"
 #include "app/support/AppConfig.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
+#include "support/RecordingMenuHost.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QTimeZone>
 
@@ -33,24 +37,14 @@ HistoryEntry entryAt(const QDateTime& date, int n)
 struct Fixture {
     Fixture()
     {
-        menu.sources.recentEntries = [this](int limit) {
-            std::vector<HistoryEntry> given(entries.begin(), entries.begin() + std::min<int>(limit, entries.size()));
-            return given;
-        };
-        menu.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
+        host.thumbnails = [](const HistoryEntry& entry, int maxPixelSize) {
             if (entry.pixelWidth == 0)
                 return QImage(); // unreadable
             QImage image(maxPixelSize, maxPixelSize / 2, QImage::Format_RGB32);
             image.fill(Qt::darkGreen);
             return image;
         };
-        menu.sources.hasLastArea = [this] { return lastArea; };
-        menu.sources.hasPinnedImages = [this] { return pinned; };
-        menu.sources.clipboardHasImage = [this] { return clipboardImage; };
-        menu.sources.launchesAtLogin = [] { return true; };
-        menu.sources.fitsSomeScreen = [](const CaptureSize& size) { return size.width <= 1920; };
-        menu.sources.now = [] { return now; };
-        menu.sources.addUpdateItem = [](QMenu& m) { m.addAction(u"Aggiornato"_s); };
+        QGuiApplication::clipboard()->clear();
     }
 
     // The menu's items as their texts, separators as "-", sections as "[title]".
@@ -75,11 +69,8 @@ struct Fixture {
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    StatusMenu menu{settings};
-    std::vector<HistoryEntry> entries;
-    bool lastArea = false;
-    bool pinned = false;
-    bool clipboardImage = false;
+    test::RecordingMenuHost host;
+    StatusMenu menu{settings, host};
 };
 
 } // namespace
@@ -96,20 +87,24 @@ TEST(StatusMenuTest, CapturesShowTheirHotKeysAndTheAltroMenuFollowsTheSettings)
     EXPECT_NE(Fixture::find(f.more(), u"Cattura ritardata (3 s)"_s), nullptr);
     EXPECT_FALSE(Fixture::find(f.more(), u"Ripeti cattura area"_s)->isEnabled());
     EXPECT_FALSE(Fixture::find(f.more(), u"Carica dagli appunti"_s)->isEnabled());
-    EXPECT_TRUE(Fixture::find(f.menu.menu(), u"Avvia al login"_s)->isChecked());
+    EXPECT_FALSE(Fixture::find(f.menu.menu(), u"Avvia al login"_s)->isChecked());
     EXPECT_EQ(Fixture::texts(f.menu.menu()).mid(Fixture::texts(f.menu.menu()).indexOf(u"Avvia al login"_s)),
               (QStringList{u"Avvia al login"_s, u"Impostazioni…\tCtrl+,"_s, u"Informazioni su "_s + AppConfig::name(),
                            u"Aggiornato"_s, u"Esci\tCtrl+Q"_s}));
 
     f.settings.set(setting::captureDelay, std::int64_t(5));
-    f.lastArea = true;
-    f.clipboardImage = true;
+    f.host.lastArea = true;
+    auto* picture = new QMimeData;
+    picture->setData(u"image/png"_s, QByteArray("png"));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    ASSERT_FALSE(LaunchAtLogin::toggle());
     emit f.menu.menu().aboutToShow(); // rebuilt on every opening
     EXPECT_NE(Fixture::find(f.more(), u"Cattura ritardata (5 s)"_s), nullptr);
     EXPECT_TRUE(Fixture::find(f.more(), u"Ripeti cattura area"_s)->isEnabled());
     EXPECT_TRUE(Fixture::find(f.more(), u"Carica dagli appunti"_s)->isEnabled());
-    EXPECT_EQ(MenuCommandTarget::command(*Fixture::find(f.more(), u"Apri progetto…"_s)),
-              AppCommand(AppCommand::Kind::openProject));
+    EXPECT_TRUE(Fixture::find(f.menu.menu(), u"Avvia al login"_s)->isChecked());
+    EXPECT_EQ(carriedCommand(*Fixture::find(f.more(), u"Apri progetto…"_s)), AppCommand(AppCommand::Kind::openProject));
+    ASSERT_FALSE(LaunchAtLogin::toggle());
 }
 
 TEST(StatusMenuTest, RecentShotsOrTheirPlaceholderStandUnderTheHeading)
@@ -123,18 +118,18 @@ TEST(StatusMenuTest, RecentShotsOrTheirPlaceholderStandUnderTheHeading)
         (QStringList{u"Ultimi scatti"_s, u"    Nessuno scatto recente"_s, u"Mostra tutta la cronologia…"_s, u"-"_s}));
 
     f.settings.set(setting::historyEnabled, false);
-    f.entries = {entryAt(now, 1)};
-    f.menu.rebuild();
+    f.host.shots = {entryAt(now, 1)};
+    f.menu.rebuild(now);
     EXPECT_NE(Fixture::find(f.menu.menu(), u"Cronologia disattivata"_s), nullptr);
     EXPECT_FALSE(Fixture::find(f.menu.menu(), u"Riapri l'ultimo scatto"_s)->isEnabled());
 
     f.settings.set(setting::historyEnabled, true);
     HistoryEntry unreadable = entryAt(now.addDays(-2), 3);
     unreadable.pixelWidth = 0;
-    f.entries = {entryAt(QDateTime(now.date(), QTime(9, 5)), 1), entryAt(now.addDays(-1), 2), unreadable};
+    f.host.shots = {entryAt(QDateTime(now.date(), QTime(9, 5)), 1), entryAt(now.addDays(-1), 2), unreadable};
     for (int i = 4; i < 10; ++i)
-        f.entries.push_back(entryAt(now.addDays(-i), i));
-    f.menu.rebuild();
+        f.host.shots.push_back(entryAt(now.addDays(-i), i));
+    f.menu.rebuild(now);
     EXPECT_TRUE(Fixture::find(f.menu.menu(), u"Riapri l'ultimo scatto"_s)->isEnabled());
     const QStringList texts = Fixture::texts(f.menu.menu());
     const qsizetype heading = texts.indexOf(u"Ultimi scatti"_s);
@@ -143,7 +138,7 @@ TEST(StatusMenuTest, RecentShotsOrTheirPlaceholderStandUnderTheHeading)
                            u"Mostra tutta la cronologia…"_s}));
     QAction* first = f.menu.menu().actions().at(heading + 1);
     EXPECT_FALSE(first->icon().isNull());
-    EXPECT_EQ(MenuCommandTarget::command(*first), AppCommand::historyEntry(f.entries[0].id));
+    EXPECT_EQ(carriedCommand(*first), AppCommand::historyEntry(f.host.shots[0].id));
     EXPECT_TRUE(f.menu.menu().actions().at(heading + 3)->icon().isNull()); // unreadable thumbnail
 }
 
@@ -151,16 +146,16 @@ TEST(StatusMenuTest, RecentShotsOrTheirPlaceholderStandUnderTheHeading)
 TEST(StatusMenuTest, EveryItemShowsItsPictureAndARecentShotItsWholeThumbnail)
 {
     Fixture f;
-    f.pinned = true;
-    f.entries = {entryAt(now, 1)};
-    f.menu.sources.thumbnail = [](const HistoryEntry&, int maxPixelSize) {
+    f.host.pinnedImages = true;
+    f.host.shots = {entryAt(now, 1)};
+    f.host.thumbnails = [](const HistoryEntry&, int maxPixelSize) {
         QImage image(maxPixelSize, maxPixelSize * 5 / 8, QImage::Format_RGB32);
         image.fill(Qt::red);
         return image;
     };
-    f.menu.rebuild();
+    f.menu.rebuild(now);
     // Every item shows a picture but the heading of the recent shots and this test's own
-    // update item; the sizes' submenu is titled by its sizes.
+    // update item; the fixed sizes' items show their sizes.
     const std::function<void(const QMenu&)> pictured = [&](const QMenu& menu) {
         for (const QAction* action : menu.actions()) {
             const QString title = action->text().section(u'\t', 0, 0);
@@ -177,7 +172,13 @@ TEST(StatusMenuTest, EveryItemShowsItsPictureAndARecentShotItsWholeThumbnail)
     QMenu& menu = f.menu.menu();
     menu.popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    const QImage shown = menu.grab(menu.actionGeometry(Fixture::find(menu, u"Oggi, 15:30"_s))).toImage();
+    // Shown, the menu is built again, its shots titled by the day of today.
+    QAction* shot = nullptr;
+    for (QAction* action : menu.actions())
+        if (carriedCommand(*action) == AppCommand::historyEntry(f.host.shots[0].id))
+            shot = action;
+    ASSERT_NE(shot, nullptr);
+    const QImage shown = menu.grab(menu.actionGeometry(shot)).toImage();
     QRect red;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
@@ -194,10 +195,11 @@ TEST(StatusMenuTest, EveryItemShowsItsPictureAndARecentShotItsWholeThumbnail)
 TEST(StatusMenuTest, FixedSizesAreSplitIntoSectionsAndCheckedAgainstTheScreens)
 {
     Fixture f;
-    f.settings.set(setting::captureSizes, std::vector<CaptureSize>{{800, 600, false}, {3840, 2160, false}});
+    // The offscreen screen is 800 × 600 pixels.
+    f.settings.set(setting::captureSizes, std::vector<CaptureSize>{{400, 300, false}, {3840, 2160, false}});
     QMenu sizes;
     f.menu.fillFixedSizeMenu(sizes, std::nullopt);
-    EXPECT_EQ(Fixture::texts(sizes), (QStringList{u"[Misure preferite]"_s, CaptureSize{800, 600, false}.title(),
+    EXPECT_EQ(Fixture::texts(sizes), (QStringList{u"[Misure preferite]"_s, CaptureSize{400, 300, false}.title(),
                                                   CaptureSize{3840, 2160, false}.title(), u"-"_s, u"Altra misura…"_s}));
     EXPECT_TRUE(sizes.actions().at(1)->isEnabled());
     EXPECT_FALSE(sizes.actions().at(2)->isEnabled()); // larger than every screen, kept
@@ -211,7 +213,7 @@ TEST(StatusMenuTest, FixedSizesAreSplitIntoSectionsAndCheckedAgainstTheScreens)
     EXPECT_EQ(Fixture::texts(withLast),
               (QStringList{u"[Ultima usata]"_s, CaptureSize{640, 480, false}.title() + u'\t' + key.displayText(),
                            u"-"_s, u"[Solo proporzioni]"_s, ratio.title(), u"-"_s, u"Altra misura…"_s}));
-    EXPECT_EQ(MenuCommandTarget::command(*withLast.actions().at(4)), AppCommand::fixedArea(ratio));
+    EXPECT_EQ(carriedCommand(*withLast.actions().at(4)), AppCommand::fixedArea(ratio));
 }
 
 TEST(StatusMenuTest, PinnedImagesAddTheirSubmenuAndAChosenItemRunsAfterTheMenuCloses)
@@ -225,33 +227,13 @@ TEST(StatusMenuTest, PinnedImagesAddTheirSubmenuAndAChosenItemRunsAfterTheMenuCl
         return texts.mid(history + 1, login - history - 1);
     };
     EXPECT_EQ(separatorsBeforeLogin(), QStringList{u"-"_s});
-    f.pinned = true;
+    f.host.pinnedImages = true;
     f.menu.rebuild();
     EXPECT_EQ(separatorsBeforeLogin(), (QStringList{u"-"_s, u"Leggio"_s, u"-"_s}));
 
-    std::vector<AppCommand> performed;
-    MenuCommandTarget::shared().perform = [&](const AppCommand& command) { performed.push_back(command); };
+    const std::vector<AppCommand>& performed = f.host.performed;
     Fixture::find(f.menu.menu(), u"Cattura area"_s)->trigger();
     EXPECT_TRUE(performed.empty()); // not while the menu is still on screen
     EXPECT_TRUE(test::waitUntil([&] { return !performed.empty(); }));
     EXPECT_EQ(performed, std::vector<AppCommand>{AppCommand::Kind::captureArea});
-    MenuCommandTarget::shared().perform = nullptr;
-}
-
-TEST(StatusMenuTest, TheLeggioSubmenuShowsWhileAPinIsOpen)
-{
-    Fixture f;
-    f.menu.sources.hasPinnedImages = StatusMenu(f.settings).sources.hasPinnedImages; // the menu's own source
-    const auto offersLeggio = [&] {
-        f.menu.rebuild();
-        return Fixture::find(f.menu.menu(), u"Leggio"_s) != nullptr;
-    };
-    EXPECT_FALSE(offersLeggio());
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    PinWindowController::pin(image, 1.0, u"Scatto"_s);
-    EXPECT_TRUE(offersLeggio());
-    PinWindowController::closeAll();
-    test::runDeferredDeletes();
-    EXPECT_FALSE(offersLeggio());
 }

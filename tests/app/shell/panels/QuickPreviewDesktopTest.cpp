@@ -6,6 +6,7 @@
 
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
+#include "support/RecordingPreviewHost.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
 
@@ -87,7 +88,8 @@ protected:
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    QuickPreview preview{settings};
+    RecordingPreviewHost host;
+    QuickPreview preview{settings, host};
     FixtureWindow fixture{FixtureWindow::quadrants({200, 150}), {100, 100}, u"Finestra al lavoro"_s};
 };
 

@@ -8,6 +8,7 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
+#include "support/RecordingPreviewHost.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -64,15 +65,6 @@ const QDateTime shotDate(QDate(2026, 3, 14), QTime(9, 26, 53), Qt::UTC);
 
 class QuickPreviewTest : public testing::Test {
 protected:
-    QuickPreviewTest()
-    {
-        preview.setHooks({
-            .openInEditor = [this](const CapturedShot& shot,
-                                   const QDateTime& date) { opened.emplace_back(shot, date); },
-            .showAsRegularApp = [this] { ++regularSwitches; },
-        });
-    }
-
     ~QuickPreviewTest() override
     {
         if (QFileDialog* dialog = openFileDialog())
@@ -83,9 +75,10 @@ protected:
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    QuickPreview preview{settings};
-    std::vector<std::pair<CapturedShot, QDateTime>> opened;
-    int regularSwitches = 0;
+    RecordingPreviewHost host;
+    QuickPreview preview{settings, host};
+    std::vector<RecordingPreviewHost::Edited>& opened = host.edited;
+    int& regularSwitches = host.regularApp;
 };
 
 } // namespace
@@ -176,8 +169,8 @@ TEST_F(QuickPreviewTest, AClickOnTheThumbnailOrModificaOpensTheEditorAndCloses)
     preview.show(shot, shotDate);
     QTest::mouseClick(preview.thumbnail(), Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].first, shot);
-    EXPECT_EQ(opened[0].second, shotDate);
+    EXPECT_EQ(opened[0].shot, shot);
+    EXPECT_EQ(opened[0].date, shotDate);
     EXPECT_FALSE(preview.panel());
 
     preview.show(shot, shotDate);

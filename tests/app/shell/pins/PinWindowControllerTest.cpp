@@ -46,16 +46,14 @@ QAction* actionNamed(const QMenu& menu, const QString& text)
 
 class PinnedImages : public testing::Test {
 protected:
-    void TearDown() override
+    void TearDown() override { runDeferredDeletes(); }
+
+    PinWindowController& pin(QSize pixels = {400, 300}, const QString& title = u"Scatto"_s)
     {
-        PinWindowController::open().clear();
-        runDeferredDeletes();
+        return pinned.pin(picture(pixels), 2.0, title);
     }
 
-    static PinWindowController& pin(QSize pixels = {400, 300}, const QString& title = u"Scatto"_s)
-    {
-        return PinWindowController::pin(picture(pixels), 2.0, title);
-    }
+    PinnedWindows pinned;
 };
 
 } // namespace
@@ -84,8 +82,8 @@ TEST(PinOpeningSize, NaturalSizeUnlessAboveSixtyPercentOfTheArea)
 TEST_F(PinnedImages, APinOpensCentredOnTheScreenAndJoinsTheOpenList)
 {
     PinWindowController& made = pin({200, 100}, u"Scatto [*] del 9 dic"_s);
-    ASSERT_EQ(PinWindowController::open().size(), 1u);
-    EXPECT_EQ(PinWindowController::open().front().get(), &made);
+    ASSERT_EQ(pinned.open().size(), 1u);
+    EXPECT_EQ(pinned.open().front().get(), &made);
     QWidget* window = made.window();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowHandle()->title(), u"Scatto [*] del 9 dic"_s);
@@ -126,7 +124,7 @@ TEST_F(PinnedImages, ClickThroughDimsOnlyAnOpaquePinAndUnlockingRestoresFullOpac
         made.lockClicked(); // already transparent: nothing changes
         EXPECT_EQ(made.lockBar(), bar);
 
-        PinWindowController::unlockAll();
+        pinned.unlockAll();
         EXPECT_FALSE(made.isTransparentToClicks());
         EXPECT_DOUBLE_EQ(made.window()->windowOpacity(), 1.0);
         EXPECT_FALSE(made.lockBar());
@@ -139,7 +137,7 @@ TEST_F(PinnedImages, UnlockAllLeavesPinsThatReceiveClicksAsTheyAre)
     plain.setOpacity(80);
     PinWindowController& locked = pin();
     locked.lockClicked();
-    PinWindowController::unlockAll();
+    pinned.unlockAll();
     EXPECT_DOUBLE_EQ(plain.window()->windowOpacity(), 0.8);
     EXPECT_FALSE(locked.isTransparentToClicks());
     EXPECT_DOUBLE_EQ(locked.window()->windowOpacity(), 1.0);
@@ -174,8 +172,8 @@ TEST_F(PinnedImages, ClosingFromTheLockBarRemovesTheBarAndThePin)
     EXPECT_FALSE(bar);
     EXPECT_FALSE(closed);
     EXPECT_FALSE(window);
-    ASSERT_EQ(PinWindowController::open().size(), 1u);
-    EXPECT_EQ(PinWindowController::open().front().get(), &kept);
+    ASSERT_EQ(pinned.open().size(), 1u);
+    EXPECT_EQ(pinned.open().front().get(), &kept);
 }
 
 TEST_F(PinnedImages, ClosingAllFreesEveryPin)
@@ -184,12 +182,12 @@ TEST_F(PinnedImages, ClosingAllFreesEveryPin)
     for (int i = 0; i < 3; ++i)
         pins.emplace_back(&pin());
     pins[1]->lockClicked();
-    PinWindowController::closeAll();
+    pinned.closeAll();
     runDeferredDeletes();
-    EXPECT_TRUE(PinWindowController::open().empty());
+    EXPECT_TRUE(pinned.open().empty());
     for (const auto& made : pins)
         EXPECT_FALSE(made);
-    PinWindowController::unlockAll(); // with no pins: nothing to do
+    pinned.unlockAll(); // with no pins: nothing to do
 }
 
 TEST_F(PinnedImages, ResizingKeepsTheImagesProportions)
@@ -215,7 +213,7 @@ TEST_F(PinnedImages, ResizingKeepsTheImagesProportions)
 TEST_F(PinnedImages, CopyPutsThePngOnTheClipboard)
 {
     const QImage image = picture({40, 30});
-    PinWindowController& made = PinWindowController::pin(image, 2.0, u"Scatto"_s);
+    PinWindowController& made = pinned.pin(image, 2.0, u"Scatto"_s);
     actionNamed(*made.menu(), u"Copia immagine"_s)->trigger();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat(QString::fromLatin1(Pasteboard::pngType)));

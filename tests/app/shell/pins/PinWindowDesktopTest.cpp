@@ -88,20 +88,22 @@ class PinsOnTheDesktop : public testing::Test {
 protected:
     void TearDown() override
     {
-        PinWindowController::closeAll();
+        pinned.closeAll();
         runDeferredDeletes();
         setDesktop(0);
         processEventsFor(100ms);
     }
 
-    static PinWindowController& pinAndWait(QSize pixels)
+    PinWindowController& pinAndWait(QSize pixels)
     {
-        PinWindowController& made = PinWindowController::pin(picture(pixels), 1.0, pinTitle);
+        PinWindowController& made = pinned.pin(picture(pixels), 1.0, pinTitle);
         EXPECT_TRUE(waitForWindow(pinTitle).has_value());
         EXPECT_TRUE(waitUntil([&] { return isViewable(made.window()->winId()); }));
         processEventsFor(200ms);
         return made;
     }
+
+    PinnedWindows pinned;
 };
 
 } // namespace
@@ -190,7 +192,7 @@ TEST_F(PinsOnTheDesktop, ClicksPassThroughALockedPinAndTheBarMovesUnlocksAndClos
     const QPoint closeAt = close->mapToGlobal(close->rect().center());
     ASSERT_TRUE(movePointer(closeAt.x(), closeAt.y()));
     ASSERT_TRUE(click(1));
-    EXPECT_TRUE(waitUntil([] { return PinWindowController::open().empty(); }));
+    EXPECT_TRUE(waitUntil([this] { return pinned.open().empty(); }));
     EXPECT_FALSE(waitForWindow(pinTitle, 300ms).has_value());
 }
 
@@ -234,7 +236,7 @@ TEST_F(PinsOnTheDesktop, APinIsAPanelThatCannotBeMaximisedAndKeepsItsProportions
 TEST_F(PinsOnTheDesktop, CopyOffersThePngToOtherPrograms)
 {
     const QImage image = picture({64, 48});
-    PinWindowController& made = PinWindowController::pin(image, 2.0, pinTitle);
+    PinWindowController& made = pinned.pin(image, 2.0, pinTitle);
     made.copyImage();
     const std::optional<QByteArray> png = readClipboard(u"image/png"_s);
     ASSERT_TRUE(png.has_value());
@@ -248,9 +250,9 @@ TEST_F(PinsOnTheDesktop, ClosingAllPinsTakesTheirWindowsOffTheScreenAndFreesThem
         pins.emplace_back(&pinAndWait({120 + 40 * i, 90}));
     pins[1]->lockClicked();
     QPointer<QWidget> bar = pins[1]->lockBar();
-    PinWindowController::closeAll();
+    pinned.closeAll();
     runDeferredDeletes();
-    EXPECT_TRUE(PinWindowController::open().empty());
+    EXPECT_TRUE(pinned.open().empty());
     for (const QPointer<PinWindowController>& pin : pins)
         EXPECT_FALSE(pin);
     EXPECT_FALSE(bar);

@@ -5,6 +5,7 @@
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
+#include "support/RecordingMenuHost.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/TrayProbe.h"
 
@@ -46,7 +47,8 @@ TEST(TrayIcon, TakesTheTextColourTheTrayTellsAndFollowsIt)
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     UpdateChecker updates(settings);
-    StatusMenuController controller(settings, updates);
+    RecordingMenuHost host;
+    StatusMenuController controller(settings, updates, host);
     std::optional<std::uint32_t> icon;
     ASSERT_TRUE(waitUntil([&] { return (icon = tray.embeddedIconOf(getpid())).has_value(); }, 10s));
     const QRect place = tray.screenRect(*icon).value_or(QRect());

@@ -5,6 +5,7 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
+#include "support/RecordingMenuHost.h"
 
 #include <QAction>
 #include <QMenu>
@@ -123,7 +124,7 @@ struct Fixture {
     {
         checker.setTimeout(400ms);
         checker.hooks.now = [] { return now; };
-        checker.hooks.openSettings = [this] { ++settingsOpened; };
+        QObject::connect(&checker, &UpdateChecker::settingsWanted, [this] { ++settingsOpened; });
         checker.hooks.openPage = [this](const QUrl& page) { pagesOpened << page; };
         settings.set(setting::updateFeedURL, server.url(u"/version.json"_s));
         QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) {
@@ -322,7 +323,9 @@ TEST(UpdateChecker, TheItemShowsTheStatusAndActsOnIt)
 TEST(UpdateChecker, TheTrayIconCarriesARedDotWhileAnUpdateIsAvailable)
 {
     Fixture f;
-    StatusMenuController tray(f.settings, f.checker);
+    test::RecordingMenuHost host;
+    host.updateItem = [&](QMenu& menu) { f.checker.menuItem(menu); };
+    StatusMenuController tray(f.settings, f.checker, host);
     const auto topRightIsRed = [&] {
         const QImage icon = tray.statusItem().icon().pixmap(QSize(44, 44)).toImage();
         return icon.pixelColor(icon.width() - 13, 13) == QColor(255, 59, 48);

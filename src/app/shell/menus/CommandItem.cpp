@@ -1,10 +1,10 @@
-#include "app/shell/menus/MenuCommandTarget.h"
+#include "app/shell/menus/CommandItem.h"
 
-#include "app/shell/commands/CommandCenter.h"
+#include "app/shell/menus/MenuHost.h"
 #include "app/support/SymbolIcons.h"
 
 #include <QAction>
-#include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -29,19 +29,8 @@ Q_DECLARE_METATYPE(vorlix::CarriedCommand)
 
 namespace vorlix {
 
-MenuCommandTarget::MenuCommandTarget()
-{
-    perform = [](const AppCommand& command) { CommandCenter::shared().perform(command); };
-}
-
-MenuCommandTarget& MenuCommandTarget::shared()
-{
-    static MenuCommandTarget* target = new MenuCommandTarget; // lives for the whole run
-    return *target;
-}
-
-QAction* MenuCommandTarget::item(const AppCommand& command, const std::optional<KeyCombo>& hotkey, QObject* parent,
-                                 const QString& title)
+QAction* commandItem(MenuHost& host, const AppCommand& command, const std::optional<KeyCombo>& hotkey, QObject* parent,
+                     const QString& title)
 {
     const CommandRow& facts = row(command.kind);
     QString text = title.isEmpty() ? facts.menuTitle() : title;
@@ -51,25 +40,19 @@ QAction* MenuCommandTarget::item(const AppCommand& command, const std::optional<
         text += u'\t' + menuKeyText(QKeySequence(*facts.menuKey));
     auto* action = new QAction(menuIcon(facts.symbol), text, parent);
     action->setProperty(commandProperty, QVariant::fromValue(CarriedCommand{command}));
-    QObject::connect(action, &QAction::triggered, &shared(), [command] { shared().run(command); });
+    QObject::connect(action, &QAction::triggered, action, [&host, action, command] {
+        // The menu closes first: a capture must not freeze the screen with the menu on it.
+        QTimer::singleShot(0, action, [&host, command] { host.perform(command); });
+    });
     return action;
 }
 
-std::optional<AppCommand> MenuCommandTarget::command(const QAction& item)
+std::optional<AppCommand> carriedCommand(const QAction& item)
 {
     const QVariant carried = item.property(commandProperty);
     if (!carried.canConvert<CarriedCommand>())
         return std::nullopt;
     return carried.value<CarriedCommand>().command;
-}
-
-void MenuCommandTarget::run(const AppCommand& command)
-{
-    // The menu closes first: a capture must not freeze the screen with the menu on it.
-    QTimer::singleShot(0, this, [this, command] {
-        if (perform)
-            perform(command);
-    });
 }
 
 QIcon menuIcon(std::string_view symbol)

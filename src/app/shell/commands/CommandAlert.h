@@ -1,0 +1,30 @@
+#pragma once
+// An alert as the command centre asks for it, and the dialog that shows one.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vorlix {
+
+class CaptureService;
+
+// Plain texts and the buttons in order.
+struct CommandAlert {
+    QString message;
+    QString informativeText;
+    QStringList buttons{QStringLiteral("OK")};
+    // The answer is handed on only once the alert has left the screen, for a capture that
+    // follows it.
+    bool answeredOffScreen = false;
+
+    bool operator==(const CommandAlert&) const = default;
+};
+
+// Shows the alert as a dialog of its own, the first button the default; `answered` gets the
+// index of the button pressed. An alert answered off screen hands its answer on once
+// `screen` no longer shows it.
+void presentAlert(const CommandAlert& alert, std::function<void(int)> answered, CaptureService& screen);
+
+} // namespace vorlix

@@ -1,0 +1,45 @@
+#pragma once
+// What the tray menu and the menu bar ask of the application around them: to run a
+// command, the newest history shots, the update item, whether there is an area to capture
+// again or a pin open, a recent project opened, and the quit. The application shell
+// implements it once; the menus' tests give them one that records what is asked.
+
+#include "app/support/AppCommand.h"
+#include "core/formats/HistoryEntry.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+class QMenu;
+
+namespace vorlix {
+
+class MenuHost {
+public:
+    // Runs a command chosen in a menu.
+    virtual void perform(const AppCommand& command) = 0;
+
+    // The newest history shots (at most `limit`), newest first.
+    virtual std::vector<HistoryEntry> recentShots(int limit) = 0;
+    // A shot's thumbnail whose longer side is at most `maxPixelSize`; null when unreadable.
+    virtual QImage thumbnail(const HistoryEntry& entry, int maxPixelSize) = 0;
+    // Appends the update item, which keeps itself current.
+    virtual void addUpdateItem(QMenu& menu) = 0;
+
+    // An area captured through the overlay, to capture again.
+    virtual bool hasLastArea() = 0;
+    // A pinned image open.
+    virtual bool hasPinnedImages() = 0;
+
+    // Opens a file of the recent projects, as any file the program is asked to open.
+    virtual void openRecentProject(const QString& path) = 0;
+    // Quits as a person asks for it ("Esci"): every window is asked to close first.
+    virtual void quit() = 0;
+
+protected:
+    ~MenuHost() = default;
+};
+
+} // namespace vorlix

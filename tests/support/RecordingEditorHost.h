@@ -1,0 +1,51 @@
+#pragma once
+// An editor host for tests: it records what an editor window asks of the shell and
+// answers as the test sets it up. A window made with it has no menu bar unless the test
+// makes one.
+
+#include "app/editor/window/EditorHost.h"
+
+#include <QImage>
+
+#include <optional>
+#include <vector>
+
+namespace vorlix::test {
+
+struct RecordingEditorHost final : EditorHost {
+    struct Pinned {
+        QImage image;
+        double pixelsPerPoint;
+        QString title;
+    };
+
+    // Makes a window's menu bar.
+    std::function<QMenuBar*(EditorWindow&)> menuBars;
+    // The files the chooser of pictures to add answers with; empty: cancelled.
+    QStringList imagesToAdd;
+    // The density of every history shot.
+    std::optional<double> shotDensity;
+
+    int areaCaptures = 0;
+    int windowCaptures = 0;
+    int shotsMissing = 0;
+    std::vector<Pinned> pinned;
+
+    QMenuBar* menuBar(EditorWindow& editor) override { return menuBars ? menuBars(editor) : nullptr; }
+    void captureArea(ProjectDocument&) override { ++areaCaptures; }
+    void captureWindows(ProjectDocument&) override { ++windowCaptures; }
+    std::optional<double> shotPixelsPerPoint(const QString&) override { return shotDensity; }
+    void showShotMissing() override { ++shotsMissing; }
+    void fillRecentShots(QMenu&, std::function<void(const QString&)>) override {}
+    void pin(const QImage& image, double pixelsPerPoint, const QString& title) override
+    {
+        pinned.push_back({image, pixelsPerPoint, title});
+    }
+    void chooseImagesToAdd(QWidget*, std::function<void(const QStringList&)> done) override
+    {
+        if (!imagesToAdd.isEmpty())
+            done(imagesToAdd);
+    }
+};
+
+} // namespace vorlix::test
