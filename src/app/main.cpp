@@ -20,6 +20,7 @@
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
+#include "app/support/HeapTrimmer.h"
 #include "app/support/Settings.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
@@ -34,8 +35,6 @@
 #include <QTranslator>
 
 #include <cstdio>
-
-#include <malloc.h>
 
 using namespace vorlix;
 using namespace Qt::StringLiterals;
@@ -120,6 +119,8 @@ int main(int argc, char** argv)
         documents.openURLsOrFiles(commands, received);
     };
     AppDelegate delegate(settings, std::move(hooks));
+    HeapTrimmer heapTrimmer;
+    commands.hooks.workEnded = [&heapTrimmer] { heapTrimmer.workEnded(); };
     commands.hooks.showAsRegularApp = [&delegate] { delegate.activationPolicy().showAsRegularApp(); };
     commands.hooks.openProject = [&documents] {
         // A project is a package folder.
@@ -171,11 +172,8 @@ int main(int argc, char** argv)
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
     delegate.finishLaunching();
-    // The first capture's buffers, paid for once the tray icon is up.
-    QTimer::singleShot(0, &delegate, [] { CaptureService::shared().prepare(); });
-    // Setting up fonts, styles and the tray leaves freed memory in the allocator's heaps;
-    // the program then waits in the tray, often for hours, so it gives that memory back.
-    QTimer::singleShot(2000, &delegate, [] { malloc_trim(0); });
+    // Setting up fonts, styles and the tray is work too.
+    heapTrimmer.workEnded();
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, arguments] { delegate.handleArguments(arguments); });
     const int status = app.exec();

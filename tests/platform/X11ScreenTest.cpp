@@ -13,9 +13,12 @@
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/MonitorSplit.h"
 
+#include <QFile>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -100,6 +103,44 @@ TEST(X11Screen, HeldPicturesKeepTheirPixelsWhileLaterGrabsReuseMemory)
     EXPECT_EQ(grabbed(source->grab(screen, area)).pixel(60, 45), qRgb(255, 0, 0));
     EXPECT_EQ(second.pixel(60, 45), qRgb(0, 0, 255));
     other.destroy(red);
+}
+
+// System V shared memory this process maps with exactly `bytes` bytes.
+int sharedMappingsOf(qint64 bytes)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    int found = 0;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (!line.contains("/SYSV"))
+            continue;
+        const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+        if (range.size() == 2 && range[1].toLongLong(nullptr, 16) - range[0].toLongLong(nullptr, 16) == bytes)
+            ++found;
+    }
+    return found;
+}
+
+TEST(X11Screen, SharedMemoryNoPictureHeldForAWhileIsGivenBack)
+{
+    using namespace std::chrono_literals;
+    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(true, 300ms);
+    const ScreenInfo screen = source->screens().front();
+    // A rectangle whose bytes fill whole pages, unlike any window's backing store here.
+    const QRectF area(0, 0, 1024, 333);
+    const qint64 bytes = 1024 * 333 * 4;
+    ASSERT_EQ(sharedMappingsOf(bytes), 0);
+
+    QImage held = grabbed(source->grab(screen, area));
+    EXPECT_EQ(sharedMappingsOf(bytes), 1);
+    processEventsFor(900ms);
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "a held picture keeps its memory";
+    EXPECT_EQ(held.size(), QSize(1024, 333));
+
+    held = QImage();
+    EXPECT_TRUE(waitUntil([&] { return sharedMappingsOf(bytes) == 0; }, 2s));
+    EXPECT_EQ(grabbed(source->grab(screen, area)).size(), QSize(1024, 333)) << "later grabs take new memory";
 }
 
 TEST(X11Screen, UnknownScreenIsNotFound)

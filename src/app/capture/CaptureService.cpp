@@ -158,14 +158,6 @@ CaptureService::CaptureService(ScreenSource& source, Settings& settings, Overlay
         };
 }
 
-void CaptureService::prepare()
-{
-    if (m_session.wayland)
-        return;
-    for (const ScreenInfo& screen : m_source.screens())
-        m_source.grabScreen(screen);
-}
-
 CaptureService::~CaptureService() { m_encoder.waitForDone(); }
 
 CaptureService& CaptureService::shared()

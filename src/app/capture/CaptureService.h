@@ -134,10 +134,6 @@ public:
     // Ends the scrolling capture that is collecting frames as "Fatto" does; false when none is.
     bool finishScrolling();
 
-    // Pays ahead for what makes a first capture slow on a large screen: the shared memory of
-    // each screen's first grab, which the display server fills. For the application's start.
-    void prepare();
-
     bool isCapturing() const { return m_isCapturing; }
     std::optional<CaptureArea> lastArea() const { return m_lastArea; }
 

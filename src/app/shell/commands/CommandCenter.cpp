@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <chrono>
@@ -44,13 +45,14 @@ void presentAlert(const CommandAlert& alert, std::function<void(int)> completion
     Alerts::present(box, nullptr, std::move(completion));
 }
 
-void showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
+EditorWindow* showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
 {
     auto* window = new EditorWindow(std::move(document), settings);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();
     window->activateWindow();
+    return window;
 }
 
 QStringList chooseImageFilesInDialog()
@@ -64,7 +66,8 @@ CommandCenter::CommandCenter(Settings& settings) : m_settings(settings), m_life(
 {
     hooks.showAlert = presentAlert;
     hooks.openDocument = [this](std::unique_ptr<ProjectDocument> document) {
-        showInEditor(std::move(document), m_settings);
+        EditorWindow* window = showInEditor(std::move(document), m_settings);
+        QObject::connect(window, &QObject::destroyed, m_life.get(), [this] { workEnded(); });
     };
     hooks.fitsSomeScreen = [](const CaptureSize& size) { return fitsSomeScreen(size); };
     hooks.chooseImageFiles = chooseImageFilesInDialog;
@@ -222,9 +225,19 @@ void CommandCenter::performURL(const QString& text)
 
 // ---- Capture tasks ----------------------------------------------------------------------
 
+void CommandCenter::workEnded()
+{
+    if (hooks.workEnded)
+        hooks.workEnded();
+}
+
 QCoro::Task<void> CommandCenter::captureTask(ShotCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;
@@ -239,6 +252,10 @@ QCoro::Task<void> CommandCenter::captureTask(ShotCapture capture)
 QCoro::Task<void> CommandCenter::captureMany(ShotsCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureListOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;
@@ -332,6 +349,10 @@ void CommandCenter::captureWindows(ProjectDocument& document)
 QCoro::Task<void> CommandCenter::captureInto(QPointer<ProjectDocument> document, ShotsCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureListOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;

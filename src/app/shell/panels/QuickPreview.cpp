@@ -221,6 +221,9 @@ void QuickPreview::deleteRetiredPanels()
         const auto* thumbnail = panel->findChild<PreviewThumbnail*>();
         return !thumbnail || !thumbnail->isDragging();
     });
+    // Nothing shows or drags the shot any more: its pixels, a whole screen's, go.
+    if (!m_panel && m_retired.empty())
+        m_shot.reset();
 }
 
 void QuickPreview::scheduleHide() { m_hideTimer.start(m_hideDelay); }

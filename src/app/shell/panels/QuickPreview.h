@@ -58,7 +58,7 @@ public:
     // Shows the preview of `shot`, taken at `date`, closing the one on screen first. With
     // no screen the shot is kept but nothing is shown.
     void show(const CapturedShot& shot, const QDateTime& date);
-    // Hides the preview; the shot and its date stay.
+    // Hides the preview; the shot is let go once its panel is gone (and done dragging).
     void close();
 
     // The panel on screen; null while nothing is shown.
