@@ -107,6 +107,40 @@ TEST(CanvasViewTest, DrawsTheDocumentPixelForPixelAsTheExporterDoes)
     }
 }
 
+// Frames of a scroll composite kept pictures of the shapes; once the view is still, it is
+// drawn directly again and matches the export pixel for pixel.
+TEST(CanvasViewTest, ScrollFramesReuseShapePicturesAndTheStillViewIsExact)
+{
+    Canvas canvas(document(420, 260), QSize(300, 240));
+    canvas.view.setSelection({});
+    canvas.view.viewport()->repaint();
+    ASSERT_EQ(canvas.view.renderCache().shapePictures().pictureCount(), 0u) << "a still view draws directly";
+
+    QScrollBar* bar = canvas.view.horizontalScrollBar();
+    ASSERT_GE(bar->maximum() - bar->minimum(), 10);
+    bar->setValue(bar->value() == bar->minimum() ? bar->minimum() + 10 : bar->minimum());
+    canvas.view.viewport()->repaint();
+    EXPECT_GT(canvas.view.renderCache().shapePictures().pictureCount(), 0u);
+    const std::uint64_t made = canvas.view.renderCache().shapePictures().picturesMade();
+    bar->setValue(bar->minimum() + 5);
+    canvas.view.viewport()->repaint();
+    EXPECT_EQ(canvas.view.renderCache().shapePictures().picturesMade(), made) << "whole-pixel scrolls keep them";
+
+    test::processEventsFor(CanvasView::scrollSettleTime + 100ms);
+    const std::optional<QImage> exported = Exporter::renderImage(canvas.editor.model(), canvas.images, {});
+    ASSERT_TRUE(exported);
+    const QImage shown = canvas.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPointF topLeft = canvas.view.toViewport(bounds(canvas).origin);
+    ASSERT_EQ(topLeft, topLeft.toPoint());
+    const QRect compared = QRect(topLeft.toPoint(), exported->size()).intersected(shown.rect());
+    ASSERT_GT(compared.width(), 100);
+    int differing = 0;
+    for (int y = compared.top(); y <= compared.bottom(); ++y)
+        for (int x = compared.left(); x <= compared.right(); ++x)
+            differing += shown.pixel(x, y) != exported->pixel(x - int(topLeft.x()), y - int(topLeft.y()));
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(CanvasViewTest, ZoomKeepsTheChosenPointStill)
 {
     Canvas canvas(document(2000, 1400));
