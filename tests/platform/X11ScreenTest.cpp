@@ -13,7 +13,6 @@
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/MonitorSplit.h"
 
-#include <QFile>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -103,23 +102,6 @@ TEST(X11Screen, HeldPicturesKeepTheirPixelsWhileLaterGrabsReuseMemory)
     EXPECT_EQ(grabbed(source->grab(screen, area)).pixel(60, 45), qRgb(255, 0, 0));
     EXPECT_EQ(second.pixel(60, 45), qRgb(0, 0, 255));
     other.destroy(red);
-}
-
-// System V shared memory this process maps with exactly `bytes` bytes.
-int sharedMappingsOf(qint64 bytes)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return -1;
-    int found = 0;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        if (!line.contains("/SYSV"))
-            continue;
-        const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
-        if (range.size() == 2 && range[1].toLongLong(nullptr, 16) - range[0].toLongLong(nullptr, 16) == bytes)
-            ++found;
-    }
-    return found;
 }
 
 TEST(X11Screen, SharedMemoryNoPictureHeldForAWhileIsGivenBack)

@@ -2,7 +2,8 @@
 // Gives the allocator's free memory back to the system a moment after a piece of work
 // ends (the start, a capture, an editor window closed). glibc keeps what a program frees
 // in its heaps, one per thread that allocated, for reuse; a tray program then waits for
-// hours holding the peak of its last work. Main thread only.
+// hours holding the peak of its last work. One for the program, made at its start: it
+// also sets how the allocator keeps large blocks. Main thread only.
 
 #include <QTimer>
 
