@@ -10,7 +10,8 @@
 // For comparisons in one run: VORLIX_BENCH_EXECUTABLE names another build of the program
 // to start instead of this one's; VORLIX_BENCH_OTHER_CAPTURE_COMMAND is another program's
 // command line that writes a full-screen PNG to the path added as its last argument,
-// timed by BM_OtherProgramFullScreenUntilPng. VORLIX_BENCH_SOAK_CAPTURES (e.g. 1000) runs
+// timed by BM_OtherProgramFullScreenUntilPng, and VORLIX_BENCH_OTHER_OVERLAY_COMMAND one
+// that shows a capture overlay. VORLIX_BENCH_SOAK_CAPTURES (e.g. 1000) runs
 // the soak of that many captures, which is skipped otherwise.
 
 #include "core/formats/HistoryStore.h"
@@ -366,6 +367,46 @@ void BM_FirstHotkeyAfterStartUntilOverlayPainted(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstHotkeyAfterStartUntilOverlayPainted)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Another program's capture overlay (VORLIX_BENCH_OTHER_OVERLAY_COMMAND), started afresh
+// each time: from its start until its window darkens a white window's middle.
+void BM_OtherProgramOverlayUntilPainted(benchmark::State& state)
+{
+    QStringList command =
+        QString::fromLocal8Bit(qgetenv("VORLIX_BENCH_OTHER_OVERLAY_COMMAND")).split(u' ', Qt::SkipEmptyParts);
+    if (command.isEmpty()) {
+        state.SkipWithError("VORLIX_BENCH_OTHER_OVERLAY_COMMAND names no program");
+        return;
+    }
+    QImage white(200, 200, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    FixtureWindow window(white, QPoint(0, 0), QStringLiteral("white"));
+    window.showAndWait();
+    movePointer(2560, 1440);
+    const ScreenProbe probe;
+    const QPoint spot = window.geometry().center();
+    processEventsFor(std::chrono::milliseconds(300));
+    const QRgb unveiled = probe.pixel(spot);
+    const QTemporaryDir home;
+    std::vector<std::string> arguments;
+    for (const QString& word : command.mid(1))
+        arguments.push_back(word.toStdString());
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ChildProcess overlay(command.front().toStdString(), arguments,
+                             {.environment = programEnvironment(home.path())});
+        if (!waitUntil([&] { return probe.pixel(spot) != unveiled; }, generous)) {
+            state.SkipWithError("the other program's overlay never changed the screen");
+            return;
+        }
+        state.SetIterationTime(msSince(clock) / 1000);
+        overlay.stop();
+        waitUntil([&] { return probe.pixel(spot) == unveiled; }, generous);
+        processEventsFor(std::chrono::milliseconds(300));
+    }
+}
+BENCHMARK(BM_OtherProgramOverlayUntilPainted)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The argument's number of shots (5,000 for the goal, none to compare) in the history
 // folder, as the program writes them; from pressing the right button on the tray icon
