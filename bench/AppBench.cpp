@@ -24,6 +24,7 @@
 #include "support/desktop/TrayProbe.h"
 
 #include "ScreenshotFixture.h"
+#include "support/ResidentMemory.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -40,7 +41,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,6 +48,7 @@
 
 using namespace vorlix;
 using namespace vorlix::test;
+using vorlix::bench::residentMegabytes;
 
 namespace {
 
@@ -61,15 +62,14 @@ std::string programPath()
     return chosen.isEmpty() ? std::string(VORLIX_EXECUTABLE) : chosen.toStdString();
 }
 
-// A process's resident memory in MB.
-double residentMegabytes(pid_t pid)
+// The words of another program's command line in an environment variable; none, and
+// the benchmark skipped, when it names none.
+QStringList otherCommand(benchmark::State& state, const char* variable)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
+    const QStringList words = QString::fromLocal8Bit(qgetenv(variable)).split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        state.SkipWithError((std::string(variable) + " names no program").c_str());
+    return words;
 }
 
 // A photograph over the whole screen, below what the program shows.
@@ -215,6 +215,32 @@ struct ScreenProbe {
     }
 };
 
+// A white window at the top left, the pointer in the middle of the screen, and the screen
+// watched at the window's middle (wherever the window manager put it), where an
+// overlay's veil shows.
+struct WhiteSpot {
+    FixtureWindow window{whiteSquare(), QPoint(0, 0), QStringLiteral("white")};
+    ScreenProbe probe;
+    QPoint spot;
+    QRgb unveiled = 0;
+
+    static QImage whiteSquare()
+    {
+        QImage white(200, 200, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }
+
+    WhiteSpot()
+    {
+        window.showAndWait();
+        movePointer(2560, 1440);
+        spot = window.geometry().center();
+        processEventsFor(std::chrono::milliseconds(300));
+        unveiled = probe.pixel(spot);
+    }
+};
+
 // A PNG file whose last chunk, IEND, is written.
 bool completePng(const QString& path)
 {
@@ -263,16 +289,10 @@ void BM_HotkeyUntilOverlayPainted(benchmark::State& state)
         state.SkipWithError("the tray icon never showed");
         return;
     }
-    QImage white(200, 200, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    FixtureWindow window(white, QPoint(0, 0), QStringLiteral("white"));
-    window.showAndWait();
-    movePointer(2560, 1440);
-    const ScreenProbe probe;
-    // The white window's middle, wherever the window manager put it.
-    const QPoint spot = window.geometry().center();
-    processEventsFor(std::chrono::milliseconds(300));
-    const QRgb unveiled = probe.pixel(spot);
+    const WhiteSpot white;
+    const ScreenProbe& probe = white.probe;
+    const QPoint spot = white.spot;
+    const QRgb unveiled = white.unveiled;
     const WindowWatch watch;
     for (auto _ : state) {
         const std::set<std::uint32_t> before = watch.shownWindowsOf(vorlix.process.pid());
@@ -372,21 +392,13 @@ BENCHMARK(BM_FirstHotkeyAfterStartUntilOverlayPainted)->Iterations(3)->Unit(benc
 // each time: from its start until its window darkens a white window's middle.
 void BM_OtherProgramOverlayUntilPainted(benchmark::State& state)
 {
-    QStringList command =
-        QString::fromLocal8Bit(qgetenv("VORLIX_BENCH_OTHER_OVERLAY_COMMAND")).split(u' ', Qt::SkipEmptyParts);
-    if (command.isEmpty()) {
-        state.SkipWithError("VORLIX_BENCH_OTHER_OVERLAY_COMMAND names no program");
+    QStringList command = otherCommand(state, "VORLIX_BENCH_OTHER_OVERLAY_COMMAND");
+    if (command.isEmpty())
         return;
-    }
-    QImage white(200, 200, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    FixtureWindow window(white, QPoint(0, 0), QStringLiteral("white"));
-    window.showAndWait();
-    movePointer(2560, 1440);
-    const ScreenProbe probe;
-    const QPoint spot = window.geometry().center();
-    processEventsFor(std::chrono::milliseconds(300));
-    const QRgb unveiled = probe.pixel(spot);
+    const WhiteSpot white;
+    const ScreenProbe& probe = white.probe;
+    const QPoint spot = white.spot;
+    const QRgb unveiled = white.unveiled;
     const QTemporaryDir home;
     std::vector<std::string> arguments;
     for (const QString& word : command.mid(1))
@@ -520,12 +532,9 @@ BENCHMARK(BM_FullScreenHotkeyUntilHistoryPng)->Unit(benchmark::kMillisecond)->Us
 // path added) until its PNG is complete; "bytes" is its size.
 void BM_OtherProgramFullScreenUntilPng(benchmark::State& state)
 {
-    QStringList command =
-        QString::fromLocal8Bit(qgetenv("VORLIX_BENCH_OTHER_CAPTURE_COMMAND")).split(u' ', Qt::SkipEmptyParts);
-    if (command.isEmpty()) {
-        state.SkipWithError("VORLIX_BENCH_OTHER_CAPTURE_COMMAND names no program");
+    QStringList command = otherCommand(state, "VORLIX_BENCH_OTHER_CAPTURE_COMMAND");
+    if (command.isEmpty())
         return;
-    }
     const PhotoOnScreen photo;
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("shot.png"));
@@ -561,6 +570,19 @@ bool captureByHotkey(const Home& home, int count)
     return true;
 }
 
+// `count` full-screen captures, then 10 s of rest: the program's resident memory then;
+// nothing, and the benchmark skipped, when a capture never reached the history folder.
+std::optional<double> residentMegabytesAfter(benchmark::State& state, const Home& home, const Running& vorlix,
+                                             int count)
+{
+    if (!captureByHotkey(home, count)) {
+        state.SkipWithError("a capture never reached the history folder");
+        return std::nullopt;
+    }
+    processEventsFor(std::chrono::seconds(10));
+    return residentMegabytes(vorlix.process.pid());
+}
+
 // The argument's number of full-screen captures with the quick preview: the resident
 // memory idle before them ("idleMB", 5 s after the icon showed) and 10 s after the last
 // ("afterMB").
@@ -576,14 +598,12 @@ void BM_ResidentMemory10sAfterCaptures(benchmark::State& state)
         }
         processEventsFor(std::chrono::milliseconds(3500));
         const double idle = residentMegabytes(vorlix.process.pid());
-        if (!captureByHotkey(home, int(state.range(0)))) {
-            state.SkipWithError("a capture never reached the history folder");
+        const std::optional<double> after = residentMegabytesAfter(state, home, vorlix, int(state.range(0)));
+        if (!after)
             return;
-        }
-        processEventsFor(std::chrono::seconds(10));
         state.counters["idleMB"] = idle;
-        state.counters["afterMB"] = residentMegabytes(vorlix.process.pid());
-        state.counters["overIdleMB"] = residentMegabytes(vorlix.process.pid()) - idle;
+        state.counters["afterMB"] = *after;
+        state.counters["overIdleMB"] = *after - idle;
     }
 }
 BENCHMARK(BM_ResidentMemory10sAfterCaptures)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -605,20 +625,14 @@ void BM_SoakCaptures(benchmark::State& state)
             state.SkipWithError("the tray icon never showed");
             return;
         }
-        if (!captureByHotkey(home, 100)) {
-            state.SkipWithError("a capture never reached the history folder");
+        const std::optional<double> after100 = residentMegabytesAfter(state, home, vorlix, 100);
+        const std::optional<double> afterAll =
+            after100 ? residentMegabytesAfter(state, home, vorlix, captures - 100) : std::nullopt;
+        if (!afterAll)
             return;
-        }
-        processEventsFor(std::chrono::seconds(10));
-        const double after100 = residentMegabytes(vorlix.process.pid());
-        if (!captureByHotkey(home, captures - 100)) {
-            state.SkipWithError("a capture never reached the history folder");
-            return;
-        }
-        processEventsFor(std::chrono::seconds(10));
-        state.counters["after100MB"] = after100;
-        state.counters["afterAllMB"] = residentMegabytes(vorlix.process.pid());
-        state.counters["growthMB"] = residentMegabytes(vorlix.process.pid()) - after100;
+        state.counters["after100MB"] = *after100;
+        state.counters["afterAllMB"] = *afterAll;
+        state.counters["growthMB"] = *afterAll - *after100;
     }
 }
 BENCHMARK(BM_SoakCaptures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,32 +12,23 @@
 #include "support/desktop/ProgramHome.h"
 #include "support/desktop/TrayProbe.h"
 
+#include "support/ResidentMemory.h"
+
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 using namespace vorlix::test;
+using vorlix::bench::residentMegabytes;
 
 namespace {
 
 std::vector<std::string> environment(const QTemporaryDir& home) { return programEnvironment(home.path()); }
-
-// A process's resident memory in MB.
-double residentMegabytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
 
 // The program and its arguments; empty for the other program when none is named.
 std::vector<std::string> commandLine(bool other)

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace vorlix {
@@ -428,38 +429,34 @@ std::uint64_t filterCost(const uchar* row, const uchar* prior, std::size_t n, st
     return sum;
 }
 
-// Writes the filter type byte and the row filtered against `prior` to out[0...n].
-void filterRow(int type, const uchar* row, const uchar* prior, uchar* out, std::size_t n, std::size_t bpp)
+// Calls act(filter) with the filter type as a compile-time constant.
+template <typename Act>
+auto withFilterType(int type, Act act)
 {
     switch (type) {
     case PNG_FILTER_VALUE_NONE:
-        return filterRowAs<PNG_FILTER_VALUE_NONE>(row, prior, out, n, bpp);
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_NONE>());
     case PNG_FILTER_VALUE_SUB:
-        return filterRowAs<PNG_FILTER_VALUE_SUB>(row, prior, out, n, bpp);
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_SUB>());
     case PNG_FILTER_VALUE_UP:
-        return filterRowAs<PNG_FILTER_VALUE_UP>(row, prior, out, n, bpp);
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_UP>());
     case PNG_FILTER_VALUE_AVG:
-        return filterRowAs<PNG_FILTER_VALUE_AVG>(row, prior, out, n, bpp);
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_AVG>());
     default:
-        return filterRowAs<PNG_FILTER_VALUE_PAETH>(row, prior, out, n, bpp);
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_PAETH>());
     }
+}
+
+// Writes the filter type byte and the row filtered against `prior` to out[0...n].
+void filterRow(int type, const uchar* row, const uchar* prior, uchar* out, std::size_t n, std::size_t bpp)
+{
+    withFilterType(type, [&](auto filter) { filterRowAs<filter()>(row, prior, out, n, bpp); });
 }
 
 std::uint64_t filterCost(int type, const uchar* row, const uchar* prior, std::size_t n, std::size_t bpp,
                          std::uint64_t limit)
 {
-    switch (type) {
-    case PNG_FILTER_VALUE_NONE:
-        return filterCost<PNG_FILTER_VALUE_NONE>(row, prior, n, bpp, limit);
-    case PNG_FILTER_VALUE_SUB:
-        return filterCost<PNG_FILTER_VALUE_SUB>(row, prior, n, bpp, limit);
-    case PNG_FILTER_VALUE_UP:
-        return filterCost<PNG_FILTER_VALUE_UP>(row, prior, n, bpp, limit);
-    case PNG_FILTER_VALUE_AVG:
-        return filterCost<PNG_FILTER_VALUE_AVG>(row, prior, n, bpp, limit);
-    default:
-        return filterCost<PNG_FILTER_VALUE_PAETH>(row, prior, n, bpp, limit);
-    }
+    return withFilterType(type, [&](auto filter) { return filterCost<filter()>(row, prior, n, bpp, limit); });
 }
 
 // The filter types (PNG_FILTER_VALUE_*) a PNG_FILTER_* mask allows, the cheapest to weigh
