@@ -78,6 +78,7 @@ void connectSettingsWindow(CommandCenter& commands, Settings& settings, AppDeleg
 
 int main(int argc, char** argv)
 {
+    HeapTrimmer::useOneHeap();
     // The tray, global hot keys and window captures need X11: under Wayland the program
     // runs through XWayland unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
                     commands.hooks.openDocument(std::move(document));
             },
         .showAsRegularApp = [&delegate] { delegate.activationPolicy().showAsRegularApp(); },
+        .shotReleased = [&heapTrimmer] { heapTrimmer.workEnded(); },
     });
     // Every editor window gets the application's menu bar.
     EditorWindow::menuBarFactory = [](EditorWindow& editor) { return MainMenu::build(editor, &editor); };

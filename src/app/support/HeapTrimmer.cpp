@@ -4,14 +4,17 @@
 
 namespace vorlix {
 
+void HeapTrimmer::useOneHeap()
+{
+    // glibc gives each thread that allocates under contention a heap of its own and
+    // trims only the main one to the end: the threads that compress a PNG's bands would
+    // each keep the few megabytes their bands took. Their allocations are few and large,
+    // so sharing one heap costs them nothing worth measuring.
+    mallopt(M_ARENA_MAX, 1);
+}
+
 HeapTrimmer::HeapTrimmer(std::chrono::milliseconds delay)
 {
-    // Blocks of a megabyte and more (pictures, PNG bands) are mapped on their own and
-    // given back when freed. Left to itself glibc raises this threshold to the largest
-    // block freed so far, and then keeps twice that much at the top of every thread's
-    // heap, where trimming does not reach.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
     m_timer.setSingleShot(true);
     m_timer.setInterval(delay);
     QObject::connect(&m_timer, &QTimer::timeout, [] { malloc_trim(0); });

@@ -2,8 +2,7 @@
 // Gives the allocator's free memory back to the system a moment after a piece of work
 // ends (the start, a capture, an editor window closed). glibc keeps what a program frees
 // in its heaps, one per thread that allocated, for reuse; a tray program then waits for
-// hours holding the peak of its last work. One for the program, made at its start: it
-// also sets how the allocator keeps large blocks. Main thread only.
+// hours holding the peak of its last work. Main thread only.
 
 #include <QTimer>
 
@@ -13,6 +12,10 @@ namespace vorlix {
 
 class HeapTrimmer {
 public:
+    // One heap for all threads, so that a trim reaches everything freed; first thing in
+    // main, before any thread starts.
+    static void useOneHeap();
+
     explicit HeapTrimmer(std::chrono::milliseconds delay = std::chrono::seconds(2));
 
     // Trims once `delay` has passed since the last call: work that follows soon after

@@ -44,6 +44,8 @@ public:
         std::function<void(const CapturedShot&, const QDateTime&)> openInEditor;
         // Runs before the save dialog opens.
         std::function<void()> showAsRegularApp;
+        // The preview let go of its shot: its memory can go back.
+        std::function<void()> shotReleased;
     };
 
     explicit QuickPreview(Settings& settings, QObject* parent = nullptr);
