@@ -70,6 +70,7 @@ protected:
             .openInEditor = [this](const CapturedShot& shot,
                                    const QDateTime& date) { opened.emplace_back(shot, date); },
             .showAsRegularApp = [this] { ++regularSwitches; },
+            .shotReleased = [this] { ++shotsReleased; },
         });
     }
 
@@ -86,6 +87,7 @@ protected:
     QuickPreview preview{settings};
     std::vector<std::pair<CapturedShot, QDateTime>> opened;
     int regularSwitches = 0;
+    int shotsReleased = 0;
 };
 
 } // namespace
@@ -167,6 +169,7 @@ TEST_F(QuickPreviewTest, ThePointerOnThePanelHoldsItAndLeavingStartsTheDelayAgai
     EXPECT_TRUE(preview.isHidePending());
     EXPECT_TRUE(waitUntil([&] { return preview.panel() == nullptr; }, 1s));
     EXPECT_TRUE(waitUntil([&] { return !preview.shot(); }, 1s)) << "a closed preview holds no screen's pixels";
+    EXPECT_EQ(shotsReleased, 1);
 }
 
 TEST_F(QuickPreviewTest, AClickOnTheThumbnailOrModificaOpensTheEditorAndCloses)
