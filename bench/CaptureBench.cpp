@@ -36,9 +36,8 @@ QImage desktopPicture()
     return bench::screenshotFixture(size.width(), size.height());
 }
 
-// The service as the application holds it: one source, over a desktop-like picture, on
-// which the overlay's veil can be seen. The first iteration pays for the source's shared
-// memory, as a capture after a few idle seconds does.
+// The service as the application holds it: one source, prepared at start-up, over a
+// desktop-like picture, on which the overlay's veil can be seen.
 struct Capturing {
     std::unique_ptr<ScreenSource> source = makePlatformScreenSource();
     NotificationCenter notifications;
@@ -49,6 +48,7 @@ struct Capturing {
     Capturing()
     {
         desktop.showAndWait();
+        service.prepare();
         processEventsFor(std::chrono::milliseconds(500));
     }
 

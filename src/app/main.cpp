@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace vorlix;
@@ -174,6 +175,9 @@ int main(int argc, char** argv)
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
     delegate.finishLaunching();
+    // The first capture's buffers, paid for once the tray icon is up: the display server,
+    // busy filling them for a 5K screen for about 0.2 s, would hold up its embedding.
+    QTimer::singleShot(std::chrono::seconds(1), &delegate, [] { CaptureService::shared().prepare(); });
     // Setting up fonts, styles and the tray is work too.
     heapTrimmer.workEnded();
     if (!arguments.isEmpty())

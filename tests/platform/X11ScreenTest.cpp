@@ -125,6 +125,24 @@ TEST(X11Screen, SharedMemoryNoPictureHeldForAWhileIsGivenBack)
     EXPECT_EQ(grabbed(source->grab(screen, area)).size(), QSize(1024, 333)) << "later grabs take new memory";
 }
 
+// Memory filled ahead of the first grab waits for it however long that takes; once used,
+// it goes like any other.
+TEST(X11Screen, PreparedMemoryWaitsForTheFirstGrab)
+{
+    using namespace std::chrono_literals;
+    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(true, 200ms);
+    const ScreenInfo screen = source->screens().front();
+    const qint64 bytes = qint64(screen.geometry.width()) * screen.geometry.height() * 4;
+    source->prepareGrabs();
+    EXPECT_EQ(sharedMappingsOf(bytes), 1);
+    processEventsFor(600ms);
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "prepared memory is kept";
+
+    EXPECT_EQ(grabbed(source->grabScreen(screen)).size(), screen.geometry.size());
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "the grab used it";
+    EXPECT_TRUE(waitUntil([&] { return sharedMappingsOf(bytes) == 0; }, 2s));
+}
+
 TEST(X11Screen, UnknownScreenIsNotFound)
 {
     const std::unique_ptr<ScreenSource> source = x11Source();

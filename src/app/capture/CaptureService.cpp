@@ -158,6 +158,12 @@ CaptureService::CaptureService(ScreenSource& source, Settings& settings, Overlay
         };
 }
 
+void CaptureService::prepare()
+{
+    if (!m_session.wayland)
+        m_source.prepareGrabs();
+}
+
 CaptureService::~CaptureService() { m_encoder.waitForDone(); }
 
 CaptureService& CaptureService::shared()

@@ -134,6 +134,11 @@ public:
     // Ends the scrolling capture that is collecting frames as "Fatto" does; false when none is.
     bool finishScrolling();
 
+    // Pays ahead for what makes a first capture slow on a large screen: the shared memory of
+    // each screen's first grab, which the display server fills. For a moment after the
+    // application's start, once its tray icon is up.
+    void prepare();
+
     bool isCapturing() const { return m_isCapturing; }
     std::optional<CaptureArea> lastArea() const { return m_lastArea; }
 

@@ -46,21 +46,21 @@ constexpr qsizetype idatChunkBytes = qsizetype(1) << 20;
 
 // ---- Running bands on several threads ----
 
-// Work items taken in turn by the calling thread and by pool threads that join it.
-// Shared ownership: a pool thread that starts only after every item was taken finds
-// nothing left to do, even after the caller has returned.
+// Work items taken in turn by the calling thread (worker 0) and by pool threads that join
+// it (workers 1 and up). Shared ownership: a pool thread that starts only after every item
+// was taken finds nothing left to do, even after the caller has returned.
 struct BandQueue {
-    std::function<void(int)> work;
+    std::function<void(int item, int worker)> work;
     int count = 0;
     std::atomic<int> next{0};
     std::mutex mutex;
     std::condition_variable allFinished;
     int finished = 0;
 
-    void drain()
+    void drain(int worker)
     {
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            work(i);
+            work(i, worker);
             const std::lock_guard lock(mutex);
             if (++finished == count)
                 allFinished.notify_all();
@@ -68,17 +68,17 @@ struct BandQueue {
     }
 };
 
-// Calls work(0...count-1) on up to `threads` threads: the calling one and threads of the
-// global pool. The caller never waits for an item no thread has taken, so this is safe on
-// a pool thread while the pool is full: helpers queued behind other work just find
-// nothing left when they start. (Taking only idle threads would often find none: the
-// helpers of the previous call still count as busy while they wind down.) `work` must
-// not throw.
-void forEachBand(int count, int threads, std::function<void(int)> work)
+// Calls work(0...count-1, worker) on up to `threads` threads: the calling one and threads
+// of the global pool, each with its own worker number below `threads`. The caller never
+// waits for an item no thread has taken, so this is safe on a pool thread while the pool
+// is full: helpers queued behind other work just find nothing left when they start.
+// (Taking only idle threads would often find none: the helpers of the previous call still
+// count as busy while they wind down.) `work` must not throw.
+void forEachBand(int count, int threads, std::function<void(int item, int worker)> work)
 {
     if (count <= 1 || threads <= 1) {
         for (int i = 0; i < count; ++i)
-            work(i);
+            work(i, 0);
         return;
     }
     auto queue = std::make_shared<BandQueue>();
@@ -86,8 +86,8 @@ void forEachBand(int count, int threads, std::function<void(int)> work)
     queue->count = count;
     QThreadPool* pool = QThreadPool::globalInstance();
     for (int helper = 1; helper < std::min(threads, count); ++helper)
-        pool->start([queue] { queue->drain(); });
-    queue->drain();
+        pool->start([queue, helper] { queue->drain(helper); });
+    queue->drain(0);
     std::unique_lock lock(queue->mutex);
     queue->allFinished.wait(lock, [&] { return queue->finished == queue->count; });
 }
@@ -260,7 +260,7 @@ bool allOpaque(const QImage& image, int threads)
 {
     const std::vector<Band> bands = bandsOf(image.height(), image.bytesPerLine(), threads);
     std::atomic<bool> translucentFound{false};
-    forEachBand(int(bands.size()), threads, [&](int i) {
+    forEachBand(int(bands.size()), threads, [&](int i, int) {
         if (!rowsOpaque(image, bands[std::size_t(i)].firstRow, bands[std::size_t(i)].endRow, translucentFound))
             translucentFound = true;
     });
@@ -545,58 +545,117 @@ bool continueStream(std::vector<uchar>& deflated)
     return true;
 }
 
+// Whether most filtered bytes of a band are zero, as in flat interface pictures: zlib's
+// run-length strategy compresses those smaller than libdeflate and with no walk over its
+// blocks to join the bands. (Photographs, with few zeros, go to libdeflate.)
+bool isMostlyFlat(const uchar* filtered, std::size_t size)
+{
+    std::size_t zeros = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        zeros += filtered[i] == 0;
+    return zeros * 2 > size;
+}
+
+// Raw deflate of `size` bytes by zlib at level 1 with run-length matches, the final block
+// for the last band, else ended on a byte boundary by a sync flush.
+bool runLengthDeflated(const uchar* data, std::size_t size, bool last, std::vector<uchar>& out)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
+        return false;
+    const auto end = qScopeGuard([&] { deflateEnd(&z); });
+    out.resize(deflateBound(&z, uLong(size)) + 16);
+    z.next_in = const_cast<uchar*>(data);
+    z.avail_in = uInt(size);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (last ? rc != Z_STREAM_END : rc != Z_OK || z.avail_in != 0)
+        return false;
+    out.resize(z.total_out);
+    return true;
+}
+
+// What one worker reuses from band to band: its compressor and buffers.
+struct BandScratch {
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    std::unique_ptr<uchar[]> filtered;
+    std::size_t filteredCapacity = 0;
+    std::unique_ptr<uchar[]> deflated;
+    std::size_t deflatedCapacity = 0;
+    std::vector<uchar> row;
+    std::vector<uchar> prior;
+
+    // At least `size` bytes of `buffer`, left as they are; new memory when they are too few.
+    static uchar* room(std::unique_ptr<uchar[]>& buffer, std::size_t& capacity, std::size_t size)
+    {
+        if (capacity < size) {
+            buffer.reset();
+            buffer.reset(new uchar[size]);
+            capacity = size;
+        }
+        return buffer.get();
+    }
+};
+
 class BandCompressor {
 public:
-    BandCompressor(const PixelSource& source, const PngEncoderSettings& settings)
-        : source_(source), settings_(settings), types_(filterTypes(settings.filter))
+    BandCompressor(const PixelSource& source, const PngEncoderSettings& settings, int workers)
+        : source_(source), settings_(settings), types_(filterTypes(settings.filter)), scratch_(std::size_t(workers))
     {
     }
 
-    void compress(Band band, bool last, CompressedBand& out) const
+    void compress(Band band, bool last, int worker, CompressedBand& out)
     {
         try {
-            out.ok = compressRows(band, last, out);
+            out.ok = compressRows(band, last, scratch_[std::size_t(worker)], out);
         } catch (const std::bad_alloc&) {
             out.ok = false;
         }
     }
 
 private:
-    bool compressRows(Band band, bool last, CompressedBand& out) const
+    bool compressRows(Band band, bool last, BandScratch& scratch, CompressedBand& out) const
     {
-        const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-            libdeflate_alloc_compressor(settings_.level));
-        if (!compressor)
+        const std::size_t size = (source_.rowBytes() + 1) * std::size_t(band.endRow - band.firstRow);
+        const uchar* filtered = BandScratch::room(scratch.filtered, scratch.filteredCapacity, size);
+        filterRows(band, scratch);
+        out.adler = libdeflate_adler32(std::uint32_t(out.adler), filtered, size);
+        out.filteredBytes = qsizetype(size);
+        if (isMostlyFlat(filtered, size))
+            return runLengthDeflated(filtered, size, last, out.deflated);
+        if (!scratch.compressor)
+            scratch.compressor.reset(libdeflate_alloc_compressor(settings_.level));
+        if (!scratch.compressor)
             return false;
-        const std::vector<uchar> filtered = filteredRows(band);
-        out.adler = libdeflate_adler32(std::uint32_t(out.adler), filtered.data(), filtered.size());
-        out.filteredBytes = qsizetype(filtered.size());
-        out.deflated.resize(libdeflate_deflate_compress_bound(compressor.get(), filtered.size()));
-        const std::size_t size = libdeflate_deflate_compress(compressor.get(), filtered.data(), filtered.size(),
-                                                             out.deflated.data(), out.deflated.size());
-        if (size == 0)
+        const std::size_t bound = libdeflate_deflate_compress_bound(scratch.compressor.get(), size);
+        uchar* deflated = BandScratch::room(scratch.deflated, scratch.deflatedCapacity, bound);
+        const std::size_t deflatedSize =
+            libdeflate_deflate_compress(scratch.compressor.get(), filtered, size, deflated, bound);
+        if (deflatedSize == 0)
             return false;
-        out.deflated.resize(size);
+        out.deflated.reserve(deflatedSize + 5);
+        out.deflated.assign(deflated, deflated + deflatedSize);
         return last || continueStream(out.deflated);
     }
 
-    // The band's rows, each packed and filtered behind its filter type byte.
-    std::vector<uchar> filteredRows(Band band) const
+    // The band's rows into scratch.filtered, each packed and filtered behind its filter
+    // type byte.
+    void filterRows(Band band, BandScratch& scratch) const
     {
         const std::size_t n = source_.rowBytes();
         const std::size_t bpp = std::size_t(source_.bytesPerPixel());
-        std::vector<uchar> row(n);
-        std::vector<uchar> prior(n, 0);
+        scratch.row.resize(n);
+        scratch.prior.assign(n, 0);
         if (band.firstRow > 0)
-            packRow(source_, band.firstRow - 1, prior.data());
-        std::vector<uchar> filtered((n + 1) * std::size_t(band.endRow - band.firstRow));
-        uchar* out = filtered.data();
+            packRow(source_, band.firstRow - 1, scratch.prior.data());
+        uchar* out = scratch.filtered.get();
         for (int y = band.firstRow; y < band.endRow; ++y, out += n + 1) {
-            packRow(source_, y, row.data());
-            filterRow(bestFilter(row.data(), prior.data(), n, bpp), row.data(), prior.data(), out, n, bpp);
-            std::swap(row, prior);
+            packRow(source_, y, scratch.row.data());
+            filterRow(bestFilter(scratch.row.data(), scratch.prior.data(), n, bpp), scratch.row.data(),
+                      scratch.prior.data(), out, n, bpp);
+            std::swap(scratch.row, scratch.prior);
         }
-        return filtered;
     }
 
     int bestFilter(const uchar* row, const uchar* prior, std::size_t n, std::size_t bpp) const
@@ -618,6 +677,7 @@ private:
     const PixelSource& source_;
     const PngEncoderSettings& settings_;
     std::vector<int> types_;
+    std::vector<BandScratch> scratch_; // one for each worker
 };
 
 // ---- The file ----
@@ -812,9 +872,10 @@ std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, con
 
     const std::vector<Band> bands = bandsOf(image.height(), qsizetype(source.rowBytes()) + 1, threads);
     std::vector<CompressedBand> compressed(bands.size());
-    const BandCompressor compressor(source, settings);
-    forEachBand(int(bands.size()), threads, [&](int i) {
-        compressor.compress(bands[std::size_t(i)], std::size_t(i) + 1 == bands.size(), compressed[std::size_t(i)]);
+    BandCompressor compressor(source, settings, threads);
+    forEachBand(int(bands.size()), threads, [&](int i, int worker) {
+        compressor.compress(bands[std::size_t(i)], std::size_t(i) + 1 == bands.size(), worker,
+                            compressed[std::size_t(i)]);
     });
     if (!std::all_of(compressed.begin(), compressed.end(), [](const CompressedBand& b) { return b.ok; }))
         return std::nullopt;

@@ -110,6 +110,8 @@ struct SharedSegment {
     std::size_t size = 0;
     // When the last image over it let go of it (steadyMilliseconds), on whichever thread.
     std::atomic<std::int64_t> freeSince{0};
+    // Filled ahead of a first grab and not used since: kept however long that takes.
+    bool prepared = false;
 
     SharedSegment() = default;
     SharedSegment(const SharedSegment&) = delete;
@@ -176,6 +178,7 @@ public:
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override;
     std::optional<QImage> grabWindow(std::uint32_t window) override;
     void activateWindow(std::uint32_t window) override;
+    void prepareGrabs() override;
 
 private:
     bool hasExtension(xcb_extension_t* extension) const
@@ -546,6 +549,16 @@ std::optional<QImage> X11ScreenSource::grabWindow(std::uint32_t window)
     return picture;
 }
 
+void X11ScreenSource::prepareGrabs()
+{
+    const std::uint8_t depth = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root_depth;
+    for (const Monitor& monitor : monitors())
+        image(m_root, monitor.pixels, depth);
+    for (const std::shared_ptr<SharedSegment>& segment : m_segments)
+        if (segment.use_count() == 1)
+            segment->prepared = true;
+}
+
 QImage X11ScreenSource::image(xcb_drawable_t drawable, const QRect& pixels, std::uint8_t depth)
 {
     QImage::Format format = QImage::Format_Invalid;
@@ -573,8 +586,10 @@ std::shared_ptr<SharedSegment> X11ScreenSource::freeSegment(std::size_t size)
         return true;
     });
     for (const std::shared_ptr<SharedSegment>& segment : m_segments)
-        if (segment.use_count() == 1 && segment->size >= size)
+        if (segment.use_count() == 1 && segment->size >= size) {
+            segment->prepared = false;
             return segment;
+        }
 
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (id < 0)
@@ -607,7 +622,7 @@ void X11ScreenSource::releaseSegmentsFreeTooLong()
 {
     const std::int64_t now = steadyMilliseconds();
     std::erase_if(m_segments, [&](const std::shared_ptr<SharedSegment>& segment) {
-        if (segment.use_count() > 1 || now - segment->freeSince < m_keepFreeSegmentsFor.count())
+        if (segment.use_count() > 1 || segment->prepared || now - segment->freeSince < m_keepFreeSegmentsFor.count())
             return false;
         xcb_shm_detach(m_connection, segment->id);
         return true;

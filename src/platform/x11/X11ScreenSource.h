@@ -17,6 +17,7 @@ namespace vorlix {
 // server offers no MIT-SHM (a server on another machine). The shared memory of a grab is
 // kept for the next ones until no picture has held it for `keepFreeSegmentsFor`; a grab
 // after that pays for new memory (190 ms for a 5K screen under Xvfb, against 4 ms).
+// Memory filled by prepareGrabs is kept until a grab uses it.
 std::unique_ptr<ScreenSource> makeX11ScreenSource(
     bool sharedMemory = true, std::chrono::milliseconds keepFreeSegmentsFor = std::chrono::seconds(5));
 
