@@ -37,9 +37,11 @@ namespace {
 // wallpaper against text), so a few more bands than threads keep all threads busy.
 constexpr int bandsPerThread = 2;
 
-// A band's filtered rows are held whole while it is compressed, and a few bands at once
-// on few threads: bands are made no larger than this.
-constexpr qsizetype maximumBandBytes = qsizetype(4) << 20;
+// A band's filtered rows are held whole while it is compressed, in memory each worker
+// reuses from band to band: bands are made no larger than this, so that a capture touches
+// little new memory. (A band starts without the history of the one before: a few tenths
+// of a per cent in size.)
+constexpr qsizetype maximumBandBytes = qsizetype(1) << 20;
 
 // The largest IDAT chunk written; decoders read chunk by chunk.
 constexpr qsizetype idatChunkBytes = qsizetype(1) << 20;

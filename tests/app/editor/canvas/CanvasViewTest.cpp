@@ -119,8 +119,11 @@ TEST(CanvasViewTest, ScrollFramesReuseShapePicturesAndTheStillViewIsExact)
 {
     Canvas canvas(document(420, 260), QSize(300, 240));
     canvas.view.setSelection({});
+    canvas.view.setMagnification(1.25);
     canvas.view.viewport()->repaint();
-    ASSERT_EQ(canvas.view.renderCache().shapePictures().pictureCount(), 0u) << "a still view draws directly";
+    canvas.view.setMagnification(1);
+    canvas.view.viewport()->repaint();
+    ASSERT_EQ(canvas.view.renderCache().shapePictures().pictureCount(), 0u) << "a still or zoomed view draws directly";
 
     QScrollBar* bar = canvas.view.horizontalScrollBar();
     ASSERT_GE(bar->maximum() - bar->minimum(), 10);
