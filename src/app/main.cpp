@@ -20,6 +20,7 @@
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
+#include "app/support/HeapTrimmer.h"
 #include "app/support/Settings.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
@@ -33,10 +34,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
-
-#include <malloc.h>
 
 using namespace vorlix;
 using namespace Qt::StringLiterals;
@@ -89,6 +89,7 @@ bool holdsOptions(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    HeapTrimmer::useOneHeap();
     // The tray, global hot keys and window captures need X11: under Wayland the program
     // runs through XWayland unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -140,6 +141,8 @@ int main(int argc, char** argv)
         documents.openURLsOrFiles(commands, received);
     };
     AppDelegate delegate(settings, std::move(hooks));
+    HeapTrimmer heapTrimmer;
+    commands.hooks.workEnded = [&heapTrimmer] { heapTrimmer.workEnded(); };
     commands.hooks.showAsRegularApp = [&delegate] { delegate.activationPolicy().showAsRegularApp(); };
     commands.hooks.openProject = [&documents] {
         // A project is a package folder.
@@ -161,6 +164,7 @@ int main(int argc, char** argv)
                     commands.hooks.openDocument(std::move(document));
             },
         .showAsRegularApp = [&delegate] { delegate.activationPolicy().showAsRegularApp(); },
+        .shotReleased = [&heapTrimmer] { heapTrimmer.workEnded(); },
     });
     // Every editor window gets the application's menu bar.
     EditorWindow::menuBarFactory = [](EditorWindow& editor) { return MainMenu::build(editor, &editor); };
@@ -192,11 +196,11 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
     instance.receive();
     delegate.finishLaunching();
-    // The first capture's buffers, paid for once the tray icon is up.
-    QTimer::singleShot(0, &delegate, [] { CaptureService::shared().prepare(); });
-    // Setting up fonts, styles and the tray leaves freed memory in the allocator's heaps;
-    // the program then waits in the tray, often for hours, so it gives that memory back.
-    QTimer::singleShot(2000, &delegate, [] { malloc_trim(0); });
+    // The first capture's buffers, paid for once the tray icon is up: the display server,
+    // busy filling them for a 5K screen for about 0.2 s, would hold up its embedding.
+    QTimer::singleShot(std::chrono::seconds(1), &delegate, [] { CaptureService::shared().prepare(); });
+    // Setting up fonts, styles and the tray is work too.
+    heapTrimmer.workEnded();
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, arguments] { delegate.handleArguments(arguments); });
     const int status = app->exec();

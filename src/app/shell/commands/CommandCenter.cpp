@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <chrono>
@@ -31,13 +32,14 @@ namespace vorlix {
 
 namespace {
 
-void showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
+EditorWindow* showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
 {
     auto* window = new EditorWindow(std::move(document), settings);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();
     window->activateWindow();
+    return window;
 }
 
 QStringList chooseImageFilesInDialog()
@@ -53,7 +55,8 @@ CommandCenter::CommandCenter(Settings& settings) : m_settings(settings), m_life(
         presentAlert(alert, std::move(completion));
     };
     hooks.openDocument = [this](std::unique_ptr<ProjectDocument> document) {
-        showInEditor(std::move(document), m_settings);
+        EditorWindow* window = showInEditor(std::move(document), m_settings);
+        QObject::connect(window, &QObject::destroyed, m_life.get(), [this] { workEnded(); });
     };
     hooks.fitsSomeScreen = [](const CaptureSize& size) { return fitsSomeScreen(size); };
     hooks.chooseImageFiles = chooseImageFilesInDialog;
@@ -259,9 +262,19 @@ QCoro::Task<void> CommandCenter::answerOnceGone(ScreenPatch shown, int button, s
 
 // ---- Capture tasks ----------------------------------------------------------------------
 
+void CommandCenter::workEnded()
+{
+    if (hooks.workEnded)
+        hooks.workEnded();
+}
+
 QCoro::Task<void> CommandCenter::captureTask(ShotCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;
@@ -276,6 +289,10 @@ QCoro::Task<void> CommandCenter::captureTask(ShotCapture capture)
 QCoro::Task<void> CommandCenter::captureMany(ShotsCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureListOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;
@@ -369,6 +386,10 @@ void CommandCenter::captureWindows(ProjectDocument& document)
 QCoro::Task<void> CommandCenter::captureInto(QPointer<ProjectDocument> document, ShotsCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureListOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;

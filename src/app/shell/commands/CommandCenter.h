@@ -68,6 +68,8 @@ public:
         std::function<void()> openProject;
         std::function<void()> unlockPinnedWindows;
         std::function<void()> closePinnedWindows;
+        // A capture is over, or an editor window closed: memory it used can go back.
+        std::function<void()> workEnded;
     };
 
     static constexpr int defaultFixedWidth = 1280;
@@ -142,6 +144,7 @@ private:
     using ShotCapture = std::function<QCoro::Task<CaptureOutcome>(CaptureService&)>;
     using ShotsCapture = std::function<QCoro::Task<CaptureListOutcome>(CaptureService&)>;
 
+    void workEnded();
     QCoro::Task<void> captureTask(ShotCapture capture);
     QCoro::Task<void> captureMany(ShotsCapture capture);
     QCoro::Task<void> captureFixedTask(CaptureSize size, double delay);
