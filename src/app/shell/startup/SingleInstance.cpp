@@ -8,15 +8,16 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ namespace {
 
 // A connection that has not sent its whole message by then is dropped.
 constexpr int connectionTimeoutMs = 5000;
+// How often a start that found nobody listening looks again while another holds the lock.
+constexpr unsigned long lockRetryMs = 10;
 
 // True when the process at the other end of the connected socket runs as this user.
 bool peerIsThisUser(int descriptor)
@@ -49,22 +52,15 @@ std::optional<sockaddr_un> addressOf(const QString& path)
     return address;
 }
 
-int newSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
-
-// Waits until the socket is ready for `events`, at most until `deadline` has run out.
-bool waitFor(int descriptor, short events, const QElapsedTimer& clock, std::chrono::milliseconds deadline)
+// Lets the socket's blocking calls wait at most until `timeout` has passed on `clock`;
+// false once it has.
+bool limitWaitsToDeadline(int descriptor, const QElapsedTimer& clock, std::chrono::milliseconds timeout)
 {
-    pollfd watched{descriptor, events, 0};
-    for (;;) {
-        const auto left = deadline.count() - clock.elapsed();
-        if (left <= 0)
-            return false;
-        const int ready = poll(&watched, 1, int(left));
-        if (ready > 0)
-            return (watched.revents & events) != 0;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
+    const qint64 left = timeout.count() - clock.elapsed();
+    if (left <= 0)
+        return false;
+    const timeval limit{.tv_sec = time_t(left / 1000), .tv_usec = suseconds_t(left % 1000 * 1000)};
+    return setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
 }
 
 struct Descriptor {
@@ -167,12 +163,31 @@ QString SingleInstance::defaultSocketPath()
 
 SingleInstance::Role SingleInstance::start(const QStringList& arguments, std::chrono::milliseconds timeout)
 {
+    QElapsedTimer clock;
+    clock.start();
+    // While an instance runs, a start hands over without the lock. Only when nobody listens
+    // does the lock decide which start becomes the running one; the others go on trying to
+    // hand over until it listens.
     QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    if (!lock.tryLock(int(timeout.count()))) {
-        qWarning("Another start of the program holds %s", qPrintable(lock.fileName()));
-        return Role::failed;
+    for (;;) {
+        switch (forward(arguments, clock, timeout)) {
+        case Forwarding::delivered:
+            return Role::forwarded;
+        case Forwarding::failed:
+            return Role::failed;
+        case Forwarding::nobodyListens:
+            break;
+        }
+        if (lock.tryLock(0))
+            break;
+        if (clock.elapsed() >= timeout.count()) {
+            qWarning("Another start of the program holds %s", qPrintable(lock.fileName()));
+            return Role::failed;
+        }
+        QThread::msleep(lockRetryMs);
     }
-    switch (forward(arguments, timeout)) {
+    // The lock's holder may have begun listening just before it let go.
+    switch (forward(arguments, clock, timeout)) {
     case Forwarding::delivered:
         return Role::forwarded;
     case Forwarding::failed:
@@ -185,32 +200,30 @@ SingleInstance::Role SingleInstance::start(const QStringList& arguments, std::ch
     return listen() ? Role::running : Role::failed;
 }
 
-SingleInstance::Forwarding SingleInstance::forward(const QStringList& arguments, std::chrono::milliseconds timeout)
+SingleInstance::Forwarding SingleInstance::forward(const QStringList& arguments, const QElapsedTimer& clock,
+                                                   std::chrono::milliseconds timeout)
 {
     const std::optional<sockaddr_un> address = addressOf(m_socketPath);
     if (!address) {
         qWarning("The socket path %s is too long", qPrintable(m_socketPath));
         return Forwarding::failed;
     }
-    const Descriptor socket(newSocket());
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.fd < 0)
         return Forwarding::failed;
-    QElapsedTimer clock;
-    clock.start();
-    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-        if (errno == ENOENT || errno == ECONNREFUSED)
-            return Forwarding::nobodyListens;
-        // A listener whose queue is full: wait for room as long as allowed.
-        int error = errno;
-        if (error == EAGAIN || error == EINPROGRESS) {
-            socklen_t size = sizeof error;
-            if (!waitFor(socket.fd, POLLOUT, clock, timeout) ||
-                getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-                error = ETIMEDOUT;
+    // A listener whose queue is full keeps the connecting start waiting for room, up to
+    // the deadline; only a connected socket has a peer to check.
+    for (;;) {
+        if (!limitWaitsToDeadline(socket.fd, clock, timeout)) {
+            qWarning("The running instance did not take the connection in time");
+            return Forwarding::failed;
         }
-        if (error == ECONNREFUSED)
+        if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
+            break;
+        const int error = errno;
+        if (error == ENOENT || error == ECONNREFUSED)
             return Forwarding::nobodyListens;
-        if (error != 0) {
+        if (error != EINTR && error != EAGAIN) {
             qWarning("The running instance cannot be reached: %s", std::strerror(error));
             return Forwarding::failed;
         }
@@ -222,14 +235,15 @@ SingleInstance::Forwarding SingleInstance::forward(const QStringList& arguments,
     const QByteArray message = ForwardedArguments::encode(arguments);
     qsizetype written = 0;
     while (written < message.size()) {
+        if (!limitWaitsToDeadline(socket.fd, clock, timeout)) {
+            qWarning("The running instance did not take the arguments in time");
+            return Forwarding::failed;
+        }
         const ssize_t count =
             send(socket.fd, message.constData() + written, std::size_t(message.size() - written), MSG_NOSIGNAL);
         if (count > 0) {
             written += count;
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                   waitFor(socket.fd, POLLOUT, clock, timeout)) {
+        } else if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         } else {
             qWarning("The running instance did not take the arguments");
@@ -242,12 +256,12 @@ SingleInstance::Forwarding SingleInstance::forward(const QStringList& arguments,
 bool SingleInstance::listen()
 {
     const std::optional<sockaddr_un> address = addressOf(m_socketPath);
-    Descriptor socket(newSocket());
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!address || socket.fd < 0)
         return false;
     const QByteArray path = QFile::encodeName(m_socketPath);
     if (bind(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(socket.fd, 16) != 0) {
+        chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(socket.fd, SOMAXCONN) != 0) {
         qWarning("Cannot listen on %s: %s", qPrintable(m_socketPath), std::strerror(errno));
         return false;
     }

@@ -4,10 +4,13 @@
 // later start hands its arguments (ForwardedArguments) to it over that socket and ends.
 //
 // A socket file left behind by an instance that died is taken over. A lock file beside
-// the socket keeps two starts at the same moment from both becoming the running one.
+// the socket keeps two starts at the same moment from both becoming the running one. A
+// later start waits for room while the running instance's queue of connections is full
+// (a burst of starts while it is busy), up to the start's time limit.
 // Both ends check that the other end belongs to the same user. Plain sockets: the
 // program's start should not load a network library for this.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,7 +50,8 @@ signals:
 private:
     class Connection;
     enum class Forwarding { delivered, nobodyListens, failed };
-    Forwarding forward(const QStringList& arguments, std::chrono::milliseconds timeout);
+    // Hands the arguments over, waiting at most until `timeout` has passed on `clock`.
+    Forwarding forward(const QStringList& arguments, const QElapsedTimer& clock, std::chrono::milliseconds timeout);
     bool listen();
     void accept();
 
