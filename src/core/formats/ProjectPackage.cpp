@@ -87,32 +87,6 @@ PackageFiles files(const DocumentModel& document, const ImageStore& images)
 
 namespace {
 
-// Whether arrays and objects nest deeper than the cap, outside strings.
-bool nestsTooDeep(std::string_view text)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maximumNestingDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 void setLineDots(std::vector<Annotation>& annotations)
 {
     for (Annotation& a : annotations)
@@ -124,9 +98,6 @@ void setLineDots(std::vector<Annotation>& annotations)
 
 DocumentModel decodeDocument(std::string_view data)
 {
-    if (nestsTooDeep(data))
-        throw DecodeError(DecodeErrorKind::dataCorrupted, {},
-                          "The given data was not valid JSON. Arrays and objects nest too deeply.");
     const Json json = parseJson(data);
     const JsonValue root(json);
 

@@ -83,11 +83,6 @@ private:
     std::string m_what;
 };
 
-// Arrays and objects nested deeper than this make "document.json" damaged. Real
-// documents nest about eight levels; the cap keeps hostile text from costing
-// gigabytes of parsed values.
-inline constexpr int maximumNestingDepth = 64;
-
 // The files of a package before they reach the disk: the document's JSON and the
 // image files by name, in name order.
 struct PackageFiles {
