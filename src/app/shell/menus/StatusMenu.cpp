@@ -53,8 +53,8 @@ QAction* addPlain(QMenu& menu, const QString& title, bool enabled = true)
 StatusMenu::StatusMenu(Settings& settings) : m_settings(settings)
 {
     sources.recentEntries = [](int limit) { return CommandCenter::shared().history().recentEntries(limit); };
-    sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
-        return CommandCenter::shared().history().thumbnail(entry, maxPixelSize);
+    sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done) {
+        CommandCenter::shared().history().thumbnailLater(entry, maxPixelSize, receiver, std::move(done));
     };
     sources.hasLastArea = [] { return CaptureService::hasShared() && CaptureService::shared().lastArea().has_value(); };
     sources.hasPinnedImages = [] { return !PinWindowController::open().empty(); };
@@ -140,9 +140,12 @@ void StatusMenu::addRecentShots(const std::vector<HistoryEntry>& entries, bool h
     for (const HistoryEntry& entry : entries) {
         QAction* action =
             MenuCommandTarget::item(title(entry, now), AppCommand::historyEntry(entry.id), std::nullopt, &m_menu);
-        // Titles come from the calendar only; nothing of the shot's own text is shown.
-        if (const QImage image = sources.thumbnail(entry, thumbnailPixelSize); !image.isNull())
-            action->setIcon(thumbnail(image));
+        // Titles come from the calendar only; nothing of the shot's own text is shown. The
+        // empty frame keeps the row's height while the thumbnail is made.
+        action->setIcon(emptyThumbnail());
+        sources.thumbnail(entry, thumbnailPixelSize, action, [action](const QImage& image) {
+            action->setIcon(image.isNull() ? QIcon() : thumbnail(image));
+        });
         m_menu.addAction(action);
     }
     if (entries.empty()) {
@@ -197,6 +200,15 @@ QString StatusMenu::title(const HistoryEntry& entry, const QDateTime& now)
     else
         day = italian.toString(local.date(), u"d MMM"_s);
     return day + u", "_s + local.toString(u"HH:mm"_s);
+}
+
+QIcon StatusMenu::emptyThumbnail()
+{
+    const double dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap blank(thumbnailSize * dpr);
+    blank.setDevicePixelRatio(dpr);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
 }
 
 QIcon StatusMenu::thumbnail(const QImage& image)

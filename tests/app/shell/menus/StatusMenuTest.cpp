@@ -36,12 +36,13 @@ struct Fixture {
             std::vector<HistoryEntry> given(entries.begin(), entries.begin() + std::min<int>(limit, entries.size()));
             return given;
         };
-        menu.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
+        menu.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject*,
+                                    const ThumbnailCompletion& done) {
             if (entry.pixelWidth == 0)
-                return QImage(); // unreadable
+                return done({}); // unreadable
             QImage image(maxPixelSize, maxPixelSize / 2, QImage::Format_RGB32);
             image.fill(Qt::darkGreen);
-            return image;
+            done(image);
         };
         menu.sources.hasLastArea = [this] { return lastArea; };
         menu.sources.hasPinnedImages = [this] { return pinned; };
