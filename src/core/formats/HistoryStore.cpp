@@ -254,15 +254,26 @@ struct HistoryStore::KeptThumbnails {
         byPath[QFile::encodeName(path).toStdString()] = {stamp, longerSide, std::move(picture)};
     }
 
+    // The kept picture of the file at `path` as it is now, fitted to maxPixelSize; nothing
+    // when none that large is kept.
+    std::optional<QImage> keptFor(const QString& path, int maxPixelSize) const
+    {
+        const std::optional<FileStamp> stamp = stampOf(path);
+        const std::optional<QImage> kept = stamp ? find(path, *stamp, maxPixelSize) : std::nullopt;
+        if (!kept)
+            return std::nullopt;
+        return ImageCoding::scaledToFit(*kept, maxPixelSize);
+    }
+
     // The upright thumbnail of the file at `path`, whose longer side is maxPixelSize: the
     // kept one, or one decoded from the file (never holding all of it) and kept.
     QImage thumbnail(const QString& path, int maxPixelSize)
     {
+        if (std::optional<QImage> kept = keptFor(path, maxPixelSize))
+            return *kept;
         const std::optional<FileStamp> stamp = stampOf(path);
         if (!stamp)
             return {};
-        if (const std::optional<QImage> kept = find(path, *stamp, maxPixelSize))
-            return ImageCoding::scaledToFit(*kept, maxPixelSize);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -477,11 +488,10 @@ void HistoryStore::thumbnailLater(const HistoryEntry& entry, int maxPixelSize, Q
         return;
     }
     const QString path = *entry.fileURL;
-    if (const std::optional<FileStamp> stamp = stampOf(path))
-        if (const std::optional<QImage> kept = m_thumbnails->find(path, *stamp, maxPixelSize)) {
-            done(ImageCoding::scaledToFit(*kept, maxPixelSize));
-            return;
-        }
+    if (std::optional<QImage> kept = m_thumbnails->keptFor(path, maxPixelSize)) {
+        done(*kept);
+        return;
+    }
     // The table goes with the worker, so the store may go meanwhile; the answer is handed
     // over on the interface thread, where the receiver is checked.
     QThreadPool::globalInstance()->start([thumbnails = m_thumbnails, path, maxPixelSize,

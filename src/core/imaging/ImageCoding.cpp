@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace vorlix::ImageCoding {
 
@@ -212,14 +213,21 @@ QImage readWith(QIODevice& device, bool upright, Read read)
     return read(reader);
 }
 
-template <class Read>
-QImage readWith(const QByteArray& data, bool upright, Read read)
+// What `use` makes of a device reading `data`; an empty result when it cannot be opened.
+template <class Use>
+auto onBuffer(const QByteArray& data, Use use) -> decltype(use(std::declval<QIODevice&>()))
 {
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    return readWith(buffer, upright, read);
+    return use(buffer);
+}
+
+template <class Read>
+QImage readWith(const QByteArray& data, bool upright, Read read)
+{
+    return onBuffer(data, [&](QIODevice& device) { return readWith(device, upright, read); });
 }
 
 QImage drawable(QImage image, bool hasAlpha)
@@ -242,17 +250,15 @@ QImage drawable(QImage image)
 
 std::optional<Header> readHeader(const QByteArray& data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    Reading reading(buffer);
-    QImageReader& reader = reading.reader();
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid())
-        return std::nullopt;
-    return Header{size, reader.imageFormat(), reader.transformation()};
+    return onBuffer(data, [](QIODevice& device) -> std::optional<Header> {
+        Reading reading(device);
+        QImageReader& reader = reading.reader();
+        reader.setAutoTransform(false);
+        const QSize size = reader.size();
+        if (!reader.canRead() || !size.isValid())
+            return std::nullopt;
+        return Header{size, reader.imageFormat(), reader.transformation()};
+    });
 }
 
 QImage asDecoded(QImage image, const QByteArray& data)
@@ -320,11 +326,7 @@ QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright)
 
 QImage thumbnail(const QByteArray& data, int maxPixelSize, bool upright)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    return thumbnail(buffer, maxPixelSize, upright);
+    return onBuffer(data, [&](QIODevice& device) { return thumbnail(device, maxPixelSize, upright); });
 }
 
 std::optional<QByteArray> encodedThumbnail(const QByteArray& data, int maxPixelSize)

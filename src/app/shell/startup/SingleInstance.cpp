@@ -168,16 +168,21 @@ SingleInstance::Role SingleInstance::start(const QStringList& arguments, std::ch
     // While an instance runs, a start hands over without the lock. Only when nobody listens
     // does the lock decide which start becomes the running one; the others go on trying to
     // hand over until it listens.
-    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    for (;;) {
+    const auto handedOver = [&]() -> std::optional<Role> {
         switch (forward(arguments, clock, timeout)) {
         case Forwarding::delivered:
             return Role::forwarded;
         case Forwarding::failed:
             return Role::failed;
         case Forwarding::nobodyListens:
-            break;
+            return std::nullopt;
         }
+        return std::nullopt;
+    };
+    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
+    for (;;) {
+        if (const std::optional<Role> role = handedOver())
+            return *role;
         if (lock.tryLock(0))
             break;
         if (clock.elapsed() >= timeout.count()) {
@@ -187,14 +192,8 @@ SingleInstance::Role SingleInstance::start(const QStringList& arguments, std::ch
         QThread::msleep(lockRetryMs);
     }
     // The lock's holder may have begun listening just before it let go.
-    switch (forward(arguments, clock, timeout)) {
-    case Forwarding::delivered:
-        return Role::forwarded;
-    case Forwarding::failed:
-        return Role::failed;
-    case Forwarding::nobodyListens:
-        break;
-    }
+    if (const std::optional<Role> role = handedOver())
+        return *role;
     // Nobody answers on a socket file that is there: an instance before us died.
     unlink(QFile::encodeName(m_socketPath).constData());
     return listen() ? Role::running : Role::failed;
