@@ -104,7 +104,8 @@ TEST(InterfaceProbe, MeasuresHowLongTheInterfaceThreadLeftPingsUnanswered)
     EXPECT_TRUE(probe.answering());
     const InterfaceProbe::Figures figures = probe.stop();
     EXPECT_GT(figures.answered, 20);
-    EXPECT_GE(figures.longestWait, 400ms);
+    // A ping goes out every few milliseconds, the first of the busy stretch a little into it.
+    EXPECT_GE(figures.longestWait, 380ms);
     EXPECT_LT(figures.longestWait, 2000ms);
     EXPECT_GT(figures.peakMiB, 10);
 }

@@ -8,7 +8,7 @@
 
 #include "app/shell/startup/VorlixInUse.h"
 
-#include "core/formats/ProjectPackageWriter.h"
+#include "core/formats/ProjectPackageReader.h"
 #include "support/FaultyFileSystem.h"
 
 #include <QPainter>
@@ -193,19 +193,7 @@ TEST_F(VorlixInUse, ALaterStartOpensAProjectAndAnImageAndRefusesAScriptWithoutRu
     const QStringList before = visibleWindowsOf(app.pid());
 
     // A project whose extension is written in capitals, and an image.
-    const QString project = files.filePath(QStringLiteral("Viaggio.VORLIX"));
-    {
-        const QImage picture = FixtureWindow::quadrants({64, 48});
-        DocumentModel document;
-        Panel panel;
-        panel.id = QUuid::createUuid();
-        panel.imageID = QUuid::createUuid();
-        panel.pixelSize = {64, 48};
-        document.panels = {panel};
-        ImageStore images;
-        images.add({*ImageCoding::encode(picture, ImageType::png, 1, 0.9), QStringLiteral("png")}, panel.imageID);
-        ProjectPackage::write(document, images, project);
-    }
+    const QString project = writeProject(QStringLiteral("Viaggio.VORLIX"), quadrantsPng(), {64, 48});
     const QString image = files.filePath(QStringLiteral("piccola.png"));
     ASSERT_TRUE(FixtureWindow::quadrants({64, 48}).save(image));
     startLater({project, image});
@@ -256,22 +244,12 @@ TEST_F(VorlixInUse, ALaterStartOpensAProjectAndAnImageAndRefusesAScriptWithoutRu
 
 TEST_F(VorlixInUse, OpeningAProjectRemovesTheStagingFolderOfASaveThatWasCutOff)
 {
-    const QString project = files.filePath(QStringLiteral("Gita.vorlix"));
-    DocumentModel document;
-    Panel panel;
-    panel.id = QUuid::createUuid();
-    panel.imageID = QUuid::createUuid();
-    panel.pixelSize = {64, 48};
-    document.panels = {panel};
-    ImageStore images;
-    images.add(
-        {*ImageCoding::encode(FixtureWindow::quadrants({64, 48}), ImageType::png, 1, 0.9), QStringLiteral("png")},
-        panel.imageID);
-    ProjectPackage::write(document, images, project);
+    const QString project = writeProject(QStringLiteral("Gita.vorlix"), quadrantsPng(), {64, 48});
+    const ProjectPackage::Project saved = ProjectPackage::read(project);
     // A save that dies after writing the picture, before the document: its staging folder
     // stays, as after a crash. Beside it a folder named alike holding a file of the user's.
     FaultyFileSystem dead(4, true);
-    EXPECT_THROW(ProjectPackage::write(document, images, project, dead), ProjectPackage::WriteError);
+    EXPECT_THROW(ProjectPackage::write(saved.document, saved.images, project, dead), ProjectPackage::WriteError);
     const QStringList left = QDir(files.path()).entryList({QStringLiteral("Gita.vorlix.tmp-*")}, QDir::Dirs);
     ASSERT_EQ(left.size(), 1);
     const QString alike = files.filePath(QStringLiteral("Gita.vorlix.tmp-0000000a"));

@@ -7,7 +7,6 @@
 #include "app/shell/startup/VorlixInUse.h"
 
 #include "core/formats/PngChunks.h"
-#include "core/formats/ProjectPackageWriter.h"
 #include "core/model/AnnotationKind.h"
 #include "support/desktop/InterfaceProbe.h"
 
@@ -49,12 +48,10 @@ QByteArray hugeBlankPicture()
     return pngSignature() + ihdr(side, side, 1, 0) + PngChunks::chunk("IDAT", zlib(raw)) + PngChunks::chunk("IEND", {});
 }
 
-QByteArray smallPicture() { return *ImageCoding::encode(FixtureWindow::quadrants({64, 48}), ImageType::png, 1, 0.9); }
-
 // A small picture whose header carries `chunks` before its pixels.
 QByteArray withHeaderChunks(const QByteArray& chunks)
 {
-    const QByteArray picture = smallPicture();
+    const QByteArray picture = VorlixInUse::quadrantsPng();
     constexpr qsizetype ihdrEnd = 8 + 25;
     return picture.left(ihdrEnd) + chunks + picture.mid(ihdrEnd);
 }
@@ -163,24 +160,6 @@ struct CraftedInput : VorlixInUse {
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
-    // A package of one 64 × 48 panel showing `picture`, holding `annotations`.
-    QString writePackage(const QString& name, const QByteArray& picture, QSize pixelSize,
-                         std::vector<Annotation> annotations = {}) const
-    {
-        const QString path = files.filePath(name + QStringLiteral(".vorlix"));
-        DocumentModel document;
-        Panel panel;
-        panel.id = QUuid::createUuid();
-        panel.imageID = QUuid::createUuid();
-        panel.pixelSize = {double(pixelSize.width()), double(pixelSize.height())};
-        panel.annotations = std::move(annotations);
-        document.panels = {panel};
-        ImageStore images;
-        images.add({picture, QStringLiteral("png")}, panel.imageID);
-        ProjectPackage::write(document, images, path);
-        return path;
-    }
-
     // Right-clicks the tray icon.
     bool openTrayMenu() const
     {
@@ -256,9 +235,9 @@ TEST_F(CraftedInput, PackagesOpenWithoutStallingOrTakingGigabytes)
     };
     const Case cases[] = {
         {"a package of a 16384 x 16384 picture",
-         writePackage(QStringLiteral("Enorme"), hugeBlankPicture(), {16384, 16384}), QStringLiteral("^Enorme")},
+         writeProject(QStringLiteral("Enorme.vorlix"), hugeBlankPicture(), {16384, 16384}), QStringLiteral("^Enorme")},
         {"a package with style values of a million",
-         writePackage(QStringLiteral("Stili"), smallPicture(), {64, 48}, annotations), QStringLiteral("^Stili")},
+         writeProject(QStringLiteral("Stili.vorlix"), quadrantsPng(), {64, 48}, annotations), QStringLiteral("^Stili")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,7 +265,7 @@ TEST_F(CraftedInput, PastingCraftedDataNeverStallsTheEditor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString image = files.filePath(QStringLiteral("piccola.png"));
-        writeFile(image, smallPicture());
+        writeFile(image, quadrantsPng());
         ChildProcess app = startIdle();
         startLater({image});
         ASSERT_TRUE(waitUntil(editorShown, 10s)) << log().data();

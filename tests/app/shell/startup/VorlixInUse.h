@@ -5,6 +5,7 @@
 // on the desktop, which define VORLIX_EXECUTABLE.
 
 #include "core/formats/HistoryEntry.h"
+#include "core/formats/ProjectPackageWriter.h"
 #include "core/imaging/ImageCoding.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
@@ -56,6 +57,29 @@ struct VorlixInUse : testing::Test, ProgramOnDesktop {
         second.start(QStringLiteral(VORLIX_EXECUTABLE), arguments);
         ASSERT_TRUE(second.waitForFinished(10000));
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().data();
+    }
+
+    // A project of one panel showing `picture` (PNG data of `pixelSize`) with
+    // `annotations`, saved as `name` among the user's files; its path.
+    QString writeProject(const QString& name, const QByteArray& picture, QSize pixelSize,
+                         std::vector<Annotation> annotations = {}) const
+    {
+        const QString path = files.filePath(name);
+        DocumentModel document;
+        Panel panel;
+        panel.id = QUuid::createUuid();
+        panel.imageID = QUuid::createUuid();
+        panel.pixelSize = {double(pixelSize.width()), double(pixelSize.height())};
+        panel.annotations = std::move(annotations);
+        document.panels = {panel};
+        ImageStore images;
+        images.add({picture, QStringLiteral("png")}, panel.imageID);
+        ProjectPackage::write(document, images, path);
+        return path;
+    }
+    static QByteArray quadrantsPng(QSize size = {64, 48})
+    {
+        return *ImageCoding::encode(FixtureWindow::quadrants(size), ImageType::png, 1, 0.9);
     }
 
     QStringList shots() const
