@@ -41,11 +41,16 @@ QByteArray ihdr(quint32 width, quint32 height, char bitDepth, char colourType)
 QByteArray zlib(const QByteArray& raw) { return qCompress(raw, 9).mid(4); }
 
 // A 16384 × 16384 black-and-white picture in 33 KB: deflate packs 8 of its pixels a bit.
+// Made once: compressing it takes a while.
 QByteArray hugeBlankPicture()
 {
-    constexpr quint32 side = 16384;
-    const QByteArray raw(qsizetype(side) * (1 + side / 8), '\0');
-    return pngSignature() + ihdr(side, side, 1, 0) + PngChunks::chunk("IDAT", zlib(raw)) + PngChunks::chunk("IEND", {});
+    static const QByteArray picture = [] {
+        constexpr quint32 side = 16384;
+        const QByteArray raw(qsizetype(side) * (1 + side / 8), '\0');
+        return pngSignature() + ihdr(side, side, 1, 0) + PngChunks::chunk("IDAT", zlib(raw)) +
+               PngChunks::chunk("IEND", {});
+    }();
+    return picture;
 }
 
 // A small picture whose header carries `chunks` before its pixels.
@@ -130,7 +135,8 @@ struct CraftedInput : VorlixInUse {
         ChildProcess app = startFirst();
         const TrayProbe tray;
         icon = tray.embeddedIconOf(app.pid()).value_or(0);
-        processEventsFor(3s);
+        // The program gives freed memory back two seconds after it starts.
+        processEventsFor(2500ms);
         return app;
     }
 
@@ -144,7 +150,7 @@ struct CraftedInput : VorlixInUse {
         probe.start();
         act();
         EXPECT_TRUE(waitUntil(done, 240s)) << log().data();
-        processEventsFor(2s);
+        processEventsFor(1s);
         EXPECT_TRUE(waitUntil([&] { return probe.answering(); }, 240s));
         m.figures = probe.stop();
         processEventsFor(1s);
@@ -192,17 +198,16 @@ TEST_F(CraftedInput, HistoryFilesNeverStallTheTrayMenu)
         const char* what;
         std::vector<QByteArray> files;
     };
+    const QByteArray record = withHeaderChunks(hugeRecord());
+    const QByteArray kinds[] = {record, withHeaderChunks(nestedCompressedRecord()),
+                                withHeaderChunks(nestedPlainRecord()), withHeaderChunks(manyChunks()),
+                                hugeBlankPicture()};
     std::vector<QByteArray> fifteen;
-    for (int i = 0; i < 3; ++i) {
-        fifteen.push_back(withHeaderChunks(hugeRecord()));
-        fifteen.push_back(withHeaderChunks(nestedCompressedRecord()));
-        fifteen.push_back(withHeaderChunks(nestedPlainRecord()));
-        fifteen.push_back(withHeaderChunks(manyChunks()));
-        fifteen.push_back(hugeBlankPicture());
-    }
+    for (int i = 0; i < 3; ++i)
+        fifteen.insert(fifteen.end(), std::begin(kinds), std::end(kinds));
     const Case cases[] = {
         {"15 crafted history files", fifteen},
-        {"a 16 MiB history record", {withHeaderChunks(hugeRecord())}},
+        {"a 16 MiB history record", {record}},
         {"a 16384 x 16384 picture in the history", {hugeBlankPicture()}},
     };
     for (const Case& c : cases) {
