@@ -227,6 +227,7 @@ void CommandCenter::presentAlert(const CommandAlert& alert, std::function<void(i
     box->setTextFormat(Qt::PlainText);
     box->setText(alert.message);
     box->setInformativeText(alert.informativeText);
+    box->setDetailedText(alert.details);
     for (int i = 0; i < alert.buttons.size(); ++i) {
         QPushButton* button =
             box->addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);

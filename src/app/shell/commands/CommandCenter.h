@@ -33,11 +33,13 @@ class HotkeyCenter;
 class ProjectDocument;
 class Settings;
 
-// An alert as the command centre asks for it: plain texts and the buttons in order.
+// An alert as the command centre asks for it: plain texts and the buttons in order; the
+// details, when there are any, behind the alert's details button.
 struct CommandAlert {
     QString message;
     QString informativeText;
     QStringList buttons{QStringLiteral("OK")};
+    QString details{};
     // The answer is handed on only once the alert has left the screen, for a capture that
     // follows it.
     bool answeredOffScreen = false;
