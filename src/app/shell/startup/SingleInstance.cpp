@@ -127,8 +127,8 @@ SingleInstance::Role SingleInstance::start(const QStringList& arguments, std::ch
     const auto handedOver = [&]() -> std::optional<Role> {
         const std::chrono::milliseconds left(std::max<qint64>(0, timeout.count() - clock.elapsed()));
         std::string problem;
-        switch (InstanceSocket::deliver(path, std::string_view(message.constData(), std::size_t(message.size())),
-                                        left, problem)) {
+        switch (InstanceSocket::deliver(path, std::string_view(message.constData(), std::size_t(message.size())), left,
+                                        problem)) {
         case InstanceSocket::Delivery::delivered:
             return Role::forwarded;
         case InstanceSocket::Delivery::failed:
