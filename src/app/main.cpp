@@ -5,6 +5,7 @@
 #include "app/shell/startup/AppShell.h"
 #include "app/shell/startup/ForwardedArguments.h"
 #include "app/shell/startup/SingleInstance.h"
+#include "app/support/HeapTrimmer.h"
 #include "app/support/Settings.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
@@ -16,10 +17,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
-
-#include <malloc.h>
 
 using namespace vorlix;
 using namespace Qt::StringLiterals;
@@ -39,6 +39,7 @@ bool holdsOptions(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    HeapTrimmer::useOneHeap();
     // The tray, global hot keys and window captures need X11: under Wayland the program
     // runs through XWayland unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -80,11 +81,9 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &AppShell::handleArguments);
     instance.receive();
     shell.start();
-    // The first capture's buffers, paid for once the tray icon is up.
-    QTimer::singleShot(0, &shell, [&shell] { shell.captureService().prepare(); });
-    // Setting up fonts, styles and the tray leaves freed memory in the allocator's heaps;
-    // the program then waits in the tray, often for hours, so it gives that memory back.
-    QTimer::singleShot(2000, &shell, [] { malloc_trim(0); });
+    // The first capture's buffers, paid for once the tray icon is up: the display server,
+    // busy filling them for a 5K screen for about 0.2 s, would hold up its embedding.
+    QTimer::singleShot(std::chrono::seconds(1), &shell, [&shell] { shell.captureService().prepare(); });
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &shell, [&shell, arguments] { shell.handleArguments(arguments); });
     // The shell, with its windows, goes before the application and the screen source.

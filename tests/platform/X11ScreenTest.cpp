@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace vorlix;
 using namespace vorlix::test;
 
@@ -105,6 +107,45 @@ TEST(X11Screen, HeldPicturesKeepTheirPixelsWhileLaterGrabsReuseMemory)
     EXPECT_EQ(grabbed(source->grab(screen, area)).pixel(60, 45), qRgb(255, 0, 0));
     EXPECT_EQ(second.pixel(60, 45), qRgb(0, 0, 255));
     other.destroy(red);
+}
+
+TEST(X11Screen, SharedMemoryNoPictureHeldForAWhileIsGivenBack)
+{
+    using namespace std::chrono_literals;
+    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(true, 300ms);
+    const ScreenInfo screen = source->screens().front();
+    // A rectangle whose bytes fill whole pages, unlike any window's backing store here.
+    const QRectF area(0, 0, 1024, 333);
+    const qint64 bytes = 1024 * 333 * 4;
+    ASSERT_EQ(sharedMappingsOf(bytes), 0);
+
+    QImage held = grabbed(source->grab(screen, area));
+    EXPECT_EQ(sharedMappingsOf(bytes), 1);
+    processEventsFor(900ms);
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "a held picture keeps its memory";
+    EXPECT_EQ(held.size(), QSize(1024, 333));
+
+    held = QImage();
+    EXPECT_TRUE(waitUntil([&] { return sharedMappingsOf(bytes) == 0; }, 2s));
+    EXPECT_EQ(grabbed(source->grab(screen, area)).size(), QSize(1024, 333)) << "later grabs take new memory";
+}
+
+// Memory filled ahead of the first grab waits for it however long that takes; once used,
+// it goes like any other.
+TEST(X11Screen, PreparedMemoryWaitsForTheFirstGrab)
+{
+    using namespace std::chrono_literals;
+    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(true, 200ms);
+    const ScreenInfo screen = source->screens().front();
+    const qint64 bytes = qint64(screen.geometry.width()) * screen.geometry.height() * 4;
+    source->prepareGrabs();
+    EXPECT_EQ(sharedMappingsOf(bytes), 1);
+    processEventsFor(600ms);
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "prepared memory is kept";
+
+    EXPECT_EQ(grabbed(source->grabScreen(screen)).size(), screen.geometry.size());
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "the grab used it";
+    EXPECT_TRUE(waitUntil([&] { return sharedMappingsOf(bytes) == 0; }, 2s));
 }
 
 TEST(X11Screen, UnknownScreenIsNotFound)

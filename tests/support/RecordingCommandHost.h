@@ -33,6 +33,7 @@ struct RecordingCommandHost : CommandHost {
     int regularApp = 0;
     int settingsShown = 0;
     int historyChanges = 0;
+    int worksEnded = 0;
     int pinsUnlocked = 0;
     int pinsClosed = 0;
 
@@ -49,6 +50,7 @@ struct RecordingCommandHost : CommandHost {
     }
     void showSettings() override { ++settingsShown; }
     void historyChanged() override { ++historyChanges; }
+    void workEnded() override { ++worksEnded; }
     void askFixedSize(const CaptureSize& first, std::function<void(const CaptureSize&, bool)> chosen) override
     {
         formSizes.push_back(first);

@@ -5,6 +5,7 @@
 
 #include "app/shell/menus/MenuHost.h"
 
+#include <QImage>
 #include <QMenu>
 
 #include <functional>
@@ -31,9 +32,10 @@ struct RecordingMenuHost final : MenuHost {
         shotsLimitAsked = limit;
         return {shots.begin(), shots.begin() + std::min<std::ptrdiff_t>(limit, std::ssize(shots))};
     }
-    QImage thumbnail(const HistoryEntry& entry, int maxPixelSize) override
+    // At once.
+    void thumbnail(const HistoryEntry& entry, int maxPixelSize, QObject*, ThumbnailCompletion done) override
     {
-        return thumbnails ? thumbnails(entry, maxPixelSize) : QImage();
+        done(thumbnails ? thumbnails(entry, maxPixelSize) : QImage());
     }
     void addUpdateItem(QMenu& menu) override
     {

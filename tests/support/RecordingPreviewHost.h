@@ -16,9 +16,11 @@ struct RecordingPreviewHost final : PreviewHost {
 
     std::vector<Edited> edited;
     int regularApp = 0;
+    int shotsReleased = 0;
 
     void editShot(const CapturedShot& shot, const QDateTime& date) override { edited.push_back({shot, date}); }
     void showAsRegularApp() override { ++regularApp; }
+    void shotReleased() override { ++shotsReleased; }
 };
 
 } // namespace vorlix::test

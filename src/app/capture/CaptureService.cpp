@@ -174,10 +174,8 @@ CaptureService::CaptureService(ScreenSource& source, Settings& settings, Overlay
 
 void CaptureService::prepare()
 {
-    if (m_session.wayland)
-        return;
-    for (const ScreenInfo& screen : m_source.screens())
-        m_source.grabScreen(screen);
+    if (!m_session.wayland)
+        m_source.prepareGrabs();
 }
 
 CaptureService::~CaptureService() { m_encoder.waitForDone(); }
@@ -498,7 +496,13 @@ QCoro::Task<std::variant<CapturedShot, CaptureError>> CaptureService::encodedSho
     QFuture<std::variant<CapturedShot, CaptureError>> encoded = promise->future();
     promise->start();
     m_encoder.start([promise, image, pixelsPerPoint, kind, source] {
-        promise->addResult(finishedShot(image, pixelsPerPoint, kind, source));
+        std::variant<CapturedShot, CaptureError> shot = finishedShot(image, pixelsPerPoint, kind, source);
+        // A live grab's pixels are the display server's shared memory, which goes back to
+        // it a few seconds after the capture; the shot, which may live on in an editor,
+        // holds a copy of its own.
+        if (auto* finished = std::get_if<CapturedShot>(&shot))
+            finished->image = finished->image.copy();
+        promise->addResult(std::move(shot));
         promise->finish();
     });
     co_return co_await encoded;

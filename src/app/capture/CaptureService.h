@@ -141,7 +141,8 @@ public:
     bool finishScrolling();
 
     // Pays ahead for what makes a first capture slow on a large screen: the shared memory of
-    // each screen's first grab, which the display server fills. For the application's start.
+    // each screen's first grab, which the display server fills. For a moment after the
+    // application's start, once its tray icon is up.
     void prepare();
 
     // What the screen shows now within `rect`, in global logical pixels: the place of a

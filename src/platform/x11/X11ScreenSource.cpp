@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +95,12 @@ Atoms internAtoms(xcb_connection_t* connection)
             atoms[7], atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], {atoms[13], atoms[14], atoms[15]}};
 }
 
+std::int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // A System V shared memory segment this client and the server both map. Images wrap it
 // without a copy and hold it until they let go of their pixels; the server's side is
 // detached by the source that attached it.
@@ -99,6 +108,10 @@ struct SharedSegment {
     xcb_shm_seg_t id = 0;
     void* address = nullptr;
     std::size_t size = 0;
+    // When the last image over it let go of it (steadyMilliseconds), on whichever thread.
+    std::atomic<std::int64_t> freeSince{0};
+    // Filled ahead of a first grab and not used since: kept however long that takes.
+    bool prepared = false;
 
     SharedSegment() = default;
     SharedSegment(const SharedSegment&) = delete;
@@ -110,20 +123,31 @@ struct SharedSegment {
     }
 };
 
-void releaseSegment(void* holder) { delete static_cast<std::shared_ptr<SharedSegment>*>(holder); }
+void releaseSegment(void* holder)
+{
+    auto* segment = static_cast<std::shared_ptr<SharedSegment>*>(holder);
+    (*segment)->freeSince = steadyMilliseconds();
+    delete segment;
+}
 
 // A new segment pays for its first touch of every page (about 190 ms for a 5K screen
-// under Xvfb); a reused one costs a copy (4 ms). So segments are kept for the next grabs.
+// under Xvfb); a reused one costs a copy (4 ms). So a few segments are kept for the next
+// grabs, but not for long: one that no image has held for a while is given back.
 constexpr std::size_t keptFreeSegments = 2;
 
 class X11ScreenSource final : public ScreenSource {
 public:
-    X11ScreenSource(xcb_connection_t* connection, const xcb_screen_t* screen, bool sharedMemory)
+    X11ScreenSource(xcb_connection_t* connection, const xcb_screen_t* screen, bool sharedMemory,
+                    std::chrono::milliseconds keepFreeSegmentsFor)
         : m_connection(connection),
           m_root(screen->root),
           m_rootSize(screen->width_in_pixels, screen->height_in_pixels),
-          m_atoms(internAtoms(connection))
+          m_atoms(internAtoms(connection)),
+          m_keepFreeSegmentsFor(keepFreeSegmentsFor)
     {
+        // Checked a few times within the time a free segment is kept.
+        m_segmentSweep.setInterval(std::max(m_keepFreeSegmentsFor / 4, std::chrono::milliseconds(50)));
+        QObject::connect(&m_segmentSweep, &QTimer::timeout, [this] { releaseSegmentsFreeTooLong(); });
         m_hasShm = sharedMemory && hasExtension(&xcb_shm_id);
         m_hasComposite = hasExtension(&xcb_composite_id);
         m_hasRandr = hasExtension(&xcb_randr_id);
@@ -154,6 +178,7 @@ public:
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override;
     std::optional<QImage> grabWindow(std::uint32_t window) override;
     void activateWindow(std::uint32_t window) override;
+    void prepareGrabs() override;
 
 private:
     bool hasExtension(xcb_extension_t* extension) const
@@ -191,6 +216,7 @@ private:
     QImage sharedImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format);
     // A segment of at least `size` bytes that no image holds; nullptr when none can be made.
     std::shared_ptr<SharedSegment> freeSegment(std::size_t size);
+    void releaseSegmentsFreeTooLong();
     QImage plainImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format) const;
 
     xcb_connection_t* m_connection;
@@ -201,6 +227,8 @@ private:
     bool m_hasComposite = false;
     bool m_hasRandr = false;
     std::vector<std::shared_ptr<SharedSegment>> m_segments;
+    std::chrono::milliseconds m_keepFreeSegmentsFor;
+    QTimer m_segmentSweep; // runs while there are segments
 };
 
 // The device pixel ratio and logical geometry Qt gives the monitor: the QScreen of the same
@@ -564,6 +592,16 @@ std::optional<QImage> X11ScreenSource::grabWindow(std::uint32_t window)
     return picture;
 }
 
+void X11ScreenSource::prepareGrabs()
+{
+    const std::uint8_t depth = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root_depth;
+    for (const Monitor& monitor : monitors())
+        image(m_root, monitor.pixels, depth);
+    for (const std::shared_ptr<SharedSegment>& segment : m_segments)
+        if (segment.use_count() == 1)
+            segment->prepared = true;
+}
+
 QImage X11ScreenSource::image(xcb_drawable_t drawable, const QRect& pixels, std::uint8_t depth)
 {
     QImage::Format format = QImage::Format_Invalid;
@@ -591,8 +629,10 @@ std::shared_ptr<SharedSegment> X11ScreenSource::freeSegment(std::size_t size)
         return true;
     });
     for (const std::shared_ptr<SharedSegment>& segment : m_segments)
-        if (segment.use_count() == 1 && segment->size >= size)
+        if (segment.use_count() == 1 && segment->size >= size) {
+            segment->prepared = false;
             return segment;
+        }
 
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (id < 0)
@@ -617,7 +657,22 @@ std::shared_ptr<SharedSegment> X11ScreenSource::freeSegment(std::size_t size)
         return nullptr;
     }
     m_segments.push_back(segment);
+    m_segmentSweep.start();
     return segment;
+}
+
+void X11ScreenSource::releaseSegmentsFreeTooLong()
+{
+    const std::int64_t now = steadyMilliseconds();
+    std::erase_if(m_segments, [&](const std::shared_ptr<SharedSegment>& segment) {
+        if (segment.use_count() > 1 || segment->prepared || now - segment->freeSince < m_keepFreeSegmentsFor.count())
+            return false;
+        xcb_shm_detach(m_connection, segment->id);
+        return true;
+    });
+    xcb_flush(m_connection);
+    if (m_segments.empty())
+        m_segmentSweep.stop();
 }
 
 QImage X11ScreenSource::sharedImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format)
@@ -659,7 +714,7 @@ QImage X11ScreenSource::plainImage(xcb_drawable_t drawable, const QRect& pixels,
 
 } // namespace
 
-std::unique_ptr<ScreenSource> makeX11ScreenSource(bool sharedMemory)
+std::unique_ptr<ScreenSource> makeX11ScreenSource(bool sharedMemory, std::chrono::milliseconds keepFreeSegmentsFor)
 {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
@@ -667,7 +722,7 @@ std::unique_ptr<ScreenSource> makeX11ScreenSource(bool sharedMemory)
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (screens.rem == 0)
         return nullptr;
-    return std::make_unique<X11ScreenSource>(connection, screens.data, sharedMemory);
+    return std::make_unique<X11ScreenSource>(connection, screens.data, sharedMemory, keepFreeSegmentsFor);
 }
 
 } // namespace vorlix

@@ -30,6 +30,7 @@ void presentAlert(const CommandAlert& alert, std::function<void(int)> answered, 
     box->setTextFormat(Qt::PlainText);
     box->setText(alert.message);
     box->setInformativeText(alert.informativeText);
+    box->setDetailedText(alert.details);
     for (int i = 0; i < alert.buttons.size(); ++i) {
         QPushButton* button =
             box->addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);

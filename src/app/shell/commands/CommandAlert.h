@@ -10,11 +10,13 @@ namespace vorlix {
 
 class CaptureService;
 
-// Plain texts and the buttons in order.
+// Plain texts and the buttons in order; the details, when there are any, behind the
+// alert's details button.
 struct CommandAlert {
     QString message;
     QString informativeText;
     QStringList buttons{QStringLiteral("OK")};
+    QString details{};
     // The answer is handed on only once the alert has left the screen, for a capture that
     // follows it.
     bool answeredOffScreen = false;

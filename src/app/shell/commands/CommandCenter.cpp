@@ -14,6 +14,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -194,6 +195,10 @@ void CommandCenter::performURL(const QString& text)
 QCoro::Task<void> CommandCenter::capture(Request request, Grab grab, QPointer<ProjectDocument> document)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            m_host.workEnded();
+    });
     CaptureListOutcome outcome = co_await grab(m_capture);
     if (!life)
         co_return;

@@ -32,6 +32,8 @@ public:
     virtual void showSettings() = 0;
     // The set of history shots may have changed: whatever lists them is made again.
     virtual void historyChanged() = 0;
+    // A capture is over: memory it used can go back.
+    virtual void workEnded() = 0;
 
     // The fixed-size form, started at `first`; `chosen` gets the size and whether it is to
     // be kept among the favourites.

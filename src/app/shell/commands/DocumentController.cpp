@@ -3,12 +3,31 @@
 #include "app/shell/commands/CommandCenter.h"
 #include "app/support/AppConfig.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
+
+namespace {
+
+// Names in the text of the missing-files alert; the rest are counted.
+constexpr qsizetype namesShown = 8;
+// A name longer than this loses its middle, where it says least.
+constexpr qsizetype longestNameShown = 60;
+
+QString shownName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.size() <= longestNameShown)
+        return name;
+    const qsizetype kept = (longestNameShown - 1) / 2;
+    return name.left(kept) + u'…' + name.right(kept);
+}
+
+} // namespace
 
 DocumentController::Kind DocumentController::kind(const QString& path)
 {
@@ -42,12 +61,37 @@ void DocumentController::openDocument(const QString& path) const
 
 void DocumentController::openURLsOrFiles(const QStringList& arguments) const
 {
+    QStringList missing;
     for (const QString& argument : arguments) {
         if (argument.startsWith(u"vorlix:"_s, Qt::CaseInsensitive))
             m_commands.performURL(argument);
+        else if (!QFileInfo::exists(argument))
+            missing << argument;
         else
             openDocument(argument);
     }
+    if (!missing.isEmpty())
+        m_commands.alert(missingFilesAlert(missing));
+}
+
+CommandAlert DocumentController::missingFilesAlert(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return {u"Impossibile aprire «%1»: il file non esiste."_s.arg(shownName(paths.front())),
+                QDir::toNativeSeparators(paths.front()),
+                {u"OK"_s}};
+    QStringList names;
+    for (const QString& path : paths.first(std::min(paths.size(), namesShown)))
+        names << shownName(path);
+    if (paths.size() > namesShown)
+        names << u"…e altri %1."_s.arg(paths.size() - namesShown);
+    QStringList all;
+    for (const QString& path : paths)
+        all << QDir::toNativeSeparators(path);
+    return {u"Impossibile aprire %1 file: non esistono."_s.arg(paths.size()),
+            names.join(u'\n'),
+            {u"OK"_s},
+            all.join(u'\n')};
 }
 
 } // namespace vorlix

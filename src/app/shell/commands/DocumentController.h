@@ -4,6 +4,7 @@
 // project (and goes to the top of the recent projects), an image file becomes a new
 // one-image document, and anything else is refused with an alert. A file handed over is
 // only ever read as a document: nothing is run, and nothing is passed on to other programs.
+// Files that do not exist are gathered into one alert for the whole batch.
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 namespace vorlix {
 
 class CommandCenter;
+struct CommandAlert;
 
 class DocumentController {
 public:
@@ -26,8 +28,13 @@ public:
     static Kind kind(const QString& path);
 
     void openDocument(const QString& path) const;
-    // Command URLs ("vorlix:...") go to the command centre; everything else is a file.
+    // Command URLs ("vorlix:...") go to the command centre; everything else is a file,
+    // and those that do not exist are reported together once the others are open.
     void openURLsOrFiles(const QStringList& arguments) const;
+
+    // The alert about files that do not exist: each named once, the first few in its
+    // text, every path in its details.
+    static CommandAlert missingFilesAlert(const QStringList& paths);
 
 private:
     CommandCenter& m_commands;

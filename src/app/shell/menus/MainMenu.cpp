@@ -446,13 +446,14 @@ void fillRecentShots(QMenu& menu, MenuHost& host, std::function<void(const QStri
             if (addShot)
                 addShot(path);
         });
-        const QImage thumbnail = host.thumbnail(entry, 96);
-        if (!thumbnail.isNull()) {
+        host.thumbnail(entry, 96, action, [action](const QImage& thumbnail) {
+            if (thumbnail.isNull())
+                return;
             const double scale = std::min(40.0 / thumbnail.width(), 26.0 / thumbnail.height());
             action->setIcon(QPixmap::fromImage(
                 thumbnail.scaled(QSize(qRound(thumbnail.width() * scale), qRound(thumbnail.height() * scale)),
                                  Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        }
+        });
     }
 }
 

@@ -6,13 +6,14 @@
 
 #include "app/support/AppCommand.h"
 #include "core/formats/HistoryEntry.h"
+#include "core/formats/HistoryStore.h"
 
-#include <QImage>
 #include <QString>
 
 #include <vector>
 
 class QMenu;
+class QObject;
 
 namespace vorlix {
 
@@ -23,8 +24,11 @@ public:
 
     // The newest history shots (at most `limit`), newest first.
     virtual std::vector<HistoryEntry> recentShots(int limit) = 0;
-    // A shot's thumbnail whose longer side is at most `maxPixelSize`; null when unreadable.
-    virtual QImage thumbnail(const HistoryEntry& entry, int maxPixelSize) = 0;
+    // Hands a shot's thumbnail, whose longer side is at most `maxPixelSize`, to `done` on
+    // the interface thread, at once or once made on a worker thread; null when unreadable.
+    // Not at all once `receiver` is gone.
+    virtual void thumbnail(const HistoryEntry& entry, int maxPixelSize, QObject* receiver,
+                           ThumbnailCompletion done) = 0;
     // Appends the update item, which keeps itself current.
     virtual void addUpdateItem(QMenu& menu) = 0;
 

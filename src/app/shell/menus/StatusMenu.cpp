@@ -59,6 +59,8 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
+        if (m_image.isNull())
+            return;
         const QSizeF box = QSizeF(StatusMenu::thumbnailSize).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
         const double scale = std::min(box.width() / m_image.width(), box.height() / m_image.height());
         const QSizeF drawn(m_image.width() * scale, m_image.height() * scale);
@@ -245,9 +247,12 @@ void StatusMenu::addRecentShots(const std::vector<HistoryEntry>& entries, bool h
     for (const HistoryEntry& entry : entries) {
         QAction* action =
             commandItem(m_host, AppCommand::historyEntry(entry.id), std::nullopt, &m_menu, title(entry, now));
-        // Titles come from the calendar only; nothing of the shot's own text is shown.
-        if (const QImage image = m_host.thumbnail(entry, thumbnailPixelSize); !image.isNull())
-            action->setIcon(thumbnail(image));
+        // Titles come from the calendar only; nothing of the shot's own text is shown. The
+        // empty frame keeps the row's height while the thumbnail is made.
+        action->setIcon(emptyThumbnail());
+        m_host.thumbnail(entry, thumbnailPixelSize, action, [action](const QImage& image) {
+            action->setIcon(image.isNull() ? QIcon() : thumbnail(image));
+        });
         m_menu.addAction(action);
     }
     if (entries.empty()) {
@@ -304,5 +309,8 @@ QString StatusMenu::title(const HistoryEntry& entry, const QDateTime& now)
 }
 
 QIcon StatusMenu::thumbnail(const QImage& image) { return QIcon(new ThumbnailIconEngine(image)); }
+
+// Keeps the thumbnail's place while the shot's picture is read.
+QIcon StatusMenu::emptyThumbnail() { return QIcon(new ThumbnailIconEngine(QImage())); }
 
 } // namespace vorlix

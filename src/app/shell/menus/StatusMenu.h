@@ -3,7 +3,7 @@
 // history, pinned images, the clipboard, the login item and the fixed sizes are always
 // current: every capture, opening images and projects, the five newest shots with
 // thumbnails, the pinned-image commands, the login item, the settings, the update item
-// and Esci.
+// and Esci. The thumbnails are made on a worker thread and take their place as they come.
 //
 // What the menu reads of the rest of the program, and the commands it runs, go through
 // its MenuHost.
@@ -55,6 +55,8 @@ public:
     // The thumbnail centred in 54 × 34 points, keeping its proportions, with a thin frame;
     // an icon of that one size, which the menu shows whole.
     static QIcon thumbnail(const QImage& image);
+    // 54 × 34 transparent points: the place of a thumbnail still being made.
+    static QIcon emptyThumbnail();
 
 private:
     void addRecentShots(const std::vector<HistoryEntry>& entries, bool historyEnabled, const QDateTime& now);

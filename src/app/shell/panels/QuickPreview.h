@@ -39,6 +39,8 @@ public:
     virtual void editShot(const CapturedShot& shot, const QDateTime& date) = 0;
     // Before the save dialog opens.
     virtual void showAsRegularApp() = 0;
+    // The preview let go of its shot: its memory can go back.
+    virtual void shotReleased() = 0;
 
 protected:
     ~PreviewHost() = default;
@@ -58,7 +60,7 @@ public:
     // Shows the preview of `shot`, taken at `date`, closing the one on screen first. With
     // no screen the shot is kept but nothing is shown.
     void show(const CapturedShot& shot, const QDateTime& date);
-    // Hides the preview; the shot and its date stay.
+    // Hides the preview; the shot is let go once its panel is gone (and done dragging).
     void close();
 
     // The panel on screen; null while nothing is shown.

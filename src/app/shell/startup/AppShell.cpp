@@ -73,6 +73,8 @@ void AppShell::start()
     connect(&m_cleanupTimer, &QTimer::timeout, this, [this] { cleanupTimerFired(); });
     m_cleanupTimer.start();
     m_updates.start();
+    // Setting up fonts, styles and the tray is work too.
+    m_heapTrimmer.workEnded();
 }
 
 void AppShell::handleArguments(const QStringList& arguments)
@@ -139,6 +141,7 @@ void AppShell::showEditor(std::unique_ptr<ProjectDocument> document)
 {
     auto* window = new EditorWindow(std::move(document), m_settings, *this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QObject::destroyed, this, &AppShell::workEnded);
     window->show();
     window->raise();
     window->activateWindow();
@@ -153,6 +156,8 @@ void AppShell::historyChanged()
     if (m_statusMenu)
         m_statusMenu->rebuild();
 }
+
+void AppShell::workEnded() { m_heapTrimmer.workEnded(); }
 
 void AppShell::askFixedSize(const CaptureSize& first,
                             std::function<void(const CaptureSize& size, bool favourite)> chosen)
@@ -220,9 +225,9 @@ void AppShell::perform(const AppCommand& command) { m_commands.perform(command);
 
 std::vector<HistoryEntry> AppShell::recentShots(int limit) { return m_commands.history().recentEntries(limit); }
 
-QImage AppShell::thumbnail(const HistoryEntry& entry, int maxPixelSize)
+void AppShell::thumbnail(const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done)
 {
-    return m_commands.history().thumbnail(entry, maxPixelSize);
+    m_commands.history().thumbnailLater(entry, maxPixelSize, receiver, std::move(done));
 }
 
 void AppShell::addUpdateItem(QMenu& menu) { m_updates.menuItem(menu); }
@@ -238,5 +243,7 @@ void AppShell::quit() { Termination::request(); }
 // ---- PreviewHost ------------------------------------------------------------------------
 
 void AppShell::editShot(const CapturedShot& shot, const QDateTime& date) { m_commands.openInEditor({shot}, date); }
+
+void AppShell::shotReleased() { workEnded(); }
 
 } // namespace vorlix

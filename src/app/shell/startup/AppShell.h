@@ -11,8 +11,9 @@
 // policy, the hot keys, the history migrated and cleaned up, the hourly clean-up timer
 // and the update checker. When the application quits the history is cleaned up once
 // more; closing the last window never quits it. Nothing heavy is made before it is used:
-// text recognition, the settings window and the editors wait for their first use.
-// Main thread only.
+// text recognition, the settings window and the editors wait for their first use. The
+// memory a piece of work leaves (the start, a capture, an editor window, the preview's
+// shot) goes back to the system once it ends. Main thread only.
 
 #include "app/capture/CaptureService.h"
 #include "app/editor/window/EditorHost.h"
@@ -24,6 +25,7 @@
 #include "app/shell/pins/PinWindowController.h"
 #include "app/shell/startup/ActivationPolicyController.h"
 #include "app/shell/update/UpdateChecker.h"
+#include "app/support/HeapTrimmer.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -89,6 +91,7 @@ public:
     void showQuickPreview(const CapturedShot& shot, const QDateTime& date) override;
     void showSettings() override;
     void historyChanged() override;
+    void workEnded() override;
     void askFixedSize(const CaptureSize& first,
                       std::function<void(const CaptureSize& size, bool favourite)> chosen) override;
     bool fitsSomeScreen(const CaptureSize& size) override;
@@ -111,7 +114,7 @@ public:
     // ---- MenuHost
     void perform(const AppCommand& command) override;
     std::vector<HistoryEntry> recentShots(int limit) override;
-    QImage thumbnail(const HistoryEntry& entry, int maxPixelSize) override;
+    void thumbnail(const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done) override;
     void addUpdateItem(QMenu& menu) override;
     bool hasLastArea() override;
     bool hasPinnedImages() override;
@@ -120,6 +123,7 @@ public:
 
     // ---- PreviewHost
     void editShot(const CapturedShot& shot, const QDateTime& date) override;
+    void shotReleased() override;
 
 private:
     SettingsServices settingsServices();
@@ -127,6 +131,7 @@ private:
 
     Settings& m_settings;
     HotkeyCenter& m_hotkeys;
+    HeapTrimmer m_heapTrimmer;
     CaptureService m_capture;
     CommandCenter m_commands;
     QuickPreview m_preview;

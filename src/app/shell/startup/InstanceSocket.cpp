@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -29,20 +29,14 @@ std::optional<sockaddr_un> addressOf(const std::string& path)
     return address;
 }
 
-// Waits until the socket is ready for `events`, at most until `deadline`.
-bool waitFor(int descriptor, short events, Clock::time_point deadline)
+// Lets the socket's blocking calls wait at most until `deadline`; false once it has passed.
+bool limitWaitsTo(int descriptor, Clock::time_point deadline)
 {
-    pollfd watched{descriptor, events, 0};
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        const int ready = poll(&watched, 1, int(left));
-        if (ready > 0)
-            return (watched.revents & events) != 0;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return false;
+    const timeval limit{.tv_sec = time_t(left / 1000000), .tv_usec = suseconds_t(left % 1000000)};
+    return setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
 }
 
 struct Descriptor {
@@ -89,26 +83,26 @@ Delivery deliver(const std::string& socketPath, std::string_view message, std::c
         problem = "the socket path " + socketPath + " is too long";
         return Delivery::failed;
     }
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.fd < 0) {
         problem = std::strerror(errno);
         return Delivery::failed;
     }
     const Clock::time_point deadline = Clock::now() + timeout;
-    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-        if (errno == ENOENT || errno == ECONNREFUSED)
-            return Delivery::nobodyListens;
-        // A listener whose queue is full: wait for room as long as allowed.
-        int error = errno;
-        if (error == EAGAIN || error == EINPROGRESS) {
-            socklen_t size = sizeof error;
-            if (!waitFor(socket.fd, POLLOUT, deadline) ||
-                getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-                error = ETIMEDOUT;
+    // A listener whose queue is full keeps the connecting start waiting for room, up to the
+    // deadline (a burst of starts while the instance is busy); only a connected socket has
+    // a peer to check.
+    for (;;) {
+        if (!limitWaitsTo(socket.fd, deadline)) {
+            problem = "the running instance did not take the connection in time";
+            return Delivery::failed;
         }
-        if (error == ECONNREFUSED)
+        if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
+            break;
+        const int error = errno;
+        if (error == ENOENT || error == ECONNREFUSED)
             return Delivery::nobodyListens;
-        if (error != 0) {
+        if (error != EINTR && error != EAGAIN) {
             problem = std::string("the running instance cannot be reached: ") + std::strerror(error);
             return Delivery::failed;
         }
@@ -119,12 +113,14 @@ Delivery deliver(const std::string& socketPath, std::string_view message, std::c
     }
     std::size_t written = 0;
     while (written < message.size()) {
+        if (!limitWaitsTo(socket.fd, deadline)) {
+            problem = "the running instance did not take the arguments in time";
+            return Delivery::failed;
+        }
         const ssize_t count = send(socket.fd, message.data() + written, message.size() - written, MSG_NOSIGNAL);
         if (count > 0) {
             written += std::size_t(count);
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(socket.fd, POLLOUT, deadline)) {
+        } else if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         } else {
             problem = "the running instance did not take the arguments";
@@ -143,7 +139,7 @@ int listen(const std::string& socketPath, std::string& problem)
         return -1;
     }
     if (bind(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        chmod(socketPath.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(socket.fd, 16) != 0) {
+        chmod(socketPath.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(socket.fd, SOMAXCONN) != 0) {
         problem = "cannot listen on " + socketPath + ": " + std::strerror(errno);
         return -1;
     }

@@ -31,7 +31,8 @@ enum class Delivery {
 };
 
 // Hands `message` to the instance listening at `socketPath` once it is known to run as
-// this user, waiting at most `timeout` for room on the socket.
+// this user, waiting at most `timeout` for room in its queue of connections and on the
+// socket.
 Delivery deliver(const std::string& socketPath, std::string_view message, std::chrono::milliseconds timeout,
                  std::string& problem);
 

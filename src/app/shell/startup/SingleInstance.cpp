@@ -4,13 +4,17 @@
 #include "app/shell/startup/InstanceSocket.h"
 #include "app/support/AppConfig.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include <sys/socket.h>
@@ -22,6 +26,8 @@ namespace {
 
 // A connection that has not sent its whole message by then is dropped.
 constexpr int connectionTimeoutMs = 5000;
+// How often a start that found nobody listening looks again while another holds the lock.
+constexpr unsigned long lockRetryMs = 10;
 
 } // namespace
 
@@ -111,26 +117,46 @@ QString SingleInstance::defaultSocketPath()
 
 SingleInstance::Role SingleInstance::start(const QStringList& arguments, std::chrono::milliseconds timeout)
 {
-    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    if (!lock.tryLock(int(timeout.count()))) {
-        qWarning("Another start of the program holds %s", qPrintable(lock.fileName()));
-        return Role::failed;
-    }
+    QElapsedTimer clock;
+    clock.start();
     const std::string path = QFile::encodeName(m_socketPath).toStdString();
     const QByteArray message = ForwardedArguments::encode(arguments);
-    std::string problem;
-    switch (InstanceSocket::deliver(path, std::string_view(message.constData(), std::size_t(message.size())), timeout,
-                                    problem)) {
-    case InstanceSocket::Delivery::delivered:
-        return Role::forwarded;
-    case InstanceSocket::Delivery::failed:
-        qWarning("Could not hand the arguments over: %s", problem.c_str());
-        return Role::failed;
-    case InstanceSocket::Delivery::nobodyListens:
-        break;
+    // While an instance runs, a start hands over without the lock. Only when nobody listens
+    // does the lock decide which start becomes the running one; the others go on trying to
+    // hand over until it listens.
+    const auto handedOver = [&]() -> std::optional<Role> {
+        const std::chrono::milliseconds left(std::max<qint64>(0, timeout.count() - clock.elapsed()));
+        std::string problem;
+        switch (InstanceSocket::deliver(path, std::string_view(message.constData(), std::size_t(message.size())), left,
+                                        problem)) {
+        case InstanceSocket::Delivery::delivered:
+            return Role::forwarded;
+        case InstanceSocket::Delivery::failed:
+            qWarning("Could not hand the arguments over: %s", problem.c_str());
+            return Role::failed;
+        case InstanceSocket::Delivery::nobodyListens:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
+    for (;;) {
+        if (const std::optional<Role> role = handedOver())
+            return *role;
+        if (lock.tryLock(0))
+            break;
+        if (clock.elapsed() >= timeout.count()) {
+            qWarning("Another start of the program holds %s", qPrintable(lock.fileName()));
+            return Role::failed;
+        }
+        QThread::msleep(lockRetryMs);
     }
+    // The lock's holder may have begun listening just before it let go.
+    if (const std::optional<Role> role = handedOver())
+        return *role;
     // Nobody answers on a socket file that is there: an instance before us died.
     unlink(path.c_str());
+    std::string problem;
     m_listening = InstanceSocket::listen(path, problem);
     if (m_listening < 0) {
         qWarning("%s", problem.c_str());

@@ -4,7 +4,9 @@
 // later start hands its arguments (ForwardedArguments) to it over that socket and ends.
 //
 // A socket file left behind by an instance that died is taken over. A lock file beside
-// the socket keeps two starts at the same moment from both becoming the running one.
+// the socket keeps two starts at the same moment from both becoming the running one. A
+// later start waits for room while the running instance's queue of connections is full
+// (a burst of starts while it is busy), up to the start's time limit.
 // Both ends check that the other end belongs to the same user. Plain sockets: the
 // program's start should not load a network library for this.
 

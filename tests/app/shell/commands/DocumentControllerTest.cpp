@@ -93,3 +93,43 @@ TEST(DocumentController, EachFileGoesOneWay)
     EXPECT_EQ(host.alerts[1].message, u"Impossibile aprire il documento «tre.sh»."_s);
     EXPECT_TRUE(settings.get(setting::recentProjects).isEmpty()); // only opened projects are recent
 }
+
+TEST(DocumentController, FilesThatDoNotExistAreReportedTogetherAfterTheOthersOpen)
+{
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(u"c'è.png"_s);
+    ASSERT_TRUE(test::cornerImage(30, 20).save(existing));
+    QStringList arguments;
+    for (int n = 0; n < 63; ++n)
+        arguments << folder.filePath(u"manca-%1.png"_s.arg(n));
+    arguments.insert(10, existing);
+    arguments.insert(20, folder.filePath(u"manca.vorlix"_s));
+
+    FakeScreenSource source;
+    NotificationCenter notifications;
+    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    CaptureService service{source, settings, {}, [] { return QPoint(); }, CaptureSession::x11()};
+    test::RecordingCommandHost host;
+    CommandCenter commands{settings, service, host};
+    commands.documents().openURLsOrFiles(arguments);
+    EXPECT_EQ(host.documents.size(), 1u);
+    QStringList missing = arguments;
+    missing.removeAll(existing);
+    ASSERT_EQ(host.alerts.size(), 1u);
+    EXPECT_EQ(host.alerts.front(), DocumentController::missingFilesAlert(missing));
+
+    // The alert names the first few and holds every path in its details.
+    const CommandAlert alert = DocumentController::missingFilesAlert(missing);
+    EXPECT_EQ(alert.message, u"Impossibile aprire 64 file: non esistono."_s);
+    const QStringList lines = alert.informativeText.split(u'\n');
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines.front(), u"manca-0.png"_s);
+    EXPECT_EQ(lines.back(), u"…e altri 56."_s);
+    EXPECT_EQ(alert.details.split(u'\n'), missing);
+
+    const QString longName = folder.filePath(QString(200, u'a') + u".png"_s);
+    const CommandAlert one = DocumentController::missingFilesAlert({longName});
+    EXPECT_EQ(one.message, u"Impossibile aprire «"_s + QString(29, u'a') + u"…"_s + QString(25, u'a') +
+                               u".png»: il file non esiste."_s);
+    EXPECT_EQ(one.informativeText, longName);
+}

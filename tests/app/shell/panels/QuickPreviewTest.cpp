@@ -79,6 +79,7 @@ protected:
     QuickPreview preview{settings, host};
     std::vector<RecordingPreviewHost::Edited>& opened = host.edited;
     int& regularSwitches = host.regularApp;
+    int& shotsReleased = host.shotsReleased;
 };
 
 } // namespace
@@ -159,8 +160,8 @@ TEST_F(QuickPreviewTest, ThePointerOnThePanelHoldsItAndLeavingStartsTheDelayAgai
     QCoreApplication::sendEvent(preview.panel(), &leave);
     EXPECT_TRUE(preview.isHidePending());
     EXPECT_TRUE(waitUntil([&] { return preview.panel() == nullptr; }, 1s));
-    ASSERT_TRUE(preview.shot());
-    EXPECT_EQ(preview.shot()->image.size(), QSize(100, 40)) << "the shot stays after closing";
+    EXPECT_TRUE(waitUntil([&] { return !preview.shot(); }, 1s)) << "a closed preview holds no screen's pixels";
+    EXPECT_EQ(shotsReleased, 1);
 }
 
 TEST_F(QuickPreviewTest, AClickOnTheThumbnailOrModificaOpensTheEditorAndCloses)

@@ -1,7 +1,8 @@
 // The program itself on a desktop with a system tray: it shows its icon in the tray, a
 // later start hands its URL to it and ends at once, the URL's capture (once confirmed)
 // lands in the history folder, either button on the icon opens its menu, and "Esci" in
-// that menu quits it, also past the question about an edited document.
+// that menu quits it, also past the question about an edited document. A hundred starts
+// at once against a busy instance all get their URLs through.
 // Its settings, folders and socket live in a temporary folder.
 
 #include "support/desktop/ChildProcess.h"
@@ -20,6 +21,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -218,4 +224,79 @@ TEST_F(VorlixOnDesktop, AStartAfterAnInstanceWasKilledRunsItselfAndTakesLaterSta
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().data();
     EXPECT_TRUE(waitUntil([&] { return log().contains("Received vorlix://capture/area"); }, 10s)) << log().data();
+}
+
+// A hundred starts at once, each handing over its own URL: every URL arrives, each once,
+// and every start but the running one ends at once without a complaint.
+TEST_F(VorlixOnDesktop, ABurstOfStartsLosesNoCommand)
+{
+    constexpr int starts = 100;
+    struct Case {
+        const char* what;
+        bool instanceRunning;
+    };
+    const Case cases[] = {{"against a busy instance", true}, {"with no instance running", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrayProbe tray;
+        ChildProcess first;
+        if (c.instanceRunning) {
+            first = startFirst();
+            ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(first.pid()).has_value(); }, 10s)) << log().data();
+            // Held still while the starts come, so that they all queue on its socket; it
+            // goes on once they have ended or given up.
+            ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+        }
+        std::vector<std::unique_ptr<QProcess>> later;
+        for (int n = 0; n < starts; ++n) {
+            auto& process = later.emplace_back(std::make_unique<QProcess>());
+            process->setProcessEnvironment(processEnvironment());
+            process->start(QStringLiteral(VORLIX_EXECUTABLE), {QStringLiteral("vorlix://raffica/%1").arg(n)});
+        }
+        const auto ended = [&] {
+            return std::ranges::count_if(later, [](const auto& p) { return p->state() == QProcess::NotRunning; });
+        };
+        // Without an instance, one of the starts becomes it and keeps running.
+        const int ending = c.instanceRunning ? starts : starts - 1;
+        waitUntil([&] { return ended() == ending; }, 40s);
+        if (c.instanceRunning) {
+            ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+        }
+        ASSERT_TRUE(waitUntil([&] { return ended() == ending; }, 20s));
+
+        QByteArray laterOutput;
+        for (int n = 0; n < starts; ++n) {
+            SCOPED_TRACE(n);
+            if (later[n]->state() == QProcess::NotRunning) {
+                EXPECT_EQ(later[n]->exitCode(), 0) << later[n]->readAllStandardError().data();
+            }
+        }
+        // Every command arrives, each once.
+        const auto received = [&] {
+            for (const auto& process : later)
+                laterOutput += process->readAllStandardError();
+            const QByteArray output = (c.instanceRunning ? log() : QByteArray()) + laterOutput;
+            std::vector<int> count(starts, 0);
+            for (const QByteArray& line : output.split('\n'))
+                if (line.contains("Received vorlix://raffica/"))
+                    if (const int n = line.split('/').last().trimmed().toInt(); n >= 0 && n < starts)
+                        ++count[n];
+            return count;
+        };
+        std::vector<int> count;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                count = received();
+                return std::ranges::count(count, 1) == starts;
+            },
+            10s));
+        EXPECT_EQ(count, std::vector<int>(starts, 1));
+        if (c.instanceRunning) {
+            EXPECT_TRUE(first.isRunning());
+        }
+        for (const auto& process : later) {
+            process->terminate();
+            process->waitForFinished(5000);
+        }
+    }
 }
