@@ -48,16 +48,16 @@ std::optional<struct stat> ownEntry(int folder, const char* name)
 }
 
 // What a save writes into its staging folder, found there and nothing else.
-struct PackageFiles {
+struct StagedFiles {
     FileDescriptor images; // the "images" folder, when there is one
     std::vector<std::string> imageNames;
 };
 
 // The files of the open staging folder when it holds nothing but "document.json" and an
 // "images" folder of image files, each a regular file of this user.
-std::optional<PackageFiles> onlyPackageFiles(int staging)
+std::optional<StagedFiles> onlyPackageFiles(int staging)
 {
-    PackageFiles found;
+    StagedFiles found;
     for (const std::string& name : sortedEntryNames(staging)) {
         if (isDotEntry(name))
             continue;
@@ -98,7 +98,7 @@ void removeIfStale(int parent, const std::string& name)
     // A save under way holds its folder; where nothing can be locked nothing is proven.
     if (::flock(staging.get(), LOCK_EX | LOCK_NB) != 0)
         return;
-    const std::optional<PackageFiles> files = onlyPackageFiles(staging.get());
+    const std::optional<StagedFiles> files = onlyPackageFiles(staging.get());
     if (!files)
         return;
     for (const std::string& image : files->imageNames)

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,13 @@ namespace {
 class ScriptedOverlay final : public SelectionOverlay {
 public:
     explicit ScriptedOverlay(std::optional<SelectionResult> result) : m_result(std::move(result)) {}
-    QCoro::Task<std::optional<SelectionResult>> run() override { co_return std::optional<SelectionResult>(m_result); }
+    // Answers from the event loop, as a person's click does: whatever happens right after
+    // the overlay opens happens while it is up.
+    QCoro::Task<std::optional<SelectionResult>> run() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return std::optional<SelectionResult>(m_result);
+    }
     void close() override {}
 
 private:

@@ -59,11 +59,11 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
     QByteArray captureConfirmed(pid_t pid, const QString& url, QRect* confirmation = nullptr,
                                 const std::function<void()>& whileAsked = {})
     {
-        // URL commands are taken at most once a second.
+        // URL commands are taken at most once a second, counted from when the program took
+        // the last one: the confirmation showing proves it had by then, however long the
+        // later start took to hand it over.
         if (sinceLastURL)
             processEventsFor(std::chrono::milliseconds(std::max<qint64>(0, 1100 - sinceLastURL->elapsed())));
-        sinceLastURL.emplace();
-        sinceLastURL->start();
         const QSet<QString> before = shots();
         const QStringList windowsBefore = visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
         QProcess later;
@@ -83,6 +83,8 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
             ADD_FAILURE() << "no confirmation\n" << log().data();
             return {};
         }
+        sinceLastURL.emplace();
+        sinceLastURL->start();
         if (confirmation)
             *confirmation = windowGeometry(dialog).value_or(QRect());
         // Painted and given the keyboard by the window manager.
