@@ -87,7 +87,7 @@ void AppShell::handleArguments(const QStringList& arguments)
 void AppShell::cleanupTimerFired(const QDateTime& now)
 {
     if (isHistoryCleanUpDue(m_settings.get(setting::lastHistoryCleanup), now))
-        m_commands.cleanUpHistory();
+        m_commands.cleanUpHistory(now);
 }
 
 void AppShell::willTerminate() { m_commands.cleanUpHistory(); }
