@@ -204,131 +204,155 @@ void CanvasView::mouseDown(Point point, Qt::KeyboardModifiers modifiers, int cli
         }
         setCutOutSession(std::nullopt);
     }
+    pressWithTool(point, modifiers.testFlag(Qt::ShiftModifier), clickCount);
+}
+
+void CanvasView::pressWithTool(Point point, bool shift, int clickCount)
+{
     const DocumentModel& model = m_editor.model();
-    switch (m_state.tool) {
-    case Tool::ocr:
+    switch (toolRow(m_state.tool).gesture) {
+    case ToolGesture::readText:
         setTextRegion(Rect(point, Size{}));
         setDrag(drag::SelectingText{point});
         return;
-    case Tool::ruler:
+    case ToolGesture::measure:
         setSelection({});
         setMeasurement(Measurement{point, point});
         setDrag(drag::Measuring{});
         return;
-    case Tool::cutStrip:
+    case ToolGesture::cutStrip:
         if (const vorlix::Panel* panel = panelAt(model, point))
             setDrag(drag::CuttingStrip{panel->id, point, point});
         else
             Beeper::beep();
         return;
-    case Tool::cutOut:
+    case ToolGesture::cutOut:
         setDrag(drag::SelectingCutOut{point, point});
         return;
-    case Tool::colorPicker:
+    case ToolGesture::pickColor:
         m_state.hoveredColor = m_sampler.color(point, model, m_images);
         if (onHoverColor)
             onHoverColor(m_state.hoveredColor);
         copyHoveredColor();
         return;
-    default:
-        generalPress(point, modifiers.testFlag(Qt::ShiftModifier), clickCount);
+    case ToolGesture::hand:
+    case ToolGesture::draw:
+    case ToolGesture::place:
+    case ToolGesture::type:
+    case ToolGesture::callout:
+    case ToolGesture::crop:
+        setMeasurement(std::nullopt);
+        if (grabHandle(point) || grabAnnotation(point, shift, clickCount) || grabPanel(point, shift))
+            return;
+        setSelectedPanel(std::nullopt);
+        if (!shift)
+            setSelection({});
+        pressOnNothing(point);
         return;
     }
 }
 
-void CanvasView::generalPress(Point point, bool shift, int clickCount)
+bool CanvasView::grabHandle(Point point)
 {
-    setMeasurement(std::nullopt);
     const DocumentModel& model = m_editor.model();
     const double m = magnification();
-
-    if (m_state.tool == Tool::select)
+    if (toolRow(m_state.tool).gesture == ToolGesture::hand)
         if (std::optional<PanelCornerHit> corner = panelCorner(model, m_state.selectedPanel, point, m)) {
             beginGesture();
             setDrag(drag::ScalingPanel{corner->id, corner->anchor, std::move(corner->panel)});
-            return;
+            return true;
         }
+    std::optional<HandleHit> hit = handle(model, m_state.selection, point, m);
+    if (!hit)
+        return false;
+    beginGesture();
+    const Handle grabbed = hit->handle;
+    setDrag(drag::Resizing{hit->id, grabbed, std::move(hit->shape), point});
+    viewport()->setCursor(vorlix::cursor(grabbed, true));
+    return true;
+}
 
-    if (std::optional<HandleHit> hit = handle(model, m_state.selection, point, m)) {
-        beginGesture();
-        const Handle grabbed = hit->handle;
-        setDrag(drag::Resizing{hit->id, grabbed, std::move(hit->shape), point});
-        viewport()->setCursor(vorlix::cursor(grabbed, true));
-        return;
+bool CanvasView::grabAnnotation(Point point, bool shift, int clickCount)
+{
+    const DocumentModel& model = m_editor.model();
+    const std::optional<QUuid> id = topmostAnnotation(model, point, annotationHitTolerance / magnification());
+    if (!id)
+        return false;
+    if (clickCount == 2)
+        if (const std::optional<Annotation> a = annotation(model, *id); a && isTextual(a->kind)) {
+            beginEditingText(*id);
+            return true;
+        }
+    std::set<QUuid> selection = m_state.selection;
+    if (shift && selection.contains(*id)) {
+        selection.erase(*id);
+        setSelection(std::move(selection));
+        return true;
     }
+    if (shift)
+        selection.insert(*id);
+    else if (!selection.contains(*id))
+        selection = {*id};
+    setSelection(selection);
+    drag::Moving moving{point, {}};
+    for (const QUuid& selected : selection)
+        if (const std::optional<CanvasShape> shape = canvasShape(model, selected))
+            moving.originals.emplace(selected, shape->points);
+    beginGesture();
+    setDrag(std::move(moving));
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    return true;
+}
 
-    if (const std::optional<QUuid> id = topmostAnnotation(model, point, annotationHitTolerance / m)) {
-        if (clickCount == 2)
-            if (const std::optional<Annotation> a = annotation(model, *id); a && isTextual(a->kind)) {
-                beginEditingText(*id);
-                return;
-            }
-        std::set<QUuid> selection = m_state.selection;
-        if (shift && selection.contains(*id)) {
-            selection.erase(*id);
-            setSelection(std::move(selection));
-            return;
-        }
-        if (shift)
-            selection.insert(*id);
-        else if (!selection.contains(*id))
-            selection = {*id};
-        setSelection(selection);
-        drag::Moving moving{point, {}};
-        for (const QUuid& selected : selection)
-            if (const std::optional<CanvasShape> shape = canvasShape(model, selected))
-                moving.originals.emplace(selected, shape->points);
-        beginGesture();
-        setDrag(std::move(moving));
-        viewport()->setCursor(Qt::ClosedHandCursor);
-        return;
-    }
+bool CanvasView::grabPanel(Point point, bool shift)
+{
+    if (toolRow(m_state.tool).gesture != ToolGesture::hand || shift)
+        return false;
+    const vorlix::Panel* panel = panelAt(m_editor.model(), point);
+    if (!panel)
+        return false;
+    const drag::MovingPanel moving{panel->id, point, panel->origin};
+    setSelection({});
+    setSelectedPanel(moving.id);
+    beginGesture();
+    setDrag(moving);
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    return true;
+}
 
-    if (m_state.tool == Tool::select && !shift)
-        if (const vorlix::Panel* panel = panelAt(model, point)) {
-            const drag::MovingPanel moving{panel->id, point, panel->origin};
-            setSelection({});
-            setSelectedPanel(moving.id);
-            beginGesture();
-            setDrag(moving);
-            viewport()->setCursor(Qt::ClosedHandCursor);
-            return;
-        }
-
-    setSelectedPanel(std::nullopt);
-    if (!shift)
-        setSelection({});
-    switch (m_state.tool) {
-    case Tool::select:
+void CanvasView::pressOnNothing(Point point)
+{
+    const ToolRow& row = toolRow(m_state.tool);
+    switch (row.gesture) {
+    case ToolGesture::hand:
         setDrag(drag::Marquee{point, point, m_state.selection});
         return;
-    case Tool::number:
-        place({AnnotationKind::number, {point}, {}, style(AnnotationKind::number)}, u"Aggiungi numero"_s);
+    case ToolGesture::draw:
+        if (worksOnPanels(row.tool) && !panelAt(m_editor.model(), point))
+            Beeper::beep();
+        else
+            setDrag(drag::Pending{point, *row.kind});
         return;
-    case Tool::text:
-        beginNewText(point, AnnotationKind::text, std::nullopt);
+    case ToolGesture::place: {
+        const AnnotationKind kind = *row.kind;
+        const QString text = kind == AnnotationKind::stamp ? m_settings.get(setting::currentStamp) : QString();
+        place({kind, {point}, text, style(kind)}, u"Aggiungi "_s + displayName(kind));
         return;
-    case Tool::callout:
+    }
+    case ToolGesture::type:
+        beginNewText(point, *row.kind, std::nullopt);
+        return;
+    case ToolGesture::callout:
         setDrag(drag::PlacingCallout{point, point});
         return;
-    case Tool::stamp:
-        place({AnnotationKind::stamp, {point}, m_settings.get(setting::currentStamp), style(AnnotationKind::stamp)},
-              u"Aggiungi timbro"_s);
-        return;
-    case Tool::cursor:
-        place({AnnotationKind::cursor, {point}, {}, style(AnnotationKind::cursor)}, u"Aggiungi cursore"_s);
-        return;
-    default:
-        break;
-    }
-    const std::optional<AnnotationKind> kind = annotationKind(m_state.tool);
-    if (!kind)
-        return;
-    if (isPanelFilter(*kind) && !panelAt(m_editor.model(), point)) {
-        Beeper::beep();
+    case ToolGesture::crop: // the crop session takes presses; without one there is nothing to crop
+    case ToolGesture::readText:
+    case ToolGesture::measure:
+    case ToolGesture::cutStrip:
+    case ToolGesture::cutOut:
+    case ToolGesture::pickColor:
         return;
     }
-    setDrag(drag::Pending{point, *kind});
 }
 
 // ---- Drag ---------------------------------------------------------------------------------

@@ -5,13 +5,13 @@
 // text), and the bookkeeping of the frame refit. Plain values; the canvas changes them
 // and reacts. Positions are canvas points, y downwards.
 
+#include "app/editor/tools/Tool.h"
 #include "app/support/Settings.h"
 #include "core/analysis/CutOut.h"
 #include "core/model/CropAspect.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/Geometry.h"
 #include "core/model/Style.h"
-#include "core/model/Tool.h"
 #include "core/shapes/CanvasShape.h"
 
 #include <QImage>
@@ -237,10 +237,6 @@ struct CanvasState {
 
     bool hasDrag() const { return !std::holds_alternative<drag::None>(drag); }
 };
-
-// The tools that go back to select after a while without input: the drawing tools.
-// Select itself, the picker, the ruler and the tools with sessions stay.
-bool returnsToSelectWhenIdle(Tool tool);
 
 // The document as the canvas shows it: with a crop session, its panel replaced by the
 // session's uncropped preview.

@@ -229,7 +229,7 @@ void CanvasView::noteActivity()
 {
     m_idleTimer.stop();
     const std::int64_t seconds = m_settings.get(setting::toolIdleSeconds);
-    if (seconds < 1 || !returnsToSelectWhenIdle(m_state.tool))
+    if (seconds < 1 || !toolRow(m_state.tool).returnsWhenIdle)
         return;
     m_idleTimer.start(std::chrono::seconds(seconds));
 }

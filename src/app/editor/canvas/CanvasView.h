@@ -295,7 +295,13 @@ private:
     };
     PointerInput& pointerInput();
     void mouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount);
-    void generalPress(Point point, bool shift, int clickCount);
+    // What a press with the current tool does where no session takes it (pressWithTool):
+    // it grabs a handle, an annotation or a panel, else the tool begins on nothing.
+    void pressWithTool(Point point, bool shift, int clickCount);
+    bool grabHandle(Point point);
+    bool grabAnnotation(Point point, bool shift, int clickCount);
+    bool grabPanel(Point point, bool shift);
+    void pressOnNothing(Point point);
     // Whether the gesture moved on (and autoscrolls).
     bool mouseDragged(Point point, Qt::KeyboardModifiers modifiers);
     void mouseUp();

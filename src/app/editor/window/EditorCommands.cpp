@@ -3,6 +3,7 @@
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/editor/inspectors/PropertyColumn.h"
+#include "app/editor/tools/Tool.h"
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/GuideExportDialog.h"
@@ -14,7 +15,6 @@
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
 #include "core/imaging/Exporter.h"
-#include "core/model/Tool.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
