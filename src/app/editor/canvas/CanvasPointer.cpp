@@ -151,7 +151,8 @@ void CanvasView::autoscroll()
     const double dx = overshoot(p.x(), area.left(), area.right());
     const double dy = overshoot(p.y(), area.top(), area.bottom());
     // The crop keeps its gestures apart from the others'.
-    const bool dragging = m_state.hasDrag() || !std::holds_alternative<cropdrag::None>(m_state.cropDrag);
+    const CropSession* crop = session<CropSession>();
+    const bool dragging = m_state.hasDrag() || (crop && crop->isDragging());
     if ((dx == 0 && dy == 0) || !input.pressed || !dragging) {
         input.autoscroll.stop();
         return;
@@ -171,40 +172,11 @@ void CanvasView::beginGesture()
     m_editor.beginInteraction();
 }
 
-void CanvasView::endContinuousChange()
-{
-    if (m_state.isChangingStyle) {
-        finishStyleChange();
-        return;
-    }
-    if (!m_editor.isInteracting() || m_state.hasDrag())
-        return;
-    const QString name = std::exchange(m_state.continuousChangeName, QString());
-    m_state.isChangingDocument = false;
-    m_editor.endInteraction(name);
-}
-
 void CanvasView::mouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount)
 {
     noteActivity();
-    if (m_state.textSession) {
-        commitTextEditing();
-        return;
-    }
-    setFocus(Qt::MouseFocusReason);
-    endContinuousChange();
-    if (m_state.cropSession) {
-        cropMouseDown(point, clickCount);
-        return;
-    }
-    if (m_state.cutOutSession) {
-        if (m_state.cutOutSession->region.contains(point)) {
-            addCutOutHole(point, clickCount > 1);
-            return; // a press inside the region belongs to the cut-out session
-        }
-        setCutOutSession(std::nullopt);
-    }
-    pressWithTool(point, modifiers.testFlag(Qt::ShiftModifier), clickCount);
+    if (!sessionPress(point, clickCount))
+        pressWithTool(point, modifiers.testFlag(Qt::ShiftModifier), clickCount);
 }
 
 void CanvasView::pressWithTool(Point point, bool shift, int clickCount)
@@ -360,10 +332,8 @@ void CanvasView::pressOnNothing(Point point)
 bool CanvasView::mouseDragged(Point point, Qt::KeyboardModifiers modifiers)
 {
     noteActivity();
-    if (m_state.cropSession) {
-        cropMouseDragged(point, modifiers.testFlag(Qt::ShiftModifier));
+    if (sessionDrag(point, modifiers.testFlag(Qt::ShiftModifier)))
         return true;
-    }
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const double m = magnification();
     const DocumentModel& model = m_editor.model();
@@ -491,10 +461,8 @@ bool CanvasView::mouseDragged(Point point, Qt::KeyboardModifiers modifiers)
 void CanvasView::mouseUp()
 {
     noteActivity();
-    if (m_state.cropSession) {
-        cropMouseUp();
+    if (sessionRelease())
         return;
-    }
     const Drag gesture = m_state.drag;
     const double m = magnification();
 
@@ -573,10 +541,8 @@ bool CanvasView::cancelGesture()
         setMeasurement(std::nullopt);
     setDrag(drag::None{});
     setGuides({});
-    m_state.isChangingStyle = false;
+    m_state.continuousChange.reset();
     m_wheelTimer.stop();
-    m_state.isChangingDocument = false;
-    m_state.continuousChangeName.clear();
     m_editor.cancelInteraction();
     if (m_pointer)
         m_pointer->autoscroll.stop();

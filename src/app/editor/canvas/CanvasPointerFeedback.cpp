@@ -8,6 +8,7 @@
 #include "app/editor/canvas/CanvasHandles.h"
 #include "app/editor/canvas/EyedropperCursor.h"
 #include "core/document/DocumentAnnotations.h"
+#include "core/model/Overloaded.h"
 #include "core/model/StyleMeasure.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,7 @@ void CanvasView::pointerHovered(QPointF position)
     viewport()->setCursor(cursorAt(point));
 
     const DocumentModel& model = m_editor.model();
-    if (m_state.tool == Tool::ruler && !m_state.measurement) {
+    if (toolRow(m_state.tool).gesture == ToolGesture::measure && !m_state.measurement) {
         const std::optional<Rect> edges = m_sampler.edges(point, model, m_images, autoRulerTolerance);
         m_state.autoRuler = edges ? std::optional(AutoRuler{point, *edges}) : std::nullopt;
         viewport()->update();
@@ -119,8 +120,6 @@ void CanvasView::refreshCursor()
 std::optional<QCursor> CanvasView::editCursorAt(Point point)
 {
     // In the order a press tries them.
-    if (m_state.cropSession)
-        return cropCursor(point);
     const DocumentModel& model = m_editor.model();
     const double m = magnification();
     if (toolRow(m_state.tool).gesture == ToolGesture::hand)
@@ -135,10 +134,16 @@ std::optional<QCursor> CanvasView::editCursorAt(Point point)
 
 QCursor CanvasView::cursorAt(Point point)
 {
-    if (m_state.textSession)
-        return Qt::IBeamCursor;
-    if (m_state.cropSession)
-        return editCursorAt(point).value_or(QCursor(Qt::ArrowCursor));
+    // A session that runs shows what a press does in it.
+    const std::optional<QCursor> inSession =
+        std::visit(Overloaded{
+                       [](const TextSession&) { return std::optional<QCursor>(Qt::IBeamCursor); },
+                       [&](const CropSession& crop) { return std::optional(crop.cursor(point, magnification())); },
+                       [](const OneOf<NoSession, CutOutSession> auto&) { return std::optional<QCursor>(); },
+                   },
+                   m_state.session);
+    if (inSession)
+        return *inSession;
 
     const DocumentModel& model = m_editor.model();
     const ToolRow& row = toolRow(m_state.tool);
@@ -219,7 +224,7 @@ void CanvasView::adjustStyleWithWheel(const QWheelEvent& event)
 
 bool CanvasView::requestColorMenu(QPoint globalPosition)
 {
-    if (m_state.cropSession || !onColorMenuRequest || !isVisible())
+    if (session<CropSession>() || !onColorMenuRequest || !isVisible())
         return false;
     const std::optional<StyleContext> context = styleContext();
     if (!context || std::none_of(context->kinds.begin(), context->kinds.end(), hasColor))

@@ -75,9 +75,10 @@ void PropertyBar::cropAspectChanged(int index)
 void PropertyBar::resetCrop()
 {
     CanvasView* canvas = m_canvas;
-    if (!canvas || !canvas->state().cropSession)
+    const CropSession* crop = canvas ? canvas->session<CropSession>() : nullptr;
+    if (!crop)
         return;
-    canvas->setCropRect(Rect{{0, 0}, canvas->state().cropSession->preview.pixelSize});
+    canvas->setCropRect(Rect{{0, 0}, crop->preview().pixelSize});
 }
 
 void PropertyBar::cancelCrop()

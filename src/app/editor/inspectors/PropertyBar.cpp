@@ -61,12 +61,12 @@ std::vector<QWidget*> PropertyBar::rowWidgets() const
 void PropertyBar::refresh()
 {
     CanvasView* canvas = m_canvas;
-    if (canvas && canvas->state().cropSession) {
+    if (const CropSession* crop = canvas ? canvas->session<CropSession>() : nullptr) {
         setVisible(true);
         if (!m_isShowingCrop)
             rebuildForCrop();
         if (m_cropSizeLabel) {
-            const Size size = canvas->state().cropSession->rect.size;
+            const Size size = crop->rect().size;
             // Cut toward zero: a fraction of a pixel is not yet a pixel.
             m_cropSizeLabel->setText(QStringLiteral("%1 × %2 px")
                                          .arg(static_cast<long long>(size.width))

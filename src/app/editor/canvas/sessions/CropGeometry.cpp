@@ -1,4 +1,4 @@
-#include "app/editor/canvas/CropGeometry.h"
+#include "app/editor/canvas/sessions/CropGeometry.h"
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelShapes.h"
@@ -38,9 +38,9 @@ bool holdsBottom(HandleKind kind)
 
 } // namespace
 
-Rect cropLimit(const DocumentModel& model, const CropSession& session)
+Rect cropLimit(const DocumentModel& model, const Panel& preview)
 {
-    Rect limit = workArea(session.preview);
+    Rect limit = workArea(preview);
     if (model.panels.size() == 1)
         for (const Annotation& annotation : model.annotations) {
             const Rect bounds = canvasShape(model, annotation, AnnotationOwner::document()).bounds();
@@ -49,8 +49,6 @@ Rect cropLimit(const DocumentModel& model, const CropSession& session)
         }
     return limit.integral();
 }
-
-Rect cropCanvasRect(const CropSession& session) { return canvasRectFromImage(session.preview, session.rect); }
 
 std::optional<Handle> cropHandleAt(const Rect& canvasRect, Point at, double magnification)
 {
@@ -64,7 +62,7 @@ std::optional<Handle> cropHandleAt(const Rect& canvasRect, Point at, double magn
 std::optional<Rect> draggedCropRect(const CropDragInput& input)
 {
     const Rect& limit = input.limit;
-    const Panel& preview = input.session.preview;
+    const Panel& preview = input.preview;
     const Rect panelFrame = frame(preview);
     const Point point = input.point;
 
@@ -138,9 +136,9 @@ std::optional<Rect> draggedCropRect(const CropDragInput& input)
     return image;
 }
 
-Rect aspectFittedCropRect(const CropSession& session, CropAspect aspect, const Rect& limit)
+Rect aspectFittedCropRect(const Rect& rect, const Panel& preview, CropAspect aspect, const Rect& limit)
 {
-    return fit(aspect, session.rect, session.preview.pixelSize, imageRectFromCanvas(session.preview, limit)).integral();
+    return fit(aspect, rect, preview.pixelSize, imageRectFromCanvas(preview, limit)).integral();
 }
 
 } // namespace vorlix
