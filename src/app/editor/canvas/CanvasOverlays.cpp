@@ -3,6 +3,7 @@
 #include "app/support/TabularDigits.h"
 #include "app/support/TextPill.h"
 #include "core/document/DocumentAnnotations.h"
+#include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
 #include "core/shapes/CanvasShape.h"
 
@@ -242,6 +243,26 @@ void drawStripPreview(QPainter& painter, const DocumentModel& model, const drag:
     painter.setPen(dashedPen(stripColor, 1.5 / magnification, 5 / magnification, 3 / magnification));
     painter.drawRect(shown.toQt());
     painter.restore();
+}
+
+void drawGesture(QPainter& painter, const DocumentModel& model, const Drag& drag, double magnification,
+                 const Colors& colors)
+{
+    const double m = magnification;
+    std::visit(
+        Overloaded{
+            [&](const drag::Marquee& marquee) { drawMarquee(painter, marquee, m, colors); },
+            [&](const drag::SelectingCutOut& cutOut) {
+                drawRegion(painter, Rect::corner(cutOut.start, cutOut.current), true, m, colors);
+            },
+            [&](const drag::PlacingCallout& callout) { drawCalloutPreview(painter, callout, m, colors); },
+            [&](const drag::CuttingStrip& strip) { drawStripPreview(painter, model, strip, m); },
+            // Their marks are the canvas's own (measurement, recognition region) or
+            // the document as it changes.
+            [](const OneOf<drag::None, drag::Pending, drag::Creating, drag::Sketching, drag::Moving, drag::Resizing,
+                           drag::SelectingText, drag::MovingPanel, drag::ScalingPanel, drag::Measuring> auto&) {},
+        },
+        drag);
 }
 
 void drawBadge(QPainter& painter, const QString& text, Point at) { drawPill(painter, badge(text), at); }

@@ -63,6 +63,11 @@ void drawCalloutPreview(QPainter& painter, const drag::PlacingCallout& callout, 
 // the whole panel, horizontal for a mostly vertical drag (a diagonal one included),
 // vertical otherwise; null where it misses the panel.
 Rect stripBand(const Rect& frame, Point start, Point current);
+// The preview of the gesture under way: a marquee's band, the region of a cut-out being
+// drawn, the line from a callout's tip, the strip being cut. One overload per gesture.
+void drawGesture(QPainter& painter, const DocumentModel& model, const Drag& drag, double magnification,
+                 const Colors& colors);
+
 // A pill of white text on black, its top-left corner at `at`: the canvas's badge.
 void drawBadge(QPainter& painter, const QString& text, Point at);
 // The badge 8 screen points below and right of a point, or on its other side where it

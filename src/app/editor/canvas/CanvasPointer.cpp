@@ -15,6 +15,7 @@
 #include "core/document/CropAndStrips.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
+#include "core/model/Overloaded.h"
 #include "core/shapes/PencilGeometry.h"
 #include "core/shapes/ShapeGeometry.h"
 
@@ -327,33 +328,43 @@ void CanvasView::pressOnNothing(Point point)
     }
 }
 
-// ---- Drag ---------------------------------------------------------------------------------
+// ---- Drag: one overload per gesture -----------------------------------------------------
 
-bool CanvasView::mouseDragged(Point point, Qt::KeyboardModifiers modifiers)
-{
-    noteActivity();
-    if (sessionDrag(point, modifiers.testFlag(Qt::ShiftModifier)))
-        return true;
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    const double m = magnification();
-    const DocumentModel& model = m_editor.model();
+// How a drag event carries each gesture on: true when it moved on (and may autoscroll).
+// A gesture that edits restates its whole change from the press at every event.
+struct CanvasView::GestureStep {
+    CanvasView& canvas;
+    Point point;
+    Qt::KeyboardModifiers modifiers;
 
-    if (const auto* pending = std::get_if<drag::Pending>(&m_state.drag)) {
-        if (pending->start.distance(point) < dragStartDistance / m)
+    bool shift() const { return modifiers.testFlag(Qt::ShiftModifier); }
+    const DocumentModel& model() const { return canvas.m_editor.model(); }
+    double magnification() const { return canvas.magnification(); }
+
+    bool operator()(drag::None&) const { return false; }
+
+    // Nothing exists until the pointer travels far enough; then the shape is begun.
+    bool operator()(drag::Pending& pending) const
+    {
+        if (pending.start.distance(point) < dragStartDistance / magnification())
             return false;
-        beginGesture();
+        const Point start = pending.start;
+        const AnnotationKind kind = pending.kind;
+        canvas.beginGesture();
         const QUuid id = QUuid::createUuid();
-        if (pending->kind == AnnotationKind::pencil)
-            m_state.drag = drag::Sketching{id, {pending->start}};
+        if (kind == AnnotationKind::pencil)
+            canvas.m_state.drag = drag::Sketching{id, {start}};
         else
-            m_state.drag = drag::Creating{id, pending->kind, pending->start};
-        return mouseDragged(point, modifiers);
+            canvas.m_state.drag = drag::Creating{id, kind, start};
+        return canvas.mouseDragged(point, modifiers);
     }
-    if (const auto* creating = std::get_if<drag::Creating>(&m_state.drag)) {
-        const AnnotationKind kind = creating->kind;
-        const Point start = creating->start;
-        Style shapeStyle = style(kind);
-        const Point end = !shift ? point : spansBox(kind) ? squared(start, point) : point.snappedAngle(start);
+
+    bool operator()(drag::Creating& creating) const
+    {
+        const AnnotationKind kind = creating.kind;
+        const Point start = creating.start;
+        Style shapeStyle = canvas.style(kind);
+        const Point end = !shift() ? point : spansBox(kind) ? squared(start, point) : point.snappedAngle(start);
         std::vector<Point> points{start, end};
         if (kind == AnnotationKind::lens) {
             const Rect source = lensSource(start, end);
@@ -361,32 +372,38 @@ bool CanvasView::mouseDragged(Point point, Qt::KeyboardModifiers modifiers)
                 LensGeometry::points(source, LensGeometry::defaultMagnifiedRect(source, shapeStyle.filterIntensity));
         }
         if (kind == AnnotationKind::highlighter)
-            if (const std::optional<bool> dark = isDarkBackground(model, points, shapeStyle.lineWidth, m_images))
+            if (const std::optional<bool> dark =
+                    isDarkBackground(model(), points, shapeStyle.lineWidth, canvas.m_images))
                 shapeStyle.opacity = *dark ? 0.25 : 0.7;
         const CanvasShape shape{kind, std::move(points), {}, std::move(shapeStyle)};
-        const QUuid id = creating->id;
-        m_editor.updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
+        const QUuid id = creating.id;
+        canvas.m_editor.updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
         return true;
     }
-    if (auto* sketching = std::get_if<drag::Sketching>(&m_state.drag)) {
-        if (sketching->points.empty() || sketching->points.back().distance(point) < pencilStep / m)
+
+    bool operator()(drag::Sketching& sketching) const
+    {
+        if (sketching.points.empty() || sketching.points.back().distance(point) < pencilStep / magnification())
             return false;
-        sketching->points.push_back(point);
-        const CanvasShape shape{AnnotationKind::pencil, sketching->points, {}, style(AnnotationKind::pencil)};
-        const QUuid id = sketching->id;
-        m_editor.updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
+        sketching.points.push_back(point);
+        const CanvasShape shape{AnnotationKind::pencil, sketching.points, {}, canvas.style(AnnotationKind::pencil)};
+        const QUuid id = sketching.id;
+        canvas.m_editor.updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
         return true;
     }
-    if (const auto* moving = std::get_if<drag::Moving>(&m_state.drag)) {
-        Point offset = point - moving->start;
-        if (shift) {
+
+    // Shift keeps the move horizontal or vertical, whichever it mostly is.
+    bool operator()(drag::Moving& moving) const
+    {
+        Point offset = point - moving.start;
+        if (shift()) {
             if (std::abs(offset.y) < std::abs(offset.x))
                 offset.y = 0;
             else
                 offset.x = 0;
         }
-        m_editor.updateInteraction([&](DocumentModel& doc) {
-            for (const auto& [id, points] : moving->originals) {
+        canvas.m_editor.updateInteraction([&](DocumentModel& doc) {
+            for (const auto& [id, points] : moving.originals) {
                 std::vector<Point> moved = points;
                 for (Point& p : moved)
                     p = p + offset;
@@ -395,68 +412,218 @@ bool CanvasView::mouseDragged(Point point, Qt::KeyboardModifiers modifiers)
         });
         return true;
     }
-    if (const auto* resizing = std::get_if<drag::Resizing>(&m_state.drag)) {
+
+    bool operator()(drag::Resizing& resizing) const
+    {
         Point target = point;
-        if (resizing->handle.kind == HandleKind::moveMagnified)
-            if (const std::optional<LensGeometry> lens = resizing->original.lens())
-                target = lens->magnifiedCenter() + (point - resizing->start);
-        const std::vector<Point> points = resizing->original.resized(resizing->handle, target, shift);
-        m_editor.updateInteraction([&](DocumentModel& doc) { setCanvasPoints(doc, resizing->id, points); });
+        if (resizing.handle.kind == HandleKind::moveMagnified)
+            if (const std::optional<LensGeometry> lens = resizing.original.lens())
+                target = lens->magnifiedCenter() + (point - resizing.start);
+        const std::vector<Point> points = resizing.original.resized(resizing.handle, target, shift());
+        canvas.m_editor.updateInteraction([&](DocumentModel& doc) { setCanvasPoints(doc, resizing.id, points); });
         return true;
     }
-    if (const auto* marquee = std::get_if<drag::Marquee>(&m_state.drag)) {
-        drag::Marquee next{marquee->start, point, marquee->base};
-        const Rect band = Rect::corner(next.start, point);
-        std::set<QUuid> selection = next.base;
-        for (const QUuid& id : annotationIDsInDrawOrder(model))
-            if (const std::optional<CanvasShape> shape = canvasShape(model, id);
+
+    // What the band meets joins the selection it started from.
+    bool operator()(drag::Marquee& marquee) const
+    {
+        marquee.current = point;
+        const Rect band = Rect::corner(marquee.start, point);
+        std::set<QUuid> selection = marquee.base;
+        for (const QUuid& id : annotationIDsInDrawOrder(model()))
+            if (const std::optional<CanvasShape> shape = canvasShape(model(), id);
                 shape && shape->bounds().intersects(band))
                 selection.insert(id);
-        setDrag(std::move(next));
-        setSelection(std::move(selection));
+        canvas.viewport()->update();
+        canvas.setSelection(std::move(selection));
         return true;
     }
-    if (const auto* text = std::get_if<drag::SelectingText>(&m_state.drag)) {
-        setTextRegion(Rect::corner(text->start, point).standardized());
+
+    bool operator()(drag::SelectingText& text) const
+    {
+        canvas.setTextRegion(Rect::corner(text.start, point).standardized());
         return true;
     }
-    if (const auto* cutOut = std::get_if<drag::SelectingCutOut>(&m_state.drag)) {
-        setDrag(drag::SelectingCutOut{cutOut->start, point});
+
+    bool operator()(drag::SelectingCutOut& cutOut) const
+    {
+        cutOut.current = point;
+        canvas.viewport()->update();
         return true;
     }
-    if (const auto* movingPanel = std::get_if<drag::MovingPanel>(&m_state.drag)) {
-        const QUuid id = movingPanel->id;
-        const Point proposed = movingPanel->origin + (point - movingPanel->start);
-        SnappedOrigin snapped = snappedPanelOrigin(model, id, proposed, modifiers.testFlag(Qt::ControlModifier), m);
-        setGuides(std::move(snapped.guides));
-        m_editor.updateInteraction([&](DocumentModel& doc) { movePanel(doc, id, snapped.origin); });
+
+    // The panel snaps to its neighbours' edges unless Control is held.
+    bool operator()(drag::MovingPanel& moving) const
+    {
+        const QUuid id = moving.id;
+        const Point proposed = moving.origin + (point - moving.start);
+        SnappedOrigin snapped =
+            snappedPanelOrigin(model(), id, proposed, modifiers.testFlag(Qt::ControlModifier), magnification());
+        canvas.setGuides(std::move(snapped.guides));
+        canvas.m_editor.updateInteraction([&](DocumentModel& doc) { movePanel(doc, id, snapped.origin); });
         return true;
     }
-    if (const auto* scaling = std::get_if<drag::ScalingPanel>(&m_state.drag)) {
-        m_editor.updateInteraction([&](DocumentModel& doc) {
-            scalePanelByCorner(doc, scaling->id, scaling->anchor, scaling->original, point);
-        });
+
+    bool operator()(drag::ScalingPanel& scaling) const
+    {
+        canvas.m_editor.updateInteraction(
+            [&](DocumentModel& doc) { scalePanelByCorner(doc, scaling.id, scaling.anchor, scaling.original, point); });
         return true;
     }
-    if (const auto* callout = std::get_if<drag::PlacingCallout>(&m_state.drag)) {
-        setDrag(drag::PlacingCallout{callout->tip, point});
+
+    bool operator()(drag::PlacingCallout& callout) const
+    {
+        callout.current = point;
+        canvas.viewport()->update();
         return true;
     }
-    if (const auto* strip = std::get_if<drag::CuttingStrip>(&m_state.drag)) {
-        setDrag(drag::CuttingStrip{strip->panelID, strip->start, point});
+
+    bool operator()(drag::CuttingStrip& strip) const
+    {
+        strip.current = point;
+        canvas.viewport()->update();
         return true;
     }
-    if (std::holds_alternative<drag::Measuring>(m_state.drag)) {
-        if (m_state.measurement) {
-            const Point start = m_state.measurement->start;
-            setMeasurement(Measurement{start, shift ? squared(start, point) : point});
+
+    // Shift makes the measurement a square.
+    bool operator()(drag::Measuring&) const
+    {
+        if (const std::optional<Measurement>& measurement = canvas.m_state.measurement) {
+            const Point start = measurement->start;
+            canvas.setMeasurement(Measurement{start, shift() ? squared(start, point) : point});
         }
         return true;
     }
-    return false;
+};
+
+bool CanvasView::mouseDragged(Point point, Qt::KeyboardModifiers modifiers)
+{
+    noteActivity();
+    if (sessionDrag(point, modifiers.testFlag(Qt::ShiftModifier)))
+        return true;
+    return std::visit(GestureStep{*this, point, modifiers}, m_state.drag);
 }
 
-// ---- Release ------------------------------------------------------------------------------
+// ---- Release: one overload per gesture --------------------------------------------------
+
+// What a release commits for each gesture, which is still the canvas's drag meanwhile.
+// False when the gesture hands over to what it began (a text, a cut): the pointer's
+// feedback is then theirs.
+struct CanvasView::GestureEnd {
+    CanvasView& canvas;
+
+    DocumentEditor& editor() const { return canvas.m_editor; }
+    double magnification() const { return canvas.magnification(); }
+
+    bool operator()(const drag::None&) const { return true; }
+    // A press that never travelled far enough draws nothing.
+    bool operator()(const drag::Pending&) const { return true; }
+
+    bool operator()(const drag::Creating& creating) const
+    {
+        if (creating.kind == AnnotationKind::highlighter)
+            canvas.alignHighlighterToText(creating.id);
+        editor().endInteraction(u"Disegna "_s + displayName(creating.kind));
+        if (annotation(editor().model(), creating.id))
+            canvas.setSelection({creating.id});
+        return true;
+    }
+
+    bool operator()(const drag::Sketching& sketching) const
+    {
+        const CanvasShape shape{AnnotationKind::pencil,
+                                PencilGeometry::simplify(sketching.points, pencilSimplification / magnification()),
+                                {},
+                                canvas.style(AnnotationKind::pencil)};
+        editor().updateInteraction([&](DocumentModel& doc) { insert(doc, shape, sketching.id); });
+        editor().endInteraction(u"Disegna "_s + displayName(AnnotationKind::pencil));
+        if (annotation(editor().model(), sketching.id))
+            canvas.setSelection({sketching.id});
+        return true;
+    }
+
+    bool operator()(const drag::Moving& moving) const
+    {
+        std::set<QUuid> ids;
+        for (const auto& entry : moving.originals)
+            ids.insert(entry.first);
+        editor().endInteraction(u"Sposta "_s + vorlix::objectName(editor().model(), ids));
+        return true;
+    }
+
+    bool operator()(const drag::Resizing& resizing) const
+    {
+        const QString verb = resizing.handle.kind == HandleKind::bend            ? u"Curva"_s
+                             : resizing.handle.kind == HandleKind::moveMagnified ? u"Sposta"_s
+                                                                                 : u"Ridimensiona"_s;
+        editor().endInteraction(verb + u' ' + vorlix::objectName(editor().model(), {resizing.id}));
+        return true;
+    }
+
+    bool operator()(const drag::Marquee&) const
+    {
+        canvas.viewport()->update();
+        return true;
+    }
+
+    bool operator()(const drag::SelectingText&) const
+    {
+        canvas.setDrag(drag::None{});
+        canvas.recognizeText();
+        return true;
+    }
+
+    bool operator()(const drag::SelectingCutOut& cutOut) const
+    {
+        canvas.setDrag(drag::None{});
+        canvas.beginCutOut(Rect::corner(cutOut.start, cutOut.current).standardized());
+        return true;
+    }
+
+    bool operator()(const drag::MovingPanel&) const
+    {
+        editor().endInteraction(u"Sposta pannello"_s);
+        canvas.setGuides({});
+        return true;
+    }
+
+    bool operator()(const drag::ScalingPanel&) const
+    {
+        editor().endInteraction(u"Ridimensiona pannello"_s);
+        return true;
+    }
+
+    // A click without a drag puts the box up and to the right of the tip.
+    bool operator()(const drag::PlacingCallout& callout) const
+    {
+        const Point box = callout.current.distance(callout.tip) < calloutMinimum / magnification()
+                              ? callout.tip + calloutBoxOffset
+                              : callout.current;
+        canvas.setDrag(drag::None{});
+        canvas.beginNewText(box, AnnotationKind::callout, callout.tip);
+        return false;
+    }
+
+    bool operator()(const drag::CuttingStrip& strip) const
+    {
+        canvas.setDrag(drag::None{});
+        canvas.endContinuousChange();
+        editor().perform(u"Taglia una striscia"_s,
+                         [&](DocumentModel& doc) { removeStrip(doc, strip.panelID, strip.start, strip.current); });
+        canvas.viewport()->update();
+        return false;
+    }
+
+    // A measurement too short to read is dropped.
+    bool operator()(const drag::Measuring&) const
+    {
+        const std::optional<Measurement>& measurement = canvas.m_state.measurement;
+        if (measurement && measurement->start.distance(measurement->end) < measurementMinimum / magnification())
+            canvas.setMeasurement(std::nullopt);
+        canvas.viewport()->update();
+        return true;
+    }
+};
 
 void CanvasView::mouseUp()
 {
@@ -464,65 +631,8 @@ void CanvasView::mouseUp()
     if (sessionRelease())
         return;
     const Drag gesture = m_state.drag;
-    const double m = magnification();
-
-    if (const auto* creating = std::get_if<drag::Creating>(&gesture)) {
-        if (creating->kind == AnnotationKind::highlighter)
-            alignHighlighterToText(creating->id);
-        m_editor.endInteraction(u"Disegna "_s + displayName(creating->kind));
-        if (annotation(m_editor.model(), creating->id))
-            setSelection({creating->id});
-    } else if (const auto* sketching = std::get_if<drag::Sketching>(&gesture)) {
-        const CanvasShape shape{AnnotationKind::pencil,
-                                PencilGeometry::simplify(sketching->points, pencilSimplification / m),
-                                {},
-                                style(AnnotationKind::pencil)};
-        m_editor.updateInteraction([&](DocumentModel& doc) { insert(doc, shape, sketching->id); });
-        m_editor.endInteraction(u"Disegna "_s + displayName(AnnotationKind::pencil));
-        if (annotation(m_editor.model(), sketching->id))
-            setSelection({sketching->id});
-    } else if (const auto* moving = std::get_if<drag::Moving>(&gesture)) {
-        std::set<QUuid> ids;
-        for (const auto& entry : moving->originals)
-            ids.insert(entry.first);
-        m_editor.endInteraction(u"Sposta "_s + vorlix::objectName(m_editor.model(), ids));
-    } else if (const auto* resizing = std::get_if<drag::Resizing>(&gesture)) {
-        const QString verb = resizing->handle.kind == HandleKind::bend            ? u"Curva"_s
-                             : resizing->handle.kind == HandleKind::moveMagnified ? u"Sposta"_s
-                                                                                  : u"Ridimensiona"_s;
-        m_editor.endInteraction(verb + u' ' + vorlix::objectName(m_editor.model(), {resizing->id}));
-    } else if (std::holds_alternative<drag::Marquee>(gesture)) {
-        viewport()->update();
-    } else if (std::holds_alternative<drag::MovingPanel>(gesture)) {
-        m_editor.endInteraction(u"Sposta pannello"_s);
-        setGuides({});
-    } else if (std::holds_alternative<drag::ScalingPanel>(gesture)) {
-        m_editor.endInteraction(u"Ridimensiona pannello"_s);
-    } else if (const auto* callout = std::get_if<drag::PlacingCallout>(&gesture)) {
-        const Point box = callout->current.distance(callout->tip) < calloutMinimum / m ? callout->tip + calloutBoxOffset
-                                                                                       : callout->current;
-        setDrag(drag::None{});
-        beginNewText(box, AnnotationKind::callout, callout->tip);
+    if (!std::visit(GestureEnd{*this}, gesture))
         return;
-    } else if (const auto* strip = std::get_if<drag::CuttingStrip>(&gesture)) {
-        setDrag(drag::None{});
-        endContinuousChange();
-        m_editor.perform(u"Taglia una striscia"_s,
-                         [&](DocumentModel& doc) { removeStrip(doc, strip->panelID, strip->start, strip->current); });
-        viewport()->update();
-        return;
-    } else if (std::holds_alternative<drag::SelectingText>(gesture)) {
-        setDrag(drag::None{});
-        recognizeText();
-    } else if (const auto* cutOut = std::get_if<drag::SelectingCutOut>(&gesture)) {
-        setDrag(drag::None{});
-        beginCutOut(Rect::corner(cutOut->start, cutOut->current).standardized());
-    } else if (std::holds_alternative<drag::Measuring>(gesture)) {
-        if (m_state.measurement &&
-            m_state.measurement->start.distance(m_state.measurement->end) < measurementMinimum / m)
-            setMeasurement(std::nullopt);
-        viewport()->update();
-    }
     setDrag(drag::None{});
     updateFrameForCanvas();
     // What a click would do now where the pointer rests, without waiting for it to move.
@@ -535,10 +645,15 @@ bool CanvasView::cancelGesture()
     const bool running = m_state.hasDrag() || m_editor.isInteracting();
     if (!running)
         return false;
-    if (std::holds_alternative<drag::SelectingText>(m_state.drag))
-        setTextRegion(std::nullopt);
-    if (std::holds_alternative<drag::Measuring>(m_state.drag))
-        setMeasurement(std::nullopt);
+    // The marks a gesture leaves go with it.
+    std::visit(Overloaded{
+                   [this](const drag::SelectingText&) { setTextRegion(std::nullopt); },
+                   [this](const drag::Measuring&) { setMeasurement(std::nullopt); },
+                   [](const OneOf<drag::None, drag::Pending, drag::Creating, drag::Sketching, drag::Moving,
+                                  drag::Resizing, drag::Marquee, drag::SelectingCutOut, drag::MovingPanel,
+                                  drag::ScalingPanel, drag::PlacingCallout, drag::CuttingStrip> auto&) {},
+               },
+               m_state.drag);
     setDrag(drag::None{});
     setGuides({});
     m_state.continuousChange.reset();

@@ -419,10 +419,6 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
                                        m_state.session);
     if (!marksShown)
         return;
-    if (const auto* callout = std::get_if<drag::PlacingCallout>(&m_state.drag))
-        CanvasOverlays::drawCalloutPreview(painter, *callout, m, colors);
-    if (const auto* strip = std::get_if<drag::CuttingStrip>(&m_state.drag))
-        CanvasOverlays::drawStripPreview(painter, model, *strip, m);
     CanvasOverlays::drawSelection(painter, model, m_state.selection, session<TextSession>() != nullptr, m, colors);
     drawMeasurement(painter);
     drawAutoRuler(painter);
@@ -435,10 +431,7 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
         const Rect everything = Rect(geometry.boundsOrigin, geometry.frameSize).united(visibleRect());
         cutOut->draw(painter, dirty, everything, m, colors, palette().color(QPalette::Window));
     }
-    if (const auto* cutOut = std::get_if<drag::SelectingCutOut>(&m_state.drag))
-        CanvasOverlays::drawRegion(painter, Rect::corner(cutOut->start, cutOut->current), true, m, colors);
-    if (const auto* marquee = std::get_if<drag::Marquee>(&m_state.drag))
-        CanvasOverlays::drawMarquee(painter, *marquee, m, colors);
+    CanvasOverlays::drawGesture(painter, model, m_state.drag, m, colors);
 }
 
 } // namespace vorlix

@@ -331,9 +331,15 @@ private:
     bool grabAnnotation(Point point, bool shift, int clickCount);
     bool grabPanel(Point point, bool shift);
     void pressOnNothing(Point point);
-    // Whether the gesture moved on (and autoscrolls).
+    // A drag event, which the running session or else the gesture under way takes;
+    // whether the gesture moved on (and autoscrolls).
     bool mouseDragged(Point point, Qt::KeyboardModifiers modifiers);
     void mouseUp();
+    // One overload per gesture (CanvasPointer.cpp): a drag step, and what the release
+    // commits. A new gesture compiles once both, and the cancel and the drawing of its
+    // preview, say what it does.
+    struct GestureStep;
+    struct GestureEnd;
     void beginGesture();
     void autoscroll();
     void alignHighlighterToText(const QUuid& id);

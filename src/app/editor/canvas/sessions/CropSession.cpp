@@ -4,6 +4,7 @@
 #include "core/document/CropAndStrips.h"
 #include "core/document/PanelRecrop.h"
 #include "core/imaging/PixelSampler.h"
+#include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
 
 #include <QPainter>
@@ -100,14 +101,18 @@ void CropSession::apply(DocumentEditor& editor) const
 
 QCursor CropSession::cursor(Point point, double magnification) const
 {
-    if (std::holds_alternative<cropdrag::Move>(m_drag))
-        return Qt::ClosedHandCursor;
-    if (const auto* resize = std::get_if<cropdrag::Resize>(&m_drag))
-        return vorlix::cursor(resize->handle, false);
-    const Rect r = canvasRect();
-    if (const std::optional<Handle> handle = cropHandleAt(r, point, magnification))
-        return vorlix::cursor(*handle, false);
-    return r.contains(point) ? Qt::OpenHandCursor : Qt::CrossCursor;
+    const auto hovering = [&] {
+        const Rect r = canvasRect();
+        if (const std::optional<Handle> handle = cropHandleAt(r, point, magnification))
+            return vorlix::cursor(*handle, false);
+        return QCursor(r.contains(point) ? Qt::OpenHandCursor : Qt::CrossCursor);
+    };
+    return std::visit(Overloaded{
+                          [](const cropdrag::Move&) { return QCursor(Qt::ClosedHandCursor); },
+                          [](const cropdrag::Resize& resize) { return vorlix::cursor(resize.handle, false); },
+                          [&](const OneOf<cropdrag::None, cropdrag::New> auto&) { return hovering(); },
+                      },
+                      m_drag);
 }
 
 QRegion CropSession::changedArea(const Rect& before, const Rect& after,
