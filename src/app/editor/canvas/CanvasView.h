@@ -7,7 +7,8 @@
 //
 // Input goes first to the running session (sessions/: crop, cut-out, in-place text), which
 // owns its state and the code of its work; else the current tool's gesture takes a press
-// (CanvasPointer.cpp), and the gesture under way (`Drag`) takes the drags and the release.
+// (CanvasPointer.cpp), and the gesture under way (`Drag`) takes the drags and the release
+// (CanvasGestures.cpp).
 //
 // Drawing: the document through the shared renderer, limited to what is exposed and at
 // the device's pixel density times the magnification, with a render cache of its own;
@@ -335,7 +336,7 @@ private:
     // whether the gesture moved on (and autoscrolls).
     bool mouseDragged(Point point, Qt::KeyboardModifiers modifiers);
     void mouseUp();
-    // One overload per gesture (CanvasPointer.cpp): a drag step, and what the release
+    // One overload per gesture (CanvasGestures.cpp): a drag step, and what the release
     // commits. A new gesture compiles once both, and the cancel and the drawing of its
     // preview, say what it does.
     struct GestureStep;
