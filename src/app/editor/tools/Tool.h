@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace vorlix {
 
-// `ocr` is the last: the rows' check below counts the tools up to it.
 enum class Tool : std::uint8_t {
     select,
     arrow,
@@ -331,12 +331,22 @@ inline constexpr std::array indexOfTool = [] {
     return index;
 }();
 
-// Every tool up to the last enumerator has one row, the groups follow each other in bar
-// order, a tool has a kind exactly when its gesture makes annotations, and no two tools
-// share a key.
+// Whether V is a named value of its enumeration: compilers spell a named value by its
+// name in a function's signature and any other as a cast, "(vorlix::Tool)21".
+template <auto V>
+constexpr bool isNamed()
+{
+    const std::string_view signature = __PRETTY_FUNCTION__;
+    const std::size_t value = signature.rfind("V = ");
+    return value != std::string_view::npos && signature[value + 4] != '(';
+}
+
+// Every tool has one row and there is no tool past the rows, the groups follow each other
+// in bar order, a tool has a kind exactly when its gesture makes annotations, and no two
+// tools share a key.
 constexpr bool rowsAreWhole()
 {
-    if (std::size_t(Tool::ocr) + 1 != rows.size())
+    if (isNamed<Tool(rows.size())>())
         return false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (indexOfTool[i] == rows.size() || (i > 0 && rows[i].group < rows[i - 1].group))
@@ -349,7 +359,7 @@ constexpr bool rowsAreWhole()
     }
     return true;
 }
-static_assert(rowsAreWhole(), "one row per tool (the last is ocr), in bar order, kinds as gestures need, keys apart");
+static_assert(rowsAreWhole(), "one row per tool, in bar order, kinds as the gestures need, keys apart");
 
 } // namespace tools
 
