@@ -44,8 +44,7 @@ void CanvasView::removeSelectedPanel(const QUuid& id)
 
 bool CanvasView::showsDocumentSettings() const
 {
-    return m_state.tool == Tool::select && m_state.selection.empty() && !m_state.selectedPanel &&
-           !session<TextSession>() && !session<CropSession>();
+    return m_state.tool == Tool::select && m_state.selection.empty() && !m_state.selectedPanel && !m_state.hasSession();
 }
 
 void CanvasView::showDocumentSettings()
