@@ -171,47 +171,15 @@ void CanvasView::mouseDown(Point point, Qt::KeyboardModifiers modifiers, int cli
 
 void CanvasView::pressWithTool(Point point, bool shift, int clickCount)
 {
-    const DocumentModel& model = m_editor.model();
-    switch (toolRow(m_state.tool).gesture) {
-    case ToolGesture::readText:
-        setTextRegion(Rect(point, Size{}));
-        setDrag(drag::SelectingText{point});
-        return;
-    case ToolGesture::measure:
-        setSelection({});
-        setMeasurement(Measurement{point, point});
-        setDrag(drag::Measuring{});
-        return;
-    case ToolGesture::cutStrip:
-        if (const vorlix::Panel* panel = panelAt(model, point))
-            setDrag(drag::CuttingStrip{panel->id, point, point});
-        else
-            Beeper::beep();
-        return;
-    case ToolGesture::cutOut:
-        setDrag(drag::SelectingCutOut{point, point});
-        return;
-    case ToolGesture::pickColor:
-        m_state.hoveredColor = m_sampler.color(point, model, m_images);
-        if (onHoverColor)
-            onHoverColor(m_state.hoveredColor);
-        copyHoveredColor();
-        return;
-    case ToolGesture::hand:
-    case ToolGesture::draw:
-    case ToolGesture::place:
-    case ToolGesture::type:
-    case ToolGesture::callout:
-    case ToolGesture::crop:
+    if (grabsObjects(toolRow(m_state.tool).gesture)) {
         setMeasurement(std::nullopt);
         if (grabHandle(point) || grabAnnotation(point, shift, clickCount) || grabPanel(point, shift))
             return;
         setSelectedPanel(std::nullopt);
         if (!shift)
             setSelection({});
-        pressOnNothing(point);
-        return;
     }
+    startToolGesture(point);
 }
 
 bool CanvasView::grabHandle(Point point)
@@ -282,15 +250,16 @@ bool CanvasView::grabPanel(Point point, bool shift)
     return true;
 }
 
-void CanvasView::pressOnNothing(Point point)
+void CanvasView::startToolGesture(Point point)
 {
     const ToolRow& row = toolRow(m_state.tool);
+    const DocumentModel& model = m_editor.model();
     switch (row.gesture) {
     case ToolGesture::hand:
         setDrag(drag::Marquee{point, point, m_state.selection});
         return;
     case ToolGesture::draw:
-        if (worksOnPanels(row.tool) && !panelAt(m_editor.model(), point))
+        if (worksOnPanels(row.tool) && !panelAt(model, point))
             Beeper::beep();
         else
             setDrag(drag::Pending{point, *row.kind});
@@ -308,11 +277,30 @@ void CanvasView::pressOnNothing(Point point)
         setDrag(drag::PlacingCallout{point, point});
         return;
     case ToolGesture::crop: // the crop session takes presses; without one there is nothing to crop
+        return;
     case ToolGesture::readText:
+        setTextRegion(Rect(point, Size{}));
+        setDrag(drag::SelectingText{point});
+        return;
     case ToolGesture::measure:
+        setSelection({});
+        setMeasurement(Measurement{point, point});
+        setDrag(drag::Measuring{});
+        return;
     case ToolGesture::cutStrip:
+        if (const vorlix::Panel* panel = panelAt(model, point))
+            setDrag(drag::CuttingStrip{panel->id, point, point});
+        else
+            Beeper::beep();
+        return;
     case ToolGesture::cutOut:
+        setDrag(drag::SelectingCutOut{point, point});
+        return;
     case ToolGesture::pickColor:
+        m_state.hoveredColor = m_sampler.color(point, model, m_images);
+        if (onHoverColor)
+            onHoverColor(m_state.hoveredColor);
+        copyHoveredColor();
         return;
     }
 }

@@ -325,13 +325,13 @@ private:
     };
     PointerInput& pointerInput();
     void mouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount);
-    // What a press with the current tool does where no session takes it (pressWithTool):
-    // it grabs a handle, an annotation or a panel, else the tool begins on nothing.
+    // What a press with the current tool does where no session takes it: a tool that grabs
+    // objects grabs a handle, an annotation or a panel first; else its gesture starts.
     void pressWithTool(Point point, bool shift, int clickCount);
     bool grabHandle(Point point);
     bool grabAnnotation(Point point, bool shift, int clickCount);
     bool grabPanel(Point point, bool shift);
-    void pressOnNothing(Point point);
+    void startToolGesture(Point point);
     // A drag event, which the running session or else the gesture under way takes;
     // whether the gesture moved on (and autoscrolls).
     bool mouseDragged(Point point, Qt::KeyboardModifiers modifiers);
