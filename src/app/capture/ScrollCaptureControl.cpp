@@ -1,6 +1,8 @@
 #include "app/capture/ScrollCaptureControl.h"
 
 #include "app/support/AccentColor.h"
+#include "app/support/SmallPushButton.h"
+#include "app/support/SystemFont.h"
 #include "core/formats/KeyCombo.h"
 #include "platform/HotkeyCenter.h"
 
@@ -83,7 +85,7 @@ protected:
 
 QPushButton* panelButton(const QString& title)
 {
-    auto* button = new QPushButton(title);
+    auto* button = new SmallPushButton(title);
     // A click must not take the keyboard from the scrolled program.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -107,9 +109,9 @@ ScrollCaptureControl::ScrollCaptureControl(const Rect& area, const ScreenInfo& s
 
     m_label = new QLabel(u"Scorri la pagina, in basso o in alto…"_s);
     m_label->setTextFormat(Qt::PlainText);
-    QFont font = m_label->font();
-    font.setPixelSize(12);
-    m_label->setFont(font);
+    // The count and the hint after it take two lines: one is not enough beside the buttons.
+    m_label->setWordWrap(true);
+    m_label->setFont(systemFont(12));
     QPalette light = m_label->palette();
     light.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(light);
@@ -121,8 +123,7 @@ ScrollCaptureControl::ScrollCaptureControl(const Rect& area, const ScreenInfo& s
 
     auto* row = new QHBoxLayout(m_panel.get());
     row->setContentsMargins(12, 8, 8, 8);
-    row->addWidget(m_label);
-    row->addStretch(1);
+    row->addWidget(m_label, 1);
     row->addWidget(cancelButton);
     row->addWidget(finishButton);
 

@@ -2,7 +2,7 @@
 
 #include "app/settings/SettingsServices.h"
 #include "app/support/Settings.h"
-#include "app/support/SystemFont.h"
+#include "app/support/SmallPushButton.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -60,9 +60,7 @@ QString tagTitle(const CaptureSize& size)
 
 QPushButton* smallButton(const QString& title, const QString& tip)
 {
-    auto* button = new QPushButton(title);
-    button->setFont(systemFont(11));
-    button->setToolTip(tip);
+    auto* button = new SmallPushButton(title, tip);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }

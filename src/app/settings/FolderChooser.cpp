@@ -1,13 +1,13 @@
 #include "app/settings/FolderChooser.h"
 
 #include "app/support/Alerts.h"
+#include "app/support/SmallPushButton.h"
 #include "app/support/SystemFont.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -20,24 +20,19 @@ FolderChooser::FolderChooser(Actions actions, QString message, const QString& de
     : QObject(parent),
       m_actions(std::move(actions)),
       m_message(std::move(message)),
-      m_pathControl(new QLineEdit),
+      m_pathControl(new ElidedLabel(ElidedLabel::Cut::path)),
       m_buttons(new QWidget)
 {
-    m_pathControl->setReadOnly(true);
-    m_pathControl->setFrame(false);
+    m_pathControl->setFont(systemFont(12));
+    // Its right edge with the other controls'.
+    m_pathControl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pathControl->setFixedWidth(pathWidth);
-    m_pathControl->setFocusPolicy(Qt::NoFocus);
-    QPalette clear = m_pathControl->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    m_pathControl->setPalette(clear);
 
     auto* row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     const auto add = [row](const QString& title, const QString& tip) {
-        auto* button = new QPushButton(title);
-        button->setFont(systemFont(11));
-        button->setToolTip(tip);
+        auto* button = new SmallPushButton(title, tip);
         row->addWidget(button);
         return button;
     };
@@ -55,14 +50,12 @@ FolderChooser::~FolderChooser()
         delete m_buttons;
 }
 
-QString FolderChooser::shownFolder() const { return m_pathControl->toolTip(); }
+QString FolderChooser::shownFolder() const { return m_pathControl->text(); }
 
 void FolderChooser::reload()
 {
     const QString folder = QDir::toNativeSeparators(m_actions.current());
     m_pathControl->setText(folder);
-    m_pathControl->setToolTip(folder);
-    m_pathControl->setCursorPosition(0);
 }
 
 void FolderChooser::chooseFolder()

@@ -5,7 +5,8 @@
 //
 // Not a view: the page places `pathControl()` and `buttons()` in rows of their own.
 
-#include <QLineEdit>
+#include "app/support/ElidedLabel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,9 +36,10 @@ public:
     FolderChooser(Actions actions, QString message, const QString& defaultTip, QObject* parent = nullptr);
     ~FolderChooser() override;
 
-    QLineEdit* pathControl() const { return m_pathControl; }
+    // The folder's path, its start and its last part shown where it is too long.
+    ElidedLabel* pathControl() const { return m_pathControl; }
     QWidget* buttons() const { return m_buttons; }
-    // What the path control shows.
+    // The folder the path control shows.
     QString shownFolder() const;
 
     // Shows the folder in use.
@@ -51,7 +53,7 @@ public:
 private:
     Actions m_actions;
     QString m_message;
-    QPointer<QLineEdit> m_pathControl;
+    QPointer<ElidedLabel> m_pathControl;
     QPointer<QWidget> m_buttons;
 };
 

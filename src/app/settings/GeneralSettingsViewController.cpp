@@ -7,6 +7,7 @@
 #include "app/settings/SettingsServices.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Settings.h"
+#include "app/support/SmallPushButton.h"
 #include "app/support/SystemFont.h"
 
 #include <QCheckBox>
@@ -28,12 +29,7 @@ QCheckBox* makeSwitch(QWidget* owner)
     return box;
 }
 
-QPushButton* smallPushButton(const QString& title, QWidget* owner)
-{
-    auto* button = new QPushButton(title, owner);
-    button->setFont(systemFont(11));
-    return button;
-}
+QPushButton* smallPushButton(const QString& title, QWidget* owner) { return new SmallPushButton(title, {}, owner); }
 
 } // namespace
 

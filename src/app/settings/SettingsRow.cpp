@@ -1,8 +1,8 @@
 #include "app/settings/SettingsRow.h"
 
 #include "app/support/SystemFont.h"
+#include "app/support/WrappingLabel.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,12 +23,11 @@ QColor secondaryLabelColor(const QWidget& widget)
     return color;
 }
 
-QLabel* settingsLabel(const QString& text, double pointSize, bool wraps)
+QLabel* settingsLabel(const QString& text, double pixels, bool wraps)
 {
-    auto* label = new QLabel(text);
+    QLabel* label = wraps ? new WrappingLabel(text) : new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFont(pointSize));
-    label->setWordWrap(wraps);
+    label->setFont(systemFont(pixels));
     return label;
 }
 
@@ -44,7 +43,7 @@ void makeSecondary(QLabel& label)
 } // namespace
 
 SettingsRow::SettingsRow(const QString& label, const std::optional<QString>& detail, QWidget* control, QWidget* parent)
-    : QWidget(parent), m_warning(settingsLabel({}, 11, true)), m_control(control)
+    : QWidget(parent), m_title(settingsLabel(label, 13)), m_warning(settingsLabel({}, 11, true)), m_control(control)
 {
     QPalette red = m_warning->palette();
     red.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
@@ -52,17 +51,18 @@ SettingsRow::SettingsRow(const QString& label, const std::optional<QString>& det
     m_warning->setMaximumWidth(textWidth);
     m_warning->hide();
 
+    // Each line keeps to the left edge: a narrower one is not centred in the column.
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->setContentsMargins(0, 0, 0, 0);
-    text->addWidget(settingsLabel(label, 13));
+    text->addWidget(m_title, 0, Qt::AlignLeft);
     if (detail) {
         QLabel* explanation = settingsLabel(*detail, 11, true);
         explanation->setMaximumWidth(textWidth);
         makeSecondary(*explanation);
-        text->addWidget(explanation);
+        text->addWidget(explanation, 0, Qt::AlignLeft);
     }
-    text->addWidget(m_warning);
+    text->addWidget(m_warning, 0, Qt::AlignLeft);
 
     // The text gives way to the control.
     control->setSizePolicy(QSizePolicy::Fixed, control->sizePolicy().verticalPolicy());
@@ -83,9 +83,7 @@ NumberStepper::NumberStepper(int minimum, int maximum, const QString& unit, QWid
       m_maximum(maximum),
       m_stepperValue(minimum)
 {
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPointSizeF(11);
-    m_field->setFont(digits);
+    m_field->setFont(digitsFont(11));
     m_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_field->setFixedWidth(44);
     // Whole numbers only; the range is applied by changed(), so that a number outside it

@@ -23,8 +23,9 @@ namespace vorlix {
 
 // The grey of explanations and units.
 QColor secondaryLabelColor(const QWidget& widget);
-// A label in the interface font at `pointSize` points; `wraps` for explanations.
-QLabel* settingsLabel(const QString& text, double pointSize, bool wraps = false);
+// A label in the interface font at `pixels`; `wraps` for explanations, which wrap at their
+// maximum width or the room they are given, whichever is less.
+QLabel* settingsLabel(const QString& text, double pixels, bool wraps = false);
 
 class SettingsRow : public QWidget {
     Q_OBJECT
@@ -37,10 +38,12 @@ public:
     SettingsRow(const QString& label, const std::optional<QString>& detail, QWidget* control,
                 QWidget* parent = nullptr);
 
+    QLabel* title() const { return m_title; }
     QLabel* warning() const { return m_warning; }
     QWidget* control() const { return m_control; }
 
 private:
+    QLabel* m_title;
     QLabel* m_warning;
     QWidget* m_control;
 };

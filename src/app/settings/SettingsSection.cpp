@@ -96,7 +96,7 @@ void DashedLine::paintEvent(QPaintEvent*)
 SettingsSection::SettingsSection(const QString& title, const std::vector<QWidget*>& rows,
                                  const std::set<int>& dashedAbove, const std::optional<QString>& footer,
                                  QWidget* parent)
-    : QWidget(parent), m_card(new SettingsCard)
+    : QWidget(parent), m_title(title), m_card(new SettingsCard)
 {
     auto* inner = new QVBoxLayout(m_card);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +124,7 @@ SettingsSection::SettingsSection(const QString& title, const std::vector<QWidget
         palette.setColor(QPalette::WindowText, secondaryLabelColor(*note));
         note->setPalette(palette);
         layout->addSpacing(6);
-        layout->addWidget(note);
+        layout->addWidget(note, 0, Qt::AlignLeft);
     }
 }
 

@@ -53,12 +53,14 @@ public:
     SettingsSection(const QString& title, const std::vector<QWidget*>& rows, const std::set<int>& dashedAbove = {},
                     const std::optional<QString>& footer = std::nullopt, QWidget* parent = nullptr);
 
+    const QString& title() const { return m_title; }
     SettingsCard* card() const { return m_card; }
     // The rows and separators of the card, top to bottom.
     std::vector<QWidget*> cardItems() const;
     static std::optional<Separator> separatorKind(const QWidget* item);
 
 private:
+    QString m_title;
     SettingsCard* m_card;
 };
 

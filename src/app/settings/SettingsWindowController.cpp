@@ -5,6 +5,7 @@
 #include "app/settings/ShortcutSettingsViewController.h"
 #include "app/settings/ShotsSettingsViewController.h"
 #include "app/support/Settings.h"
+#include "app/support/SymbolIcons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -24,24 +25,7 @@ namespace vorlix {
 namespace {
 
 constexpr int tabButtonWidth = 96;
-
-// The tabs' symbols in the desktop's icon theme.
-QIcon symbolIcon(std::string_view symbol)
-{
-    struct Row {
-        std::string_view symbol;
-        const char* themeName;
-    };
-    static constexpr Row rows[] = {
-        {"gearshape", "preferences-system"},
-        {"photo.on.rectangle", "image-x-generic"},
-        {"keyboard", "input-keyboard"},
-    };
-    for (const Row& row : rows)
-        if (row.symbol == symbol)
-            return QIcon::fromTheme(QString::fromLatin1(row.themeName));
-    return {};
-}
+constexpr int tabIconSide = 24;
 
 } // namespace
 
@@ -104,7 +88,7 @@ SettingsWindowController& SettingsWindowController::shared()
 void SettingsWindowController::addPage(SettingsTabController* page, const QString& label, const char* symbol)
 {
     page->setWindowTitle(label);
-    QAction* action = m_toolbar->addAction(symbolIcon(symbol), label);
+    QAction* action = m_toolbar->addAction(SymbolIcons::icon(symbol, tabIconSide), label);
     action->setCheckable(true);
     action->setIconText(label);
     action->setToolTip(label);

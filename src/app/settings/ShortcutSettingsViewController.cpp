@@ -6,7 +6,7 @@
 #include "app/settings/SettingsServices.h"
 #include "app/settings/ShortcutRecorder.h"
 #include "app/support/Settings.h"
-#include "app/support/SystemFont.h"
+#include "app/support/SmallPushButton.h"
 #include "platform/HotkeyCenter.h"
 
 #include <QLabel>
@@ -66,8 +66,7 @@ QWidget* ShortcutSettingsViewController::loadView()
         rows.push_back(row);
     }
 
-    m_restoreButton = new QPushButton(u"Ripristina predefinite"_s);
-    m_restoreButton->setFont(systemFont(11));
+    m_restoreButton = new SmallPushButton(u"Ripristina predefinite"_s);
     connect(m_restoreButton, &QPushButton::clicked, this, &ShortcutSettingsViewController::restoreDefaults);
 
     auto* section = new SettingsSection(u"Scorciatoie globali"_s, rows, {},

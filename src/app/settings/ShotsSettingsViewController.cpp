@@ -10,6 +10,7 @@
 #include "app/support/Alerts.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Settings.h"
+#include "app/support/SmallPushButton.h"
 #include "app/support/SystemFont.h"
 
 #include "core/formats/HistoryStore.h"
@@ -118,8 +119,7 @@ QWidget* ShotsSettingsViewController::loadView()
         },
         u"Scegli la cartella in cui salvare gli scatti"_s, u"Torna a Download/"_s + name, this);
     m_days->onChange = [this](int days) { settings().set(setting::historyRetentionDays, days); };
-    m_clear = new QPushButton(u"Svuota…"_s);
-    m_clear->setFont(systemFont(11));
+    m_clear = new SmallPushButton(u"Svuota…"_s);
     connect(m_clear, &QPushButton::clicked, this, &ShotsSettingsViewController::clearHistory);
 
     const QDateTime now = QDateTime::currentDateTime();

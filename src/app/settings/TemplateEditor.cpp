@@ -1,9 +1,10 @@
 #include "app/settings/TemplateEditor.h"
 
 #include "app/settings/SettingsRow.h"
+#include "app/support/ElidedLabel.h"
+#include "app/support/SystemFont.h"
 
 #include <QDateTime>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -11,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-const QString TemplateEditor::exampleAppName = u"Firefox"_s;
+const QString TemplateEditor::exampleAppName = u"Calamaio"_s;
 
 namespace {
 
@@ -34,15 +35,17 @@ TemplateEditor::TemplateEditor(FilenameTemplate fallback, std::function<Filename
                                std::function<void(const FilenameTemplate&)> set, QWidget* parent)
     : QWidget(parent),
       m_field(new QLineEdit),
-      m_example(settingsLabel({}, 11)),
+      m_example(new ElidedLabel(ElidedLabel::Cut::end)),
       m_fallback(std::move(fallback)),
       m_get(std::move(get)),
       m_set(std::move(set))
 {
+    m_example->setFont(systemFont(11));
     QPalette grey = m_example->palette();
     grey.setColor(QPalette::WindowText, secondaryLabelColor(*m_example));
     m_example->setPalette(grey);
-    m_example->setMaximumWidth(fieldWidth);
+    m_example->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_example->setFixedWidth(exampleWidth);
     m_field->setPlaceholderText(m_fallback.pattern);
     m_field->setFixedWidth(fieldWidth);
     connect(m_field, &QLineEdit::textEdited, this, &TemplateEditor::textEdited);
@@ -61,6 +64,8 @@ void TemplateEditor::reload()
     updateExample();
 }
 
+const QString& TemplateEditor::exampleText() const { return m_example->text(); }
+
 FilenameTemplate TemplateEditor::shownTemplate() const
 {
     const QString text = trimmedOfSpacesAndTabs(m_field->text());
@@ -75,9 +80,7 @@ void TemplateEditor::textEdited()
 
 void TemplateEditor::updateExample()
 {
-    m_exampleText = u"Esempio: "_s + shownTemplate().render(QDateTime::currentDateTime(), exampleAppName);
-    m_example->setText(m_example->fontMetrics().elidedText(m_exampleText, Qt::ElideMiddle, fieldWidth));
-    m_example->setToolTip(m_exampleText);
+    m_example->setText(u"Esempio: "_s + shownTemplate().render(QDateTime::currentDateTime(), exampleAppName));
 }
 
 } // namespace vorlix

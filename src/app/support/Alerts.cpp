@@ -1,5 +1,7 @@
 #include "app/support/Alerts.h"
 
+#include "app/support/SystemFont.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -29,14 +31,6 @@ QList<QAbstractButton*> buttonsInOrderAdded(const QMessageBox& box)
         if (auto* button = qobject_cast<QAbstractButton*>(child); button && buttons.contains(button))
             ordered << button;
     return ordered.size() == buttons.size() ? ordered : buttons;
-}
-
-// Points of the interface are logical pixels.
-QFont fontOfSize(const QFont& base, double points)
-{
-    QFont font = base;
-    font.setPixelSize(std::max(1, qRound(points)));
-    return font;
 }
 
 } // namespace
@@ -88,7 +82,7 @@ void askText(const QString& title, const QString& message, const QString& initia
     }
 
     auto* field = new QLineEdit(initial);
-    field->setFont(fontOfSize(field->font(), fontSize));
+    field->setFont(withPixelSize(field->font(), fontSize));
     field->setFixedSize(qRound(width), 24);
     layout->addWidget(field);
 

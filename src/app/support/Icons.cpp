@@ -5,6 +5,7 @@
 #include "app/support/SvgPath.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 
 namespace vorlix::Icons {
@@ -28,17 +29,48 @@ void drawFallbackMenuBarIcon(QPainter& painter, const QRectF& rect)
     painter.restore();
 }
 
+DrawnIconEngine::Drawing templateDrawing()
+{
+    if (QFile::exists(resourcePath)) {
+        return [artwork = QIcon(resourcePath)](QPainter& painter, const QRectF& rect) {
+            artwork.paint(&painter, rect.toAlignedRect());
+        };
+    }
+    return drawFallbackMenuBarIcon;
+}
+
+// The template's shape in `color`, at the painter's device pixel ratio.
+QImage tinted(const DrawnIconEngine::Drawing& draw, const QRectF& rect, qreal ratio, const QColor& color)
+{
+    QImage layer((rect.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, QRectF(QPointF(), rect.size()));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(), rect.size()), color);
+    return layer;
+}
+
 } // namespace
 
-QIcon menuBarIcon()
+QIcon menuBarIcon() { return DrawnIconEngine::maskIcon(QSize(menuBarIconSize, menuBarIconSize), templateDrawing()); }
+
+QIcon menuBarIcon(const QColor& ink, bool outlined)
 {
-    const QSize size(menuBarIconSize, menuBarIconSize);
-    if (QFile::exists(resourcePath)) {
-        return DrawnIconEngine::maskIcon(size, [artwork = QIcon(resourcePath)](QPainter& painter, const QRectF& rect) {
-            artwork.paint(&painter, rect.toAlignedRect());
-        });
-    }
-    return DrawnIconEngine::maskIcon(size, drawFallbackMenuBarIcon);
+    const DrawnIconEngine::Drawing draw = templateDrawing();
+    return QIcon(new DrawnIconEngine(
+        QSize(menuBarIconSize, menuBarIconSize), [draw, ink, outlined](QPainter& painter, const QRectF& rect) {
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            if (outlined) {
+                QColor ring = ink.lightness() < 128 ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 150);
+                const QImage shape = tinted(draw, rect, ratio, ring);
+                for (const QPointF step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+                    painter.drawImage(rect.topLeft() + step, shape);
+            }
+            painter.drawImage(rect.topLeft(), tinted(draw, rect, ratio, ink));
+        }));
 }
 
 QString menuBarIconDescription() { return AppConfig::name(); }

@@ -1,13 +1,15 @@
 #pragma once
-// What the X11 implementations share: Qt's own connection to the X server, and replies
-// that free themselves.
+// What the X11 implementations share: Qt's own connection to the X server, replies that
+// free themselves, and atoms by name.
 
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace vorlix {
 
@@ -18,6 +20,14 @@ struct FreeReply {
 // A reply (or error) that xcb allocated, freed with it.
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
+
+// The atom of `name`, XCB_ATOM_NONE when the server does not answer.
+inline xcb_atom_t internAtom(xcb_connection_t* c, std::string_view name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.data()), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
 
 // The connection of Qt's xcb platform; nullptr on any other platform or before the
 // application exists.

@@ -14,13 +14,6 @@ namespace vorlix {
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* c, std::string_view name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window)
 {
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
@@ -63,9 +56,9 @@ void showOnAllDesktops(QWindow& window)
     if (!c)
         return;
     const auto id = xcb_window_t(window.winId());
-    const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+    const xcb_atom_t desktop = internAtom(c, "_NET_WM_DESKTOP");
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t sticky = internAtom(c, "_NET_WM_STATE_STICKY");
     if (window.isVisible()) {
         sendToWindowManager(c, id, desktop, {allDesktops, sourceApplication, 0, 0, 0});
         sendToWindowManager(c, id, state, {netWmStateAdd, sticky, 0, sourceApplication, 0});

@@ -102,7 +102,7 @@ TEST_F(SettingsOnDesktop, OpensFromTheTrayAndTheNextCaptureFollowsWhatWasChanged
 
     // The delay's field, the fourth control of the page, takes a click; three controls back
     // lies the choice of what follows a shot.
-    ASSERT_TRUE(clickInWindow(QPoint(436, 381)));
+    ASSERT_TRUE(clickInWindow(QPoint(489, 322)));
     ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(sendKeys(QStringLiteral("6")));
     for (int i = 0; i < 3; ++i)

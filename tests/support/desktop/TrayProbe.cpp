@@ -92,4 +92,31 @@ std::optional<QRect> TrayProbe::screenRect(std::uint32_t window) const
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+bool TrayProbe::publishForeground(std::optional<QColor> color) const
+{
+    const auto atomOf = [this](const char* name) {
+        const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr));
+        return atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    };
+    const Reply<xcb_get_selection_owner_reply_t> tray(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, atomOf("_NET_SYSTEM_TRAY_S0")), nullptr));
+    if (!tray || tray->owner == XCB_WINDOW_NONE)
+        return false;
+    const xcb_atom_t colors = atomOf("_NET_SYSTEM_TRAY_COLORS");
+    if (!color) {
+        xcb_delete_property(m_connection, tray->owner, colors);
+    } else {
+        // The text colour, then the error, warning and success colours, 16 bits a channel.
+        const QRgba64 rgb = color->rgba64();
+        std::vector<std::uint32_t> values{rgb.red(), rgb.green(), rgb.blue()};
+        values.insert(values.end(), {0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0});
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, tray->owner, colors, XCB_ATOM_CARDINAL, 32,
+                            static_cast<std::uint32_t>(values.size()), values.data());
+    }
+    xcb_flush(m_connection);
+    return true;
+}
+
 } // namespace vorlix::test

@@ -4,6 +4,7 @@
 // own, so an icon shows once a window of the program sits, mapped and viewable, inside
 // another client's window.
 
+#include <QColor>
 #include <QRect>
 
 #include <sys/types.h>
@@ -27,6 +28,10 @@ public:
     std::optional<std::uint32_t> embeddedIconOf(pid_t pid) const;
     // The window's rectangle in screen coordinates.
     std::optional<QRect> screenRect(std::uint32_t window) const;
+    // Publishes the colour the tray's icons should draw in (_NET_SYSTEM_TRAY_COLORS on the
+    // tray's window), as a tray that tells its panel's text colour does; nothing takes the
+    // colours back. False when there is no tray.
+    bool publishForeground(std::optional<QColor> color) const;
 
 private:
     xcb_connection_t* m_connection = nullptr;

@@ -35,6 +35,9 @@ CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Set
     m_wheelTimer.setSingleShot(true);
     m_wheelTimer.setInterval(600);
     connect(&m_wheelTimer, &QTimer::timeout, this, &CanvasView::wheelDidStop);
+    m_scrollSettle.setSingleShot(true);
+    m_scrollSettle.setInterval(scrollSettleTime);
+    connect(&m_scrollSettle, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     viewport()->setMouseTracking(true); // hover feedback
     m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
     m_notificationConnection =
@@ -64,6 +67,7 @@ void CanvasView::tearDown()
     if (m_state.isChanging(ContinuousChange::Subject::style))
         endContinuousChange();
     m_wheelTimer.stop();
+    m_scrollSettle.stop();
 }
 
 // ---- State changes ----------------------------------------------------------------------
@@ -355,6 +359,10 @@ int CanvasView::updateFrameForCanvas()
 
 void CanvasView::clipSizeDidChange() { updateFrameForCanvas(); }
 
+// Frames of a scroll composite kept pictures of the shapes, which a scroll by whole
+// pixels leaves valid; the still view is drawn directly once more.
+void CanvasView::contentsDidScroll() { m_scrollSettle.start(); }
+
 void CanvasView::showEvent(QShowEvent* event)
 {
     CanvasScrollView::showEvent(event);
@@ -399,8 +407,8 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
         options.hiddenAnnotationIDs.insert(*typing->annotationID());
     options.displayPixelsPerPoint = m * viewport()->devicePixelRatioF();
     options.cache = &m_renderCache;
-    // A crop being dragged leaves every shape as it is.
-    options.reusesShapePictures = m_editor.isInteracting() || (crop && crop->isDragging());
+    // A crop being dragged, or a scroll, leaves every shape as it is.
+    options.reusesShapePictures = m_editor.isInteracting() || (crop && crop->isDragging()) || m_scrollSettle.isActive();
     options.visibleRect = dirty;
     Renderer::draw(shown, m_images, painter, options);
 

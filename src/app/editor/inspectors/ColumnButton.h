@@ -20,6 +20,7 @@ namespace vorlix {
 class ColumnButton final : public QWidget {
 public:
     static constexpr QSize buttonSize{48, 42};
+    static constexpr double titlePixelSize = 9.5;
 
     // `symbol` names the picture ("pin", "xmark.circle" …): the desktop theme's icon of that
     // meaning, else one drawn here.
@@ -30,6 +31,9 @@ public:
     std::function<std::optional<std::pair<QByteArray, QString>>()> dragData;
 
     const QString& title() const { return m_title; }
+    // Where the caption is drawn, centred under the symbol, and in which font.
+    QRectF titleRect() const;
+    QFont titleFont() const;
     bool isPressed() const { return m_isPressed; }
     bool isHovered() const { return m_isHovered; }
     const ImageDrag::Gesture& gesture() const { return m_gesture; }

@@ -5,7 +5,6 @@
 #include "app/support/SystemFont.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -24,10 +23,7 @@ void PropertyBar::buildCropRows()
 {
     auto* size = new QLabel;
     size->setTextFormat(Qt::PlainText);
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPointSizeF(11);
-    digits.setWeight(QFont::DemiBold);
-    size->setFont(digits);
+    size->setFont(digitsFont(11, QFont::DemiBold));
     m_cropSizeLabel = size;
 
     QPushButton* apply = textButton(QStringLiteral("Applica"),

@@ -3,6 +3,7 @@
 #include "app/editor/inspectors/SegmentedControl.h"
 #include "app/editor/inspectors/StyleBinding.h"
 #include "app/support/Settings.h"
+#include "app/support/SmallPushButton.h"
 #include "app/support/SystemFont.h"
 #include "core/document/PanelComposition.h"
 #include "core/model/Overloaded.h"
@@ -20,15 +21,6 @@
 namespace vorlix {
 
 namespace {
-
-QFont digitsFont(QFont::Weight weight)
-{
-    // Digits of one width keep a changing value from shaking its neighbours.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(11);
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -174,7 +166,7 @@ QLabel* PropertyBar::valueLabel(int width)
 {
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
-    label->setFont(digitsFont(QFont::Normal));
+    label->setFont(digitsFont(11));
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setFixedWidth(width);
     return label;
@@ -192,11 +184,7 @@ SegmentedControl* PropertyBar::largeImageControl(const std::vector<QIcon>& image
 
 QPushButton* PropertyBar::textButton(const QString& title, const QString& toolTip)
 {
-    auto* button = new QPushButton(title);
-    button->setAttribute(Qt::WA_MacSmallSize);
-    button->setFont(systemFont(11));
-    button->setToolTip(toolTip);
-    button->setAutoDefault(false);
+    auto* button = new SmallPushButton(title, toolTip);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -254,7 +242,7 @@ QComboBox* PropertyBar::fontPopup()
         }
         popup->addItem(*family);
         QFont font(*family);
-        font.setPointSize(12);
+        font.setPixelSize(12);
         popup->setItemData(popup->count() - 1, font, Qt::FontRole);
     }
     IndexAccess access{

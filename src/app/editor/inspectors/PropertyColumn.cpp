@@ -5,10 +5,11 @@
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/SwatchButton.h"
 #include "app/support/Beeper.h"
+#include "app/support/ElidedLabel.h"
 #include "app/support/Files.h"
 #include "app/support/Settings.h"
+#include "app/support/SystemFont.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -34,15 +35,6 @@ QWidget* makeSeparator(QWidget* parent)
     return rule;
 }
 
-QFont systemFont(double pointSize, bool semibold = false)
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
-    if (semibold)
-        font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 } // namespace
 
 PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Settings& settings, QWidget* parent)
@@ -54,7 +46,8 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
 
     m_stack = new QVBoxLayout(this);
     m_stack->setSpacing(8);
-    m_stack->setContentsMargins(4, 10, 4, 10);
+    // Everything is centred; the measure's title may take the column's whole width.
+    m_stack->setContentsMargins(1, 10, 1, 10);
     m_stack->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     m_optionsButton = addButton("slider.horizontal.3", u"Opzioni"_s, {});
@@ -119,18 +112,21 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
     m_stack->addWidget(m_separators.back(), 0, Qt::AlignHCenter);
 
     m_measureValue = new QLabel(this);
-    m_measureValue->setFont(systemFont(11, true));
+    m_measureValue->setFont(digitsFont(11, QFont::DemiBold));
     m_measureValue->setAlignment(Qt::AlignHCenter);
     m_measureSlider = new QSlider(Qt::Vertical, this);
     m_measureSlider->setFixedHeight(110);
     m_measureSlider->setAttribute(Qt::WA_MacSmallSize);
-    m_measureLabel = new QLabel(this);
+    m_measureLabel = new ElidedLabel(ElidedLabel::Cut::end, {}, this);
     m_measureLabel->setFont(systemFont(11));
-    m_measureLabel->setAlignment(Qt::AlignHCenter);
+    m_measureLabel->setAlignment(Qt::AlignCenter);
+    m_measureLabel->setFixedWidth(columnWidth - 2);
     m_measureLabel->setForegroundRole(QPalette::PlaceholderText);
     m_stack->addWidget(m_measureValue, 0, Qt::AlignHCenter);
     m_stack->addWidget(m_measureSlider, 0, Qt::AlignHCenter);
     m_stack->addWidget(m_measureLabel, 0, Qt::AlignHCenter);
+    // A column taller than its content keeps the room under it.
+    m_stack->addStretch(1);
     // While the slider is held every move is part of one step, which its release ends;
     // keys and the wheel change it by steps of their own.
     connect(m_measureSlider, &QSlider::valueChanged, this, [this] { measureChanged(); });
@@ -186,6 +182,10 @@ bool PropertyColumn::eventFilter(QObject* watched, QEvent* event)
 
 void PropertyColumn::fitPopover()
 {
+    // The bar may have been rebuilt since the popover last took its size, and the popover's
+    // layout keeps the bar's old size until told.
+    m_propertyBar->updateGeometry();
+    m_popover->layout()->activate();
     m_popover->adjustSize();
     const QRect button(m_optionsButton->mapToGlobal(QPoint(0, 0)), m_optionsButton->size());
     QPoint at(button.left() - m_popover->width(), button.center().y() - m_popover->height() / 2);
@@ -209,6 +209,8 @@ void PropertyColumn::showOptions()
     }
     fitPopover();
     m_popover->show();
+    // A pop-up button of the bar shown for the first time widens to its longest item.
+    fitPopover();
 }
 
 void PropertyColumn::saveCutOut()
@@ -272,7 +274,6 @@ void PropertyColumn::refresh()
         swatch->setSelected(context && swatch->color() == context->style.strokeColor);
 
     const bool cutOutTool = state && state->tool == Tool::cutOut;
-    m_measureLabel->setFont(systemFont(cutOutTool ? 9.5 : 11));
     if (cutOutTool) {
         m_measure.reset();
         {
@@ -283,7 +284,7 @@ void PropertyColumn::refresh()
         }
         setSliderValue(state->cutOutSensitivity * 100);
         m_measureValue->setText(QString::number(std::lround(sliderValue())) + u'%');
-        m_measureLabel->setText(u"Sensibilità"_s);
+        showMeasureTitle(u"Sensibilità"_s, 9.5);
         m_measureSlider->setToolTip(u"Sensibilità: quanto sfondo togliere attorno all'elemento"_s);
     } else if (context) {
         m_measure = StyleMeasure::primary(context->kinds);
@@ -296,7 +297,7 @@ void PropertyColumn::refresh()
         }
         setSliderValue(context->style.*(m_measure->field));
         m_measureValue->setText(m_measure->formatted(sliderValue()));
-        m_measureLabel->setText(m_measure->title);
+        showMeasureTitle(m_measure->title, 11);
         m_measureSlider->setToolTip(m_measure->title + u" (anche Alt + rotella)"_s);
     } else {
         m_measure.reset();
@@ -308,6 +309,16 @@ void PropertyColumn::refresh()
     m_measureLabel->setVisible(sliderShown);
     m_separators[0]->setVisible(swatchesShown);
     m_separators[1]->setVisible(sliderShown);
+}
+
+// A title wider than the column steps down to the caption size before it is cut.
+void PropertyColumn::showMeasureTitle(const QString& title, double pixels)
+{
+    QFont font = systemFont(pixels);
+    if (QFontMetrics(font).horizontalAdvance(title) > m_measureLabel->width())
+        font = systemFont(std::min(pixels, ColumnButton::titlePixelSize));
+    m_measureLabel->setFont(font);
+    m_measureLabel->setText(title);
 }
 
 void PropertyColumn::measureChanged()

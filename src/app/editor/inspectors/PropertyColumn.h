@@ -10,6 +10,7 @@
 // a change by keys or the wheel is a step of its own. Main thread only.
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/support/ElidedLabel.h"
 #include "core/model/StyleMeasure.h"
 
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ public:
     const std::vector<QWidget*>& separators() const { return m_separators; }
     QSlider* measureSlider() const { return m_measureSlider; }
     QLabel* measureValue() const { return m_measureValue; }
-    QLabel* measureLabel() const { return m_measureLabel; }
+    ElidedLabel* measureLabel() const { return m_measureLabel; }
     const std::optional<StyleMeasure>& measure() const { return m_measure; }
 
 protected:
@@ -74,6 +75,7 @@ private:
     void saveCutOut();
     void cancelCutOut();
     void fitPopover();
+    void showMeasureTitle(const QString& title, double pixels);
     void setSliderValue(double value);
     double sliderValue() const;
 
@@ -89,7 +91,7 @@ private:
     std::vector<ColumnButton*> m_cutOutButtons;
     QWidget* m_swatchStack = nullptr;
     std::vector<SwatchButton*> m_swatches;
-    QLabel* m_measureLabel = nullptr;
+    ElidedLabel* m_measureLabel = nullptr;
     QLabel* m_measureValue = nullptr;
     QSlider* m_measureSlider = nullptr;
     std::optional<StyleMeasure> m_measure;

@@ -4,6 +4,7 @@
 #include "app/support/Alerts.h"
 #include "app/support/Beeper.h"
 #include "app/support/Settings.h"
+#include "app/support/SystemFont.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -16,12 +17,6 @@ namespace {
 
 constexpr double dialogFontSize = 13;
 constexpr double dialogFieldWidth = 240;
-
-QFont smallFont(QFont font)
-{
-    font.setPointSizeF(11);
-    return font;
-}
 
 } // namespace
 
@@ -53,7 +48,7 @@ QToolButton* StylePresetMenu::makePopup(AnnotationKind kind)
     auto* button = new QToolButton;
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setFont(smallFont(button->font()));
+    button->setFont(withPixelSize(button->font(), 11));
     button->setToolTip(u"Preset di stile: salva lo stile attuale e richiamalo con i tasti 1–9"_s);
     auto* menu = new QMenu(button);
     const std::string_view kindText = enumText(kind);

@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorlix {
@@ -310,8 +311,10 @@ void EditorWindow::showEvent(QShowEvent* event)
     // Once more when the window has its final width.
     QPointer<EditorWindow> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self)
+        if (self) {
             self->fitToolbar();
+            self->keepColumnWhole();
+        }
     });
     m_canvas->setFocus();
 }
@@ -444,11 +447,26 @@ void EditorWindow::canvasStateChanged()
 {
     m_toolbar->setActiveTool(m_canvas->tool());
     m_column->refresh();
+    keepColumnWhole();
     updateRulers();
     const DocumentModel& model = m_document->model();
     const Rect bounds = canvasBounds(model);
     const double pixelsPerPoint = Exporter::pixelsPerPoint(model, ProjectDocument::pictureOptions());
     m_sizeBadge->showSize(bounds.isNull() ? QSizeF() : QSizeF(bounds.size.width, bounds.size.height) * pixelsPerPoint);
+}
+
+// The column's buttons, swatches and slider never squeeze into one another: the window
+// is at least as high as they need under its menu bar and toolbar as they show, and grows
+// when the column gains a row of buttons.
+void EditorWindow::keepColumnWhole()
+{
+    if (!isVisible())
+        return;
+    const int chrome = height() - centralWidget()->height();
+    const int needed =
+        std::max(int(EditorWindowSizing::minimumHeight), chrome + centralWidget()->minimumSizeHint().height());
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
 }
 
 void EditorWindow::updateTitle()

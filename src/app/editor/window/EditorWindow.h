@@ -92,6 +92,7 @@ private:
     // A badge fades while the pointer is over it; nothing when the pointer left the canvas.
     void hoverBadges(std::optional<QPointF> viewportPosition);
     void canvasStateChanged();
+    void keepColumnWhole();
     void updateTitle();
     void updateRulers();
     void placeBadges();

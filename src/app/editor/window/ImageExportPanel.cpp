@@ -30,11 +30,14 @@ constexpr int controlWidth = 232;
 constexpr std::array sizes{ExportSize::original, ExportSize::normal, ExportSize::maxWidth1200, ExportSize::maxWidth800};
 constexpr std::array backgrounds{ExportBackground::document, ExportBackground::transparent, ExportBackground::white};
 
+// At least 232 wide, and as wide as its longest item: "Larghezza massima 1200 px — 3200 ×
+// 1800" does not fit in 232. The column of choices takes the width of the widest.
 QComboBox* comboBox(const QStringList& items)
 {
     auto* box = new QComboBox;
     box->addItems(items);
-    box->setFixedWidth(controlWidth);
+    box->setMinimumWidth(controlWidth);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }
 
@@ -81,7 +84,7 @@ ImageExportPanel::ImageExportPanel(const ProjectDocument& document, Settings& se
     m_qualityValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_qualityValue->setFixedWidth(40);
     auto* qualityRow = new QWidget;
-    qualityRow->setFixedWidth(controlWidth);
+    qualityRow->setMinimumWidth(controlWidth);
     auto* qualityLayout = new QHBoxLayout(qualityRow);
     qualityLayout->setContentsMargins(0, 0, 0, 0);
     qualityLayout->setSpacing(6);
@@ -101,7 +104,7 @@ ImageExportPanel::ImageExportPanel(const ProjectDocument& document, Settings& se
     for (int row = 0; row < int(rows.size()); ++row) {
         rows[row].first->setBuddy(rows[row].second == qualityRow ? m_quality : rows[row].second);
         grid->addWidget(rows[row].first, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(rows[row].second, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(rows[row].second, row, 1, Qt::AlignVCenter);
     }
     if (auto* dialogLayout = qobject_cast<QGridLayout*>(layout()))
         dialogLayout->addWidget(accessory, dialogLayout->rowCount(), 0, 1, -1, Qt::AlignHCenter);

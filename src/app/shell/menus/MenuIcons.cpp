@@ -1,6 +1,6 @@
 #include "app/shell/menus/MenuIcons.h"
 
-#include "app/support/Icon.h"
+#include "app/support/SymbolIcons.h"
 
 #include <QAction>
 #include <QMenu>
@@ -94,56 +94,6 @@ constexpr std::array<TitleSymbol, 71> titles{{
     {u"Porta tutto in primo piano", "macwindow.on.rectangle"},
 }};
 
-// A symbol's icon in the freedesktop naming, and the interface's own drawing of it.
-struct SymbolIcon {
-    std::string_view symbol;
-    const char* themeName;
-    const Icon& (*drawn)();
-};
-
-const std::array<SymbolIcon, 40> symbols{{
-    {"info.circle", "help-about", nullptr},
-    {"gearshape", "preferences-system", nullptr},
-    {"eye.slash", "view-hidden", nullptr},
-    {"eye", "view-visible", nullptr},
-    {"power", "application-exit", nullptr},
-    {"arrow.right.circle", "go-next", nullptr},
-    {"arrow.counterclockwise", "view-refresh", nullptr},
-    {"rectangle.dashed", "select-rectangular", &Icon::crop},
-    {"display", "video-display", nullptr},
-    {"text.viewfinder", "edit-find", &Icon::ocr},
-    {"ellipsis.circle", "view-more", &Icon::more},
-    {"repeat", "media-playlist-repeat", nullptr},
-    {"macwindow", "window", nullptr},
-    {"timer", "chronometer", nullptr},
-    {"photo", "image-x-generic", &Icon::addImage},
-    {"doc.on.clipboard", "edit-paste", nullptr},
-    {"doc", "document-open", nullptr},
-    {"clock", "document-open-recent", nullptr},
-    {"pin", "window-pin", &Icon::pin},
-    {"xmark", "window-close", nullptr},
-    {"folder", "folder-open", nullptr},
-    {"square.and.arrow.down.on.square", "document-save-as", nullptr},
-    {"square.and.arrow.down", "document-save", nullptr},
-    {"doc.on.doc", "edit-copy", &Icon::copy},
-    {"square.and.arrow.up", "document-export", &Icon::export_},
-    {"paperplane", "document-send", &Icon::share},
-    {"printer", "document-print", nullptr},
-    {"arrow.uturn.backward", "edit-undo", nullptr},
-    {"arrow.uturn.forward", "edit-redo", nullptr},
-    {"scissors", "edit-cut", nullptr},
-    {"trash", "edit-delete", nullptr},
-    {"checkmark.square", "edit-select-all", nullptr},
-    {"plus.rectangle.on.rectangle", "insert-image", &Icon::addImage},
-    {"square.grid.2x2", "view-grid", &Icon::layoutGrid},
-    {"rectangle.split.1x2", "view-split-top-bottom", &Icon::layoutVertical},
-    {"rectangle.split.2x1", "view-split-left-right", &Icon::layoutHorizontal},
-    {"rotate.left", "object-rotate-left", nullptr},
-    {"rotate.right", "object-rotate-right", nullptr},
-    {"plus.magnifyingglass", "zoom-in", nullptr},
-    {"minus.magnifyingglass", "zoom-out", nullptr},
-}};
-
 constexpr int menuIconSize = 16;
 
 QString titleOf(const QAction& action)
@@ -171,18 +121,7 @@ std::optional<std::string_view> symbol(const QString& title)
     return best->symbol;
 }
 
-QIcon icon(std::string_view symbol)
-{
-    for (const SymbolIcon& row : symbols) {
-        if (row.symbol != symbol)
-            continue;
-        QIcon themed = QIcon::fromTheme(QString::fromLatin1(row.themeName));
-        if (!themed.isNull())
-            return themed;
-        return row.drawn ? row.drawn().templateImage(QSize(menuIconSize, menuIconSize)) : QIcon();
-    }
-    return {};
-}
+QIcon icon(std::string_view symbol) { return SymbolIcons::icon(symbol, menuIconSize); }
 
 void apply(QMenu& menu)
 {

@@ -1,7 +1,6 @@
 #pragma once
 // The icons of menu items, chosen by their titles: one table from titles to symbol
-// names, and one from symbol names to the desktop's icon theme, with drawn icons where
-// the theme has none (a bare X server has no theme at all).
+// names, whose pictures SymbolIcons gives.
 
 #include <QIcon>
 #include <QString>
@@ -21,7 +20,8 @@ void apply(QMenu& menu);
 // longest key that begins the title (the earlier of equally long ones), else none.
 std::optional<std::string_view> symbol(const QString& title);
 
-// The icon of a symbol name: the theme's icon, else a drawn one, else a null icon.
+// The icon of a symbol name at the menus' size: the theme's icon, else a drawn one, else
+// a null icon.
 QIcon icon(std::string_view symbol);
 
 } // namespace vorlix::MenuIcons

@@ -16,10 +16,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -48,13 +54,122 @@ QAction* addPlain(QMenu& menu, const QString& title, bool enabled = true)
     return action;
 }
 
+bool isThumbnail(const QIcon& icon) { return icon.availableSizes() == QList<QSize>{StatusMenu::thumbnailSize}; }
+
+// A shot's picture centred in 54 × 34, keeping its proportions, with a thin frame; drawn
+// again for each device pixel ratio. Its one size is what tells the menu's style apart.
+class ThumbnailIconEngine final : public QIconEngine {
+public:
+    explicit ThumbnailIconEngine(QImage image) : m_image(std::move(image)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        if (m_image.isNull())
+            return;
+        const QSizeF box = QSizeF(StatusMenu::thumbnailSize).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
+        const double scale = std::min(box.width() / m_image.width(), box.height() / m_image.height());
+        const QSizeF drawn(m_image.width() * scale, m_image.height() * scale);
+        const QRectF target(
+            QPointF(rect.x() + (rect.width() - drawn.width()) / 2, rect.y() + (rect.height() - drawn.height()) / 2),
+            drawn);
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(target, m_image);
+        painter->setPen(QPen(QGuiApplication::palette().color(QPalette::Mid), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(target.adjusted(0.25, 0.25, -0.25, -0.25));
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const QSize logical = actualSize(size, mode, state);
+        if (logical.isEmpty() || !(scale > 0))
+            return {};
+        QPixmap pixmap((QSizeF(logical) * scale).toSize());
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), logical), mode, state);
+        return pixmap;
+    }
+
+    // The thumbnail's own size, made smaller (never larger) to fit `size`.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        if (size.width() >= StatusMenu::thumbnailSize.width() && size.height() >= StatusMenu::thumbnailSize.height())
+            return StatusMenu::thumbnailSize;
+        return StatusMenu::thumbnailSize.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {StatusMenu::thumbnailSize}; }
+    QString key() const override { return QStringLiteral("vorlix-thumbnail"); }
+    QIconEngine* clone() const override { return new ThumbnailIconEngine(m_image); }
+
+private:
+    QImage m_image;
+};
+
+// The tray menu's look with thumbnails: they show at their own 54 × 34 in a picture column
+// that wide, every other icon at the style's small icon size. Styles size a menu's
+// pictures by one square size, which would show a 54 × 34 thumbnail as a 16 × 10 one.
+class ThumbnailMenuStyle final : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize) {
+            const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            // Asked without an item, the menu wants the width of its picture column.
+            const auto* menu = item ? nullptr : qobject_cast<const QMenu*>(widget);
+            if ((item && isThumbnail(item->icon)) || (menu && holdsThumbnails(*menu)))
+                return StatusMenu::thumbnailSize.width();
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // A tick, and the sunken square under a ticked item's picture, keep their own size in
+    // the wide picture column.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const bool tick = element == PE_IndicatorCheckBox;
+        if (option && (tick || element == PE_PanelButtonCommand) && qobject_cast<const QMenu*>(widget)) {
+            const int side = tick ? pixelMetric(PM_IndicatorWidth, option, widget) : option->rect.height();
+            QRect square(0, 0, side, side);
+            square.moveCenter(option->rect.center());
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton kept = *button;
+                kept.rect = square;
+                return QProxyStyle::drawPrimitive(element, &kept, painter, widget);
+            }
+            QStyleOption kept = *option;
+            kept.rect = square;
+            return QProxyStyle::drawPrimitive(element, &kept, painter, widget);
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    static bool holdsThumbnails(const QMenu& menu)
+    {
+        const QList<QAction*> actions = menu.actions();
+        return std::any_of(actions.begin(), actions.end(), [](const QAction* a) { return isThumbnail(a->icon()); });
+    }
+};
+
 } // namespace
 
-StatusMenu::StatusMenu(Settings& settings) : m_settings(settings)
+StatusMenu::StatusMenu(Settings& settings) : m_settings(settings), m_style(std::make_unique<ThumbnailMenuStyle>())
 {
+    m_menu.setStyle(m_style.get());
     sources.recentEntries = [](int limit) { return CommandCenter::shared().history().recentEntries(limit); };
-    sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
-        return CommandCenter::shared().history().thumbnail(entry, maxPixelSize);
+    sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done) {
+        CommandCenter::shared().history().thumbnailLater(entry, maxPixelSize, receiver, std::move(done));
     };
     sources.hasLastArea = [] { return CaptureService::hasShared() && CaptureService::shared().lastArea().has_value(); };
     sources.hasPinnedImages = [] { return !PinWindowController::open().empty(); };
@@ -65,6 +180,8 @@ StatusMenu::StatusMenu(Settings& settings) : m_settings(settings)
     sources.addUpdateItem = [](QMenu& menu) { UpdateChecker::shared().menuItem(menu); };
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuild(); });
 }
+
+StatusMenu::~StatusMenu() = default;
 
 void StatusMenu::rebuild()
 {
@@ -140,9 +257,12 @@ void StatusMenu::addRecentShots(const std::vector<HistoryEntry>& entries, bool h
     for (const HistoryEntry& entry : entries) {
         QAction* action =
             MenuCommandTarget::item(title(entry, now), AppCommand::historyEntry(entry.id), std::nullopt, &m_menu);
-        // Titles come from the calendar only; nothing of the shot's own text is shown.
-        if (const QImage image = sources.thumbnail(entry, thumbnailPixelSize); !image.isNull())
-            action->setIcon(thumbnail(image));
+        // Titles come from the calendar only; nothing of the shot's own text is shown. The
+        // empty frame keeps the row's height while the thumbnail is made.
+        action->setIcon(emptyThumbnail());
+        sources.thumbnail(entry, thumbnailPixelSize, action, [action](const QImage& image) {
+            action->setIcon(image.isNull() ? QIcon() : thumbnail(image));
+        });
         m_menu.addAction(action);
     }
     if (entries.empty()) {
@@ -199,26 +319,9 @@ QString StatusMenu::title(const HistoryEntry& entry, const QDateTime& now)
     return day + u", "_s + local.toString(u"HH:mm"_s);
 }
 
-QIcon StatusMenu::thumbnail(const QImage& image)
-{
-    const double dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QImage canvas(thumbnailSize * dpr, QImage::Format_ARGB32_Premultiplied);
-    canvas.setDevicePixelRatio(dpr);
-    canvas.fill(Qt::transparent);
-    const double scale =
-        std::min(double(thumbnailSize.width()) / image.width(), double(thumbnailSize.height()) / image.height());
-    const QSizeF drawn(image.width() * scale, image.height() * scale);
-    const QRectF target(
-        QPointF((thumbnailSize.width() - drawn.width()) / 2, (thumbnailSize.height() - drawn.height()) / 2), drawn);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
-    QColor separator = QGuiApplication::palette().color(QPalette::Mid);
-    painter.setPen(QPen(separator, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(target.adjusted(0.25, 0.25, -0.25, -0.25));
-    painter.end();
-    return QIcon(QPixmap::fromImage(canvas));
-}
+QIcon StatusMenu::thumbnail(const QImage& image) { return QIcon(new ThumbnailIconEngine(image)); }
+
+// Keeps the thumbnail's place while the shot's picture is read.
+QIcon StatusMenu::emptyThumbnail() { return QIcon(new ThumbnailIconEngine(QImage())); }
 
 } // namespace vorlix

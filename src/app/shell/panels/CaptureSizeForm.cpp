@@ -1,5 +1,8 @@
 #include "app/shell/panels/CaptureSizeForm.h"
 
+#include "app/support/SystemFont.h"
+#include "app/support/WrappingLabel.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -37,15 +40,11 @@ CaptureSizeForm::CaptureSizeForm(const CaptureSize& size, bool favorite, bool fo
       m_forCapture(forCapture),
       m_width(new QLineEdit),
       m_height(new QLineEdit),
-      m_note(new QLabel),
+      m_note(new WrappingLabel),
       m_ratio(new QCheckBox(u"Solo proporzioni"_s))
 {
-    m_note->setWordWrap(true);
     m_note->setMaximumWidth(noteWidth);
-    m_note->setTextFormat(Qt::PlainText);
-    QFont small = m_note->font();
-    small.setPixelSize(11);
-    m_note->setFont(small);
+    m_note->setFont(withPixelSize(m_note->font(), 11));
     m_note->setPalette(secondaryText(m_note->palette()));
 
     const auto clamp = [](std::int64_t value) {

@@ -4,6 +4,8 @@
 #include "app/shell/panels/QuickPreviewLayout.h"
 #include "app/support/Files.h"
 #include "app/support/Settings.h"
+#include "app/support/SmallPushButton.h"
+#include "app/support/SystemFont.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -58,18 +60,10 @@ protected:
     }
 };
 
-QFont controlFont(QFont font)
-{
-    font.setPixelSize(controlFontPixels);
-    return font;
-}
-
 QPushButton* smallButton(const QString& title)
 {
-    auto* button = new QPushButton(title);
-    button->setFont(controlFont(button->font()));
+    auto* button = new SmallPushButton(title);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -168,7 +162,7 @@ std::unique_ptr<QWidget> QuickPreview::makePanel()
     m_thumbnail = thumbnail;
 
     auto* note = new QLabel(u"Copiato negli appunti"_s);
-    note->setFont(controlFont(note->font()));
+    note->setFont(withPixelSize(note->font(), controlFontPixels));
     QPalette secondary = note->palette();
     secondary.setColor(QPalette::WindowText, panel->palette().color(QPalette::PlaceholderText));
     note->setPalette(secondary);
@@ -180,9 +174,10 @@ std::unique_ptr<QWidget> QuickPreview::makePanel()
     connect(save, &QPushButton::clicked, this, &QuickPreview::save);
     connect(close, &QPushButton::clicked, this, &QuickPreview::close);
 
+    // The note and the three buttons together are wider than the panel: the note takes a
+    // line of its own above the buttons, within the same height.
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(note);
     row->addStretch(1);
     row->addWidget(edit);
     row->addWidget(save);
@@ -193,7 +188,11 @@ std::unique_ptr<QWidget> QuickPreview::makePanel()
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(8);
     column->addWidget(thumbnail, 0, Qt::AlignHCenter);
-    column->addLayout(row);
+    auto* below = new QVBoxLayout;
+    below->setSpacing(2);
+    below->addWidget(note);
+    below->addLayout(row);
+    column->addLayout(below);
 
     panel->installEventFilter(this);
     return panel;
@@ -221,6 +220,12 @@ void QuickPreview::deleteRetiredPanels()
         const auto* thumbnail = panel->findChild<PreviewThumbnail*>();
         return !thumbnail || !thumbnail->isDragging();
     });
+    // Once nothing shows or drags the shot, its pixels, a whole screen's, go.
+    if (m_panel || !m_retired.empty() || !m_shot)
+        return;
+    m_shot.reset();
+    if (m_hooks.shotReleased)
+        m_hooks.shotReleased();
 }
 
 void QuickPreview::scheduleHide() { m_hideTimer.start(m_hideDelay); }

@@ -2,6 +2,7 @@
 
 #include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"
+#include "app/support/SymbolIcons.h"
 #include "app/support/SystemFont.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/FloatingWindow.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -21,6 +23,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +33,10 @@ namespace vorlix {
 namespace {
 
 constexpr Qt::WindowFlags floatingFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+// A floating panel: a title and a close button, and resizable, but neither maximised nor
+// minimised.
+constexpr Qt::WindowFlags panelFlags =
+    floatingFlags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 constexpr std::array opacityPercents{100, 80, 60, 40, 20};
 
 // The size closest to `size` with the proportions of `aspect`, following the side the
@@ -105,15 +113,11 @@ private:
     QString m_text;
 };
 
-QToolButton* barButton(const QString& themeIcon, const QString& name, const QString& toolTip,
+QToolButton* barButton(std::string_view symbol, const QString& name, const QString& toolTip,
                        std::function<void()> action)
 {
     auto* button = new QToolButton;
-    const QIcon icon = QIcon::fromTheme(themeIcon);
-    if (icon.isNull())
-        button->setText(name);
-    else
-        button->setIcon(icon);
+    button->setIcon(SymbolIcons::icon(symbol, 16));
     button->setAccessibleName(name);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
@@ -127,9 +131,12 @@ QToolButton* barButton(const QString& themeIcon, const QString& name, const QStr
 class PinWindow : public QWidget {
 public:
     PinWindow(PinWindowController& controller, QSize aspect)
-        : QWidget(nullptr, floatingFlags), m_controller(controller), m_aspect(aspect)
+        : QWidget(nullptr, panelFlags), m_controller(controller), m_aspect(aspect)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
+        m_keepAspect.setSingleShot(true);
+        m_keepAspect.setInterval(0);
+        connect(&m_keepAspect, &QTimer::timeout, this, [this] { keepAspect(); });
     }
 
     void applyAspectHint()
@@ -146,19 +153,67 @@ protected:
             m_controller.windowWillClose();
     }
 
+    // A window manager that offers maximising a resizable window whatever it asks (openbox
+    // does) finds the pin back at its size: a maximised pin would lose its proportions.
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::WindowStateChange || !isEnlarged())
+            return;
+        m_keepAspect.stop();
+        if (!m_restoring) {
+            m_restoring = m_normalSize;
+            QTimer::singleShot(restoreTimeout, this, [this] { m_restoring.reset(); });
+        }
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~enlarged);
+            if (m_restoring)
+                resize(*m_restoring);
+        });
+    }
+
+    // A new size is set right once the events that came with it are handled: a maximised
+    // window's size and state come one after the other, in either order. The sizes a
+    // maximise passes through on its way back are left as they come.
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        const QSize kept = keepingAspect(event->size(), event->oldSize(), QSizeF(m_aspect));
-        if (kept != event->size()) {
-            resize(kept);
-            applyAspectHint();
+        if (m_restoring) {
+            if (event->size() == *m_restoring)
+                m_restoring.reset();
+            return;
         }
+        if (!m_keepAspect.isActive())
+            m_resizedFrom = event->oldSize();
+        m_keepAspect.start();
     }
 
 private:
+    static constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+    static constexpr int restoreTimeout = 1000;
+
+    bool isEnlarged() const { return windowState() & enlarged; }
+
+    void keepAspect()
+    {
+        if (isEnlarged())
+            return;
+        const QSize kept = keepingAspect(size(), m_resizedFrom, QSizeF(m_aspect));
+        if (kept == size()) {
+            m_normalSize = kept;
+            return;
+        }
+        resize(kept);
+        applyAspectHint();
+    }
+
     PinWindowController& m_controller;
     QSize m_aspect;
+    QTimer m_keepAspect;
+    QSize m_resizedFrom;
+    // The last size the pin settled at, and the one it is returning to from a maximise.
+    QSize m_normalSize;
+    std::optional<QSize> m_restoring;
 };
 
 class PinLockBar : public QWidget {
@@ -343,15 +398,14 @@ void PinWindowController::showLockBar()
     auto* row = new QHBoxLayout(bar);
     row->setSpacing(8);
     row->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(barButton(u"window-close"_s, u"Chiudi"_s, u"Chiudi il leggio"_s, [self] {
+    row->addWidget(barButton("xmark.circle.fill", u"Chiudi"_s, u"Chiudi il leggio"_s, [self] {
         if (self)
             self->closeWindow();
     }));
-    row->addWidget(
-        barButton(u"object-unlocked"_s, u"Sblocca"_s, u"Sblocca: l'immagine torna a ricevere i clic"_s, [self] {
-            if (self)
-                self->unlock();
-        }));
+    row->addWidget(barButton("lock.open.fill", u"Sblocca"_s, u"Sblocca: l'immagine torna a ricevere i clic"_s, [self] {
+        if (self)
+            self->unlock();
+    }));
     auto* label = new ElidedLabel(m_title + u" · trasparente ai clic"_s);
     label->setFont(systemFont(11, QFont::Medium));
     row->addWidget(label, 1);

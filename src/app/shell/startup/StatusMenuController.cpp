@@ -3,8 +3,10 @@
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Icons.h"
+#include "platform/TrayColors.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
@@ -57,12 +59,23 @@ StatusMenuController::StatusMenuController(Settings& settings, QObject* parent)
 }
 
 StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& updates, QObject* parent)
-    : QObject(parent), m_updates(updates), m_content(settings), m_statusItem(std::make_unique<QSystemTrayIcon>())
+    : QObject(parent),
+      m_updates(updates),
+      m_trayColors(new TrayColors(this)),
+      m_content(settings),
+      m_statusItem(std::make_unique<QSystemTrayIcon>())
 {
     m_content.sources.addUpdateItem = [&updates](QMenu& menu) { updates.menuItem(menu); };
     connect(&updates, &UpdateChecker::statusChanged, this, &StatusMenuController::refreshUpdateBadge);
+    connect(m_trayColors, &TrayColors::changed, this, &StatusMenuController::refreshIcon);
+    qApp->installEventFilter(this);
     refreshUpdateBadge();
     m_statusItem->setContextMenu(&m_content.menu()); // rebuilt by the menu itself as it opens
+    // The tray opens the menu for the right button only; the left one opens it too.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_content.menu().popup(QCursor::pos());
+    });
     rebuild();
     m_statusItem->show();
 }
@@ -78,10 +91,25 @@ void StatusMenuController::rebuild() { m_content.rebuild(); }
 void StatusMenuController::refreshUpdateBadge()
 {
     m_badgeShown = m_updates.status().isUpdateAvailable();
-    const QIcon icon = Icons::menuBarIcon();
-    m_statusItem->setIcon(m_badgeShown ? QIcon(new BadgedIconEngine(icon)) : icon);
+    refreshIcon();
     m_statusItem->setToolTip(m_badgeShown ? AppConfig::name() + u": è disponibile una versione nuova"_s
                                           : Icons::menuBarIconDescription());
+}
+
+void StatusMenuController::refreshIcon()
+{
+    const std::optional<QColor> trayInk = m_trayColors->foreground();
+    const QIcon icon =
+        Icons::menuBarIcon(trayInk.value_or(QGuiApplication::palette().color(QPalette::WindowText)), !trayInk);
+    m_statusItem->setIcon(m_badgeShown ? QIcon(new BadgedIconEngine(icon)) : icon);
+}
+
+// A new desktop theme may come with a panel of another colour.
+bool StatusMenuController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        refreshIcon();
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace vorlix

@@ -1,9 +1,11 @@
 #pragma once
 // The application's icon in the system tray and the menu that drops down from it. The
 // icon is the application's only permanent presence on screen: the tray icon with the
-// application's name as tool tip. The menu is built again each time it is about to
-// open, so that what it shows is always current. While an update is available the icon
-// carries a red dot and the tool tip says so.
+// application's name as tool tip, a template drawn in the tray's text colour (or, when
+// the tray does not tell it, in the desktop's, thinly ringed to show on any panel). The
+// menu is built again each time it is about to open, so that what it shows is always
+// current. While an update is available the icon carries a red dot and the tool tip
+// says so.
 
 #include "app/shell/menus/StatusMenu.h"
 
@@ -17,6 +19,7 @@ class QSystemTrayIcon;
 namespace vorlix {
 
 class Settings;
+class TrayColors;
 class UpdateChecker;
 
 class StatusMenuController : public QObject {
@@ -39,8 +42,14 @@ public:
     void refreshUpdateBadge();
     bool updateBadgeShown() const { return m_badgeShown; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void refreshIcon();
+
     UpdateChecker& m_updates;
+    TrayColors* m_trayColors;
     bool m_badgeShown = false;
     StatusMenu m_content;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;

@@ -136,6 +136,26 @@ TEST_F(PropertyColumnTest, AnInvalidPaletteShowsTheStandardColoursAndAChangeRebu
     EXPECT_EQ(column.swatches()[4]->color(), RGBAColor::hex("#123456"));
 }
 
+// Room to spare goes under the slider; a title wider than the column is shown smaller,
+// and cut at its end with the whole title in its tool tip only when it still does not fit.
+TEST_F(PropertyColumnTest, InATallColumnTheSliderStaysUnderItsValueAndTitlesFit)
+{
+    column.resize(PropertyColumn::columnWidth, 1200);
+    canvas.view.setTool(Tool::cutOut);
+    QApplication::processEvents();
+    EXPECT_EQ(column.measureSlider()->y() - column.measureValue()->geometry().bottom() - 1, 8);
+    EXPECT_EQ(column.measureLabel()->y() - column.measureSlider()->geometry().bottom() - 1, 8);
+
+    for (const Tool tool : {Tool::arrow, Tool::text, Tool::lens}) {
+        canvas.view.setTool(tool);
+        QApplication::processEvents();
+        const ElidedLabel& title = *column.measureLabel();
+        SCOPED_TRACE(title.text().toStdString());
+        EXPECT_LE(title.fontMetrics().horizontalAdvance(title.shownText()), title.contentsRect().width());
+        EXPECT_EQ(title.toolTip(), title.shownText() == title.text() ? QString() : title.text());
+    }
+}
+
 TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
 {
     canvas.view.setTool(Tool::cutOut);
@@ -144,7 +164,7 @@ TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
     EXPECT_EQ(column.measureSlider()->value(), 1250);
     EXPECT_EQ(column.measureValue()->text(), u"13%"_s);
     EXPECT_EQ(column.measureLabel()->text(), u"Sensibilità"_s);
-    EXPECT_EQ(column.measureLabel()->font().pointSizeF(), 9.5);
+    EXPECT_EQ(column.measureLabel()->font().pixelSize(), 9);
     EXPECT_FALSE(column.measure());
 
     column.measureSlider()->setValue(3740);
@@ -162,7 +182,8 @@ TEST_F(PropertyColumnTest, TheMeasureIsRoundedToItsStepAndNamedAfterItsTitle)
     canvas.view.setSelection({uuid(14)});
     ASSERT_TRUE(column.measure());
     EXPECT_EQ(column.measureLabel()->text(), u"Ingrandimento"_s);
-    EXPECT_EQ(column.measureLabel()->font().pointSizeF(), 11);
+    // "Ingrandimento" is wider than the column at 11 pixels.
+    EXPECT_EQ(column.measureLabel()->font().pixelSize(), 9);
 
     column.measureSlider()->setValue(340);
     const Annotation& lens = canvas.editor.model().panels[0].annotations.back();

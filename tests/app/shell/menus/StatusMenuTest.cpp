@@ -7,7 +7,10 @@
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 
+#include "app/shell/menus/MenuIcons.h"
+
 #include <QAction>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -36,12 +39,13 @@ struct Fixture {
             std::vector<HistoryEntry> given(entries.begin(), entries.begin() + std::min<int>(limit, entries.size()));
             return given;
         };
-        menu.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
+        menu.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject*,
+                                    const ThumbnailCompletion& done) {
             if (entry.pixelWidth == 0)
-                return QImage(); // unreadable
+                return done({}); // unreadable
             QImage image(maxPixelSize, maxPixelSize / 2, QImage::Format_RGB32);
             image.fill(Qt::darkGreen);
-            return image;
+            done(image);
         };
         menu.sources.hasLastArea = [this] { return lastArea; };
         menu.sources.hasPinnedImages = [this] { return pinned; };
@@ -144,6 +148,48 @@ TEST(StatusMenuTest, RecentShotsOrTheirPlaceholderStandUnderTheHeading)
     EXPECT_FALSE(first->icon().isNull());
     EXPECT_EQ(MenuCommandTarget::command(*first), AppCommand::historyEntry(f.entries[0].id));
     EXPECT_TRUE(f.menu.menu().actions().at(heading + 3)->icon().isNull()); // unreadable thumbnail
+}
+
+// On a desktop without an icon theme, as on one with.
+TEST(StatusMenuTest, EveryItemShowsItsPictureAndARecentShotItsWholeThumbnail)
+{
+    Fixture f;
+    f.pinned = true;
+    f.entries = {entryAt(now, 1)};
+    f.menu.sources.thumbnail = [](const HistoryEntry&, int maxPixelSize, QObject*, const ThumbnailCompletion& done) {
+        QImage image(maxPixelSize, maxPixelSize * 5 / 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        done(image);
+    };
+    f.menu.rebuild();
+    const std::function<void(const QMenu&)> pictured = [&](const QMenu& menu) {
+        for (const QAction* action : menu.actions()) {
+            const QString title = action->text().section(u'\t', 0, 0);
+            if (!action->isSeparator() && MenuIcons::symbol(title)) {
+                EXPECT_FALSE(action->icon().isNull()) << title.toStdString();
+            }
+            if (action->menu())
+                pictured(*action->menu());
+        }
+    };
+    pictured(f.menu.menu());
+
+    // The shot's picture shows 54 × 34 (a 16 × 10 one in an icon's square otherwise).
+    QMenu& menu = f.menu.menu();
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QImage shown = menu.grab(menu.actionGeometry(Fixture::find(menu, u"Oggi, 15:30"_s))).toImage();
+    QRect red;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                red |= QRect(x, y, 1, 1);
+        }
+    const double ratio = shown.devicePixelRatio();
+    EXPECT_NEAR(red.width() / ratio, 54, 2);
+    EXPECT_NEAR(red.height() / ratio, 34, 2);
+    menu.hide();
 }
 
 TEST(StatusMenuTest, FixedSizesAreSplitIntoSectionsAndCheckedAgainstTheScreens)

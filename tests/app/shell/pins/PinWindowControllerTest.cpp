@@ -207,6 +207,7 @@ TEST_F(PinnedImages, ResizingKeepsTheImagesProportions)
     };
     for (const Case& c : cases) {
         window->resize(c.requested);
+        QCoreApplication::processEvents(); // the size is set right once its events are handled
         EXPECT_EQ(window->size(), c.expected) << c.requested.width() << "x" << c.requested.height();
     }
 }

@@ -194,10 +194,33 @@ TEST_F(PinsOnTheDesktop, ClicksPassThroughALockedPinAndTheBarMovesUnlocksAndClos
     EXPECT_FALSE(waitForWindow(pinTitle, 300ms).has_value());
 }
 
-TEST_F(PinsOnTheDesktop, ResizingThroughTheWindowManagerKeepsTheProportions)
+TEST_F(PinsOnTheDesktop, APinIsAPanelThatCannotBeMaximisedAndKeepsItsProportions)
 {
     PinWindowController& made = pinAndWait({400, 200});
     QWidget* window = made.window();
+    // What the pin asks of the window manager (Motif hints, which most window managers
+    // follow for their buttons; openbox keeps its own): a floating utility panel that
+    // moves, resizes and closes, and neither maximises nor minimises.
+    EXPECT_TRUE(property(window->winId(), u"_NET_WM_WINDOW_TYPE"_s).contains(u"_NET_WM_WINDOW_TYPE_UTILITY"_s));
+    const QStringList hints =
+        property(window->winId(), u"_MOTIF_WM_HINTS"_s).section(u'=', 1).simplified().split(u", "_s);
+    ASSERT_EQ(hints.size(), 5) << hints.join(u' ').toStdString();
+    enum Function : unsigned { all = 1, resize = 2, move = 4, minimize = 8, maximize = 16, close = 32 };
+    const unsigned functions = hints[1].toUInt(nullptr, 16);
+    EXPECT_EQ(functions, resize | move | close) << hints[1].toStdString();
+    EXPECT_EQ(hints[0].toUInt(nullptr, 16) & 1u, 1u) << "the functions are given";
+
+    // openbox offers maximising anyway, here by a double click on the title bar: the pin
+    // stays as it was.
+    const QRect before = window->geometry();
+    const QRect frame = window->frameGeometry();
+    ASSERT_GT(before.top(), frame.top()) << "the pin has a title bar";
+    ASSERT_TRUE(movePointer(frame.center().x(), (frame.top() + before.top()) / 2));
+    ASSERT_TRUE(xdotool({u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s}));
+    processEventsFor(500ms);
+    EXPECT_TRUE(waitUntil([&] { return window->size() == before.size() && !window->isMaximized(); }, 5s))
+        << window->width() << "x" << window->height();
+
     ASSERT_TRUE(xdotool({u"windowsize"_s, QString::number(window->winId()), u"500"_s, u"120"_s}));
     EXPECT_TRUE(waitUntil([&] {
         const QSize size = window->size();

@@ -1,0 +1,366 @@
+// Every window and panel the program shows, built by its real constructor and shown as a
+// person meets it, checked by LookCheck (texts whole, nothing overlapping or outside its
+// window, settings rows aligned) at the device pixel ratio the test runs at (ctest runs
+// these tests at 1 and at 2). Each window's picture goes into the build's screenshots
+// folder, where `make screenshots` collects them.
+
+#include "LookCheck.h"
+
+#include "app/capture/ScrollCaptureControl.h"
+#include "app/editor/canvas/CanvasView.h"
+#include "app/editor/inspectors/PropertyBar.h"
+#include "app/editor/inspectors/PropertyColumn.h"
+#include "app/editor/window/EditorWindow.h"
+#include "app/editor/window/GuideExportDialog.h"
+#include "app/editor/window/ImageExportPanel.h"
+#include "app/settings/SettingsWindowController.h"
+#include "app/shell/menus/MainMenu.h"
+#include "app/shell/menus/StatusMenu.h"
+#include "app/shell/panels/CaptureSizeForm.h"
+#include "app/shell/panels/CaptureSizePanel.h"
+#include "app/shell/panels/QuickPreview.h"
+#include "app/shell/pins/PinWindowController.h"
+#include "app/support/Alerts.h"
+#include "app/support/CopyNotice.h"
+#include "app/support/DefaultsStore.h"
+#include "app/support/Settings.h"
+#include "app/support/TextResultPanel.h"
+#include "core/document/DocumentAnnotations.h"
+#include "support/ImageFixtures.h"
+#include "support/ModelBuilders.h"
+
+#include "../settings/SettingsFixture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vorlix;
+using namespace vorlix::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small window of another program, to capture and annotate.
+QImage sampleShot(QSize size = {720, 450})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(246, 246, 248));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, 0, size.width(), 38), QColor(226, 228, 233));
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(QColor::fromHsv(i * 40, 170, 235));
+        painter.drawEllipse(QPointF(20 + 20 * i, 19), 6, 6);
+    }
+    painter.fillRect(QRect(0, 38, 170, size.height() - 38), QColor(234, 236, 241));
+    painter.setPen(QColor(60, 64, 72));
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(15);
+    painter.setFont(font);
+    const QStringList items{u"Posta in arrivo"_s, u"Inviati"_s, u"Bozze"_s, u"Archivio"_s};
+    for (int i = 0; i < items.size(); ++i)
+        painter.drawText(QPointF(22, 76 + 32 * i), items[i]);
+    font.setPixelSize(22);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QPointF(200, 82), u"Riunione di giovedì"_s);
+    for (int line = 0; line < 6; ++line)
+        painter.fillRect(QRectF(200, 110 + 26 * line, 420 - 60 * (line % 3), 10), QColor(200, 203, 210));
+    painter.setBrush(QColor(38, 120, 230));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(200, 290, 140, 40), 8, 8);
+    return image;
+}
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The document of the editor pictures: the sample shot with an arrow, a frame, a step
+// number and a callout.
+std::unique_ptr<ProjectDocument> annotatedDocument(Settings& settings)
+{
+    auto document = std::make_unique<ProjectDocument>(settings);
+    EXPECT_TRUE(document->addImage(pngBytes(sampleShot()), u"png"_s, 1.0, u"Aggiungi immagine"_s));
+    document->editor().perform(u"Annota"_s, [](DocumentModel& doc) {
+        std::vector<Annotation>& notes = doc.panels.at(0).annotations;
+        notes.push_back(Annotation::make(uuid(11), AnnotationKind::rectangle, {{190, 282}, {350, 338}}));
+        notes.push_back(Annotation::make(uuid(12), AnnotationKind::arrow, {{600, 250}, {362, 300}}));
+        notes.push_back(Annotation::make(uuid(13), AnnotationKind::number, {{176, 66}}, u"1"_s));
+        // A callout's box corner, then its tail's tip.
+        notes.push_back(
+            Annotation::make(uuid(14), AnnotationKind::callout, {{420, 385}, {340, 345}}, u"Conferma qui"_s));
+    });
+    document->undoManager().removeAllActions();
+    document->undoManager().markClean();
+    return document;
+}
+
+std::string lines(const QStringList& faults) { return faults.join(u'\n').toStdString(); }
+
+class WindowLooks : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The interface font of a common desktop; DejaVu is one of the widest, so what fits
+        // here fits with most.
+        QApplication::setFont(QFont(u"DejaVu Sans"_s, 10));
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Shows `window` as it opens, checks it and keeps its picture as `name`.
+    static void look(QWidget& window, const QString& name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        if (!window.isVisible())
+            window.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        writeScreenshot(window, name);
+        const QStringList faults = lookFaults(window);
+        EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+    }
+
+    std::unique_ptr<EditorWindow> openEditor()
+    {
+        EditorWindow::menuBarFactory = [](EditorWindow& editor) { return MainMenu::build(editor, &editor); };
+        auto window = std::make_unique<EditorWindow>(annotatedDocument(settings), settings,
+                                                     [](ProjectDocument&, auto done) { done(std::nullopt); });
+        EditorWindow::menuBarFactory = {};
+        window->show();
+        // One size for the pictures, whatever size the window opens at.
+        window->resize(1100, 720);
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    NotificationCenter notifications;
+    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+};
+
+TEST_F(WindowLooks, TheEditorWindowWithEveryToolAndEveryColumnState)
+{
+    const std::unique_ptr<EditorWindow> window = openEditor();
+    look(*window, u"editor"_s);
+    CanvasView& canvas = window->canvas();
+    for (const Tool tool : allTools()) {
+        canvas.setTool(tool);
+        look(*window, u"editor-"_s + rawValue(tool));
+    }
+    canvas.setTool(Tool::ruler);
+    canvas.setMeasurement(Measurement{{200, 120}, {600, 120}});
+    look(*window, u"editor-measurement"_s);
+    canvas.setTool(Tool::cutOut);
+    canvas.beginCutOut(Rect(180, 270, 180, 80));
+    look(*window, u"editor-cut-out"_s);
+
+    // The menus of its menu bar.
+    ASSERT_TRUE(window->menuBar());
+    for (QAction* title : window->menuBar()->actions()) {
+        QMenu* menu = title->menu();
+        if (!menu)
+            continue;
+        emit menu->aboutToShow();
+        menu->popup(window->mapToGlobal(QPoint(0, 0)));
+        look(*menu, u"editor-menu-"_s + title->text().remove(u'&').toLower());
+        menu->hide();
+    }
+}
+
+TEST_F(WindowLooks, ThePropertyBarOfEveryToolAndOfPanelsDocumentAndCrop)
+{
+    const std::unique_ptr<EditorWindow> window = openEditor();
+    CanvasView& canvas = window->canvas();
+    PropertyColumn& column = window->column();
+    const auto barFor = [&](const QString& name) {
+        column.refresh();
+        if (window->propertyBar().isHidden())
+            return;
+        column.showOptions();
+        look(*column.popover(), u"property-bar-"_s + name);
+        column.popover()->hide();
+    };
+    for (const Tool tool : allTools()) {
+        canvas.setTool(tool);
+        barFor(rawValue(tool));
+    }
+    canvas.setTool(Tool::select);
+    canvas.setSelection({});
+    barFor(u"document"_s);
+    canvas.setSelectedPanel(window->document().model().panels.at(0).id);
+    barFor(u"panel"_s);
+    canvas.setSelectedPanel(std::nullopt);
+    canvas.setSelection({uuid(14)});
+    barFor(u"selected-callout"_s);
+}
+
+TEST_F(WindowLooks, TheSettingsPagesAndTheirAlignedRows)
+{
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.settings, fixture.services);
+    controller.show();
+    const QStringList names{u"general"_s, u"shots"_s, u"shortcuts"_s};
+    for (int tab = 0; tab < int(controller.tabs().size()); ++tab) {
+        SCOPED_TRACE(tab);
+        controller.selectTab(tab);
+        look(controller.window(), u"settings-"_s + names.value(tab));
+        const QStringList misaligned = alignmentFaults(controller.window());
+        EXPECT_TRUE(misaligned.isEmpty()) << lines(misaligned);
+    }
+}
+
+TEST_F(WindowLooks, TheQuickPreviewOfALargeAndASmallShot)
+{
+    QuickPreview preview(settings);
+    for (const auto& [size, name] :
+         {std::pair{QSize(1600, 1000), u"quick-preview"_s}, std::pair{QSize(100, 40), u"quick-preview-small"_s}}) {
+        CapturedShot shot;
+        shot.image = sampleShot(size);
+        shot.pngData = pngBytes(shot.image);
+        preview.show(shot, QDateTime(QDate(2026, 5, 12), QTime(18, 51, 45)));
+        ASSERT_TRUE(preview.panel());
+        look(*preview.panel(), name);
+    }
+    preview.close();
+}
+
+TEST_F(WindowLooks, TheScrollingCapturePanelWithItsCount)
+{
+    const ScreenInfo screen{.id = 1, .name = u"main"_s, .geometry = QRect(0, 0, 800, 600), .devicePixelRatio = 1};
+    ScrollCaptureControl control(Rect(100, 100, 500, 300), screen);
+    look(control.panel(), u"scroll-capture"_s);
+    control.update(10790, 1);
+    look(control.panel(), u"scroll-capture-count"_s);
+}
+
+TEST_F(WindowLooks, TheTextResultPanel)
+{
+    TextResultPanel::show({.text = u"Riunione di giovedì alle 14:30\nSala Verde, secondo piano"_s,
+                           .codes = {u"https://esempio.invalid/riunione"_s}});
+    ASSERT_TRUE(TextResultPanel::current());
+    look(*TextResultPanel::current(), u"text-result"_s);
+    TextResultPanel::show({});
+    look(*TextResultPanel::current(), u"text-result-empty"_s);
+}
+
+TEST_F(WindowLooks, TheFixedSizeFormsWithAndWithoutAProblem)
+{
+    QPointer<QDialog> capture = CaptureSizePanel::askForCapture({.width = 1280, .height = 720, .ratioOnly = false}, {});
+    ASSERT_TRUE(capture);
+    look(*capture, u"fixed-size"_s);
+    capture->close();
+    QPointer<QDialog> favourite = CaptureSizePanel::present(
+        std::make_unique<CaptureSizeForm>(CaptureSize{.width = 16, .height = 9, .ratioOnly = true}, false, false),
+        u"Questa misura è più grande di ogni schermo collegato."_s, nullptr, {});
+    ASSERT_TRUE(favourite);
+    look(*favourite, u"fixed-size-favourite"_s);
+}
+
+TEST_F(WindowLooks, TheTrayMenuAndItsSubmenus)
+{
+    StatusMenu tray(settings);
+    settings.set(setting::lastCaptureSize, CaptureSize{.width = 1280, .height = 720, .ratioOnly = false});
+    const QDateTime now(QDate(2026, 5, 12), QTime(18, 52));
+    tray.sources.recentEntries = [now](int limit) {
+        std::vector<HistoryEntry> entries;
+        for (int i = 0; i < limit; ++i) {
+            HistoryEntry entry;
+            entry.id = uuid(100 + i);
+            entry.date = now.addSecs(-3600 * 9 * i);
+            entries.push_back(entry);
+        }
+        return entries;
+    };
+    tray.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject*,
+                                const ThumbnailCompletion& done) {
+        // Wide, tall and square shots.
+        const int n = entry.id == uuid(101) ? 1 : entry.id == uuid(102) ? 2 : 0;
+        const QSize sizes[] = {{160, 100}, {20, 160}, {120, 120}};
+        done(sampleShot(sizes[n]).scaled(sizes[n].boundedTo({maxPixelSize, maxPixelSize})));
+    };
+    tray.sources.hasLastArea = [] { return true; };
+    tray.sources.hasPinnedImages = [] { return true; };
+    tray.sources.clipboardHasImage = [] { return false; };
+    tray.sources.launchesAtLogin = [] { return true; };
+    tray.sources.fitsSomeScreen = [](const CaptureSize&) { return true; };
+    tray.sources.now = [now] { return now; };
+    tray.sources.addUpdateItem = [](QMenu& menu) { menu.addAction(u"Aggiornato"_s); };
+    tray.rebuild();
+    QMenu& menu = tray.menu();
+    menu.popup(QPoint(20, 20));
+    look(menu, u"tray-menu"_s);
+    for (QMenu* submenu : menu.findChildren<QMenu*>()) {
+        if (submenu->title() != u"Altro"_s && submenu->title() != u"Cattura area di misura fissa"_s)
+            continue;
+        submenu->popup(QPoint(320, 20));
+        look(*submenu, u"tray-menu-"_s + (submenu->title() == u"Altro"_s ? u"more"_s : u"fixed-sizes"_s));
+        submenu->hide();
+    }
+    menu.hide();
+}
+
+TEST_F(WindowLooks, APinAndItsLockBar)
+{
+    PinWindowController pin(sampleShot(), 1, u"Progetto del 12 maggio 2026 alle 18.51.45"_s);
+    pin.show();
+    look(*pin.window(), u"pin"_s);
+    pin.lockClicked();
+    ASSERT_TRUE(pin.lockBar());
+    look(*pin.lockBar(), u"pin-lock-bar"_s);
+    pin.closeWindow();
+}
+
+TEST_F(WindowLooks, AlertsAndQuestions)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, u"Svuotare la cronologia?"_s, u"Svuotare la cronologia?"_s);
+    box->setInformativeText(u"Tutti gli scatti di Vorlix nella cartella degli scatti verranno cancellati. Gli altri "
+                            u"file della cartella e i progetti salvati non vengono toccati. L'operazione non si può "
+                            u"annullare."_s);
+    box->addButton(u"Svuota"_s, QMessageBox::DestructiveRole);
+    box->addButton(u"Annulla"_s, QMessageBox::RejectRole);
+    Alerts::present(box, nullptr, {});
+    look(*box, u"alert"_s);
+    box->close();
+
+    Alerts::askText(u"Altro timbro"_s, u"Fino a tre caratteri o un emoji."_s, u"OK"_s, u"Usa"_s, 13, 240, nullptr,
+                    [](std::optional<QString>) {});
+    QDialog* question = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+            question = dialog;
+    ASSERT_TRUE(question);
+    look(*question, u"question"_s);
+}
+
+TEST_F(WindowLooks, TheExportDialogs)
+{
+    const std::unique_ptr<ProjectDocument> document = annotatedDocument(settings);
+    ImageExportPanel image(*document, settings);
+    look(image, u"export-image"_s);
+    GuideExportDialog guide(*document);
+    look(guide, u"export-guide"_s);
+}
+
+} // namespace
