@@ -1,6 +1,7 @@
 #include "app/shell/menus/MainMenu.h"
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/tools/Tool.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/shell/commands/CommandCenter.h"
@@ -11,7 +12,6 @@
 #include "app/support/Icon.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
-#include "core/model/Tool.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -285,12 +285,10 @@ void Builder::editMenu()
 void Builder::toolsMenu()
 {
     QMenu* m = menu(u"Strumenti"_s);
-    for (std::size_t i = 0; i < toolCount; ++i) {
-        const auto tool = static_cast<Tool>(i);
-        QAction* action = onEditor(m, title(tool) + u'\t' + QChar::fromLatin1(key(tool)).toUpper(), {},
-                                   [tool](EditorWindow& e) { e.canvas().setTool(tool); });
+    for (const Tool tool : allTools()) {
+        QAction* action = onEditor(m, menuTitle(tool), {}, [tool](EditorWindow& e) { e.canvas().setTool(tool); });
         action->setData(rawValue(tool));
-        action->setIcon(Icon::forTool(tool).templateImage(QSize(16, 16)));
+        action->setIcon(icon(tool).templateImage(QSize(16, 16)));
     }
 }
 
