@@ -140,9 +140,9 @@ void BM_CutOutFirstPreview(benchmark::State& state)
         f->send(QEvent::MouseButtonRelease, to);
         f->view.viewport()->repaint();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        if (!f->view.state().cutOutSession)
+        if (!f->view.session<CutOutSession>())
             state.SkipWithError("no cut-out session started");
-        f->view.setCutOutSession(std::nullopt);
+        f->view.cancelCutOut();
     }
 }
 BENCHMARK(BM_CutOutFirstPreview)->Unit(benchmark::kMillisecond)->UseManualTime();

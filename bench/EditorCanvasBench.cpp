@@ -8,7 +8,6 @@
 // test runs on a document of 2,000 annotations.
 
 #include "app/editor/canvas/CanvasView.h"
-#include "app/editor/canvas/CropGeometry.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/model/DocumentEditor.h"
@@ -211,11 +210,11 @@ void BM_CropHandleDragToPaint(benchmark::State& state)
     Fixture& f = fixture();
     f.view.setMagnification(1);
     f.view.setTool(Tool::crop);
-    if (!f.view.state().cropSession) {
+    if (!f.view.session<CropSession>()) {
         state.SkipWithError("no crop session");
         return;
     }
-    const Rect whole = cropCanvasRect(*f.view.state().cropSession);
+    const Rect whole = f.view.session<CropSession>()->canvasRect();
     const Point corner{whole.maxX(), whole.maxY()}; // the bottom-right handle
     f.view.centreOn(corner - Point{600, 400});
     QApplication::processEvents();
@@ -228,7 +227,7 @@ void BM_CropHandleDragToPaint(benchmark::State& state)
         QApplication::processEvents();
     }
     sendMouse(f.view, QEvent::MouseButtonRelease, corner);
-    if (!f.view.state().cropSession || f.view.state().cropSession->rect.size.width >= 5120)
+    if (!f.view.session<CropSession>() || f.view.session<CropSession>()->rect().size.width >= 5120)
         state.SkipWithError("the drag moved no crop handle");
     f.view.cancelCrop();
     QApplication::processEvents();

@@ -178,99 +178,11 @@ VORLIX_ICON(layoutGrid, stroke("M4 4H11V11H4ZM13 4H20V11H13ZM4 13H11V20H4ZM13 13
 
 #undef VORLIX_ICON
 
-const Icon& Icon::forTool(Tool tool)
-{
-    switch (tool) {
-    case Tool::select:
-        return hand();
-    case Tool::arrow:
-        return arrow();
-    case Tool::line:
-        return line();
-    case Tool::rectangle:
-        return rectangle();
-    case Tool::ellipse:
-        return ellipse();
-    case Tool::pencil:
-        return pencil();
-    case Tool::highlighter:
-        return highlighter();
-    case Tool::number:
-        return number();
-    case Tool::text:
-        return text();
-    case Tool::callout:
-        return callout();
-    case Tool::stamp:
-        return stamp();
-    case Tool::cursor:
-        return cursor();
-    case Tool::pixelate:
-        return pixelate();
-    case Tool::spotlight:
-        return spotlight();
-    case Tool::lens:
-        return lens();
-    case Tool::colorPicker:
-        return colorPicker();
-    case Tool::ruler:
-        return ruler();
-    case Tool::crop:
-        return crop();
-    case Tool::cutStrip:
-        return cutStrip();
-    case Tool::cutOut:
-        return cutOut();
-    case Tool::ocr:
-        return ocr();
-    }
-    return hand();
-}
-
 std::span<const Icon::Named> Icon::all()
 {
-    static constexpr std::array<Named, 40> icons = {{
-        {"arrow", &Icon::arrow},
-        {"line", &Icon::line},
-        {"rectangle", &Icon::rectangle},
-        {"ellipse", &Icon::ellipse},
-        {"text", &Icon::text},
-        {"callout", &Icon::callout},
-        {"stamp", &Icon::stamp},
-        {"more", &Icon::more},
-        {"cursor", &Icon::cursor},
-        {"copy", &Icon::copy},
-        {"share", &Icon::share},
-        {"export", &Icon::export_},
-        {"headFilled", &Icon::headFilled},
-        {"headOpen", &Icon::headOpen},
-        {"headOutline", &Icon::headOutline},
-        {"arrowSingle", &Icon::arrowSingle},
-        {"arrowDouble", &Icon::arrowDouble},
-        {"lineEndsPlain", &Icon::lineEndsPlain},
-        {"lineEndsDots", &Icon::lineEndsDots},
-        {"strokeSolid", &Icon::strokeSolid},
-        {"strokeDashed", &Icon::strokeDashed},
-        {"pencil", &Icon::pencil},
-        {"highlighter", &Icon::highlighter},
-        {"number", &Icon::number},
-        {"pixelate", &Icon::pixelate},
-        {"spotlight", &Icon::spotlight},
-        {"lens", &Icon::lens},
-        {"colorPicker", &Icon::colorPicker},
-        {"drag", &Icon::drag},
-        {"cutStrip", &Icon::cutStrip},
-        {"crop", &Icon::crop},
-        {"cutOut", &Icon::cutOut},
-        {"ocr", &Icon::ocr},
-        {"addImage", &Icon::addImage},
-        {"pin", &Icon::pin},
-        {"ruler", &Icon::ruler},
-        {"hand", &Icon::hand},
-        {"layoutVertical", &Icon::layoutVertical},
-        {"layoutHorizontal", &Icon::layoutHorizontal},
-        {"layoutGrid", &Icon::layoutGrid},
-    }};
+#define VORLIX_NAMED_ICON(name) Named{#name, &Icon::name},
+    static constexpr Named icons[] = {VORLIX_ICONS(VORLIX_NAMED_ICON)};
+#undef VORLIX_NAMED_ICON
     return icons;
 }
 

@@ -6,8 +6,6 @@
 // The icons of the interface are static members, each made from its path data once per
 // process, on first use, and shared read-only from then on (any thread may ask).
 
-#include "core/model/Tool.h"
-
 #include <QColor>
 #include <QIcon>
 #include <QPainterPath>
@@ -20,6 +18,53 @@
 #include <vector>
 
 class QPainter;
+
+// Every icon of the interface, once: each gets its accessor (`Icon::arrow()`) and its place
+// in `Icon::all()` here; its drawing is its VORLIX_ICON row in Icon.cpp, which the linker
+// asks for. `export_` is the export icon, `export` being a C++ keyword.
+// clang-format off
+#define VORLIX_ICONS(X)  \
+    X(arrow)             \
+    X(line)              \
+    X(rectangle)         \
+    X(ellipse)           \
+    X(text)              \
+    X(callout)           \
+    X(stamp)             \
+    X(more)              \
+    X(cursor)            \
+    X(copy)              \
+    X(share)             \
+    X(export_)           \
+    X(headFilled)        \
+    X(headOpen)          \
+    X(headOutline)       \
+    X(arrowSingle)       \
+    X(arrowDouble)       \
+    X(lineEndsPlain)     \
+    X(lineEndsDots)      \
+    X(strokeSolid)       \
+    X(strokeDashed)      \
+    X(pencil)            \
+    X(highlighter)       \
+    X(number)            \
+    X(pixelate)          \
+    X(spotlight)         \
+    X(lens)              \
+    X(colorPicker)       \
+    X(drag)              \
+    X(cutStrip)          \
+    X(crop)              \
+    X(cutOut)            \
+    X(ocr)               \
+    X(addImage)          \
+    X(pin)               \
+    X(ruler)             \
+    X(hand)              \
+    X(layoutVertical)    \
+    X(layoutHorizontal)  \
+    X(layoutGrid)
+// clang-format on
 
 namespace vorlix {
 
@@ -73,51 +118,11 @@ struct Icon {
     // tint it). Drawn again for each size and device pixel ratio asked, so it stays sharp.
     QIcon templateImage(QSize size) const;
 
-    static const Icon& arrow();
-    static const Icon& line();
-    static const Icon& rectangle();
-    static const Icon& ellipse();
-    static const Icon& text();
-    static const Icon& callout();
-    static const Icon& stamp();
-    static const Icon& more();
-    static const Icon& cursor();
-    static const Icon& copy();
-    static const Icon& share();
-    static const Icon& export_(); // `export` is a C++ keyword
-    static const Icon& headFilled();
-    static const Icon& headOpen();
-    static const Icon& headOutline();
-    static const Icon& arrowSingle();
-    static const Icon& arrowDouble();
-    static const Icon& lineEndsPlain();
-    static const Icon& lineEndsDots();
-    static const Icon& strokeSolid();
-    static const Icon& strokeDashed();
-    static const Icon& pencil();
-    static const Icon& highlighter();
-    static const Icon& number();
-    static const Icon& pixelate();
-    static const Icon& spotlight();
-    static const Icon& lens();
-    static const Icon& colorPicker();
-    static const Icon& drag();
-    static const Icon& cutStrip();
-    static const Icon& crop();
-    static const Icon& cutOut();
-    static const Icon& ocr();
-    static const Icon& addImage();
-    static const Icon& pin();
-    static const Icon& ruler();
-    static const Icon& hand();
-    static const Icon& layoutVertical();
-    static const Icon& layoutHorizontal();
-    static const Icon& layoutGrid();
+#define VORLIX_DECLARE_ICON(name) static const Icon& name();
+    VORLIX_ICONS(VORLIX_DECLARE_ICON)
+#undef VORLIX_DECLARE_ICON
 
-    // The icon of an editor tool: the hand for `select`, else the icon of the same name.
-    static const Icon& forTool(Tool tool);
-
-    // Every icon above with its name, in the order above.
+    // Every icon with its name ("export_" is the export icon), in the order of the list.
     struct Named {
         const char* name;
         const Icon& (*icon)();

@@ -75,7 +75,7 @@ void CanvasView::writeSelectionToPasteboard()
 void CanvasView::copy()
 {
     commitTextEditing();
-    if (m_state.cutOutSession) {
+    if (session<CutOutSession>()) {
         copyCutOut(); // a session with nothing left copies nothing else either
         return;
     }

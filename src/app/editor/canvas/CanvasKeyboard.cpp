@@ -11,6 +11,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
 #include "core/formats/LinuxKeyMap.h"
+#include "core/model/Overloaded.h"
 
 #include <QKeyEvent>
 
@@ -108,31 +109,34 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
     const auto is = [&](auto... codes) { return code && ((*code == codes) || ...); };
     event->accept();
 
-    if (m_state.cropSession) {
-        // The crop keeps every other key to itself, except a tool letter.
-        if (is(keycode::returnKey, keycode::enter))
-            applyCrop();
-        else if (is(keycode::escape))
-            cancelCrop();
-        else if (const std::optional<Tool> tool = toolForKeyEvent(*event))
-            setTool(*tool);
+    const bool taken = std::visit(Overloaded{
+                                      // The crop keeps every other key to itself, except a tool letter.
+                                      [&](const CropSession&) {
+                                          if (is(keycode::returnKey, keycode::enter))
+                                              applyCrop();
+                                          else if (is(keycode::escape))
+                                              cancelCrop();
+                                          else if (const std::optional<Tool> tool = toolForKeyEvent(*event))
+                                              setTool(*tool);
+                                          return true;
+                                      },
+                                      [&](const CutOutSession&) {
+                                          if (is(keycode::returnKey, keycode::enter))
+                                              placeCutOut();
+                                          else if (is(keycode::backspace, keycode::forwardDelete))
+                                              removeLastCutOutHole();
+                                          else if (is(keycode::escape))
+                                              cancelCutOut();
+                                          else
+                                              return false;
+                                          return true;
+                                      },
+                                      // The typing's widget has the keys that reach the text.
+                                      [](const OneOf<NoSession, TextSession> auto&) { return false; },
+                                  },
+                                  m_state.session);
+    if (taken)
         return;
-    }
-    if (m_state.cutOutSession) {
-        if (is(keycode::returnKey, keycode::enter)) {
-            placeCutOut();
-            return;
-        }
-        if (is(keycode::backspace, keycode::forwardDelete)) {
-            removeLastCutOutHole();
-            return;
-        }
-        if (is(keycode::escape)) {
-            setCutOutSession(std::nullopt);
-            refreshCursor();
-            return;
-        }
-    }
     if (const auto digit = code ? std::ranges::find(digitKeys, *code) : digitKeys.end(); digit != digitKeys.end()) {
         endContinuousChange();
         if (!applyStylePreset(std::distance(digitKeys.begin(), digit)))
@@ -140,7 +144,7 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (is(keycode::returnKey, keycode::enter)) {
-        if (m_state.tool == Tool::ruler)
+        if (toolRow(m_state.tool).gesture == ToolGesture::measure)
             pinMeasure();
         else
             CanvasScrollView::keyPressEvent(event);

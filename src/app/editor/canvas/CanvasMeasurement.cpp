@@ -5,15 +5,13 @@
 // Canvas points, y downwards; line widths and badge offsets are screen points divided by
 // the magnification.
 
+#include "app/editor/canvas/CanvasOverlays.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/canvas/MeasurementLabels.h"
 #include "app/support/AccentColor.h"
 #include "app/support/Beeper.h"
-#include "app/support/TabularDigits.h"
-#include "app/support/TextPill.h"
 #include "core/document/DocumentAnnotations.h"
 
-#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,45 +21,9 @@ namespace vorlix {
 
 namespace {
 
-constexpr double badgeFontSize = 11; // screen points
-constexpr double badgeGap = 8;
 constexpr double rulerTick = 4;
 
-// Badges are drawn in screen points, so their font is sized in pixels of the viewport.
-QFont badgeFont()
-{
-    QFont font;
-    font.setPixelSize(int(badgeFontSize));
-    font.setWeight(QFont::DemiBold);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return withTabularDigits(font);
-}
-
 } // namespace
-
-void CanvasView::drawBadge(QPainter& painter, const QString& text, Point at, std::optional<Point> beside) const
-{
-    const double m = magnification();
-    const TextPill pill =
-        TextPill::make(text, badgeFont(), Qt::white, QSizeF(5, 2.5), QColor(0, 0, 0, int(0.75 * 255 + 0.5)), 4);
-    const double width = pill.size.width() / m;
-    const double height = pill.size.height() / m;
-    Point origin = at;
-    if (beside) {
-        const double gap = badgeGap / m;
-        const Rect visible = visibleRect();
-        origin = {beside->x + gap, beside->y + gap};
-        if (origin.x + width > visible.maxX())
-            origin.x = beside->x - width - gap;
-        if (origin.y + height > visible.maxY())
-            origin.y = beside->y - height - gap;
-    }
-    const QPointF device = painter.transform().map(QPointF(origin.x, origin.y));
-    painter.save();
-    painter.resetTransform();
-    pill.draw(painter, device);
-    painter.restore();
-}
 
 void CanvasView::drawMeasurement(QPainter& painter) const
 {
@@ -81,12 +43,13 @@ void CanvasView::drawMeasurement(QPainter& painter) const
     painter.setPen(QPen(accent, 1 / m));
     painter.drawLine(QPointF(measurement.start.x, measurement.start.y), QPointF(measurement.end.x, measurement.end.y));
     painter.restore();
-    drawBadge(painter, measurementBadgeText(measurement, pixelsPerPoint(measurement.start)), {}, measurement.end);
+    CanvasOverlays::drawBadgeBeside(painter, measurementBadgeText(measurement, pixelsPerPoint(measurement.start)),
+                                    measurement.end, visibleRect(), m);
 }
 
 void CanvasView::drawAutoRuler(QPainter& painter) const
 {
-    if (m_state.tool != Tool::ruler || m_state.measurement || !m_state.autoRuler)
+    if (toolRow(m_state.tool).gesture != ToolGesture::measure || m_state.measurement || !m_state.autoRuler)
         return;
     const Point p = m_state.autoRuler->point;
     const Rect& e = m_state.autoRuler->edges;
@@ -111,15 +74,15 @@ void CanvasView::drawAutoRuler(QPainter& painter) const
     painter.restore();
 
     const double ppp = pixelsPerPoint(p);
-    drawBadge(painter, QString::number(roundedCount(ppp * e.width())) + u" px"_s,
-              {(p.x + e.minX()) / 2 - 18 / m, p.y + 6 / m}, std::nullopt);
-    drawBadge(painter, QString::number(roundedCount(ppp * e.height())) + u" px"_s,
-              {p.x + 6 / m, (p.y + e.minY()) / 2 - 8 / m}, std::nullopt);
+    CanvasOverlays::drawBadge(painter, QString::number(roundedCount(ppp * e.width())) + u" px"_s,
+                              {(p.x + e.minX()) / 2 - 18 / m, p.y + 6 / m});
+    CanvasOverlays::drawBadge(painter, QString::number(roundedCount(ppp * e.height())) + u" px"_s,
+                              {p.x + 6 / m, (p.y + e.minY()) / 2 - 8 / m});
 }
 
 std::vector<Segment> CanvasView::measureSegments() const
 {
-    if (m_state.tool != Tool::ruler)
+    if (toolRow(m_state.tool).gesture != ToolGesture::measure)
         return {};
     const double ppp = m_state.measurement ? pixelsPerPoint(m_state.measurement->start) : 1;
     return vorlix::measureSegments(m_state.measurement, m_state.autoRuler, ppp);

@@ -1,6 +1,9 @@
 #include "app/editor/canvas/CanvasOverlays.h"
 
+#include "app/support/TabularDigits.h"
+#include "app/support/TextPill.h"
 #include "core/document/DocumentAnnotations.h"
+#include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
 #include "core/shapes/CanvasShape.h"
 
@@ -17,6 +20,33 @@ namespace {
 
 constexpr double handleRadius = 4.5;
 constexpr double handleRim = 1.5;
+constexpr double badgeFontSize = 11; // screen points
+constexpr double badgeGap = 8;
+
+// Badges are drawn in screen points, so their font is sized in pixels of the viewport.
+QFont badgeFont()
+{
+    QFont font;
+    font.setPixelSize(int(badgeFontSize));
+    font.setWeight(QFont::DemiBold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return withTabularDigits(font);
+}
+
+TextPill badge(const QString& text)
+{
+    return TextPill::make(text, badgeFont(), Qt::white, QSizeF(5, 2.5), QColor(0, 0, 0, int(0.75 * 255 + 0.5)), 4);
+}
+
+// The pill with its top-left corner at a canvas point, in the device's pixels.
+void drawPill(QPainter& painter, const TextPill& pill, Point origin)
+{
+    const QPointF device = painter.transform().map(QPointF(origin.x, origin.y));
+    painter.save();
+    painter.resetTransform();
+    pill.draw(painter, device);
+    painter.restore();
+}
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -213,6 +243,43 @@ void drawStripPreview(QPainter& painter, const DocumentModel& model, const drag:
     painter.setPen(dashedPen(stripColor, 1.5 / magnification, 5 / magnification, 3 / magnification));
     painter.drawRect(shown.toQt());
     painter.restore();
+}
+
+void drawGesture(QPainter& painter, const DocumentModel& model, const Drag& drag, double magnification,
+                 const Colors& colors)
+{
+    const double m = magnification;
+    std::visit(
+        Overloaded{
+            [&](const drag::Marquee& marquee) { drawMarquee(painter, marquee, m, colors); },
+            [&](const drag::SelectingCutOut& cutOut) {
+                drawRegion(painter, Rect::corner(cutOut.start, cutOut.current), true, m, colors);
+            },
+            [&](const drag::PlacingCallout& callout) { drawCalloutPreview(painter, callout, m, colors); },
+            [&](const drag::CuttingStrip& strip) { drawStripPreview(painter, model, strip, m); },
+            // Their marks are the canvas's own (measurement, recognition region) or
+            // the document as it changes.
+            [](const OneOf<drag::None, drag::Pending, drag::Creating, drag::Sketching, drag::Moving, drag::Resizing,
+                           drag::SelectingText, drag::MovingPanel, drag::ScalingPanel, drag::Measuring> auto&) {},
+        },
+        drag);
+}
+
+void drawBadge(QPainter& painter, const QString& text, Point at) { drawPill(painter, badge(text), at); }
+
+void drawBadgeBeside(QPainter& painter, const QString& text, Point beside, const Rect& visible, double magnification)
+{
+    const double m = magnification;
+    const TextPill pill = badge(text);
+    const double width = pill.size.width() / m;
+    const double height = pill.size.height() / m;
+    const double gap = badgeGap / m;
+    Point origin{beside.x + gap, beside.y + gap};
+    if (origin.x + width > visible.maxX())
+        origin.x = beside.x - width - gap;
+    if (origin.y + height > visible.maxY())
+        origin.y = beside.y - height - gap;
+    drawPill(painter, pill, origin);
 }
 
 } // namespace vorlix::CanvasOverlays

@@ -1,8 +1,8 @@
 #pragma once
 // The marks the canvas paints around and over the rendered document and never exports:
 // the work-area border and checkerboard, selection outlines and handles, the selected
-// panel with its corner dots, snap guides, dashed regions, the marquee and the previews
-// of a callout being placed and of a strip being cut.
+// panel with its corner dots, snap guides, dashed regions, the marquee, the previews of a
+// callout being placed and of a strip being cut, and the badges that label marks.
 //
 // Every function draws on a painter that maps canvas points to the device, in canvas
 // points. Lengths are given in screen points and divided by the magnification, so the
@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QString>
 #include <QUuid>
 
 #include <optional>
@@ -62,6 +63,17 @@ void drawCalloutPreview(QPainter& painter, const drag::PlacingCallout& callout, 
 // the whole panel, horizontal for a mostly vertical drag (a diagonal one included),
 // vertical otherwise; null where it misses the panel.
 Rect stripBand(const Rect& frame, Point start, Point current);
+// The preview of the gesture under way: a marquee's band, the region of a cut-out being
+// drawn, the line from a callout's tip, the strip being cut. One overload per gesture.
+void drawGesture(QPainter& painter, const DocumentModel& model, const Drag& drag, double magnification,
+                 const Colors& colors);
+
+// A pill of white text on black, its top-left corner at `at`: the canvas's badge.
+void drawBadge(QPainter& painter, const QString& text, Point at);
+// The badge 8 screen points below and right of a point, or on its other side where it
+// would leave `visible`.
+void drawBadgeBeside(QPainter& painter, const QString& text, Point beside, const Rect& visible, double magnification);
+
 // The band a strip cut would remove, across the whole panel.
 void drawStripPreview(QPainter& painter, const DocumentModel& model, const drag::CuttingStrip& strip,
                       double magnification);

@@ -44,8 +44,7 @@ void CanvasView::removeSelectedPanel(const QUuid& id)
 
 bool CanvasView::showsDocumentSettings() const
 {
-    return m_state.tool == Tool::select && m_state.selection.empty() && !m_state.selectedPanel &&
-           !m_state.textSession && !m_state.cropSession;
+    return m_state.tool == Tool::select && m_state.selection.empty() && !m_state.selectedPanel && !m_state.hasSession();
 }
 
 void CanvasView::showDocumentSettings()
@@ -58,26 +57,7 @@ void CanvasView::showDocumentSettings()
 
 void CanvasView::changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change)
 {
-    // A gesture ended elsewhere (an undo, another interaction) is no longer ours to end.
-    if (m_state.isChangingDocument && !m_editor.isInteracting())
-        m_state.isChangingDocument = false;
-    if (continuous) {
-        if (!m_state.isChangingDocument) {
-            // Whatever edits the document next ends the slider's gesture first, as its own step.
-            m_state.continuousChangeName = actionName;
-            m_editor.beginInteraction([this] { endContinuousChange(); });
-            m_state.isChangingDocument = true;
-        }
-        m_editor.updateInteraction(change);
-    } else if (m_state.isChangingDocument) {
-        // The release of a dragged slider: the whole drag becomes one step.
-        m_editor.updateInteraction(change);
-        m_state.isChangingDocument = false;
-        m_state.continuousChangeName.clear();
-        m_editor.endInteraction(actionName);
-    } else {
-        m_editor.perform(actionName, change);
-    }
+    applyChange(ContinuousChange::Subject::document, actionName, continuous, change);
     updateFrameForCanvas();
 }
 

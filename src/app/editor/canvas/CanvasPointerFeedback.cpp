@@ -8,6 +8,7 @@
 #include "app/editor/canvas/CanvasHandles.h"
 #include "app/editor/canvas/EyedropperCursor.h"
 #include "core/document/DocumentAnnotations.h"
+#include "core/model/Overloaded.h"
 #include "core/model/StyleMeasure.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,7 @@ void CanvasView::pointerHovered(QPointF position)
     viewport()->setCursor(cursorAt(point));
 
     const DocumentModel& model = m_editor.model();
-    if (m_state.tool == Tool::ruler && !m_state.measurement) {
+    if (toolRow(m_state.tool).gesture == ToolGesture::measure && !m_state.measurement) {
         const std::optional<Rect> edges = m_sampler.edges(point, model, m_images, autoRulerTolerance);
         m_state.autoRuler = edges ? std::optional(AutoRuler{point, *edges}) : std::nullopt;
         viewport()->update();
@@ -119,11 +120,9 @@ void CanvasView::refreshCursor()
 std::optional<QCursor> CanvasView::editCursorAt(Point point)
 {
     // In the order a press tries them.
-    if (m_state.cropSession)
-        return cropCursor(point);
     const DocumentModel& model = m_editor.model();
     const double m = magnification();
-    if (m_state.tool == Tool::select)
+    if (toolRow(m_state.tool).gesture == ToolGesture::hand)
         if (const std::optional<PanelCornerHit> corner = panelCorner(model, m_state.selectedPanel, point, m)) {
             const bool falling = (corner->anchor.x < point.x) == (corner->anchor.y < point.y);
             return QCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
@@ -135,64 +134,46 @@ std::optional<QCursor> CanvasView::editCursorAt(Point point)
 
 QCursor CanvasView::cursorAt(Point point)
 {
-    if (m_state.textSession)
-        return Qt::IBeamCursor;
-    if (m_state.cropSession)
-        return editCursorAt(point).value_or(QCursor(Qt::ArrowCursor));
+    // A session that runs shows what a press does in it.
+    const std::optional<QCursor> inSession =
+        std::visit(Overloaded{
+                       [](const TextSession&) { return std::optional<QCursor>(Qt::IBeamCursor); },
+                       [&](const CropSession& crop) { return std::optional(crop.cursor(point, magnification())); },
+                       [](const OneOf<NoSession, CutOutSession> auto&) { return std::optional<QCursor>(); },
+                   },
+                   m_state.session);
+    if (inSession)
+        return *inSession;
 
     const DocumentModel& model = m_editor.model();
-    const auto overPanel = [&](Qt::CursorShape inside) {
-        return QCursor(panelAt(model, point) ? inside : Qt::ForbiddenCursor);
-    };
-    const Tool tool = m_state.tool;
-    switch (tool) {
-    case Tool::colorPicker:
-        return EyedropperCursor::shared();
-    case Tool::ruler:
-    case Tool::cutOut:
-    case Tool::ocr:
+    const ToolRow& row = toolRow(m_state.tool);
+    if (grabsObjects(row.gesture)) {
+        if (std::optional<QCursor> edit = editCursorAt(point))
+            return *edit;
+        if (const std::optional<QUuid> hit =
+                topmostAnnotation(model, point, annotationHitTolerance / magnification())) {
+            const std::optional<Annotation> over = annotation(model, *hit);
+            const bool typesInto = row.gesture == ToolGesture::type || row.gesture == ToolGesture::callout;
+            return typesInto && over && isTextual(over->kind) ? Qt::IBeamCursor : Qt::OpenHandCursor;
+        }
+    }
+    const bool overPanel = panelAt(model, point);
+    // Filters and strips belong to a panel: nothing to work on elsewhere.
+    if (worksOnPanels(row.tool) && !overPanel)
+        return Qt::ForbiddenCursor;
+    switch (row.cursor) {
+    case ToolCursor::handOverPanels:
+        return overPanel ? Qt::OpenHandCursor : Qt::ArrowCursor;
+    case ToolCursor::cross:
         return Qt::CrossCursor;
-    case Tool::cutStrip:
-        return overPanel(Qt::CrossCursor);
-    case Tool::select:
-    case Tool::arrow:
-    case Tool::line:
-    case Tool::rectangle:
-    case Tool::ellipse:
-    case Tool::pencil:
-    case Tool::highlighter:
-    case Tool::number:
-    case Tool::text:
-    case Tool::callout:
-    case Tool::stamp:
-    case Tool::cursor:
-    case Tool::pixelate:
-    case Tool::spotlight:
-    case Tool::lens:
-    case Tool::crop:
-        break;
-    }
-
-    if (std::optional<QCursor> edit = editCursorAt(point))
-        return *edit;
-    if (const std::optional<QUuid> hit = topmostAnnotation(model, point, annotationHitTolerance / magnification())) {
-        const std::optional<Annotation> over = annotation(model, *hit);
-        const bool typesInto = tool == Tool::text || tool == Tool::callout;
-        return typesInto && over && isTextual(over->kind) ? Qt::IBeamCursor : Qt::OpenHandCursor;
-    }
-    if (tool == Tool::select)
-        return QCursor(panelAt(model, point) ? Qt::OpenHandCursor : Qt::ArrowCursor);
-    if (tool == Tool::number || tool == Tool::stamp)
+    case ToolCursor::pointingHand:
         return Qt::PointingHandCursor;
-    if (tool == Tool::text)
+    case ToolCursor::iBeam:
         return Qt::IBeamCursor;
-    if (tool == Tool::callout || tool == Tool::cursor)
-        return Qt::CrossCursor;
-    // Filters belong to a panel: nothing to draw them on elsewhere.
-    const std::optional<AnnotationKind> kind = annotationKind(tool);
-    if (kind && isPanelFilter(*kind))
-        return overPanel(Qt::CrossCursor);
-    return Qt::CrossCursor;
+    case ToolCursor::eyedropper:
+        return EyedropperCursor::shared();
+    }
+    return Qt::ArrowCursor;
 }
 
 // ---- Wheel ------------------------------------------------------------------------------
@@ -243,7 +224,7 @@ void CanvasView::adjustStyleWithWheel(const QWheelEvent& event)
 
 bool CanvasView::requestColorMenu(QPoint globalPosition)
 {
-    if (m_state.cropSession || !onColorMenuRequest || !isVisible())
+    if (session<CropSession>() || !onColorMenuRequest || !isVisible())
         return false;
     const std::optional<StyleContext> context = styleContext();
     if (!context || std::none_of(context->kinds.begin(), context->kinds.end(), hasColor))

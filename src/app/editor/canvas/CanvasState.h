@@ -1,20 +1,21 @@
 #pragma once
 // What one canvas knows beyond its document: the current tool, the selection, the
 // transient marks (guides, measurement, recognition region), each tool's default style,
-// the pointer gesture under way and the sessions that may run (crop, cut-out, in-place
-// text), and the bookkeeping of the frame refit. Plain values; the canvas changes them
-// and reacts. Positions are canvas points, y downwards.
+// the pointer gesture under way, the session that runs (crop, cut-out or in-place text),
+// the continuous change still open, and the bookkeeping of the frame refit. Plain values;
+// the canvas changes them and reacts. Positions are canvas points, y downwards.
 
+#include "app/editor/canvas/sessions/CropSession.h"
+#include "app/editor/canvas/sessions/CutOutSession.h"
+#include "app/editor/canvas/sessions/TextSession.h"
+#include "app/editor/tools/Tool.h"
 #include "app/support/Settings.h"
-#include "core/analysis/CutOut.h"
 #include "core/model/CropAspect.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/Geometry.h"
 #include "core/model/Style.h"
-#include "core/model/Tool.h"
 #include "core/shapes/CanvasShape.h"
 
-#include <QImage>
 #include <QString>
 #include <QUuid>
 
@@ -140,62 +141,21 @@ using Drag = std::variant<drag::None, drag::Pending, drag::Creating, drag::Sketc
                           drag::Marquee, drag::SelectingText, drag::SelectingCutOut, drag::MovingPanel,
                           drag::ScalingPanel, drag::PlacingCallout, drag::CuttingStrip, drag::Measuring>;
 
-// A crop being chosen for one panel: `preview` is that panel shown uncropped while the
-// document keeps its crop until the crop is applied.
-struct CropSession {
-    QUuid panelID;
-    Rect rect;
-    Panel preview;
-    bool operator==(const CropSession&) const = default;
+// The session that runs, at most one: it takes the pointer and keys before the tool does.
+struct NoSession {
+    bool operator==(const NoSession&) const = default;
 };
+using Session = std::variant<NoSession, CropSession, CutOutSession, TextSession>;
 
-// The gesture of a crop session: the rectangle moved (`rect` its canvas rectangle and
-// `start` the pointer at the press), one of its handles dragged, or a new one drawn.
-namespace cropdrag {
-struct None {
-    bool operator==(const None&) const = default;
-};
-struct Move {
-    Point start;
-    Rect rect;
-    bool operator==(const Move&) const = default;
-};
-struct Resize {
-    Handle handle;
-    Rect rect;
-    bool operator==(const Resize&) const = default;
-};
-struct New {
-    Point start;
-    bool operator==(const New&) const = default;
-};
-} // namespace cropdrag
-using CropDrag = std::variant<cropdrag::None, cropdrag::Move, cropdrag::Resize, cropdrag::New>;
-
-// A background removal running on a region of the canvas. `region` is snapped to whole
-// pixels of `source`, the region rendered once when the session began; seeds are in
-// `source` pixels. `result` is the latest removal, none when nothing remained.
-struct CutOutSession {
-    Rect region;
-    QImage source;
-    double pixelsPerPoint = 1;
-    std::vector<CutOut::Hole> holes;
-    std::optional<CutOut::Result> result;
-    bool operator==(const CutOutSession&) const = default;
-};
-
-// Text being typed in place, new (`annotationID` none) or an existing annotation's.
-// `origin` is the text box's top-left corner, the annotation's first point.
-struct TextSession {
-    std::optional<QUuid> annotationID;
-    Point origin;
-    QString originalText;
-    Style style;
-    AnnotationKind kind = AnnotationKind::text;
-    std::optional<Point> tail;
-    std::optional<Point> corner;
-    bool wraps = false;
-    bool operator==(const TextSession&) const = default;
+// A change made of many events (a slider held, the wheel turning, a caption typed) that
+// ends as one undo step: the editor's interaction holds it open. `subject` says whose it
+// is, and `actionName` the step it ends as. A pointer gesture or a one-off edit that
+// starts meanwhile ends it first, under this name.
+struct ContinuousChange {
+    enum class Subject { style, document };
+    Subject subject = Subject::style;
+    QString actionName;
+    bool operator==(const ContinuousChange&) const = default;
 };
 
 // Repeated pastes of one clipboard content: the clipboard's change count when it was
@@ -215,35 +175,25 @@ struct CanvasState {
     std::optional<Measurement> measurement;
     std::optional<AutoRuler> autoRuler;
     std::optional<Rect> textRegion;
-    std::optional<CutOutSession> cutOutSession;
     double cutOutSensitivity = 0.12;
-    std::optional<CropSession> cropSession;
-    CropDrag cropDrag;
     CropAspect cropAspect = CropAspect::free;
     ToolStyles styles;
     Drag drag;
-    std::optional<TextSession> textSession;
-    bool isChangingStyle = false;
+    Session session;
+    std::optional<ContinuousChange> continuousChange;
     bool isUpdatingFrame = false;
     Size lastClipSize;
     bool didInitialScroll = false;
-    bool isChangingDocument = false;
-    // The undo name a continuous change (wheel, slider) will end under; a pointer gesture
-    // or a one-off edit that starts meanwhile ends it under this name first.
-    QString continuousChangeName;
     PasteSequence pasteSequence;
 
     bool operator==(const CanvasState&) const = default;
 
     bool hasDrag() const { return !std::holds_alternative<drag::None>(drag); }
+    bool hasSession() const { return !std::holds_alternative<NoSession>(session); }
+    bool isChanging(ContinuousChange::Subject subject) const
+    {
+        return continuousChange && continuousChange->subject == subject;
+    }
 };
-
-// The tools that go back to select after a while without input: the drawing tools.
-// Select itself, the picker, the ruler and the tools with sessions stay.
-bool returnsToSelectWhenIdle(Tool tool);
-
-// The document as the canvas shows it: with a crop session, its panel replaced by the
-// session's uncropped preview.
-DocumentModel displayModel(const DocumentModel& model, const std::optional<CropSession>& cropSession);
 
 } // namespace vorlix

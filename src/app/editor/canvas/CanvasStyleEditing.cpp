@@ -11,8 +11,8 @@ namespace vorlix {
 
 std::optional<CanvasView::StyleContext> CanvasView::styleContext() const
 {
-    if (m_state.textSession)
-        return StyleContext{{m_state.textSession->kind}, m_state.textSession->style};
+    if (const TextSession* typing = session<TextSession>())
+        return StyleContext{{typing->kind()}, typing->style()};
     if (m_state.selection.empty()) {
         const std::optional<AnnotationKind> kind = annotationKind(m_state.tool);
         if (!kind)
@@ -52,10 +52,14 @@ void CanvasView::changeStyle(const QString& actionName, bool continuous, const s
     if (!continuous)
         m_settings.set(setting::toolStyles, m_state.styles);
 
-    if (m_state.textSession) {
-        // The style reaches the annotation when the text is committed.
-        mutate(m_state.textSession->style);
-        textSessionStyleDidChange();
+    if (TextSession* typing = runningSession<TextSession>()) {
+        // The style reaches the annotation when the text is committed; the canvas draws
+        // the text, so both the widget and the drawing follow at once.
+        Style changed = typing->style();
+        mutate(changed);
+        typing->setStyle(changed);
+        textDidChange();
+        viewport()->update();
         stateChanged();
         return;
     }
@@ -68,33 +72,7 @@ void CanvasView::changeStyle(const QString& actionName, bool continuous, const s
         for (const QUuid& id : ids)
             updateAnnotation(doc, id, [&](Annotation& a) { mutate(a.style); });
     };
-    if (continuous) {
-        m_styleChangeName = actionName;
-        if (!m_state.isChangingStyle) {
-            // Whatever edit comes next while the gesture is open ends it first, so that
-            // neither change swallows the other.
-            m_editor.beginInteraction([this] { finishStyleChange(); });
-            m_state.isChangingStyle = true;
-        }
-        m_editor.updateInteraction(change);
-    } else if (m_state.isChangingStyle) {
-        m_editor.updateInteraction(change);
-        m_state.isChangingStyle = false;
-        m_wheelTimer.stop();
-        m_editor.endInteraction(actionName);
-    } else {
-        m_editor.perform(actionName, change);
-    }
-}
-
-void CanvasView::finishStyleChange()
-{
-    m_wheelTimer.stop();
-    m_settings.set(setting::toolStyles, m_state.styles);
-    if (!m_state.isChangingStyle)
-        return;
-    m_state.isChangingStyle = false;
-    m_editor.endInteraction(m_styleChangeName);
+    applyChange(ContinuousChange::Subject::style, actionName, continuous, change);
 }
 
 void CanvasView::resetStyleToDefaults()
@@ -107,9 +85,9 @@ void CanvasView::resetStyleToDefaults()
         m_state.styles[kind] = Style::defaults(kind);
     m_settings.set(setting::toolStyles, m_state.styles);
 
-    if (m_state.textSession) {
-        m_state.textSession->style = Style::defaults(m_state.textSession->kind);
-        textSessionStyleDidChange();
+    if (TextSession* typing = runningSession<TextSession>()) {
+        typing->setStyle(Style::defaults(typing->kind()));
+        textDidChange();
     } else if (!m_state.selection.empty()) {
         const std::set<QUuid> ids = m_state.selection;
         m_editor.perform(u"Ripristina stile"_s, [&ids](DocumentModel& doc) {

@@ -6,6 +6,7 @@
 #include "app/editor/canvas/TextRegionPopover.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
+#include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
 #include "core/render/Renderer.h"
 
@@ -33,7 +34,7 @@ CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Set
     connect(&m_idleTimer, &QTimer::timeout, this, &CanvasView::returnToHandIfIdle);
     m_wheelTimer.setSingleShot(true);
     m_wheelTimer.setInterval(600);
-    connect(&m_wheelTimer, &QTimer::timeout, this, &CanvasView::finishStyleChange);
+    connect(&m_wheelTimer, &QTimer::timeout, this, &CanvasView::wheelDidStop);
     m_scrollSettle.setSingleShot(true);
     m_scrollSettle.setInterval(scrollSettleTime);
     connect(&m_scrollSettle, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
@@ -62,9 +63,9 @@ void CanvasView::tearDown()
     disconnect(m_notificationConnection);
     m_editorSubscription.cancel();
     m_idleTimer.stop();
-    // A wheel change still open is kept as the step it would have become.
-    if (m_state.isChangingStyle)
-        finishStyleChange();
+    // A style change still open (the wheel's) is kept as the step it would have become.
+    if (m_state.isChanging(ContinuousChange::Subject::style))
+        endContinuousChange();
     m_wheelTimer.stop();
     m_scrollSettle.stop();
 }
@@ -80,19 +81,22 @@ void CanvasView::stateChanged()
 void CanvasView::setTool(Tool tool)
 {
     const Tool old = m_state.tool;
+    const ToolGesture was = toolRow(old).gesture;
+    const ToolGesture gesture = toolRow(tool).gesture;
     m_state.tool = tool;
     noteActivity();
-    // Leaving the crop tool keeps the crop; only Escape or cancelling drops it.
-    if (old != Tool::crop && tool == Tool::crop)
+    // Leaving the crop tool applies the crop; only Escape or cancelling drops it.
+    if (was != ToolGesture::crop && gesture == ToolGesture::crop)
         beginCrop();
-    else if (old == Tool::crop && tool != Tool::crop)
+    else if (was == ToolGesture::crop && gesture != ToolGesture::crop)
         applyCrop();
-    if (tool != Tool::ruler)
+    // A tool's own marks and session go with it.
+    if (gesture != ToolGesture::measure)
         setMeasurement(std::nullopt);
-    if (tool != Tool::ocr)
+    if (gesture != ToolGesture::readText)
         setTextRegion(std::nullopt);
-    if (tool != Tool::cutOut)
-        setCutOutSession(std::nullopt);
+    if (gesture != ToolGesture::cutOut)
+        cancelCutOut();
     commitTextEditing();
     if (tool != Tool::select && tool != old) {
         setSelection({});
@@ -145,13 +149,6 @@ void CanvasView::setTextRegion(std::optional<Rect> region)
     viewport()->update();
 }
 
-void CanvasView::setCutOutSession(std::optional<CutOutSession> session)
-{
-    m_state.cutOutSession = std::move(session);
-    viewport()->update();
-    stateChanged();
-}
-
 void CanvasView::setDrag(Drag drag)
 {
     m_state.drag = std::move(drag);
@@ -185,10 +182,11 @@ void CanvasView::toolStylesDidReset()
 
 void CanvasView::modelDidChange(const DocumentChange& change)
 {
-    if (m_state.isChangingStyle && !m_editor.isInteracting()) {
-        // The open style change was cancelled (Escape): nothing is left to end.
-        m_state.isChangingStyle = false;
-        m_wheelTimer.stop();
+    if (m_state.continuousChange && !m_editor.isInteracting()) {
+        // The open change was ended or cancelled elsewhere (Escape): nothing is left to end.
+        if (m_state.continuousChange->subject == ContinuousChange::Subject::style)
+            m_wheelTimer.stop();
+        m_state.continuousChange.reset();
     }
     m_sampler.invalidate();
     followCropPanel();
@@ -212,7 +210,7 @@ void CanvasView::repaintChange(const DocumentChange& change, const std::optional
     // Only a gesture's steps come often enough to be worth comparing; the work area's
     // border moves with the bounds, which then repaint whole.
     std::optional<Rect> region;
-    if (change.cause == ChangeCause::interactionUpdate && !m_state.cropSession && boundsBefore == shownBounds())
+    if (change.cause == ChangeCause::interactionUpdate && !session<CropSession>() && boundsBefore == shownBounds())
         region = changedCanvasRect(change.before, change.after);
     if (!region) {
         viewport()->update();
@@ -227,21 +225,72 @@ void CanvasView::repaintChange(const DocumentChange& change, const std::optional
     viewport()->update(toViewport(region->insetBy(-margin, -margin)).adjusted(-1, -1, 1, 1));
 }
 
+// ---- Continuous changes -------------------------------------------------------------------
+
+void CanvasView::applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
+                             const DocumentEditor::Mutation& change)
+{
+    // A change ended elsewhere (an undo, a command) is no longer ours to end.
+    if (m_state.continuousChange && !m_editor.isInteracting())
+        m_state.continuousChange.reset();
+    const bool open = m_state.isChanging(subject);
+    if (continuous) {
+        if (!open) {
+            // Whatever edits the document next ends this change first, as its own step.
+            m_editor.beginInteraction([this] { endContinuousChange(); });
+            m_state.continuousChange = ContinuousChange{subject, actionName};
+        }
+        m_state.continuousChange->actionName = actionName;
+        m_editor.updateInteraction(change);
+    } else if (open) {
+        // The release of a dragged slider: the whole drag becomes one step.
+        m_editor.updateInteraction(change);
+        m_state.continuousChange.reset();
+        if (subject == ContinuousChange::Subject::style)
+            m_wheelTimer.stop();
+        m_editor.endInteraction(actionName);
+    } else {
+        m_editor.perform(actionName, change);
+    }
+}
+
+void CanvasView::endContinuousChange()
+{
+    if (m_state.isChanging(ContinuousChange::Subject::style)) {
+        m_wheelTimer.stop();
+        m_settings.set(setting::toolStyles, m_state.styles);
+    } else if (!m_editor.isInteracting() || m_state.hasDrag()) {
+        return; // a gesture's interaction is the gesture's to end
+    }
+    const std::optional<ContinuousChange> open = std::exchange(m_state.continuousChange, std::nullopt);
+    m_editor.endInteraction(open ? open->actionName : QString());
+}
+
+void CanvasView::wheelDidStop()
+{
+    if (m_state.isChanging(ContinuousChange::Subject::style)) {
+        endContinuousChange();
+        return;
+    }
+    // The wheel changed only default styles (of the tool, or of the text being typed).
+    m_settings.set(setting::toolStyles, m_state.styles);
+}
+
 // ---- Idle return to select ----------------------------------------------------------------
 
 void CanvasView::noteActivity()
 {
     m_idleTimer.stop();
     const std::int64_t seconds = m_settings.get(setting::toolIdleSeconds);
-    if (seconds < 1 || !returnsToSelectWhenIdle(m_state.tool))
+    if (seconds < 1 || !toolRow(m_state.tool).returnsWhenIdle)
         return;
     m_idleTimer.start(std::chrono::seconds(seconds));
 }
 
 void CanvasView::returnToHandIfIdle()
 {
-    const bool busy = m_state.tool == Tool::select || m_state.textSession || m_state.cropSession ||
-                      m_state.cutOutSession || m_editor.isInteracting() || m_state.hasDrag();
+    const bool busy =
+        m_state.tool == Tool::select || m_state.hasSession() || m_editor.isInteracting() || m_state.hasDrag();
     if (busy)
         noteActivity();
     else
@@ -253,19 +302,23 @@ void CanvasView::returnToHandIfIdle()
 Rect CanvasView::shownBounds() const
 {
     if (!m_shownBounds)
-        m_shownBounds = canvasBounds(m_state.cropSession ? displayModel() : m_editor.model());
+        m_shownBounds = canvasBounds(session<CropSession>() ? displayModel() : m_editor.model());
     return *m_shownBounds;
 }
 
 std::optional<Rect> CanvasView::opaqueCanvasRect() const
 {
     const auto* background = std::get_if<ColorBackground>(&m_editor.model().background);
-    if (m_state.cropSession || !background || background->color.alpha < 1)
+    if (session<CropSession>() || !background || background->color.alpha < 1)
         return std::nullopt;
     return shownBounds();
 }
 
-DocumentModel CanvasView::displayModel() const { return vorlix::displayModel(m_editor.model(), m_state.cropSession); }
+DocumentModel CanvasView::displayModel() const
+{
+    const CropSession* crop = session<CropSession>();
+    return crop ? crop->shownModel(m_editor.model()) : m_editor.model();
+}
 
 double CanvasView::pixelsPerPoint(Point point) const
 {
@@ -341,45 +394,52 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
     const double m = magnification();
     const CanvasOverlays::Colors colors = CanvasOverlays::Colors::from(palette());
     const DocumentModel& model = m_editor.model();
+    const CropSession* crop = session<CropSession>();
     std::optional<DocumentModel> cropped;
-    if (m_state.cropSession)
-        cropped = displayModel();
+    if (crop)
+        cropped = crop->shownModel(model);
     const DocumentModel& shown = cropped ? *cropped : model;
 
     CanvasOverlays::drawWorkArea(painter, shown, shownBounds(), dirty, m, colors);
 
     Renderer::Options options;
-    if (m_state.textSession && m_state.textSession->annotationID)
-        options.hiddenAnnotationIDs.insert(*m_state.textSession->annotationID);
+    if (const TextSession* typing = session<TextSession>(); typing && typing->annotationID())
+        options.hiddenAnnotationIDs.insert(*typing->annotationID());
     options.displayPixelsPerPoint = m * viewport()->devicePixelRatioF();
     options.cache = &m_renderCache;
     // A crop being dragged, or a scroll, leaves every shape as it is.
-    options.reusesShapePictures = m_editor.isInteracting() ||
-                                  !std::holds_alternative<cropdrag::None>(m_state.cropDrag) ||
-                                  m_scrollSettle.isActive();
+    options.reusesShapePictures = m_editor.isInteracting() || (crop && crop->isDragging()) || m_scrollSettle.isActive();
     options.visibleRect = dirty;
     Renderer::draw(shown, m_images, painter, options);
-    drawTextSession(painter);
 
-    if (m_state.cropSession) {
-        drawCrop(painter); // the crop overlay alone goes over a running crop
+    // The session's layer over the document; the crop overlay alone goes over a crop.
+    const bool marksShown = std::visit(Overloaded{
+                                           [&](const TextSession& typing) {
+                                               Renderer::draw(painter, typing.shape());
+                                               return true;
+                                           },
+                                           [&](const CropSession& running) {
+                                               running.draw(painter, model, m, colors.accent);
+                                               return false;
+                                           },
+                                           [](const OneOf<NoSession, CutOutSession> auto&) { return true; },
+                                       },
+                                       m_state.session);
+    if (!marksShown)
         return;
-    }
-    if (const auto* callout = std::get_if<drag::PlacingCallout>(&m_state.drag))
-        CanvasOverlays::drawCalloutPreview(painter, *callout, m, colors);
-    if (const auto* strip = std::get_if<drag::CuttingStrip>(&m_state.drag))
-        CanvasOverlays::drawStripPreview(painter, model, *strip, m);
-    CanvasOverlays::drawSelection(painter, model, m_state.selection, m_state.textSession.has_value(), m, colors);
+    CanvasOverlays::drawSelection(painter, model, m_state.selection, session<TextSession>() != nullptr, m, colors);
     drawMeasurement(painter);
     drawAutoRuler(painter);
     CanvasOverlays::drawPanelSelection(painter, model, m_state.guides, m_state.selectedPanel, m, colors);
     if (m_state.textRegion)
         CanvasOverlays::drawRegion(painter, *m_state.textRegion, true, m, colors);
-    drawCutOut(painter, dirty);
-    if (const auto* cutOut = std::get_if<drag::SelectingCutOut>(&m_state.drag))
-        CanvasOverlays::drawRegion(painter, Rect::corner(cutOut->start, cutOut->current), true, m, colors);
-    if (const auto* marquee = std::get_if<drag::Marquee>(&m_state.drag))
-        CanvasOverlays::drawMarquee(painter, *marquee, m, colors);
+    // The cut-out veils every mark but the gesture's.
+    if (const CutOutSession* cutOut = session<CutOutSession>()) {
+        const ScrollGeometry& geometry = scrollGeometry();
+        const Rect everything = Rect(geometry.boundsOrigin, geometry.frameSize).united(visibleRect());
+        cutOut->draw(painter, dirty, everything, m, colors, palette().color(QPalette::Window));
+    }
+    CanvasOverlays::drawGesture(painter, model, m_state.drag, m, colors);
 }
 
 } // namespace vorlix

@@ -1,13 +1,18 @@
 #pragma once
 // The editing surface of one editor window: shows one document, scrolled and magnified,
-// and keeps the canvas's own state (tool, selection, marks, sessions). The document is
-// reached through its editor and its images only; every change of it goes through the
-// editor, and every change the editor reports is taken in here (the selection pruned,
-// the frame refit, the view redrawn, onStateChange called).
+// and keeps the canvas's own state (tool, selection, marks, the session and the gesture
+// under way). The document is reached through its editor and its images only; every
+// change of it goes through the editor, and every change the editor reports is taken in
+// here (the selection pruned, the frame refit, the view redrawn, onStateChange called).
+//
+// Input goes first to the running session (sessions/: crop, cut-out, in-place text), which
+// owns its state and the code of its work; else the current tool's gesture takes a press
+// (CanvasPointer.cpp), and the gesture under way (`Drag`) takes the drags and the release
+// (CanvasGestures.cpp).
 //
 // Drawing: the document through the shared renderer, limited to what is exposed and at
 // the device's pixel density times the magnification, with a render cache of its own;
-// then the marks that only the editor shows (CanvasOverlays).
+// then the session's and the marks that only the editor shows (CanvasOverlays).
 //
 // Canvas points, y downwards; the scroll view's geometry maps them to the viewport.
 
@@ -54,6 +59,12 @@ public:
     DocumentEditor& editor() const { return m_editor; }
     const ImageProviding& images() const { return m_images; }
     const CanvasState& state() const { return m_state; }
+    // The running session of type S, if that is the one that runs.
+    template <class S>
+    const S* session() const
+    {
+        return std::get_if<S>(&m_state.session);
+    }
 
     // Called whenever something the window, toolbar or property bar shows may have changed.
     std::function<void()> onStateChange;
@@ -88,6 +99,10 @@ public:
     // or the context has not exactly one kind.
     bool applyStylePreset(std::int64_t index);
     bool isWheelTimerActive() const { return m_wheelTimer.isActive(); }
+    // Ends a continuous change (wheel, slider, caption) still holding the editor's
+    // interaction as its own undo step, so that the edit that comes next neither reuses
+    // nor drops it. An interaction left open without a gesture is ended too.
+    void endContinuousChange();
 
     // The cursor that says what a click at the canvas point would do.
     QCursor cursorAt(Point canvasPoint);
@@ -102,7 +117,6 @@ public:
     void setGuides(std::vector<Guide> guides);
     void setMeasurement(std::optional<Measurement> measurement);
     void setTextRegion(std::optional<Rect> region);
-    void setCutOutSession(std::optional<CutOutSession> session);
     void setDrag(Drag drag);
 
     // The default style of a tool's kind: the one kept for it, else the kind's own.
@@ -165,15 +179,13 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 public:
-    // ---- In-place text (CanvasTextSession.cpp) ----
+    // ---- In-place text (CanvasSessions.cpp) ----
     // Opens a session for a new text (kind text, no tail) or callout (kind callout, `tail`
     // its tip) whose first line is centred vertically on `at` and begins at its x.
     void beginNewText(Point at, AnnotationKind kind, std::optional<Point> tail);
     // Opens a session on an existing text or callout, all its text selected; nothing when
     // there is no such annotation.
     void beginEditingText(const QUuid& id);
-    // Brings the editing widget to the session's text and style (after a style change).
-    void fitTextContainer();
     // Ends in-place text editing, keeping what was typed, as one undo step at most;
     // before the document is saved, copied or closed.
     void commitTextEditing();
@@ -229,11 +241,9 @@ public:
     // Copies the hovered colour's hex text and tells so; a beep when no colour is hovered.
     void copyHoveredColor();
     // Ends the pointer gesture under way, with its editor interaction, its guides and its
-    // preview, as if it had not begun. False when no gesture runs.
+    // preview, as if it had not begun; an open continuous change is dropped with it. False
+    // when no gesture runs.
     bool cancelGesture();
-    // Ends a continuous change (wheel, slider) still holding the editor's interaction as
-    // its own undo step, so that the edit that comes next neither reuses nor drops it.
-    void endContinuousChange();
 
     // ---- Text recognition of a region (CanvasTextRecognition.cpp) ----
     // Reads the text and codes of the OCR region on a worker thread: the text goes to the
@@ -244,13 +254,14 @@ public:
     // The popover showing the last result, while it is open.
     QWidget* textPopover() const;
 
-    // ---- Cut-out session (CanvasCutOut.cpp) ----
-    // Starts a session over a canvas rectangle at least 4 x 4 points that renders.
+    // ---- Cut-out session (CanvasSessions.cpp) ----
+    // Starts a session over a canvas rectangle at least 4 x 4 points that renders; a beep
+    // when nothing of it remains.
     void beginCutOut(const Rect& rect);
-    // A seed at a canvas point inside the region; `everywhere` for a double click.
-    void addCutOutHole(Point point, bool everywhere);
     // Takes the last seed back; a beep when there is none.
     void removeLastCutOutHole();
+    // Ends the session; nothing is placed.
+    void cancelCutOut();
     // Clamped to 0 ... 1, kept for the next sessions too.
     void setCutOutSensitivity(double value);
     struct CutOutPNG {
@@ -264,7 +275,7 @@ public:
     // Adds the result as a new selected panel in one step "Scontorna" and ends the session.
     void placeCutOut();
 
-    // ---- Crop session (CanvasCrop.cpp) ----
+    // ---- Crop session (CanvasSessions.cpp) ----
     // Opens a session on the panel under the pointer, else the first; none without panels.
     void beginCrop();
     // Ends the session as one undo step "Ritaglia" and goes back to select.
@@ -290,12 +301,31 @@ protected:
 
 private:
     void writeSelectionToPasteboard();
-    void startTextSession(const QString& text, std::optional<QUuid> annotationID, Point origin, const Style& style,
-                          AnnotationKind kind, std::optional<Point> tail, std::optional<Point> corner);
-    // The shape the session would commit, as the canvas draws it while typing.
-    CanvasShape textSessionShape() const;
+
+    // ---- Sessions (CanvasSessions.cpp)
+    // Replaces the running session (ending none of its work) and redraws.
+    void setSession(Session session);
+    // The running session of type S, to change it in place.
+    template <class S>
+    S* runningSession()
+    {
+        return std::get_if<S>(&m_state.session);
+    }
+    // A press, drag and release while a session runs; false when the session leaves it
+    // to the tool (no session, or a cut-out press outside its region).
+    bool sessionPress(Point point, int clickCount);
+    bool sessionDrag(Point point, bool constrained);
+    bool sessionRelease();
+    void startTextSession(TextSession session);
+    // The text typed changed, or the style or the view: the widget follows and what the
+    // text covers is repainted.
+    void textDidChange();
     void placeTextEditor();
-    void drawTextSession(QPainter& painter) const;
+    void addCutOutHole(Point point, bool everywhere);
+    // Keeps a running crop on its panel as the document changes under it (an undo or
+    // redo): the preview shows the panel as it now is, and a removed panel ends the crop.
+    void followCropPanel();
+    void dragCrop(CropSession& crop, Point point, bool constrained);
 
     struct PointerInput;
     struct PointerInputDeleter {
@@ -303,10 +333,22 @@ private:
     };
     PointerInput& pointerInput();
     void mouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount);
-    void generalPress(Point point, bool shift, int clickCount);
-    // Whether the gesture moved on (and autoscrolls).
+    // What a press with the current tool does where no session takes it: a tool that grabs
+    // objects grabs a handle, an annotation or a panel first; else its gesture starts.
+    void pressWithTool(Point point, bool shift, int clickCount);
+    bool grabHandle(Point point);
+    bool grabAnnotation(Point point, bool shift, int clickCount);
+    bool grabPanel(Point point, bool shift);
+    void startToolGesture(Point point);
+    // A drag event, which the running session or else the gesture under way takes;
+    // whether the gesture moved on (and autoscrolls).
     bool mouseDragged(Point point, Qt::KeyboardModifiers modifiers);
     void mouseUp();
+    // One overload per gesture (CanvasGestures.cpp): a drag step, and what the release
+    // commits. A new gesture compiles once both, and the cancel and the drawing of its
+    // preview, say what it does.
+    struct GestureStep;
+    struct GestureEnd;
     void beginGesture();
     void autoscroll();
     void alignHighlighterToText(const QUuid& id);
@@ -316,41 +358,26 @@ private:
 
     void modelDidChange(const DocumentChange& change);
     void toolStylesDidReset();
-    // Ends an open continuous style change as its own undo step and stores the styles.
-    void finishStyleChange();
+    // Applies a change of the document as a step of its own, or as part of the continuous
+    // change of `subject` (opened by the first continuous call, ended by the final one).
+    void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
+                     const DocumentEditor::Mutation& change);
+    // The wheel stopped turning: the styles it changed are stored, and its change ends.
+    void wheelDidStop();
     void adjustStyleWithWheel(const QWheelEvent& event);
     // The pointer moved with no button held, to a viewport position.
     void pointerHovered(QPointF position);
     // False when the click is left to the base class.
     bool requestColorMenu(QPoint globalPosition);
-    // The cursor of an edit gesture at a canvas point: the crop handles in a crop
-    // session, a selected annotation's handle, a panel corner with the select tool.
+    // The cursor of an edit gesture at a canvas point: a selected annotation's handle, or
+    // a corner of the selected panel with the select tool.
     std::optional<QCursor> editCursorAt(Point point);
-    // The running text session's style changed: its text view follows at once.
-    void textSessionStyleDidChange();
     void stateChanged();
     void showTextResult(const TextRecognition::Result& result, const Rect& region);
     void popoverDidClose();
     void closeTextPopover();
-    void recomputeCutOut(CutOutSession session);
-    void drawCutOut(QPainter& painter, const Rect& dirty) const;
-
-    void setCropSession(std::optional<CropSession> session);
-    // Keeps a running crop on its panel as the document changes under it (an undo or
-    // redo): the preview shows the panel as it now is, and a removed panel ends the crop.
-    void followCropPanel();
-    void cropMouseDown(Point point, int clickCount);
-    void cropMouseDragged(Point point, bool constrained);
-    void cropMouseUp();
-    // The viewport area to repaint when the crop rectangle moves from one canvas rectangle
-    // to another.
-    QRegion cropChange(const Rect& before, const Rect& after) const;
-    QCursor cropCursor(Point point) const;
-    void drawCrop(QPainter& painter) const;
     void drawMeasurement(QPainter& painter) const;
     void drawAutoRuler(QPainter& painter) const;
-    // A pill of white text on black: at `at`, or beside a point and kept inside the view.
-    void drawBadge(QPainter& painter, const QString& text, Point at, std::optional<Point> beside) const;
     // The canvas bounds of the shown document, kept until the model or the crop session changes.
     Rect shownBounds() const;
 
@@ -365,8 +392,6 @@ private:
     QTimer m_wheelTimer;
     // Runs from a scroll until the view has been still for scrollSettleTime.
     QTimer m_scrollSettle;
-    // The action name of the open continuous style change, for ending it early.
-    QString m_styleChangeName;
     std::unique_ptr<PointerInput, PointerInputDeleter> m_pointer;
     Subscription m_editorSubscription;
     QMetaObject::Connection m_notificationConnection;

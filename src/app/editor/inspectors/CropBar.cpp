@@ -19,13 +19,8 @@ constexpr auto aspects = allCases<CropAspect>();
 
 } // namespace
 
-void PropertyBar::rebuildForCrop()
+void PropertyBar::buildCropRows()
 {
-    m_mode = Mode::style;
-    m_isShowingCrop = true;
-    m_shownKinds.reset();
-    clearRows();
-
     auto* size = new QLabel;
     size->setTextFormat(Qt::PlainText);
     size->setFont(digitsFont(11, QFont::DemiBold));
@@ -59,7 +54,18 @@ void PropertyBar::rebuildForCrop()
 
     addRow({label(QStringLiteral("Ritaglio")), size, separator(20), label(QStringLiteral("Proporzioni")), popup,
             separator(20), whole, cancel, apply});
-    layout()->activate();
+}
+
+void PropertyBar::refreshCropSize()
+{
+    const CanvasView* canvas = m_canvas;
+    const CropSession* crop = canvas ? canvas->session<CropSession>() : nullptr;
+    if (!crop || !m_cropSizeLabel)
+        return;
+    const Size size = crop->rect().size;
+    // Cut toward zero: a fraction of a pixel is not yet a pixel.
+    m_cropSizeLabel->setText(
+        QStringLiteral("%1 × %2 px").arg(static_cast<long long>(size.width)).arg(static_cast<long long>(size.height)));
 }
 
 void PropertyBar::cropAspectChanged(int index)
@@ -71,9 +77,10 @@ void PropertyBar::cropAspectChanged(int index)
 void PropertyBar::resetCrop()
 {
     CanvasView* canvas = m_canvas;
-    if (!canvas || !canvas->state().cropSession)
+    const CropSession* crop = canvas ? canvas->session<CropSession>() : nullptr;
+    if (!crop)
         return;
-    canvas->setCropRect(Rect{{0, 0}, canvas->state().cropSession->preview.pixelSize});
+    canvas->setCropRect(Rect{{0, 0}, crop->preview().pixelSize});
 }
 
 void PropertyBar::cancelCrop()

@@ -20,6 +20,41 @@ namespace {
 
 constexpr std::array layoutModes{PanelLayout::Mode::vertical, PanelLayout::Mode::horizontal, PanelLayout::Mode::grid};
 
+constexpr DocumentSliderRow margin{
+    .title = u"Margine",
+    .minimum = 0,
+    .maximum = 120,
+    .get = [](const DocumentModel& doc) { return doc.padding; },
+    .set = [](DocumentModel& doc, double value) { doc.padding = value; },
+    .actionName = u"Cambia margine",
+};
+constexpr DocumentSwitchRow shadow{
+    .title = u"Ombra",
+    .get = [](const DocumentModel& doc) { return doc.panelShadow; },
+    .set = [](DocumentModel& doc, bool on) { doc.panelShadow = on; },
+    .actionName = u"Cambia ombra",
+};
+constexpr DocumentSliderRow corners{
+    .title = u"Angoli",
+    .minimum = 0,
+    .maximum = 30,
+    .get = [](const DocumentModel& doc) { return doc.panelCornerRadius; },
+    .set = [](DocumentModel& doc, double value) { doc.panelCornerRadius = value; },
+    .actionName = u"Cambia angoli",
+};
+constexpr DocumentSliderRow spacing{
+    .title = u"Distanza",
+    .minimum = 0,
+    .maximum = 96,
+    .get = [](const DocumentModel& doc) { return doc.layout.spacing; },
+    .set =
+        [](DocumentModel& doc, double value) {
+            doc.layout.spacing = value;
+            layoutAutomaticPanels(doc);
+        },
+    .actionName = u"Cambia distanza",
+};
+
 RGBAColor backgroundColor(const CanvasBackground& background)
 {
     if (const auto* color = std::get_if<ColorBackground>(&background))
@@ -58,17 +93,7 @@ void PropertyBar::buildDocumentRows()
     });
     addRow({label(QStringLiteral("Sfondo")), swatchRow});
 
-    addRow({modelSlider(
-                QStringLiteral("Margine"), 0, 120, [](const DocumentModel& doc) { return doc.padding; },
-                [](DocumentModel& doc, double value) { doc.padding = value; }, QStringLiteral("Cambia margine")),
-            separator(20),
-            modelToggle(
-                QStringLiteral("Ombra"), [](const DocumentModel& doc) { return doc.panelShadow; },
-                [](DocumentModel& doc, bool on) { doc.panelShadow = on; }, QStringLiteral("Cambia ombra")),
-            modelSlider(
-                QStringLiteral("Angoli"), 0, 30, [](const DocumentModel& doc) { return doc.panelCornerRadius; },
-                [](DocumentModel& doc, double value) { doc.panelCornerRadius = value; },
-                QStringLiteral("Cambia angoli"))});
+    addRow({modelSlider(margin), separator(20), modelToggle(shadow), modelSlider(corners)});
 
     QPushButton* arrange = textButton(QStringLiteral("Riordina"),
                                       QStringLiteral("Rimette in fila tutti i pannelli, anche quelli spostati a mano"));
@@ -76,44 +101,35 @@ void PropertyBar::buildDocumentRows()
         if (onCommand)
             onCommand(QStringLiteral("arrangePanels"));
     });
-    addRow({layoutControl(),
-            modelSlider(
-                QStringLiteral("Distanza"), 0, 96, [](const DocumentModel& doc) { return doc.layout.spacing; },
-                [](DocumentModel& doc, double value) {
-                    doc.layout.spacing = value;
-                    layoutAutomaticPanels(doc);
-                },
-                QStringLiteral("Cambia distanza")),
-            arrange, separator(20), numberButton()});
+    addRow({layoutControl(), modelSlider(spacing), arrange, separator(20), numberButton()});
 }
 
-QWidget* PropertyBar::modelSlider(const QString& title, double minimum, double maximum,
-                                  std::function<double(const DocumentModel&)> get,
-                                  std::function<void(DocumentModel&, double)> set, const QString& actionName)
+QWidget* PropertyBar::modelSlider(const DocumentSliderRow& row)
 {
-    auto* slider = new ClosureSlider(minimum, maximum, [this, set, actionName](double value, bool continuous) {
+    const QString title = QString::fromUtf16(row.title);
+    auto* slider = new ClosureSlider(row.minimum, row.maximum, [this, row](double value, bool continuous) {
         if (CanvasView* canvas = m_canvas)
-            canvas->changeDocument(actionName, continuous, [set, value](DocumentModel& doc) { set(doc, value); });
+            canvas->changeDocument(QString::fromUtf16(row.actionName), continuous,
+                                   [row, value](DocumentModel& doc) { row.set(doc, value); });
     });
     slider->setToolTip(title);
     QLabel* value = valueLabel(26);
     slider->setValueLabel(value);
-    addModelRefresher([this, slider = QPointer<ClosureSlider>(slider), get] {
+    addModelRefresher([this, slider = QPointer<ClosureSlider>(slider), row] {
         if (CanvasView* canvas = m_canvas; canvas && slider)
-            slider->showValue(get(canvas->editor().model()));
+            slider->showValue(row.get(canvas->editor().model()));
     });
     return group({label(title), slider, value});
 }
 
-ClosureCheckbox* PropertyBar::modelToggle(const QString& title, std::function<bool(const DocumentModel&)> get,
-                                          std::function<void(DocumentModel&, bool)> set, const QString& actionName)
+ClosureCheckbox* PropertyBar::modelToggle(const DocumentSwitchRow& row)
 {
-    auto* box = new ClosureCheckbox(title, [this, set, actionName](bool on) {
-        changeDocument(actionName, [set, on](DocumentModel& doc) { set(doc, on); });
+    auto* box = new ClosureCheckbox(QString::fromUtf16(row.title), [this, row](bool on) {
+        changeDocument(QString::fromUtf16(row.actionName), [row, on](DocumentModel& doc) { row.set(doc, on); });
     });
-    addModelRefresher([this, box = QPointer<ClosureCheckbox>(box), get] {
+    addModelRefresher([this, box = QPointer<ClosureCheckbox>(box), row] {
         if (CanvasView* canvas = m_canvas; canvas && box)
-            box->setChecked(get(canvas->editor().model()));
+            box->setChecked(row.get(canvas->editor().model()));
     });
     return box;
 }

@@ -11,6 +11,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace vorlix {
 
@@ -26,6 +28,38 @@ std::optional<std::size_t> panelIndex(const DocumentModel& model, const QUuid& i
 }
 
 constexpr auto cutMarks = allCases<CutMark>();
+
+constexpr std::array cursorOptions{
+    CursorOptionRow{.title = u"Cursore",
+                    .toolTip = u"Il puntatore del mouse catturato con lo scatto",
+                    .field = &CursorElement::isVisible,
+                    .showName = u"Mostra cursore",
+                    .hideName = u"Nascondi cursore"},
+    CursorOptionRow{.title = u"Clic",
+                    .toolTip = u"Un cerchio attorno alla punta del cursore, come per un clic",
+                    .field = &CursorElement::showsClick,
+                    .showName = u"Mostra il clic",
+                    .hideName = u"Togli il clic"},
+};
+
+constexpr std::array panelCommands{
+    PanelCommandRow{.command = u"rotateLeft",
+                    .themeIcon = u"object-rotate-left",
+                    .fallback = u"↺",
+                    .toolTip = u"Ruota a sinistra (Ctrl+Alt+L)"},
+    PanelCommandRow{.command = u"rotateRight",
+                    .themeIcon = u"object-rotate-right",
+                    .fallback = u"↻",
+                    .toolTip = u"Ruota a destra (Ctrl+Alt+R)"},
+    PanelCommandRow{.command = u"flipHorizontally",
+                    .themeIcon = u"object-flip-horizontal",
+                    .fallback = u"⇆",
+                    .toolTip = u"Capovolgi in orizzontale"},
+    PanelCommandRow{.command = u"flipVertically",
+                    .themeIcon = u"object-flip-vertical",
+                    .fallback = u"⇅",
+                    .toolTip = u"Capovolgi in verticale"},
+};
 
 } // namespace
 
@@ -76,13 +110,10 @@ void PropertyBar::buildPanelRows()
         cursorSeparator->setHidden(!panel || !panel->cursor);
     });
 
-    addRow(
-        {title, separator(20), caption, cursorSeparator,
-         cursorOption(QStringLiteral("Cursore"), QStringLiteral("Il puntatore del mouse catturato con lo scatto"),
-                      &CursorElement::isVisible, QStringLiteral("Mostra cursore"), QStringLiteral("Nascondi cursore")),
-         cursorOption(QStringLiteral("Clic"),
-                      QStringLiteral("Un cerchio attorno alla punta del cursore, come per un clic"),
-                      &CursorElement::showsClick, QStringLiteral("Mostra il clic"), QStringLiteral("Togli il clic"))});
+    std::vector<QWidget*> head{title, separator(20), caption, cursorSeparator};
+    for (const CursorOptionRow& option : cursorOptions)
+        head.push_back(cursorOption(option));
+    addRow(head);
 
     QPushButton* restore = textButton(QStringLiteral("Ripristina strisce"),
                                       QStringLiteral("Rimette le strisce tolte con lo strumento Taglia (K)"));
@@ -102,22 +133,21 @@ void PropertyBar::buildPanelRows()
             remove->setEnabled(canvas->editor().model().panels.size() > 1);
     });
 
-    addRow({commandButton(QStringLiteral("rotateLeft"), QStringLiteral("object-rotate-left"), QStringLiteral("↺"),
-                          QStringLiteral("Ruota a sinistra (Ctrl+Alt+L)")),
-            commandButton(QStringLiteral("rotateRight"), QStringLiteral("object-rotate-right"), QStringLiteral("↻"),
-                          QStringLiteral("Ruota a destra (Ctrl+Alt+R)")),
-            commandButton(QStringLiteral("flipHorizontally"), QStringLiteral("object-flip-horizontal"),
-                          QStringLiteral("⇆"), QStringLiteral("Capovolgi in orizzontale")),
-            commandButton(QStringLiteral("flipVertically"), QStringLiteral("object-flip-vertical"), QStringLiteral("⇅"),
-                          QStringLiteral("Capovolgi in verticale")),
-            separator(20), layoutControl(), separator(20), numberButton(), separator(20), cutMarkControl(), restore,
-            remove});
+    std::vector<QWidget*> actions;
+    for (const PanelCommandRow& command : panelCommands)
+        actions.push_back(commandButton(command));
+    for (QWidget* item : {separator(20), layoutControl(), separator(20), numberButton(), separator(20),
+                          cutMarkControl(), static_cast<QWidget*>(restore), static_cast<QWidget*>(remove)})
+        actions.push_back(item);
+    addRow(actions);
 }
 
-ClosureCheckbox* PropertyBar::cursorOption(const QString& title, const QString& toolTip, bool CursorElement::*field,
-                                           const QString& showName, const QString& hideName)
+ClosureCheckbox* PropertyBar::cursorOption(const CursorOptionRow& row)
 {
-    auto* box = new ClosureCheckbox(title, [this, field, showName, hideName](bool checked) {
+    bool CursorElement::*field = row.field;
+    const QString showName = QString::fromUtf16(row.showName);
+    const QString hideName = QString::fromUtf16(row.hideName);
+    auto* box = new ClosureCheckbox(QString::fromUtf16(row.title), [this, field, showName, hideName](bool checked) {
         CanvasView* canvas = m_canvas;
         if (!canvas)
             return;
@@ -129,7 +159,7 @@ ClosureCheckbox* PropertyBar::cursorOption(const QString& title, const QString& 
                 (*target->cursor).*field = checked;
         });
     });
-    box->setToolTip(toolTip);
+    box->setToolTip(QString::fromUtf16(row.toolTip));
     addModelRefresher([this, box = QPointer<ClosureCheckbox>(box), field] {
         CanvasView* canvas = m_canvas;
         if (!canvas || !box)
@@ -143,13 +173,14 @@ ClosureCheckbox* PropertyBar::cursorOption(const QString& title, const QString& 
     return box;
 }
 
-QAbstractButton* PropertyBar::commandButton(const QString& command, const QString& iconName, const QString& fallback,
-                                            const QString& toolTip)
+QAbstractButton* PropertyBar::commandButton(const PanelCommandRow& row)
 {
+    const QString command = QString::fromUtf16(row.command);
+    const QString toolTip = QString::fromUtf16(row.toolTip);
     auto* button = new QToolButton;
-    const QIcon icon = QIcon::fromTheme(iconName);
+    const QIcon icon = QIcon::fromTheme(QString::fromUtf16(row.themeIcon));
     if (icon.isNull())
-        button->setText(fallback);
+        button->setText(QString::fromUtf16(row.fallback));
     else
         button->setIcon(icon);
     button->setToolTip(toolTip);

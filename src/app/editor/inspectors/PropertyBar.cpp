@@ -6,6 +6,7 @@
 #include "app/support/SmallPushButton.h"
 #include "app/support/SystemFont.h"
 #include "core/document/PanelComposition.h"
+#include "core/model/Overloaded.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -53,61 +54,55 @@ std::vector<QWidget*> PropertyBar::rowWidgets() const
 void PropertyBar::refresh()
 {
     CanvasView* canvas = m_canvas;
-    if (canvas && canvas->state().cropSession) {
-        setVisible(true);
-        if (!m_isShowingCrop)
-            rebuildForCrop();
-        if (m_cropSizeLabel) {
-            const Size size = canvas->state().cropSession->rect.size;
-            // Cut toward zero: a fraction of a pixel is not yet a pixel.
-            m_cropSizeLabel->setText(QStringLiteral("%1 × %2 px")
-                                         .arg(static_cast<long long>(size.width))
-                                         .arg(static_cast<long long>(size.height)));
-        }
-        return;
-    }
-    if (m_isShowingCrop) {
-        m_isShowingCrop = false;
-        m_shownKinds.reset();
-    }
-
-    const Mode mode = !canvas                           ? Mode::style
-                      : canvas->selectedPanelModel()    ? Mode::panel
-                      : canvas->showsDocumentSettings() ? Mode::document
-                                                        : Mode::style;
-    if (mode != m_mode) {
-        m_mode = mode;
-        m_shownKinds.reset();
-        if (mode != Mode::style)
-            rebuildModelMode();
-    }
-    if (m_mode != Mode::style) {
-        setVisible(true);
-        runModelRefreshers();
-        return;
-    }
-
     const std::optional<CanvasView::StyleContext> context = canvas ? canvas->styleContext() : std::nullopt;
-    if (!context) {
-        setVisible(false);
+    const std::optional<BarContent> wanted = wantedContent(context);
+    setVisible(wanted.has_value());
+    if (!wanted)
         return;
-    }
-    setVisible(true);
-    if (m_shownKinds != context->kinds)
-        rebuild(context->kinds);
-    for (const std::unique_ptr<StyleBinding>& binding : m_bindings)
-        binding->update(*context);
-    refreshPresetTitle();
-    refreshStampButtons();
-    if (m_numberStepper && canvas) {
-        const std::int64_t start = canvas->editor().model().numberingStart;
-        {
-            const QSignalBlocker blocker(m_numberStepper);
-            m_numberStepper->setValue(int(start));
-        }
-        if (m_numberStartLabel)
-            m_numberStartLabel->setText(QString::number(start));
-    }
+    if (wanted != m_content)
+        build(*wanted);
+    std::visit(Overloaded{
+                   [this](const barcontent::Crop&) { refreshCropSize(); },
+                   [this](const OneOf<barcontent::Panel, barcontent::Document> auto&) { runModelRefreshers(); },
+                   [&](const barcontent::Style&) { refreshStyleRows(*context); },
+               },
+               *m_content);
+}
+
+std::optional<BarContent> PropertyBar::wantedContent(const std::optional<CanvasView::StyleContext>& context) const
+{
+    const CanvasView* canvas = m_canvas;
+    if (canvas && canvas->session<CropSession>())
+        return barcontent::Crop{};
+    if (canvas && canvas->selectedPanelModel())
+        return barcontent::Panel{};
+    if (canvas && canvas->showsDocumentSettings())
+        return barcontent::Document{};
+    if (context)
+        return barcontent::Style{context->kinds};
+    return std::nullopt;
+}
+
+void PropertyBar::build(const BarContent& content)
+{
+    clearRows();
+    m_modelRefreshers.clear();
+    m_numberStepper = nullptr;
+    m_numberStartLabel = nullptr;
+    m_stampButtons.clear();
+    m_presetPopup = nullptr;
+    m_captionField = nullptr;
+    m_captionPanel.reset();
+    m_cropSizeLabel = nullptr;
+    m_content = content;
+    std::visit(Overloaded{
+                   [this](const barcontent::Crop&) { buildCropRows(); },
+                   [this](const barcontent::Panel&) { buildPanelRows(); },
+                   [this](const barcontent::Document&) { buildDocumentRows(); },
+                   [this](const barcontent::Style& style) { buildStyleRows(style.kinds); },
+               },
+               content);
+    layout()->activate();
 }
 
 void PropertyBar::clearRows()
@@ -124,32 +119,6 @@ void PropertyBar::clearRows()
         }
         delete item;
     }
-}
-
-void PropertyBar::rebuild(const std::set<AnnotationKind>& kinds)
-{
-    clearRows();
-    m_numberStepper = nullptr;
-    m_numberStartLabel = nullptr;
-    m_stampButtons.clear();
-    m_presetPopup = nullptr;
-    m_shownKinds = kinds;
-    buildStyleRows(kinds);
-    layout()->activate();
-}
-
-void PropertyBar::rebuildModelMode()
-{
-    clearRows();
-    m_modelRefreshers.clear();
-    m_captionField = nullptr;
-    m_captionPanel.reset();
-    if (m_mode == Mode::panel)
-        buildPanelRows();
-    else
-        buildDocumentRows();
-    runModelRefreshers();
-    layout()->activate();
 }
 
 void PropertyBar::runModelRefreshers()
@@ -307,10 +276,7 @@ void PropertyBar::resetStyle()
 
 void PropertyBar::paletteChanged()
 {
-    m_shownKinds.reset();
-    if (m_mode != Mode::style)
-        rebuildModelMode();
-    m_isShowingCrop = false;
+    m_content.reset(); // built again in the new colours
     refresh();
 }
 

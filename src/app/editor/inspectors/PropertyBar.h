@@ -3,16 +3,16 @@
 // the canvas works on, and turning each edit of them into one named undo step through the
 // canvas (or the document's editor, through the canvas).
 //
-// What it shows, chosen by `refresh()` in this order: the crop bar while a panel is being
-// cropped; the panel rows with a panel selected; the document's settings with nothing
-// selected under the select tool; otherwise the style rows of the kinds being drawn or
-// edited, with the style presets at their head. With nothing to show the bar hides itself.
+// What it shows (`BarContent`), chosen by `refresh()` in this order: the crop bar while a
+// panel is being cropped; the panel rows with a panel selected; the document's settings
+// with nothing selected under the select tool; otherwise the style rows of the kinds
+// being drawn or edited, with the style presets at their head. With nothing to show the
+// bar hides itself and keeps its rows.
 //
-// The rows are rebuilt only when what they show changes (another mode, other kinds, a
+// The rows are rebuilt only when what they show changes (another content, other kinds, a
 // palette change); every other refresh only puts current values into the controls.
-// The content of each mode is built in a file of its own: StyleRows.cpp and
-// StylePresetsMenu.cpp (style), CropBar.cpp, PanelRows.cpp and DocumentRows.cpp. Main
-// thread only.
+// Each content is built in a file of its own: StyleRows.cpp and StylePresetsMenu.cpp
+// (style), CropBar.cpp, PanelRows.cpp and DocumentRows.cpp. Main thread only.
 
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/inspectors/StyleRowTable.h"
@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <variant>
 #include <vector>
 
 class QComboBox;
@@ -46,12 +47,60 @@ class SegmentedControl;
 class Settings;
 class StyleBinding;
 
+// What the bar shows: one content, with its rows.
+namespace barcontent {
+struct Crop {
+    bool operator==(const Crop&) const = default;
+};
+struct Panel {
+    bool operator==(const Panel&) const = default;
+};
+struct Document {
+    bool operator==(const Document&) const = default;
+};
+struct Style {
+    std::set<AnnotationKind> kinds;
+    bool operator==(const Style&) const = default;
+};
+} // namespace barcontent
+using BarContent = std::variant<barcontent::Crop, barcontent::Panel, barcontent::Document, barcontent::Style>;
+
+// Rows of the panel and document contents, each control one row of a table.
+// A slider over a number of the document: the whole drag is one step `actionName`.
+struct DocumentSliderRow {
+    const char16_t* title = u"";
+    double minimum = 0;
+    double maximum = 0;
+    double (*get)(const DocumentModel&) = nullptr;
+    void (*set)(DocumentModel&, double) = nullptr;
+    const char16_t* actionName = u"";
+};
+struct DocumentSwitchRow {
+    const char16_t* title = u"";
+    bool (*get)(const DocumentModel&) = nullptr;
+    void (*set)(DocumentModel&, bool) = nullptr;
+    const char16_t* actionName = u"";
+};
+// A switch of the selected panel's captured cursor, shown while the panel has one.
+struct CursorOptionRow {
+    const char16_t* title = u"";
+    const char16_t* toolTip = u"";
+    bool CursorElement::*field = nullptr;
+    const char16_t* showName = u""; // the step that turns it on
+    const char16_t* hideName = u"";
+};
+// A button that sends an editor window command; its theme icon, else the fallback text.
+struct PanelCommandRow {
+    const char16_t* command = u"";
+    const char16_t* themeIcon = u"";
+    const char16_t* fallback = u"";
+    const char16_t* toolTip = u"";
+};
+
 class PropertyBar final : public QFrame {
     Q_OBJECT
 
 public:
-    enum class Mode { style, panel, document };
-
     PropertyBar(CanvasView& canvas, Settings& settings, QWidget* parent = nullptr);
     ~PropertyBar() override;
 
@@ -61,15 +110,11 @@ public:
 
     // Brings the bar up to date with the canvas.
     void refresh();
-    // Builds the rows of one mode afresh.
-    void rebuild(const std::set<AnnotationKind>& kinds);
-    void rebuildForCrop();
-    void rebuildModelMode();
 
     CanvasView* canvas() const { return m_canvas; }
     Settings& settings() const { return m_settings; }
-    Mode mode() const { return m_mode; }
-    bool isShowingCrop() const { return m_isShowingCrop; }
+    // What the rows show; none before the first refresh that shows something.
+    const std::optional<BarContent>& content() const { return m_content; }
     // The row widgets shown now, top first.
     std::vector<QWidget*> rowWidgets() const;
     QLineEdit* captionField() const { return m_captionField; }
@@ -123,12 +168,21 @@ public:
     void numberStartChanged(int value);
 
 private:
+    // What the canvas asks the bar to show now; none when there is nothing.
+    std::optional<BarContent> wantedContent(const std::optional<CanvasView::StyleContext>& context) const;
+    // Builds the rows of a content afresh.
+    void build(const BarContent& content);
     void clearRows();
     void runModelRefreshers();
     void applyCaption(bool continuous);
 
+    // ---- Crop rows (CropBar.cpp)
+    void buildCropRows();
+    void refreshCropSize();
+
     // ---- Style rows and presets (StyleRows.cpp, StylePresetsMenu.cpp)
     void buildStyleRows(const std::set<AnnotationKind>& kinds);
+    void refreshStyleRows(const CanvasView::StyleContext& context);
     void refreshPresetTitle();
     void refreshStampButtons();
     QWidget* presetMenu(const std::set<AnnotationKind>& kinds);
@@ -142,26 +196,19 @@ private:
     QWidget* layoutControl();
     QWidget* numberButton();
     QWidget* cutMarkControl();
-    QWidget* modelSlider(const QString& title, double minimum, double maximum,
-                         std::function<double(const DocumentModel&)> get,
-                         std::function<void(DocumentModel&, double)> set, const QString& actionName);
-    ClosureCheckbox* modelToggle(const QString& title, std::function<bool(const DocumentModel&)> get,
-                                 std::function<void(DocumentModel&, bool)> set, const QString& actionName);
-    ClosureCheckbox* cursorOption(const QString& title, const QString& toolTip, bool CursorElement::*field,
-                                  const QString& showName, const QString& hideName);
-    QAbstractButton* commandButton(const QString& command, const QString& iconName, const QString& fallback,
-                                   const QString& toolTip);
+    QWidget* modelSlider(const DocumentSliderRow& row);
+    ClosureCheckbox* modelToggle(const DocumentSwitchRow& row);
+    ClosureCheckbox* cursorOption(const CursorOptionRow& row);
+    QAbstractButton* commandButton(const PanelCommandRow& row);
     void addModelRefresher(std::function<void()> refresher);
     void changeDocument(const QString& actionName, const DocumentEditor::Mutation& change);
 
     QPointer<CanvasView> m_canvas;
     Settings& m_settings;
     QVBoxLayout* m_rows = nullptr;
-    std::optional<std::set<AnnotationKind>> m_shownKinds;
+    std::optional<BarContent> m_content;
     std::vector<std::unique_ptr<StyleBinding>> m_bindings;
     QPointer<QSpinBox> m_numberStepper;
-    bool m_isShowingCrop = false;
-    Mode m_mode = Mode::style;
     std::vector<std::function<void()>> m_modelRefreshers;
     std::vector<QPointer<QAbstractButton>> m_stampButtons;
     QPointer<QLineEdit> m_captionField;

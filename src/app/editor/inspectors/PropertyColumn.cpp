@@ -228,10 +228,8 @@ void PropertyColumn::saveCutOut()
 
 void PropertyColumn::cancelCutOut()
 {
-    if (!m_canvas || !m_canvas->state().cutOutSession)
-        return;
-    m_canvas->setCutOutSession(std::nullopt);
-    m_canvas->refreshCursor();
+    if (m_canvas)
+        m_canvas->cancelCutOut();
 }
 
 void PropertyColumn::setSliderValue(double value)
@@ -257,12 +255,13 @@ void PropertyColumn::refresh()
 
     CanvasView* canvas = m_canvas;
     const CanvasState* state = canvas ? &canvas->state() : nullptr;
-    const bool cropping = state && state->cropSession;
+    const bool cropping = canvas && canvas->session<CropSession>();
     m_applyCropButton->setVisible(cropping);
     m_cancelCropButton->setVisible(cropping);
     m_pinMeasureButton->setVisible(state && state->tool == Tool::ruler && state->measurement);
-    const bool cuttingOut = state && state->cutOutSession;
-    const bool hasCutOut = cuttingOut && state->cutOutSession->result;
+    const CutOutSession* cutOut = canvas ? canvas->session<CutOutSession>() : nullptr;
+    const bool cuttingOut = cutOut != nullptr;
+    const bool hasCutOut = cutOut && cutOut->result();
     for (ColumnButton* button : m_cutOutButtons) {
         button->setVisible(cuttingOut);
         button->setEnabled(button == m_cutOutButtons.back() || hasCutOut);

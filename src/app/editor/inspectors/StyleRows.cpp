@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -195,6 +196,24 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
         }
     };
     std::visit(Append{*this, canvas, items}, item);
+}
+
+void PropertyBar::refreshStyleRows(const CanvasView::StyleContext& context)
+{
+    for (const std::unique_ptr<StyleBinding>& binding : m_bindings)
+        binding->update(context);
+    refreshPresetTitle();
+    refreshStampButtons();
+    CanvasView* canvas = m_canvas;
+    if (m_numberStepper && canvas) {
+        const std::int64_t start = canvas->editor().model().numberingStart;
+        {
+            const QSignalBlocker blocker(m_numberStepper);
+            m_numberStepper->setValue(int(start));
+        }
+        if (m_numberStartLabel)
+            m_numberStartLabel->setText(QString::number(start));
+    }
 }
 
 QWidget* PropertyBar::presetMenu(const std::set<AnnotationKind>& kinds)

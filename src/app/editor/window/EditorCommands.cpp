@@ -3,6 +3,7 @@
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/editor/inspectors/PropertyColumn.h"
+#include "app/editor/tools/Tool.h"
 #include "app/editor/window/EditorHost.h"
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindow.h"
@@ -15,7 +16,6 @@
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
 #include "core/imaging/Exporter.h"
-#include "core/model/Tool.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -133,9 +133,10 @@ void EditorCommands::perform(const QString& actionName, const DocumentEditor::Mu
     canvas.commitTextEditing();
     // A wheel or style change keeps its own step; only a change of the document itself
     // takes the command in.
-    if (canvas.state().isChangingStyle)
+    if (canvas.state().isChanging(ContinuousChange::Subject::style))
         canvas.endContinuousChange();
-    const bool folding = editor.isInteracting() && (canvas.state().hasDrag() || canvas.state().isChangingDocument);
+    const bool folding = editor.isInteracting() &&
+                         (canvas.state().hasDrag() || canvas.state().isChanging(ContinuousChange::Subject::document));
     if (folding) {
         // Updates replay on the document as the interaction found it: start from what the
         // drag has made so far, so that its work is kept under the command's name.

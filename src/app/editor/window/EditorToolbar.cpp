@@ -148,7 +148,7 @@ QWidget* EditorToolbar::makeTools()
             groupLayout->addWidget(m_separators[int(g)]);
         }
         for (const Tool tool : groups[g].tools) {
-            auto* button = addButton(new ToolButton(Icon::forTool(tool), toolbarLabel(tool), toolbarToolTip(tool)));
+            auto* button = addButton(new ToolButton(icon(tool), toolbarLabel(tool), toolbarToolTip(tool)));
             button->onPress = [this, tool] {
                 if (onSelectTool)
                     onSelectTool(tool);
@@ -267,7 +267,7 @@ ToolbarMetrics EditorToolbar::metrics() const
     const auto tools = toolbarTools();
     for (std::size_t i = 0; i < tools.size(); ++i)
         m.toolWidths[i] = fittingWidth(m_toolButtons.at(tools[i]), 45);
-    for (int g = 1; g <= 3; ++g)
+    for (int g = 1; g < int(toolGroupCount); ++g)
         m.separatorWidths[g - 1] = fittingWidth(m_separators.at(g), 10);
     m.moreButtonWidth = fittingWidth(m_moreButton, 45);
     m.barOrigin = barOrigin();
@@ -311,7 +311,7 @@ std::unique_ptr<QMenu> EditorToolbar::makeOverflowMenu()
 {
     m_toolMenuItems.clear();
     auto menu = std::make_unique<QMenu>();
-    for (const ToolGroup& group : toolGroups()) {
+    for (const ToolbarGroup& group : toolGroups()) {
         std::vector<Tool> tools;
         std::ranges::copy_if(group.tools, std::back_inserter(tools), [this](Tool tool) {
             return std::ranges::find(m_hiddenTools, tool) != m_hiddenTools.end();
@@ -320,8 +320,7 @@ std::unique_ptr<QMenu> EditorToolbar::makeOverflowMenu()
             continue;
         QMenu* submenu = menu->addMenu(group.name);
         for (const Tool tool : tools) {
-            QAction* action = submenu->addAction(Icon::forTool(tool).templateImage(QSize(16, 16)),
-                                                 title(tool) + QLatin1Char('\t') + QChar(key(tool)).toUpper());
+            QAction* action = submenu->addAction(icon(tool).templateImage(QSize(16, 16)), menuTitle(tool));
             action->setData(rawValue(tool));
             action->setCheckable(true);
             action->setChecked(tool == m_activeTool);

@@ -6,62 +6,28 @@
 
 namespace vorlix {
 
-std::span<const ToolGroup> toolGroups()
+std::span<const ToolbarGroup> toolGroups()
 {
-    using enum Tool;
-    static const std::array<ToolGroup, 4> groups{{
-        {QStringLiteral("Disegno"), {select, arrow, line, rectangle, ellipse, pencil}},
-        {QStringLiteral("Marcatura"), {highlighter, number, text, callout, stamp, cursor}},
-        {QStringLiteral("Effetti"), {pixelate, spotlight, lens}},
-        {QStringLiteral("Utilità"), {crop, cutStrip, cutOut, ocr, colorPicker, ruler}},
-    }};
+    static const std::vector<ToolbarGroup> groups = [] {
+        std::vector<ToolbarGroup> all;
+        for (const ToolRow& row : toolRows()) {
+            while (all.size() <= std::size_t(row.group))
+                all.push_back({groupTitle(ToolGroup(all.size())), {}});
+            all.back().tools.push_back(row.tool);
+        }
+        return all;
+    }();
     return groups;
 }
 
 std::span<const Tool> toolbarTools()
 {
-    static const std::vector<Tool> tools = [] {
-        std::vector<Tool> all;
-        for (const ToolGroup& group : toolGroups())
-            all.insert(all.end(), group.tools.begin(), group.tools.end());
+    static constexpr std::array<Tool, toolCount> tools = [] {
+        std::array<Tool, toolCount> all{};
+        std::ranges::transform(toolRows(), all.begin(), &ToolRow::tool);
         return all;
     }();
     return tools;
-}
-
-int toolGroupIndex(Tool tool)
-{
-    const auto groups = toolGroups();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (std::ranges::find(groups[g].tools, tool) != groups[g].tools.end())
-            return int(g);
-    }
-    return 0;
-}
-
-QString toolbarLabel(Tool tool)
-{
-    switch (tool) {
-    case Tool::select:
-        return QStringLiteral("Mano");
-    case Tool::highlighter:
-        return QStringLiteral("Evidenzia");
-    case Tool::stamp:
-        return QStringLiteral("Timbri");
-    case Tool::colorPicker:
-        return QStringLiteral("Colore");
-    case Tool::cutStrip:
-        return QStringLiteral("Taglia");
-    case Tool::ocr:
-        return QStringLiteral("OCR");
-    default:
-        return title(tool);
-    }
-}
-
-QString toolbarToolTip(Tool tool)
-{
-    return title(tool) + QStringLiteral(" (") + QChar(key(tool)).toUpper() + QLatin1Char(')');
 }
 
 QSizeF toolButtonSize(bool showsLabel, double labelWidth)
@@ -99,10 +65,10 @@ std::vector<Tool> ToolbarMetrics::toolsToHide(double available) const
     const double budget = available - moreButtonWidth;
     const auto tools = toolbarTools();
     std::vector<Tool> hidden;
-    std::array<bool, 4> groupShown{};
+    std::array<bool, toolGroupCount> groupShown{};
     double used = 0;
     for (std::size_t i = 0; i < tools.size(); ++i) {
-        const int group = toolGroupIndex(tools[i]);
+        const int group = int(toolRow(tools[i]).group);
         if (!hidden.empty()) {
             hidden.push_back(tools[i]);
             continue;

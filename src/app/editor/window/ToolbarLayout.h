@@ -1,11 +1,11 @@
 #pragma once
-// The arithmetic of the editor toolbar's row: the tool groups in bar order, the short
-// labels, the size of a tool button, and which tools fit into a window of a given width
+// The arithmetic of the editor toolbar's row: the tool groups in bar order (from the
+// tools' rows), the size of a tool button, and which tools fit into a window of a given width
 // and which go to the overflow menu "Altri". Widths are in logical pixels (points); a
 // `ToolbarMetrics` holds the measured widths of the bar's parts, so the rule can be
 // worked out (and tested) without widgets.
 
-#include "core/model/Tool.h"
+#include "app/editor/tools/Tool.h"
 
 #include <QSizeF>
 #include <QString>
@@ -17,22 +17,16 @@
 
 namespace vorlix {
 
-struct ToolGroup {
+struct ToolbarGroup {
     QString name; // the overflow menu's submenu title
     std::vector<Tool> tools;
-    bool operator==(const ToolGroup&) const = default;
+    bool operator==(const ToolbarGroup&) const = default;
 };
 
 // "Disegno", "Marcatura", "Effetti", "Utilità", in bar order.
-std::span<const ToolGroup> toolGroups();
+std::span<const ToolbarGroup> toolGroups();
 // The groups concatenated: the 21 tools in bar order (not the declaration order of Tool).
 std::span<const Tool> toolbarTools();
-// The group index of a tool.
-int toolGroupIndex(Tool tool);
-// A tool button's label: the tool's title, or a short one for six tools ("Mano", "OCR" ...).
-QString toolbarLabel(Tool tool);
-// "Freccia (A)": the title and the upper-cased key.
-QString toolbarToolTip(Tool tool);
 
 // A bar button's size: 40 × 36 without label; with one, max(ceil(label width) + 8, 42) × 48.
 QSizeF toolButtonSize(bool showsLabel, double labelWidth);
@@ -40,8 +34,8 @@ QSizeF toolButtonSize(bool showsLabel, double labelWidth);
 struct ToolbarMetrics {
     // Each tool's width in toolbar order: its button's width + 1 (the stack's spacing).
     std::array<double, toolCount> toolWidths{};
-    // The separator in front of groups 1, 2 and 3: its width + 1.
-    std::array<double, 3> separatorWidths{10, 10, 10};
+    // The separator in front of each group but the first: its width + 1.
+    std::array<double, toolGroupCount - 1> separatorWidths{10, 10, 10};
     double moreButtonWidth = 45; // the overflow button's width + 1
     double barOrigin = 0;        // the bar's x in the window
     double infoWidth = 0;        // the information area with the colour indicator shown

@@ -1,6 +1,7 @@
 #include "app/shell/menus/MainMenu.h"
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/tools/Tool.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/shell/commands/RecentProjects.h"
@@ -10,7 +11,6 @@
 #include "app/support/Icon.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
-#include "core/model/Tool.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -274,12 +274,10 @@ void Builder::editMenu()
 void Builder::toolsMenu()
 {
     QMenu* m = menu(u"Strumenti"_s);
-    for (std::size_t i = 0; i < toolCount; ++i) {
-        const auto tool = static_cast<Tool>(i);
-        QAction* action = command(m, title(tool) + u'\t' + QChar::fromLatin1(key(tool)).toUpper(), {}, {},
-                                  u"selectTool"_s, {.tag = 0, .object = rawValue(tool)});
+    for (const Tool tool : allTools()) {
+        QAction* action = command(m, menuTitle(tool), {}, {}, u"selectTool"_s, {.tag = 0, .object = rawValue(tool)});
         action->setData(rawValue(tool));
-        action->setIcon(Icon::forTool(tool).templateImage(QSize(16, 16)));
+        action->setIcon(icon(tool).templateImage(QSize(16, 16)));
     }
 }
 

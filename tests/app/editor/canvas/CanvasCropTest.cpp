@@ -1,6 +1,6 @@
 #include "CanvasFixture.h"
 
-#include "app/editor/canvas/CropGeometry.h"
+#include "app/editor/canvas/sessions/CropGeometry.h"
 #include "core/document/CropAndStrips.h"
 #include "core/document/PanelRecrop.h"
 #include "core/model/PanelGeometry.h"
@@ -27,16 +27,16 @@ struct CropCanvas : CanvasFixture {
         processEventsFor(std::chrono::milliseconds(10));
         view.setTool(Tool::crop);
     }
-    const CropSession& session() const { return *view.state().cropSession; }
+    const CropSession& session() const { return *view.session<CropSession>(); }
     // Where an image pixel of the cropped panel shows during the session.
-    Point at(Point image) const { return canvasPointFromImage(session().preview, image); }
+    Point at(Point image) const { return canvasPointFromImage(session().preview(), image); }
 };
 
 TEST(CanvasCrop, SessionShowsThePanelUncroppedAndStartsFromItsCrop)
 {
     CropCanvas canvas;
-    ASSERT_TRUE(canvas.view.state().cropSession);
-    EXPECT_EQ(canvas.session().rect, startingCrop);
+    ASSERT_TRUE(canvas.view.session<CropSession>());
+    EXPECT_EQ(canvas.session().rect(), startingCrop);
     EXPECT_EQ(canvas.view.displayModel().panels[0].crop, std::nullopt);
     // The pixels that were showing keep their place on the canvas.
     const Panel& real = canvas.editor.model().panels[0];
@@ -44,7 +44,7 @@ TEST(CanvasCrop, SessionShowsThePanelUncroppedAndStartsFromItsCrop)
 
     CanvasFixture uncropped;
     uncropped.view.setTool(Tool::crop);
-    EXPECT_EQ(uncropped.view.state().cropSession->rect, Rect(0, 0, 300, 200));
+    EXPECT_EQ(uncropped.view.session<CropSession>()->rect(), Rect(0, 0, 300, 200));
 }
 
 TEST(CanvasCrop, PointerGesturesShapeTheRectangle)
@@ -93,7 +93,7 @@ TEST(CanvasCrop, PointerGesturesShapeTheRectangle)
         canvas.view.setCropAspect(c.aspect);
         canvas.view.setCropRect(startingCrop);
         canvas.drag(canvas.at(c.from), canvas.at(c.to), c.modifiers);
-        EXPECT_EQ(canvas.session().rect, c.expected);
+        EXPECT_EQ(canvas.session().rect(), c.expected);
         EXPECT_TRUE(canvas.undo.undoActionName().isEmpty()) << "a session changes nothing until applied";
     }
 }
@@ -113,12 +113,14 @@ TEST(CanvasCrop, ApplyingIsOneStepThatKeepsThePixelsInPlace)
         if (c.key)
             canvas.key(c.key);
         else {
-            canvas.press(canvas.at({125, 90}));
-            canvas.release(canvas.at({125, 90}));
-            canvas.press(canvas.at({125, 90}), std::chrono::milliseconds(50));
-            canvas.release(canvas.at({125, 90}));
+            // Taken before the clicks: the second one ends the session.
+            const Point inside = canvas.at({125, 90});
+            canvas.press(inside);
+            canvas.release(inside);
+            canvas.press(inside, std::chrono::milliseconds(50));
+            canvas.release(inside);
         }
-        EXPECT_FALSE(canvas.view.state().cropSession);
+        EXPECT_FALSE(canvas.view.session<CropSession>());
         EXPECT_EQ(canvas.view.tool(), Tool::select);
         const Panel& after = canvas.editor.model().panels[0];
         EXPECT_EQ(after.crop, Rect(100, 60, 50, 60));
@@ -151,7 +153,7 @@ TEST(CanvasCrop, EscapeLeavesTheDocumentUntouched)
     const DocumentModel before = canvas.editor.model();
     canvas.drag(canvas.at({60, 50}), canvas.at({200, 150}));
     canvas.key(Qt::Key_Escape);
-    EXPECT_FALSE(canvas.view.state().cropSession);
+    EXPECT_FALSE(canvas.view.session<CropSession>());
     EXPECT_EQ(canvas.view.tool(), Tool::select);
     EXPECT_EQ(canvas.editor.model(), before);
     EXPECT_FALSE(canvas.undo.canUndo());
@@ -166,17 +168,17 @@ TEST(CanvasCrop, UndoAndRedoUnderARunningCropKeepItOnThePanelAsItNowIs)
     canvas.editor.perform(u"Elimina pannello"_s, [](DocumentModel& doc) { doc.panels.clear(); });
     canvas.undo.undo();
     canvas.view.setTool(Tool::crop);
-    ASSERT_TRUE(canvas.view.state().cropSession);
+    ASSERT_TRUE(canvas.view.session<CropSession>());
     canvas.drag(canvas.at({50, 40}), canvas.at({100, 60}));
 
     canvas.undo.undo(); // the arrow comes back while the crop is chosen
-    ASSERT_TRUE(canvas.view.state().cropSession);
-    EXPECT_EQ(canvas.session().preview, recropped(canvas.editor.model().panels[0], std::nullopt));
-    EXPECT_EQ(canvas.session().rect, Rect(100, 60, 50, 60));
+    ASSERT_TRUE(canvas.view.session<CropSession>());
+    EXPECT_EQ(canvas.session().preview(), recropped(canvas.editor.model().panels[0], std::nullopt));
+    EXPECT_EQ(canvas.session().rect(), Rect(100, 60, 50, 60));
 
     canvas.undo.redo();
     canvas.undo.redo(); // the panel goes: nothing is left to crop
-    EXPECT_FALSE(canvas.view.state().cropSession);
+    EXPECT_FALSE(canvas.view.session<CropSession>());
     EXPECT_EQ(canvas.view.tool(), Tool::select);
     EXPECT_TRUE(canvas.editor.model().panels.empty());
 }
@@ -212,7 +214,7 @@ TEST(CanvasCrop, OverlayDimsTheLimitOutsideTheRectangleOnly)
     canvas.view.setCropRect(startingCrop);
     const QImage during = canvas.view.viewport()->grab().toImage();
 
-    const Panel& preview = canvas.view.state().cropSession->preview;
+    const Panel& preview = canvas.view.session<CropSession>()->preview();
     const auto pixel = [&](const QImage& image, Point imagePoint) {
         return QColor(image.pixel(canvas.view.toViewport(canvasPointFromImage(preview, imagePoint)).toPoint()));
     };
@@ -228,14 +230,14 @@ TEST(CanvasCrop, OnePanelLimitTakesInTheDocumentsAnnotations)
     const Rect panelFrame = frame(model.panels[0]);
     model.annotations = {Annotation::make(uuid(20), AnnotationKind::rectangle,
                                           {{panelFrame.maxX() + 40, 10}, {panelFrame.maxX() + 80, 50}})};
-    const CropSession session{uuid(1), cropRect(model.panels[0]), recropped(model.panels[0], std::nullopt)};
-    EXPECT_GE(cropLimit(model, session).maxX(), panelFrame.maxX() + 80);
+    const CropSession session(model.panels[0]);
+    EXPECT_GE(cropLimit(model, session.preview()).maxX(), panelFrame.maxX() + 80);
 
     Panel second = model.panels[0];
     second.id = uuid(3);
     second.origin = {0, 400};
     model.panels.push_back(second);
-    EXPECT_LT(cropLimit(model, session).maxX(), panelFrame.maxX() + 10);
+    EXPECT_LT(cropLimit(model, session.preview()).maxX(), panelFrame.maxX() + 10);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ struct CanvasCutOutTest : test::DocumentCanvas {
         view->zoomToFit();
     }
 
-    const std::optional<CutOutSession>& session() const { return view->state().cutOutSession; }
+    const CutOutSession* session() const { return view->session<CutOutSession>(); }
     // A canvas point inside the subject, from picture pixels.
     Point at(double x, double y) const { return subject.origin + Point{x / 2, y / 2}; }
     static QRgb pixel(const CutOut::Result& result, int x, int y)
@@ -53,12 +53,12 @@ TEST_F(CanvasCutOutTest, DraggedRegionStartsASessionThatRemovesTheBackground)
 
     drag(subject.origin, {subject.maxX(), subject.maxY()});
     ASSERT_TRUE(session());
-    EXPECT_EQ(session()->pixelsPerPoint, 2);
-    EXPECT_EQ(session()->source.size(), QSize(200, 200));
-    ASSERT_TRUE(session()->result);
-    EXPECT_EQ(session()->result->bounds, Rect(40, 40, 120, 120));
-    EXPECT_EQ(qAlpha(pixel(*session()->result, 100, 100)), 255); // the pocket stays
-    EXPECT_EQ(editor().model().panels.size(), 2u);               // nothing placed yet
+    EXPECT_EQ(session()->pixelsPerPoint(), 2);
+    EXPECT_EQ(session()->source().size(), QSize(200, 200));
+    ASSERT_TRUE(session()->result());
+    EXPECT_EQ(session()->result()->bounds, Rect(40, 40, 120, 120));
+    EXPECT_EQ(qAlpha(pixel(*session()->result(), 100, 100)), 255); // the pocket stays
+    EXPECT_EQ(editor().model().panels.size(), 2u);                 // nothing placed yet
 
     // A press outside the region ends the session.
     click(Point{subject.minX() - 20, subject.minY() - 20});
@@ -69,30 +69,30 @@ TEST_F(CanvasCutOutTest, DraggedRegionStartsASessionThatRemovesTheBackground)
 TEST_F(CanvasCutOutTest, SeedsAreAddedAndTakenBack)
 {
     view->beginCutOut(subject);
-    ASSERT_TRUE(session() && session()->result);
-    const CutOut::Result untouched = *session()->result;
-    const Rect region = session()->region;
+    ASSERT_TRUE(session() && session()->result());
+    const CutOut::Result untouched = *session()->result();
+    const Rect region = session()->region();
 
     key(Qt::Key_Delete);
     EXPECT_EQ(beeps, 1); // no seed to take back
 
     // A click in the pocket removes it.
     click(at(100.6, 100.2));
-    ASSERT_EQ(session()->holes, (std::vector<CutOut::Hole>{{{100, 100}, false}}));
-    EXPECT_EQ(qAlpha(pixel(*session()->result, 100, 100)), 0);
+    ASSERT_EQ(session()->holes(), (std::vector<CutOut::Hole>{{{100, 100}, false}}));
+    EXPECT_EQ(qAlpha(pixel(*session()->result(), 100, 100)), 0);
 
     // A double click on the ring leaves one seed that removes its colour everywhere.
     click(at(50, 50));
     click(at(50, 50), 50ms);
-    ASSERT_EQ(session()->holes.size(), 2u);
-    EXPECT_EQ(session()->holes.back(), (CutOut::Hole{{50, 50}, true}));
-    EXPECT_FALSE(session()->result);
+    ASSERT_EQ(session()->holes().size(), 2u);
+    EXPECT_EQ(session()->holes().back(), (CutOut::Hole{{50, 50}, true}));
+    EXPECT_FALSE(session()->result());
 
     key(Qt::Key_Delete);
     key(Qt::Key_Backspace);
-    EXPECT_TRUE(session()->holes.empty());
-    EXPECT_EQ(session()->result, untouched);
-    EXPECT_EQ(session()->region, region);
+    EXPECT_TRUE(session()->holes().empty());
+    EXPECT_EQ(session()->result(), untouched);
+    EXPECT_EQ(session()->region(), region);
     EXPECT_EQ(beeps, 1);
 }
 
@@ -106,9 +106,9 @@ TEST_F(CanvasCutOutTest, SensitivityIsClampedAndKeptForTheNextSession)
     // A running session follows the slider: at 1 the light ring counts as background too.
     view->setCutOutSensitivity(CutOut::defaultSensitivity);
     view->beginCutOut(subject);
-    ASSERT_TRUE(session() && session()->result);
+    ASSERT_TRUE(session() && session()->result());
     view->setCutOutSensitivity(1);
-    EXPECT_FALSE(session()->result);
+    EXPECT_FALSE(session()->result());
 
     CanvasView next(editor(), document.images(), settings);
     EXPECT_EQ(next.state().cutOutSensitivity, 1);
@@ -122,7 +122,7 @@ TEST_F(CanvasCutOutTest, ResultIsCopiedAsPngAndPlacedAsANewSelectedPanel)
     EXPECT_EQ(beeps, 2);
 
     view->beginCutOut(subject);
-    ASSERT_TRUE(session() && session()->result);
+    ASSERT_TRUE(session() && session()->result());
     const std::optional<CanvasView::CutOutPNG> png = view->cutOutPNG();
     ASSERT_TRUE(png);
     EXPECT_EQ(png->fileName, document.imageName() + u" scontornato"_s);

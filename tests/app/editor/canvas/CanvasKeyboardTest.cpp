@@ -211,20 +211,19 @@ TEST(CanvasKeyboard, DuringACutOutOnlyItsOwnKeysChangeWhatTheyDo)
     Keys canvas;
     canvas.view.setTool(Tool::cutOut);
     canvas.view.setSelection({test::uuid(10)});
-    canvas.view.setCutOutSession(
-        CutOutSession{.region = Rect(0, 0, 100, 100), .source = {}, .pixelsPerPoint = 1, .holes = {}, .result = {}});
+    canvas.view.beginCutOut(Rect(10, 120, 100, 60)); // of the panel's flat blue: nothing remains
     const DocumentModel before = canvas.editor.model();
 
     EXPECT_TRUE(canvas.key(Qt::Key_Delete)); // a hole back, not the selection away
     EXPECT_EQ(canvas.editor.model(), before);
-    EXPECT_TRUE(canvas.view.state().cutOutSession);
+    EXPECT_TRUE(canvas.view.session<CutOutSession>());
 
     const Point start = canvas.points(10)[0];
     canvas.key(Qt::Key_Right);
     EXPECT_EQ(canvas.points(10)[0], (start + Point{1, 0}));
 
     canvas.key(Qt::Key_Escape);
-    EXPECT_FALSE(canvas.view.state().cutOutSession);
+    EXPECT_FALSE(canvas.view.session<CutOutSession>());
     EXPECT_EQ(canvas.view.state().selection, std::set{test::uuid(10)});
     EXPECT_EQ(canvas.view.tool(), Tool::cutOut);
 }
@@ -234,28 +233,29 @@ TEST(CanvasKeyboard, DuringACropOnlyItsKeysAndToolLettersAct)
     Keys canvas;
     canvas.view.setSelection({test::uuid(10)});
     canvas.view.setTool(Tool::crop);
-    if (!canvas.view.state().cropSession)
+    if (!canvas.view.session<CropSession>())
         GTEST_SKIP() << "choosing the crop tool opens no crop session";
     const DocumentModel before = canvas.editor.model();
-    const auto session = canvas.view.state().cropSession;
+    const CropSession session = *canvas.view.session<CropSession>();
     for (const int key : {int(Qt::Key_2), int(Qt::Key_Right), int(Qt::Key_Delete), int(Qt::Key_Tab)})
         EXPECT_TRUE(canvas.key(key));
     EXPECT_FALSE(canvas.key(Qt::Key_Return, Qt::AltModifier));
     EXPECT_EQ(canvas.editor.model(), before);
-    EXPECT_EQ(canvas.view.state().cropSession, session);
+    ASSERT_TRUE(canvas.view.session<CropSession>());
+    EXPECT_EQ(*canvas.view.session<CropSession>(), session);
 
     canvas.key(Qt::Key_Escape);
-    EXPECT_FALSE(canvas.view.state().cropSession);
+    EXPECT_FALSE(canvas.view.session<CropSession>());
     EXPECT_EQ(canvas.editor.model(), before);
 
     canvas.view.setTool(Tool::crop);
     canvas.key(Qt::Key_Return);
-    EXPECT_FALSE(canvas.view.state().cropSession);
+    EXPECT_FALSE(canvas.view.session<CropSession>());
 
     canvas.view.setTool(Tool::crop);
     canvas.key(Qt::Key_A, {}, u"a"_s);
     EXPECT_EQ(canvas.view.tool(), Tool::arrow);
-    EXPECT_FALSE(canvas.view.state().cropSession);
+    EXPECT_FALSE(canvas.view.session<CropSession>());
 }
 
 // A wheel or slider change still open when a key edits is kept as its own step.

@@ -70,7 +70,7 @@ TEST_F(CanvasPanelsTest, DocumentSettingsShowWhenNothingIsSelectedOrUnderWay)
 
     view->showDocumentSettings();
     EXPECT_EQ(view->tool(), Tool::select);
-    EXPECT_FALSE(view->state().textSession.has_value());
+    EXPECT_FALSE(view->session<TextSession>());
     EXPECT_TRUE(view->showsDocumentSettings());
 }
 

@@ -562,10 +562,10 @@ TEST(CanvasPointer, LensesShortMeasurementsAndDoubleClicksOnText)
         EXPECT_EQ(canvas.view.state().selection, std::set<QUuid>{test::uuid(10)});
         canvas.press(*grab, {}, 100);
         EXPECT_FALSE(canvas.view.state().hasDrag());
-        EXPECT_TRUE(canvas.view.state().textSession);
+        EXPECT_TRUE(canvas.view.session<TextSession>());
         canvas.release(*grab);
         canvas.press(*grab, {}, 1000); // a press ends the typing and does nothing else
-        EXPECT_FALSE(canvas.view.state().textSession);
+        EXPECT_FALSE(canvas.view.session<TextSession>());
         EXPECT_FALSE(canvas.view.state().hasDrag());
         canvas.release(*grab);
         canvas.press(*grab, {}, 1000); // slow: a single click again
@@ -579,7 +579,7 @@ TEST(CanvasPointer, LensesShortMeasurementsAndDoubleClicksOnText)
         ASSERT_TRUE(grab);
         canvas.click(*grab);
         canvas.send(QEvent::MouseButtonDblClick, *grab, Qt::LeftButton, {}, 100);
-        EXPECT_TRUE(canvas.view.state().textSession);
+        EXPECT_TRUE(canvas.view.session<TextSession>());
     }
 }
 
@@ -651,7 +651,7 @@ TEST(CanvasPointer, AClickWithTheTextToolTypesAStyledTextAsOneStep)
     QTest::keyClick(canvas.view.textEditor(), Qt::Key_Return);
     test::processEventsFor(10ms);
 
-    EXPECT_FALSE(canvas.view.state().textSession);
+    EXPECT_FALSE(canvas.view.session<TextSession>());
     EXPECT_EQ(canvas.steps(), 1u);
     EXPECT_EQ(canvas.lastStep(), u"Scrivi testo"_s);
     ASSERT_EQ(canvas.view.state().selection.size(), 1u);

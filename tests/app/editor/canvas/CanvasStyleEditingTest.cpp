@@ -101,7 +101,7 @@ TEST(CanvasStyleEditing, AHeldSliderIsOneStepAndOneSettingsWrite)
     EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 0);
 
     canvas.view.changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 12; });
-    EXPECT_FALSE(canvas.view.state().isChangingStyle);
+    EXPECT_FALSE(canvas.view.state().isChanging(ContinuousChange::Subject::style));
     EXPECT_FALSE(canvas.editor.isInteracting());
     EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 1);
     EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia spessore"_s);
@@ -183,7 +183,7 @@ TEST(CanvasStyleEditing, AnEditRightAfterTheWheelKeepsBothChangesAsStepsOfTheirO
         altWheel(canvas.view, {0, 120});
         c.edit(canvas.editor); // within the wheel's interval
         EXPECT_FALSE(canvas.view.isWheelTimerActive());
-        EXPECT_FALSE(canvas.view.state().isChangingStyle);
+        EXPECT_FALSE(canvas.view.state().isChanging(ContinuousChange::Subject::style));
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 11);
         EXPECT_EQ(canvas.annotationAt(0).points[0].x, 50);
         EXPECT_EQ(canvas.settings.get(setting::toolStyles).at(AnnotationKind::arrow).lineWidth, 11);
@@ -210,7 +210,7 @@ TEST(CanvasStyleEditing, ACancelledWheelGestureLeavesNothingToEnd)
     canvas.view.setSelection({test::uuid(10)});
     altWheel(canvas.view, {0, 120});
     canvas.editor.cancelInteraction(); // Escape
-    EXPECT_FALSE(canvas.view.state().isChangingStyle);
+    EXPECT_FALSE(canvas.view.state().isChanging(ContinuousChange::Subject::style));
     EXPECT_FALSE(canvas.view.isWheelTimerActive());
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 9);
 

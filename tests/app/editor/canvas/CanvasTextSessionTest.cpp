@@ -105,11 +105,11 @@ TEST_F(TextSessionTest, ReturnAndEscapeCommitWhileShiftOrAltReturnBreakTheLine)
         QTest::keyClicks(typing(), u"ab"_s);
         QTest::keyClick(typing(), c.key, c.modifiers);
         if (!c.commits) {
-            ASSERT_TRUE(view->state().textSession.has_value());
+            ASSERT_TRUE(view->session<TextSession>());
             QTest::keyClicks(typing(), u"c"_s);
             QTest::keyClick(typing(), Qt::Key_Return);
         }
-        EXPECT_FALSE(view->state().textSession.has_value());
+        EXPECT_FALSE(view->session<TextSession>());
         EXPECT_EQ(view->textEditor(), nullptr);
         ASSERT_TRUE(undo().canUndo());
         EXPECT_EQ(undo().undoActionName(), u"Scrivi testo"_s);
@@ -129,7 +129,7 @@ TEST_F(TextSessionTest, NewTextsAndCalloutsAreOneStepEachWithTheirNameAndPoints)
 {
     view->beginNewText({100, 100}, AnnotationKind::callout, Point{20, 200});
     QTest::keyClicks(typing(), u"Qui"_s);
-    const Point origin = view->state().textSession->origin;
+    const Point origin = view->session<TextSession>()->origin();
     view->commitTextEditing();
     ASSERT_EQ(view->state().selection.size(), 1u);
     const QUuid added = *view->state().selection.begin();
@@ -144,7 +144,7 @@ TEST_F(TextSessionTest, NewTextsAndCalloutsAreOneStepEachWithTheirNameAndPoints)
     const Style style = view->style(AnnotationKind::text);
     view->beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
     const double lineHeight = TextLayout::size(u"M"_s, style, std::nullopt).height;
-    EXPECT_EQ(view->state().textSession->origin, (Point{100 - TextLayout::padding(style), 100 - lineHeight / 2}));
+    EXPECT_EQ(view->session<TextSession>()->origin(), (Point{100 - TextLayout::padding(style), 100 - lineHeight / 2}));
 }
 
 TEST_F(TextSessionTest, BlankTextAddsNothingAndEmptiesAnExistingOneAway)
@@ -249,7 +249,7 @@ TEST_F(TextSessionTest, TheWidgetStaysOnItsTextBoxWhenTheViewZooms)
 {
     view->beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
     QTest::keyClicks(typing(), u"abc"_s);
-    const Point origin = view->state().textSession->origin;
+    const Point origin = view->session<TextSession>()->origin();
     const QRect before = typing()->geometry();
     view->setMagnification(2.5, Point{100, 100});
     const QRect after = typing()->geometry();

@@ -86,38 +86,36 @@ struct BarCanvas : DocumentCanvas {
     QStringList commands;
 };
 
-using Mode = PropertyBar::Mode;
-
 TEST_F(BarCanvas, ShowsWhatTheCanvasWorksOn)
 {
     struct Case {
         const char* name;
         std::function<void()> setUp;
-        Mode mode;
-        bool crop;
+        BarContent content;
         bool hidden;
         const char* someLabel;
     };
+    const barcontent::Style arrows{{AnnotationKind::arrow}};
     const Case cases[] = {
-        {"nothing selected", [] {}, Mode::document, false, false, "Sfondo"},
-        {"a panel", [this] { view->setSelectedPanel(panelID(0)); }, Mode::panel, false, false, "Pannello 1 di 1"},
-        {"a crop of the panel", [this] { view->setTool(Tool::crop); }, Mode::style, true, false, "Ritaglio"},
-        {"the crop ended", [this] { bar.cancelCrop(); }, Mode::document, false, false, "Sfondo"},
-        {"a drawing tool", [this] { view->setTool(Tool::arrow); }, Mode::style, false, false, nullptr},
-        {"a tool without style", [this] { view->setTool(Tool::ocr); }, Mode::style, false, true, nullptr},
+        {"nothing selected", [] {}, barcontent::Document{}, false, "Sfondo"},
+        {"a panel", [this] { view->setSelectedPanel(panelID(0)); }, barcontent::Panel{}, false, "Pannello 1 di 1"},
+        {"a crop of the panel", [this] { view->setTool(Tool::crop); }, barcontent::Crop{}, false, "Ritaglio"},
+        {"the crop ended", [this] { bar.cancelCrop(); }, barcontent::Document{}, false, "Sfondo"},
+        {"a drawing tool", [this] { view->setTool(Tool::arrow); }, arrows, false, nullptr},
+        // Hidden, the bar keeps the rows it showed last.
+        {"a tool without style", [this] { view->setTool(Tool::ocr); }, arrows, true, nullptr},
         {"a panel again",
          [this] {
              view->setTool(Tool::select);
              view->setSelectedPanel(panelID(0));
          },
-         Mode::panel, false, false, "Pannello 1 di 1"},
+         barcontent::Panel{}, false, "Pannello 1 di 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.setUp();
         bar.refresh();
-        EXPECT_EQ(bar.mode(), c.mode);
-        EXPECT_EQ(bar.isShowingCrop(), c.crop);
+        EXPECT_EQ(bar.content(), c.content);
         EXPECT_EQ(bar.isHidden(), c.hidden);
         if (c.someLabel) {
             EXPECT_TRUE(labelTexts().contains(QString::fromUtf8(c.someLabel))) << labelTexts().join(u'|').toStdString();
@@ -130,7 +128,7 @@ TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
     view->setCropAspect(CropAspect::sixteenNine);
     view->setSelectedPanel(panelID(0));
     view->setTool(Tool::crop);
-    ASSERT_TRUE(bar.isShowingCrop());
+    ASSERT_EQ(bar.content(), BarContent(barcontent::Crop{}));
     const QList<QComboBox*> popups = shown<QComboBox>();
     ASSERT_EQ(popups.size(), 1);
     EXPECT_EQ(popups[0]->currentText(), u"16:9"_s);
@@ -151,7 +149,7 @@ TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
 
     view->setCropRect(Rect{0, 0, 200, 150});
     apply->click();
-    EXPECT_FALSE(bar.isShowingCrop());
+    EXPECT_NE(bar.content(), BarContent(barcontent::Crop{}));
     EXPECT_EQ(editor().model().panels[0].crop, (Rect{0, 0, 200, 150}));
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Ritaglia"_s});
 }
@@ -323,7 +321,7 @@ TEST_F(BarCanvas, DocumentRowsEditTheDocumentAndFollowThePalette)
         tips << swatch->toolTip();
     EXPECT_TRUE(tips.contains(u"#0A0B0C"_s));
     EXPECT_FALSE(tips.contains(fourth.hexString()));
-    EXPECT_EQ(bar.mode(), Mode::document);
+    EXPECT_EQ(bar.content(), BarContent(barcontent::Document{}));
 
     withText<QPushButton>(u"Riordina"_s)->click();
     EXPECT_EQ(commands, QStringList{u"arrangePanels"_s});

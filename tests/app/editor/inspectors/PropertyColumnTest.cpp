@@ -20,13 +20,8 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::uuid;
 
-// A cut-out session that has no result yet.
-CutOutSession pendingCutOut()
-{
-    CutOutSession session;
-    session.region = Rect(0, 0, 50, 50);
-    return session;
-}
+// A cut-out session of a flat region of the fixture's panel: nothing remains of it.
+void beginFlatCutOut(CanvasView& view) { view.beginCutOut(Rect(10, 120, 50, 50)); }
 
 struct PropertyColumnTest : testing::Test {
     PropertyColumnTest() : column(canvas.view, new PropertyBar(canvas.view, canvas.settings), canvas.settings)
@@ -81,7 +76,7 @@ TEST_F(PropertyColumnTest, ShowsWhatTheCanvasStateAsksFor)
         {"a cut-out session",
          [](CanvasView& v) {
              v.setTool(Tool::cutOut);
-             v.setCutOutSession(pendingCutOut());
+             beginFlatCutOut(v);
          },
          false, false, true, false, true},
     };
@@ -89,7 +84,7 @@ TEST_F(PropertyColumnTest, ShowsWhatTheCanvasStateAsksFor)
         SCOPED_TRACE(c.name);
         canvas.view.setTool(Tool::select);
         canvas.view.cancelCrop();
-        canvas.view.setCutOutSession(std::nullopt);
+        canvas.view.cancelCutOut();
         c.arrange(canvas.view);
         column.refresh();
         EXPECT_EQ(shown(column.applyCropButton()), c.crop);
@@ -279,14 +274,14 @@ TEST_F(PropertyColumnTest, OptionsOpenTheBarOrBeepWhenItHasNothingToShow)
 TEST_F(PropertyColumnTest, AButtonActsOnlyWhenReleasedOverItAndDragsOnlyWithAResult)
 {
     canvas.view.setTool(Tool::cutOut);
-    canvas.view.setCutOutSession(pendingCutOut());
+    beginFlatCutOut(canvas.view);
     ColumnButton& cancel = *column.cutOutButtons().back();
     QTest::mousePress(&cancel, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(&cancel, Qt::LeftButton, {}, QPoint(80, 10));
-    EXPECT_TRUE(canvas.view.state().cutOutSession);
+    EXPECT_TRUE(canvas.view.session<CutOutSession>());
     QTest::mousePress(&cancel, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(&cancel, Qt::LeftButton, {}, QPoint(12, 10));
-    EXPECT_FALSE(canvas.view.state().cutOutSession);
+    EXPECT_FALSE(canvas.view.session<CutOutSession>());
 
     ColumnButton drag("hand.draw", u"Trascina"_s, {});
     int asked = 0;

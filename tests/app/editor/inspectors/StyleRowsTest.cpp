@@ -4,8 +4,8 @@
 #include "app/editor/inspectors/SegmentedControl.h"
 #include "app/editor/inspectors/StyleRowTable.h"
 #include "app/editor/inspectors/ValueSlider.h"
+#include "app/editor/tools/Tool.h"
 #include "core/document/DocumentAnnotations.h"
-#include "core/model/Tool.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -363,17 +363,17 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
     // The crop: its key, the top-left handle dragged in to leave room for a new rectangle,
     // which is then drawn from outside the first, and Return.
     ASSERT_TRUE(sendKeys("c"));
-    ASSERT_TRUE(waitUntil([&] { return canvas.tool() == Tool::crop && canvas.state().cropSession; }));
+    ASSERT_TRUE(waitUntil([&] { return canvas.tool() == Tool::crop && canvas.session<CropSession>(); }));
     const QRect chosen(100, 100, 600, 400);
     ASSERT_TRUE(drag(onScreen(*window, 0, 0), onScreen(*window, 400, 300)));
-    ASSERT_TRUE(waitUntil([&] { return canvas.state().cropSession->rect == Rect(400, 300, 400, 300); }))
+    ASSERT_TRUE(waitUntil([&] { return canvas.session<CropSession>()->rect() == Rect(400, 300, 400, 300); }))
         << "the top-left handle follows the pointer";
     ASSERT_TRUE(drag(onScreen(*window, chosen.left(), chosen.top()),
                      onScreen(*window, chosen.right() + 1, chosen.bottom() + 1)));
-    ASSERT_TRUE(waitUntil([&] { return canvas.state().cropSession->rect == Rect::fromQt(QRectF(chosen)); }))
+    ASSERT_TRUE(waitUntil([&] { return canvas.session<CropSession>()->rect() == Rect::fromQt(QRectF(chosen)); }))
         << "the new rectangle is where the pointer drew it";
     ASSERT_TRUE(sendKeys("Return"));
-    ASSERT_TRUE(waitUntil([&] { return !canvas.state().cropSession; }));
+    ASSERT_TRUE(waitUntil([&] { return !canvas.session<CropSession>(); }));
     EXPECT_EQ(window->document().model().panels.front().crop, Rect::fromQt(QRectF(chosen)));
     EXPECT_EQ(window->document().editor().undoManager().undoActionName(), "Ritaglia");
     EXPECT_EQ(canvas.tool(), Tool::select);
@@ -385,8 +385,8 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
     ASSERT_TRUE(sendKeys("b"));
     ASSERT_TRUE(waitUntil([&] { return canvas.tool() == Tool::cutOut; }));
     ASSERT_TRUE(drag(inCrop({270, 170}), inCrop({530, 430})));
-    ASSERT_TRUE(waitUntil([&] { return canvas.state().cutOutSession.has_value(); }));
-    const auto result = [&] { return canvas.state().cutOutSession->result; };
+    ASSERT_TRUE(waitUntil([&] { return canvas.session<CutOutSession>(); }));
+    const auto result = [&] { return canvas.session<CutOutSession>()->result(); };
     ASSERT_TRUE(result());
     const QPoint inRegion = StagedPicture::square.topLeft() - QPoint(270, 170);
     const auto alphaAt = [&](QPoint p) {
@@ -397,12 +397,12 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
     EXPECT_EQ(alphaAt(StagedPicture::pocketA.center()), 255) << "but reach no pocket";
 
     ASSERT_TRUE(clickAt(inCrop(StagedPicture::pocketA.center())));
-    ASSERT_TRUE(waitUntil([&] { return canvas.state().cutOutSession->holes.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return canvas.session<CutOutSession>()->holes().size() == 1; }));
     EXPECT_EQ(alphaAt(StagedPicture::pocketA.center()), 0);
     EXPECT_EQ(alphaAt(StagedPicture::pocketB.center()), 255) << "a click empties its own pocket alone";
     ASSERT_TRUE(clickAt(inCrop(StagedPicture::pocketB.center()), 2));
     ASSERT_TRUE(waitUntil([&] {
-        const std::vector<CutOut::Hole>& holes = canvas.state().cutOutSession->holes;
+        const std::vector<CutOut::Hole>& holes = canvas.session<CutOutSession>()->holes();
         return holes.size() == 2 && holes.back().everywhere && !holes.front().everywhere;
     })) << "the double click replaces its first click's seed";
     EXPECT_EQ(alphaAt(StagedPicture::pocketB.center()), 0);
@@ -412,7 +412,7 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
     ASSERT_TRUE(sendKeys("Return"));
     ASSERT_TRUE(waitUntil([&] { return window->document().model().panels.size() == 2; }));
     EXPECT_EQ(window->document().editor().undoManager().undoActionName(), "Scontorna");
-    EXPECT_FALSE(canvas.state().cutOutSession);
+    EXPECT_FALSE(canvas.session<CutOutSession>());
     EXPECT_EQ(canvas.tool(), Tool::select);
     EXPECT_EQ(canvas.state().selectedPanel, window->document().model().panels.back().id);
 

@@ -236,7 +236,7 @@ TEST_F(EditorWindowTest, ACropDraggedPastTheViewsEdgeScrollsTheView)
     window().setZoom(3);
     CanvasView& canvas = window().canvas();
     canvas.setTool(Tool::crop);
-    ASSERT_TRUE(canvas.state().cropSession);
+    ASSERT_TRUE(canvas.session<CropSession>());
     canvas.setCropRect(Rect(20, 20, 100, 60));
     canvas.scrollVisibleOriginTo(onPicture(0, 0));
     const Point before = canvas.scrollGeometry().scrollPosition;
@@ -249,7 +249,7 @@ TEST_F(EditorWindowTest, ACropDraggedPastTheViewsEdgeScrollsTheView)
     EXPECT_GT(canvas.scrollGeometry().scrollPosition.y, before.y + 100) << "the view scrolls down";
     const Point under = canvas.toCanvas(below);
     sendAtViewport(QEvent::MouseButtonRelease, below, Qt::NoButton, {}, 16);
-    const Rect moved = canvas.state().cropSession->rect;
+    const Rect moved = canvas.session<CropSession>()->rect();
     EXPECT_GT(moved.minY(), 20 + 100 / 3.0) << "and the crop rectangle follows the pointer into it";
     EXPECT_LT(std::abs(onPicture(0, moved.midY()).y - under.y), 2 * 40 / 3.0 + 1);
 }
@@ -282,8 +282,8 @@ TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
     CanvasView& canvas = window().canvas();
     canvas.setTool(Tool::cutOut);
     canvas.beginCutOut(Rect::fromQt(QRectF(QPointF(onPicture(20, 20).toQt()), QSizeF(100, 80))));
-    ASSERT_TRUE(canvas.state().cutOutSession);
-    ASSERT_FALSE(canvas.state().cutOutSession->result) << "a flat region leaves nothing";
+    ASSERT_TRUE(canvas.session<CutOutSession>());
+    ASSERT_FALSE(canvas.session<CutOutSession>()->result()) << "a flat region leaves nothing";
     QGuiApplication::clipboard()->setText("prima");
     beeps = 0;
 

@@ -1,7 +1,8 @@
-#include "app/editor/canvas/CropGeometry.h"
+#include "app/editor/canvas/sessions/CropGeometry.h"
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelShapes.h"
+#include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
 
 #include <algorithm>
@@ -38,9 +39,9 @@ bool holdsBottom(HandleKind kind)
 
 } // namespace
 
-Rect cropLimit(const DocumentModel& model, const CropSession& session)
+Rect cropLimit(const DocumentModel& model, const Panel& preview)
 {
-    Rect limit = workArea(session.preview);
+    Rect limit = workArea(preview);
     if (model.panels.size() == 1)
         for (const Annotation& annotation : model.annotations) {
             const Rect bounds = canvasShape(model, annotation, AnnotationOwner::document()).bounds();
@@ -49,8 +50,6 @@ Rect cropLimit(const DocumentModel& model, const CropSession& session)
         }
     return limit.integral();
 }
-
-Rect cropCanvasRect(const CropSession& session) { return canvasRectFromImage(session.preview, session.rect); }
 
 std::optional<Handle> cropHandleAt(const Rect& canvasRect, Point at, double magnification)
 {
@@ -64,37 +63,55 @@ std::optional<Handle> cropHandleAt(const Rect& canvasRect, Point at, double magn
 std::optional<Rect> draggedCropRect(const CropDragInput& input)
 {
     const Rect& limit = input.limit;
-    const Panel& preview = input.session.preview;
+    const Panel& preview = input.preview;
     const Rect panelFrame = frame(preview);
     const Point point = input.point;
 
-    Rect r;
-    std::optional<Point> newStart;
-    std::optional<HandleKind> resizing;
-    std::optional<Rect> resizeStart;
-    if (const auto* move = std::get_if<cropdrag::Move>(&input.drag)) {
-        const Rect moved = move->rect.offsetBy(point.x - move->start.x, point.y - move->start.y);
-        r = Rect(std::min(std::max(limit.minX(), moved.minX()), limit.maxX() - moved.width()),
-                 std::min(std::max(limit.minY(), moved.minY()), limit.maxY() - moved.height()), moved.width(),
-                 moved.height());
-    } else if (const auto* resize = std::get_if<cropdrag::Resize>(&input.drag)) {
-        r = CanvasShape::resizedRect(resize->rect, resize->handle, clampedInto(point, limit), input.constrained)
-                .standardized();
-        resizing = resize->handle.kind;
-        resizeStart = resize->rect;
-    } else if (const auto* fresh = std::get_if<cropdrag::New>(&input.drag)) {
-        Point p = clampedInto(point, limit);
-        if (input.constrained) {
-            const double d = std::max(std::abs(p.y - fresh->start.y), std::abs(p.x - fresh->start.x));
-            p = clampedInto({fresh->start.x + (point.x - fresh->start.x >= 0 ? d : -d),
-                             fresh->start.y + (point.y - fresh->start.y >= 0 ? d : -d)},
-                            limit);
-        }
-        r = Rect::corner(clampedInto(fresh->start, limit), p).standardized();
-        newStart = fresh->start;
-    } else {
+    // Where the gesture alone puts the rectangle, before snapping and the aspect.
+    struct Dragged {
+        Rect rect;
+        std::optional<Point> newStart = std::nullopt;      // a new rectangle's first corner
+        std::optional<HandleKind> resizing = std::nullopt; // the handle of a resize
+        std::optional<Rect> resizeStart = std::nullopt;    // the rectangle a resize started from
+    };
+    const std::optional<Dragged> dragged = std::visit(
+        Overloaded{
+            [](const cropdrag::None&) -> std::optional<Dragged> { return std::nullopt; },
+            [&](const cropdrag::Move& move) -> std::optional<Dragged> {
+                const Rect moved = move.rect.offsetBy(point.x - move.start.x, point.y - move.start.y);
+                return Dragged{.rect =
+                                   Rect(std::min(std::max(limit.minX(), moved.minX()), limit.maxX() - moved.width()),
+                                        std::min(std::max(limit.minY(), moved.minY()), limit.maxY() - moved.height()),
+                                        moved.width(), moved.height())};
+            },
+            [&](const cropdrag::Resize& resize) -> std::optional<Dragged> {
+                return Dragged{
+                    .rect = CanvasShape::resizedRect(resize.rect, resize.handle, clampedInto(point, limit),
+                                                     input.constrained)
+                                .standardized(),
+                    .resizing = resize.handle.kind,
+                    .resizeStart = resize.rect,
+                };
+            },
+            [&](const cropdrag::New& fresh) -> std::optional<Dragged> {
+                Point p = clampedInto(point, limit);
+                if (input.constrained) {
+                    const double d = std::max(std::abs(p.y - fresh.start.y), std::abs(p.x - fresh.start.x));
+                    p = clampedInto({fresh.start.x + (point.x - fresh.start.x >= 0 ? d : -d),
+                                     fresh.start.y + (point.y - fresh.start.y >= 0 ? d : -d)},
+                                    limit);
+                }
+                return Dragged{.rect = Rect::corner(clampedInto(fresh.start, limit), p).standardized(),
+                               .newStart = fresh.start};
+            },
+        },
+        input.drag);
+    if (!dragged)
         return std::nullopt;
-    }
+    Rect r = dragged->rect;
+    const std::optional<Point>& newStart = dragged->newStart;
+    const std::optional<HandleKind>& resizing = dragged->resizing;
+    const std::optional<Rect>& resizeStart = dragged->resizeStart;
 
     const double tolerance = cropEdgeSnap / input.magnification;
     double minX = r.minX(), minY = r.minY(), maxX = r.maxX(), maxY = r.maxY();
@@ -138,9 +155,9 @@ std::optional<Rect> draggedCropRect(const CropDragInput& input)
     return image;
 }
 
-Rect aspectFittedCropRect(const CropSession& session, CropAspect aspect, const Rect& limit)
+Rect aspectFittedCropRect(const Rect& rect, const Panel& preview, CropAspect aspect, const Rect& limit)
 {
-    return fit(aspect, session.rect, session.preview.pixelSize, imageRectFromCanvas(session.preview, limit)).integral();
+    return fit(aspect, rect, preview.pixelSize, imageRectFromCanvas(preview, limit)).integral();
 }
 
 } // namespace vorlix

@@ -1,0 +1,66 @@
+#include "app/editor/tools/Tool.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace vorlix {
+
+namespace {
+
+constexpr std::array<Tool, toolCount> declared = [] {
+    std::array<Tool, toolCount> all{};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = Tool(i);
+    return all;
+}();
+
+constexpr std::array<const char16_t*, 4> groupTitles{u"Disegno", u"Marcatura", u"Effetti", u"Utilità"};
+
+} // namespace
+
+std::span<const Tool> allTools() { return declared; }
+
+QString title(Tool tool) { return QString::fromUtf16(toolRow(tool).title); }
+
+char key(Tool tool) { return toolRow(tool).key; }
+
+std::optional<AnnotationKind> annotationKind(Tool tool) { return toolRow(tool).kind; }
+
+QString rawValue(Tool tool) { return QString::fromLatin1(toolRow(tool).name); }
+
+const Icon& icon(Tool tool) { return toolRow(tool).icon(); }
+
+QString toolbarLabel(Tool tool)
+{
+    const ToolRow& row = toolRow(tool);
+    return QString::fromUtf16(row.label ? row.label : row.title);
+}
+
+QString toolbarToolTip(Tool tool) { return title(tool) + u" ("_s + QChar(key(tool)).toUpper() + u')'; }
+
+QString menuTitle(Tool tool) { return title(tool) + u'\t' + QChar(key(tool)).toUpper(); }
+
+QString groupTitle(ToolGroup group) { return QString::fromUtf16(groupTitles.at(std::size_t(group))); }
+
+bool worksOnPanels(Tool tool)
+{
+    const ToolRow& row = toolRow(tool);
+    return row.gesture == ToolGesture::cutStrip || (row.kind && isPanelFilter(*row.kind));
+}
+
+std::optional<Tool> toolForKey(char key)
+{
+    const auto rows = toolRows();
+    const auto found = std::ranges::find(rows, key, &ToolRow::key);
+    return found == rows.end() ? std::nullopt : std::optional(found->tool);
+}
+
+std::optional<Tool> toolNamed(const QString& text)
+{
+    const auto rows = toolRows();
+    const auto found = std::ranges::find_if(rows, [&](const ToolRow& row) { return text == QLatin1String(row.name); });
+    return found == rows.end() ? std::nullopt : std::optional(found->tool);
+}
+
+} // namespace vorlix

@@ -1,0 +1,402 @@
+#pragma once
+// The editing tools of the annotation editor, one row each in `toolRows`: every fact that
+// the toolbar, the menus, the canvas's press and cursor and the idle return know of a
+// tool. Adding a tool is adding its enumerator and its row; a row of a new gesture or
+// cursor then makes the compiler point at the switches that have to learn it.
+//
+// Two orders: the declaration's (the Strumenti menu) and the rows' (the toolbar, group
+// by group). The text of a tool is its case name ("colorPicker"): menus carry it, and
+// `toolNamed` reads it back.
+
+#include "app/support/Icon.h"
+#include "core/model/AnnotationKind.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace vorlix {
+
+enum class Tool : std::uint8_t {
+    select,
+    arrow,
+    line,
+    rectangle,
+    ellipse,
+    pencil,
+    highlighter,
+    number,
+    text,
+    callout,
+    stamp,
+    cursor,
+    pixelate,
+    spotlight,
+    lens,
+    colorPicker,
+    ruler,
+    crop,
+    cutStrip,
+    cutOut,
+    ocr,
+};
+
+// The toolbar's groups, in bar order.
+enum class ToolGroup : std::uint8_t { drawing, marking, effects, utility };
+
+// What a press of the left button does with the tool when no session takes it.
+enum class ToolGesture : std::uint8_t {
+    hand,      // grabs a panel corner, a handle, an object or a panel, else draws a marquee
+    draw,      // grabs a handle or an object, else draws the tool's kind
+    place,     // grabs a handle or an object, else places the tool's kind at the point
+    type,      // grabs a handle or an object, else opens a new text at the point
+    callout,   // grabs a handle or an object, else holds the tail's tip until the release
+    crop,      // the crop session takes the press; without one, grabs a handle or an object
+    readText,  // draws the region whose text is read
+    measure,   // draws the ruler's measurement
+    cutStrip,  // marks a strip across the panel under the press
+    cutOut,    // draws the region of a cut-out
+    pickColor, // copies the colour under the press
+};
+
+// What the pointer shows where the tool's press would grab nothing.
+enum class ToolCursor : std::uint8_t {
+    handOverPanels, // the open hand over a panel, the arrow elsewhere
+    cross,
+    pointingHand,
+    iBeam,
+    eyedropper,
+};
+
+// Whether a press first grabs the handle, annotation or panel under it, and the pointer
+// shows what it would grab, before the tool begins on nothing.
+constexpr bool grabsObjects(ToolGesture gesture)
+{
+    switch (gesture) {
+    case ToolGesture::hand:
+    case ToolGesture::draw:
+    case ToolGesture::place:
+    case ToolGesture::type:
+    case ToolGesture::callout:
+    case ToolGesture::crop:
+        return true;
+    case ToolGesture::readText:
+    case ToolGesture::measure:
+    case ToolGesture::cutStrip:
+    case ToolGesture::cutOut:
+    case ToolGesture::pickColor:
+        return false;
+    }
+    return false;
+}
+
+// Whether the gesture makes annotations of the tool's kind, which its row then names.
+constexpr bool makesAnnotations(ToolGesture gesture)
+{
+    switch (gesture) {
+    case ToolGesture::draw:
+    case ToolGesture::place:
+    case ToolGesture::type:
+    case ToolGesture::callout:
+        return true;
+    case ToolGesture::hand:
+    case ToolGesture::crop:
+    case ToolGesture::readText:
+    case ToolGesture::measure:
+    case ToolGesture::cutStrip:
+    case ToolGesture::cutOut:
+    case ToolGesture::pickColor:
+        return false;
+    }
+    return false;
+}
+
+struct ToolRow {
+    Tool tool = Tool::select;
+    const char* name = "";                // the case name
+    ToolGroup group = ToolGroup::drawing; // bar order within the group is row order
+    const char16_t* title = u"";          // "Freccia"
+    const char16_t* label = nullptr;      // the bar's label when shorter than the title
+    char key = 0;                         // the lower-case shortcut letter
+    const Icon& (*icon)() = nullptr;
+    std::optional<AnnotationKind> kind = std::nullopt; // what it draws
+    ToolGesture gesture = ToolGesture::draw;
+    ToolCursor cursor = ToolCursor::cross;
+    bool returnsWhenIdle = false; // back to select after the idle time
+};
+
+namespace tools {
+
+// In toolbar order, group by group.
+inline constexpr std::array rows = [] {
+    using enum Tool;
+    using enum ToolGroup;
+    using G = ToolGesture;
+    using C = ToolCursor;
+    using K = AnnotationKind;
+    return std::to_array<ToolRow>({
+        {.tool = select,
+         .name = "select",
+         .group = drawing,
+         .title = u"Mano (seleziona e sposta)",
+         .label = u"Mano",
+         .key = 'v',
+         .icon = &Icon::hand,
+         .gesture = G::hand,
+         .cursor = C::handOverPanels},
+        {.tool = arrow,
+         .name = "arrow",
+         .group = drawing,
+         .title = u"Freccia",
+         .key = 'a',
+         .icon = &Icon::arrow,
+         .kind = K::arrow,
+         .returnsWhenIdle = true},
+        {.tool = line,
+         .name = "line",
+         .group = drawing,
+         .title = u"Linea",
+         .key = 'l',
+         .icon = &Icon::line,
+         .kind = K::line,
+         .returnsWhenIdle = true},
+        {.tool = rectangle,
+         .name = "rectangle",
+         .group = drawing,
+         .title = u"Rettangolo",
+         .key = 'r',
+         .icon = &Icon::rectangle,
+         .kind = K::rectangle,
+         .returnsWhenIdle = true},
+        {.tool = ellipse,
+         .name = "ellipse",
+         .group = drawing,
+         .title = u"Ovale",
+         .key = 'o',
+         .icon = &Icon::ellipse,
+         .kind = K::ellipse,
+         .returnsWhenIdle = true},
+        {.tool = pencil,
+         .name = "pencil",
+         .group = drawing,
+         .title = u"Matita",
+         .key = 'p',
+         .icon = &Icon::pencil,
+         .kind = K::pencil,
+         .returnsWhenIdle = true},
+
+        {.tool = highlighter,
+         .name = "highlighter",
+         .group = marking,
+         .title = u"Evidenziatore",
+         .label = u"Evidenzia",
+         .key = 'h',
+         .icon = &Icon::highlighter,
+         .kind = K::highlighter,
+         .returnsWhenIdle = true},
+        {.tool = number,
+         .name = "number",
+         .group = marking,
+         .title = u"Numeri",
+         .key = 'n',
+         .icon = &Icon::number,
+         .kind = K::number,
+         .gesture = G::place,
+         .cursor = C::pointingHand,
+         .returnsWhenIdle = true},
+        {.tool = text,
+         .name = "text",
+         .group = marking,
+         .title = u"Testo",
+         .key = 't',
+         .icon = &Icon::text,
+         .kind = K::text,
+         .gesture = G::type,
+         .cursor = C::iBeam,
+         .returnsWhenIdle = true},
+        {.tool = callout,
+         .name = "callout",
+         .group = marking,
+         .title = u"Fumetto",
+         .key = 'f',
+         .icon = &Icon::callout,
+         .kind = K::callout,
+         .gesture = G::callout,
+         .returnsWhenIdle = true},
+        {.tool = stamp,
+         .name = "stamp",
+         .group = marking,
+         .title = u"Timbri ed emoji",
+         .label = u"Timbri",
+         .key = 'g',
+         .icon = &Icon::stamp,
+         .kind = K::stamp,
+         .gesture = G::place,
+         .cursor = C::pointingHand,
+         .returnsWhenIdle = true},
+        {.tool = cursor,
+         .name = "cursor",
+         .group = marking,
+         .title = u"Cursore",
+         .key = 'u',
+         .icon = &Icon::cursor,
+         .kind = K::cursor,
+         .gesture = G::place,
+         .returnsWhenIdle = true},
+
+        {.tool = pixelate,
+         .name = "pixelate",
+         .group = effects,
+         .title = u"Pixela",
+         .key = 'x',
+         .icon = &Icon::pixelate,
+         .kind = K::pixelate,
+         .returnsWhenIdle = true},
+        {.tool = spotlight,
+         .name = "spotlight",
+         .group = effects,
+         .title = u"Spotlight",
+         .key = 's',
+         .icon = &Icon::spotlight,
+         .kind = K::spotlight,
+         .returnsWhenIdle = true},
+        {.tool = lens,
+         .name = "lens",
+         .group = effects,
+         .title = u"Lente",
+         .key = 'z',
+         .icon = &Icon::lens,
+         .kind = K::lens,
+         .returnsWhenIdle = true},
+
+        {.tool = crop,
+         .name = "crop",
+         .group = utility,
+         .title = u"Ritaglia",
+         .key = 'c',
+         .icon = &Icon::crop,
+         .gesture = G::crop},
+        {.tool = cutStrip,
+         .name = "cutStrip",
+         .group = utility,
+         .title = u"Taglia una striscia",
+         .label = u"Taglia",
+         .key = 'k',
+         .icon = &Icon::cutStrip,
+         .gesture = G::cutStrip},
+        {.tool = cutOut,
+         .name = "cutOut",
+         .group = utility,
+         .title = u"Scontorna",
+         .key = 'b',
+         .icon = &Icon::cutOut,
+         .gesture = G::cutOut},
+        {.tool = ocr,
+         .name = "ocr",
+         .group = utility,
+         .title = u"Testo da immagine (OCR)",
+         .label = u"OCR",
+         .key = 'e',
+         .icon = &Icon::ocr,
+         .gesture = G::readText},
+        {.tool = colorPicker,
+         .name = "colorPicker",
+         .group = utility,
+         .title = u"Contagocce",
+         .label = u"Colore",
+         .key = 'i',
+         .icon = &Icon::colorPicker,
+         .gesture = G::pickColor,
+         .cursor = C::eyedropper},
+        {.tool = ruler,
+         .name = "ruler",
+         .group = utility,
+         .title = u"Righello",
+         .key = 'm',
+         .icon = &Icon::ruler,
+         .gesture = G::measure},
+    });
+}();
+
+// Where each tool's row is.
+inline constexpr std::array indexOfTool = [] {
+    std::array<std::size_t, rows.size()> index{};
+    index.fill(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        index.at(std::size_t(rows[i].tool)) = i;
+    return index;
+}();
+
+// Whether V is a named value of its enumeration: compilers spell a named value by its
+// name in a function's signature and any other as a cast, "(vorlix::Tool)21".
+template <auto V>
+constexpr bool isNamed()
+{
+    const std::string_view signature = __PRETTY_FUNCTION__;
+    const std::size_t value = signature.rfind("V = ");
+    return value != std::string_view::npos && signature[value + 4] != '(';
+}
+
+// Every tool has one row and there is no tool past the rows, the groups follow each other
+// in bar order, a tool has a kind exactly when its gesture makes annotations, and no two
+// tools share a key.
+constexpr bool rowsAreWhole()
+{
+    if (isNamed<Tool(rows.size())>())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (indexOfTool[i] == rows.size() || (i > 0 && rows[i].group < rows[i - 1].group))
+            return false;
+        if (makesAnnotations(rows[i].gesture) != rows[i].kind.has_value())
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (rows[j].key == rows[i].key)
+                return false;
+    }
+    return true;
+}
+static_assert(rowsAreWhole(), "one row per tool, in bar order, kinds as the gestures need, keys apart");
+
+} // namespace tools
+
+inline constexpr std::size_t toolCount = tools::rows.size();
+inline constexpr std::size_t toolGroupCount = std::size_t(tools::rows.back().group) + 1;
+
+constexpr const ToolRow& toolRow(Tool tool) { return tools::rows[tools::indexOfTool[std::size_t(tool)]]; }
+
+// Every tool in the order of the declaration (the Strumenti menu's).
+std::span<const Tool> allTools();
+// The rows in toolbar order.
+constexpr std::span<const ToolRow> toolRows() { return tools::rows; }
+
+// "Freccia", "Mano (seleziona e sposta)" ...
+QString title(Tool tool);
+// The lower-case shortcut letter; menus and tooltips show it upper-cased.
+char key(Tool tool);
+// The kind the tool draws; nothing for the seven tools that draw nothing. No tool draws blur.
+std::optional<AnnotationKind> annotationKind(Tool tool);
+// The case name, "colorPicker".
+QString rawValue(Tool tool);
+// The icon of its button and menu items.
+const Icon& icon(Tool tool);
+// A tool button's label: the short label where there is one ("Mano", "OCR" ...), else the title.
+QString toolbarLabel(Tool tool);
+// "Freccia (A)": the title and the upper-cased key.
+QString toolbarToolTip(Tool tool);
+// "Freccia\tA": a menu item's title, the key shown at its right.
+QString menuTitle(Tool tool);
+// The title of a group: the overflow menu's submenu ("Disegno", "Marcatura" ...).
+QString groupTitle(ToolGroup group);
+// Presses off every panel do nothing but beep: the tool works on a panel's image.
+bool worksOnPanels(Tool tool);
+
+// The first tool whose key is exactly `key` (lower case only); nothing when none is.
+std::optional<Tool> toolForKey(char key);
+// The tool whose case name is exactly `text`.
+std::optional<Tool> toolNamed(const QString& text);
+
+} // namespace vorlix
