@@ -71,10 +71,6 @@ void BarIndicator::paintEvent(QPaintEvent*)
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, m_caption);
 }
 
-QFont BarIndicator::captionFont() { return systemFont(9.5, QFont::Normal); }
-
-QFont ValueIndicator::valueFont() { return systemFont(12, QFont::DemiBold); }
-
 void ValueIndicator::setValue(const QString& value)
 {
     if (std::exchange(m_value, value) != value)

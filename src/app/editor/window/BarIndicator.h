@@ -26,7 +26,6 @@ public:
 
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption);
-    static QFont captionFont();
 
     // The caption's font, its figures of one width.
     static QFont captionFont();
@@ -50,7 +49,6 @@ public:
 
     const QString& value() const { return m_value; }
     void setValue(const QString& value);
-    static QFont valueFont();
 
     // The value's font, its figures of one width.
     static QFont valueFont();
