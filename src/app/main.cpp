@@ -68,7 +68,6 @@ void connectSettingsWindow(CommandCenter& commands, Settings& settings, AppDeleg
         CaptureSizePanel::present(std::make_unique<CaptureSizeForm>(size, false, false), std::nullopt, window,
                                   [done = std::move(done)](const CaptureSize& chosen, bool) { done(chosen); });
     };
-    services.updateStatusDidChange = UpdateChecker::didChange;
     services.checkForUpdates = [] { UpdateChecker::shared().checkNow(); };
     services.updateStatus = [] { return UpdateChecker::shared().status(); };
     services.applyHotkeys = [&commands] { return commands.applyHotkeys(HotkeyCenter::shared()); };

@@ -72,10 +72,7 @@ CaptureSizeTags::CaptureSizeTags(Settings& settings, SettingsServices& services,
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     reload();
-    connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == Settings::captureSizesDidChange)
-            reload();
-    });
+    settings.notifications().observe(setting::captureSizesDidChange, this, [this] { reload(); });
 }
 
 std::vector<QPushButton*> CaptureSizeTags::buttons() const

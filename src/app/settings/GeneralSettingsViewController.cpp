@@ -67,10 +67,7 @@ GeneralSettingsViewController::GeneralSettingsViewController(SettingsWindowContr
     connect(m_resetPalette, &QPushButton::clicked, this, &GeneralSettingsViewController::resetPalette);
     connect(m_checkNow, &QPushButton::clicked, this, &GeneralSettingsViewController::checkUpdatesNow);
     // The checker's status, whenever it changes (the page lives as long as the program).
-    connect(&settings().notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (!services().updateStatusDidChange.isEmpty() && name == services().updateStatusDidChange)
-            updateStatusChanged();
-    });
+    settings().notifications().observe(setting::updateStatusDidChange, this, [this] { updateStatusChanged(); });
 }
 
 QWidget* GeneralSettingsViewController::loadView()
@@ -165,11 +162,10 @@ void GeneralSettingsViewController::switchChanged(QCheckBox* sender)
     } else if (sender == m_askToSave) {
         stored.set(setting::askToSaveOnClose, on);
     } else if (sender == m_updates) {
+        // Its row posts setting::updateStatusDidChange.
         stored.set(setting::checksForUpdates, on);
         if (stored.get(setting::checksForUpdates) && services().checkForUpdates)
             services().checkForUpdates();
-        if (!services().updateStatusDidChange.isEmpty())
-            stored.notifications().post(services().updateStatusDidChange);
     }
 }
 

@@ -17,10 +17,7 @@ PaletteSwatches::PaletteSwatches(Settings& settings, QWidget* parent) : QWidget(
     layout->setSpacing(5);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     rebuild();
-    connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == Settings::paletteDidChange)
-            rebuild();
-    });
+    settings.notifications().observe(setting::paletteDidChange, this, [this] { rebuild(); });
 }
 
 std::vector<SwatchButton*> PaletteSwatches::swatches() const

@@ -39,8 +39,6 @@ struct SettingsServices {
     std::function<void(const QString&)> openFolder;
 
     // ---- Updates
-    // Posted after every check, and by the page when checking is turned on or off.
-    QString updateStatusDidChange;
     std::function<void()> checkForUpdates;
     std::function<UpdateStatus()> updateStatus;
 

@@ -162,10 +162,7 @@ QWidget* ShotsSettingsViewController::loadView()
         {6}, u"Nei nomi: {data}, {ora} e {app} (l'app da cui viene lo scatto)."_s);
 
     // The window's height follows the lines of size tags.
-    connect(&settings().notifications(), &NotificationCenter::posted, this, [this](const QString& notification) {
-        if (notification == Settings::captureSizesDidChange)
-            refit();
-    });
+    settings().notifications().observe(setting::captureSizesDidChange, this, [this] { refit(); });
     return new SettingsPage({project, shots});
 }
 

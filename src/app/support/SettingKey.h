@@ -6,11 +6,12 @@
 //   get: the stored value as `SettingCoding<T>` reads it, or the default when the key is
 //        missing or holds something that does not read as a T; then the row's `read`.
 //   set: the row's `write`; the value stored as `SettingCoding<T>` writes it; then the
-//        row's `notification` is posted.
+//        row's `notification`, when it has one, is posted.
 //
 // The key text is what the INI file keeps and never changes.
 
 #include "app/support/DefaultsStore.h"
+#include "app/support/Notification.h"
 
 #include "core/formats/FilenameTemplate.h"
 #include "core/model/Json.h"
@@ -46,7 +47,7 @@ struct SettingKey {
     // Applied to a value before it is stored.
     T (*write)(T) = nullptr;
     // Posted on the settings' notification center after every set.
-    const QString* notification = nullptr;
+    std::optional<Notification> notification = std::nullopt;
 
     QString key() const { return QString::fromLatin1(name); }
 

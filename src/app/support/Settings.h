@@ -61,13 +61,6 @@ struct SettingCoding<ToolStyles> {
 
 class Settings {
 public:
-    // Notification names.
-    static const QString paletteDidChange;       // "VorlixPaletteDidChange"
-    static const QString captureSizesDidChange;  // "VorlixCaptureSizesDidChange"
-    static const QString toolStylesDidReset;     // "VorlixToolStylesDidReset"
-    static const QString toolbarLabelsDidChange; // "VorlixToolbarLabelsDidChange"
-    static const QString historyFolderDidReset;  // "VorlixHistoryFolderDidReset"
-
     explicit Settings(std::unique_ptr<DefaultsStore> defaults,
                       NotificationCenter& notifications = NotificationCenter::shared());
     ~Settings();
@@ -88,7 +81,7 @@ public:
 
     // Appends a size to the capture sizes unless an equal one is stored or the list is full.
     void addCaptureSize(const CaptureSize& size);
-    // Removes the stored tool styles and posts toolStylesDidReset.
+    // Removes the stored tool styles and posts setting::toolStylesDidReset.
     void resetToolStyles();
     // The stamp text for a shot taken at `date` in the current locale and time zone;
     // nothing when stamps are off.
@@ -97,8 +90,8 @@ public:
     BookmarkedFolder& historyBookmark();
     BookmarkedFolder& projectsBookmark();
     // The chosen history folder while it is usable; else the default history folder.
-    // A chosen folder found lost posts historyFolderDidReset on the next turn of the
-    // event loop.
+    // A chosen folder found lost posts setting::historyFolderDidReset on the next turn
+    // of the event loop.
     QString historyFolder();
 
 private:
@@ -145,6 +138,7 @@ ToolStyles toolStylesOverDefaults(ToolStyles stored);
 std::vector<CaptureSize> firstFavoriteSizes(std::vector<CaptureSize> sizes);
 
 // ---- Capture
+inline constexpr Notification captureSizesDidChange{"VorlixCaptureSizesDidChange"};
 inline constexpr SettingKey<AfterCapture> afterCapture{"afterCapture", AfterCapture::openEditor};
 inline constexpr SettingKey<bool> freezeScreen{"freezeScreen", true};
 inline constexpr SettingKey<bool> showsLoupe{"showsLoupe", true};
@@ -157,18 +151,22 @@ inline constexpr SettingKey<std::vector<CaptureSize>> captureSizes{
     .fallback = [] { return CaptureSize::defaults(); },
     .read = firstFavoriteSizes,
     .write = firstFavoriteSizes,
-    .notification = &Settings::captureSizesDidChange,
+    .notification = captureSizesDidChange,
 };
 inline constexpr SettingKey<std::optional<CaptureSize>> lastCaptureSize{.name = "lastCaptureSize"};
 inline constexpr SettingKey<HotkeyConfiguration> hotkeys{.name = "hotkeys",
                                                          .fallback = [] { return HotkeyConfiguration::defaults(); }};
 
 // ---- Editor
+inline constexpr Notification toolbarLabelsDidChange{"VorlixToolbarLabelsDidChange"};
+inline constexpr Notification paletteDidChange{"VorlixPaletteDidChange"};
+// Posted by `Settings::resetToolStyles`: every canvas loads its tool styles again.
+inline constexpr Notification toolStylesDidReset{"VorlixToolStylesDidReset"};
 // Seconds without input before a drawing tool returns to selection; 0 turns that off.
 inline constexpr SettingKey<std::int64_t> toolIdleSeconds{
     .name = "toolIdleSeconds", .fallback = 60, .read = clampedTo<std::int64_t{0}, maximumToolIdleSeconds>};
 inline constexpr SettingKey<bool> toolbarShowsLabels{
-    .name = "toolbarShowsLabels", .fallback = true, .notification = &Settings::toolbarLabelsDidChange};
+    .name = "toolbarShowsLabels", .fallback = true, .notification = toolbarLabelsDidChange};
 inline constexpr SettingKey<bool> askToSaveOnClose{"askToSaveOnClose", true};
 inline constexpr SettingKey<bool> showRulers{"showRulers", false};
 // Project packages opened or saved under a new name, newest first.
@@ -182,7 +180,7 @@ inline constexpr SettingKey<Palette> palette{
     .name = "palette",
     .fallback = [] { return Palette::standard(); },
     .read = [](Palette p) { return p.colors.size() == Palette::slotCount ? p : Palette::standard(); },
-    .notification = &Settings::paletteDidChange,
+    .notification = paletteDidChange,
 };
 inline constexpr SettingKey<StylePresetLibrary> stylePresets{.name = "stylePresets"};
 // Every kind's style: its default, replaced by the stored one when there is one, with old
@@ -204,6 +202,8 @@ inline constexpr SettingKey<FilenameTemplate> imageFilenameTemplate{.name = "ima
 inline constexpr SettingKey<ExportSize> exportSize{"exportSize", ExportSize::original};
 
 // ---- History
+// Posted by `Settings::historyFolder` when the chosen folder is found lost.
+inline constexpr Notification historyFolderDidReset{"VorlixHistoryFolderDidReset"};
 inline constexpr SettingKey<bool> historyEnabled{"historyEnabled", true};
 // Days a shot is kept. A value below 1 would delete every shot at the next clean-up and
 // reads as the standard; at most ten years.
@@ -221,7 +221,11 @@ inline constexpr const char* historyFolderBookmark = "historyFolderBookmark";
 inline constexpr const char* projectsFolderBookmark = "projectsFolderBookmark";
 
 // ---- Updates
-inline constexpr SettingKey<bool> checksForUpdates{"checksForUpdates", true};
+// Posted by the update checker after every check, and when checking is turned on or off:
+// whatever shows the update status shows it again.
+inline constexpr Notification updateStatusDidChange{"VorlixUpdateStatusDidChange"};
+inline constexpr SettingKey<bool> checksForUpdates{
+    .name = "checksForUpdates", .fallback = true, .notification = updateStatusDidChange};
 // An absolute http(s) address of the update file; otherwise nothing (the built-in page is
 // used). Never written by the application.
 inline constexpr SettingKey<std::optional<QUrl>> updateFeedURL{.name = "updateFeedURL", .read = httpAddressOnly};

@@ -41,8 +41,8 @@ struct SettingsPages : testing::Test, SettingsFixture {
 
     SettingsPages()
     {
-        QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) { posted << name; });
-        services.updateStatusDidChange = u"VorlixUpdateStatusDidChange"_s;
+        QObject::connect(&notifications, &NotificationCenter::posted,
+                         [this](Notification notification) { posted << notification.text(); });
         // What the checker would say from the stored record alone.
         services.updateStatus = [this] {
             if (!settings.get(setting::checksForUpdates))
@@ -229,7 +229,7 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
         {"labels", 0, [](SettingsPages& t) { t.general().labels()->click(); },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::toolbarShowsLabels)) + "|" +
-                    QString::number(t.posted.count(Settings::toolbarLabelsDidChange));
+                    QString::number(t.posted.count(setting::toolbarLabelsDidChange.text()));
          },
          u"0|1"_s},
         {"ask to save", 0, [](SettingsPages& t) { t.general().askToSave()->click(); },
@@ -265,7 +265,7 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
          [](SettingsPages& t) {
              return QString::number(t.settings.defaults().object(u"toolStyles"_s).isValid()) + "|" +
                     t.settings.defaults().object(u"stylePresets"_s).toString() + "|" +
-                    QString::number(t.posted.count(Settings::toolStylesDidReset));
+                    QString::number(t.posted.count(setting::toolStylesDidReset.text()));
          },
          u"0|{\"presets\":[]}|1"_s},
         {"palette", 0,
@@ -278,7 +278,7 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
          },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::palette) == Palette::standard()) + "|" +
-                    QString::number(t.posted.count(Settings::paletteDidChange));
+                    QString::number(t.posted.count(setting::paletteDidChange.text()));
          },
          u"1|1"_s},
         // Blank stands for the fallback; surrounding spaces go; the field keeps the typing.

@@ -37,10 +37,7 @@ CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Set
     viewport()->setMouseTracking(true); // hover feedback
     m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
     m_notificationConnection =
-        connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-            if (name == Settings::toolStylesDidReset)
-                toolStylesDidReset();
-        });
+        settings.notifications().observe(setting::toolStylesDidReset, this, [this] { toolStylesDidReset(); });
     updateFrameForCanvas();
 }
 

@@ -33,10 +33,7 @@ PropertyBar::PropertyBar(CanvasView& canvas, Settings& settings, QWidget* parent
     m_rows->setContentsMargins(10, 7, 10, 7);
     m_rows->setSizeConstraint(QLayout::SetMinimumSize);
     m_paletteConnection =
-        connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-            if (name == Settings::paletteDidChange)
-                paletteChanged();
-        });
+        settings.notifications().observe(setting::paletteDidChange, this, [this] { paletteChanged(); });
 }
 
 PropertyBar::~PropertyBar() = default;

@@ -143,10 +143,7 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
     m_optionsButton->installEventFilter(this);
 
     m_paletteConnection =
-        connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-            if (name == Settings::paletteDidChange)
-                rebuildSwatches();
-        });
+        settings.notifications().observe(setting::paletteDidChange, this, [this] { rebuildSwatches(); });
     rebuildSwatches();
 }
 

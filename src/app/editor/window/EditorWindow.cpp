@@ -175,10 +175,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     });
     connect(m_document.get(), &ProjectDocument::filePathChanged, this, [this] { updateTitle(); });
     connect(m_document.get(), &ProjectDocument::imageAdded, this, [this] { zoomToFit(); });
-    connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == Settings::toolbarLabelsDidChange)
-            toolbarLabelsChanged();
-    });
+    settings.notifications().observe(setting::toolbarLabelsDidChange, this, [this] { toolbarLabelsChanged(); });
 
     buildActions();
     if (menuBarFactory)

@@ -69,10 +69,8 @@ CommandCenter::CommandCenter(Settings& settings) : m_settings(settings), m_life(
     hooks.fitsSomeScreen = [](const CaptureSize& size) { return fitsSomeScreen(size); };
     hooks.chooseImageFiles = chooseImageFilesInDialog;
     hooks.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-    QObject::connect(&settings.notifications(), &NotificationCenter::posted, m_life.get(), [this](const QString& name) {
-        if (name == Settings::historyFolderDidReset)
-            showHistoryFolderReset();
-    });
+    settings.notifications().observe(setting::historyFolderDidReset, m_life.get(),
+                                     [this] { showHistoryFolderReset(); });
 }
 
 CommandCenter::~CommandCenter() = default;

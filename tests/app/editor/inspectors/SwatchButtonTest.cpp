@@ -24,8 +24,8 @@ namespace {
 struct PaletteSettings {
     PaletteSettings()
     {
-        QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) {
-            if (name == Settings::paletteDidChange)
+        QObject::connect(&notifications, &NotificationCenter::posted, [this](Notification posted) {
+            if (posted == setting::paletteDidChange)
                 ++paletteChanges;
         });
     }

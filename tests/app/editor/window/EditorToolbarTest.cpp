@@ -253,7 +253,7 @@ TEST_F(EditorToolbarTest, ColorMenuPutsTheColourInOneSlot)
 
     int posted = 0;
     QObject::connect(&notifications, &NotificationCenter::posted,
-                     [&](const QString& name) { posted += name == Settings::paletteDidChange; });
+                     [&](Notification notification) { posted += notification == setting::paletteDidChange; });
     action(*put->menu(), "Posizione 3")->trigger();
     Palette expected = Palette::standard();
     expected[2] = color;

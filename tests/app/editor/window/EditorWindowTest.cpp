@@ -128,7 +128,7 @@ TEST_F(EditorWindowTest, TheColourUnderThePointerReachesTheIndicatorAndItsMenu)
     ASSERT_TRUE(slotItem && slotItem->menu());
     int posted = 0;
     QObject::connect(&notifications, &NotificationCenter::posted,
-                     [&](const QString& name) { posted += name == Settings::paletteDidChange; });
+                     [&](Notification notification) { posted += notification == setting::paletteDidChange; });
     const Palette before = settings.get(setting::palette).migratedToCurrentStandard();
     item(*slotItem->menu(), "Posizione 3")->trigger();
     Palette expected = before;

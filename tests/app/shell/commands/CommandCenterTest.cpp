@@ -475,7 +475,7 @@ TEST_F(CommandCenterTest, ToolbarLabelsToggleAndPostEachTime)
 {
     int posts = 0;
     QObject::connect(&notifications, &NotificationCenter::posted,
-                     [&](const QString& name) { posts += name == Settings::toolbarLabelsDidChange; });
+                     [&](Notification posted) { posts += posted == setting::toolbarLabelsDidChange; });
     center.perform(K::toggleToolbarLabels);
     EXPECT_FALSE(settings.get(setting::toolbarShowsLabels));
     center.perform(K::toggleToolbarLabels);
