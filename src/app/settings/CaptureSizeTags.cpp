@@ -1,6 +1,7 @@
 #include "app/settings/CaptureSizeTags.h"
 
 #include "app/settings/SettingsServices.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
 

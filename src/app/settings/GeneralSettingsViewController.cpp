@@ -6,9 +6,13 @@
 #include "app/settings/SettingsSection.h"
 #include "app/settings/SettingsServices.h"
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
+#include "app/support/StyleSettings.h"
 #include "app/support/SystemFont.h"
+#include "app/support/UpdateSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "app/editor/inspectors/PaletteEditor.h"
 #include "app/editor/inspectors/SwatchButton.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 
 #include <QHBoxLayout>
 

@@ -5,6 +5,7 @@
 #include "app/settings/SettingsSection.h"
 #include "app/settings/SettingsServices.h"
 #include "app/settings/ShortcutRecorder.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
 #include "platform/HotkeyCenter.h"

@@ -13,7 +13,6 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/Notification.h"
 
-#include "core/formats/FilenameTemplate.h"
 #include "core/model/Json.h"
 
 #include <QDateTime>
@@ -184,16 +183,6 @@ struct SettingCoding<std::optional<QDateTime>> {
     {
         return value ? QVariant(storedDateText(*value)) : QVariant();
     }
-};
-
-template <>
-struct SettingCoding<FilenameTemplate> {
-    static std::optional<FilenameTemplate> read(const QVariant& stored)
-    {
-        const std::optional<QString> text = storedString(stored);
-        return text ? std::optional(FilenameTemplate{*text}) : std::nullopt;
-    }
-    static std::optional<QVariant> write(const FilenameTemplate& value) { return QVariant(value.pattern); }
 };
 
 // An address written as text; nothing removes the key.

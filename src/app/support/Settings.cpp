@@ -1,6 +1,11 @@
 #include "app/support/Settings.h"
 
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/ExportSettings.h"
+#include "app/support/HistorySettings.h"
+#include "app/support/StyleSettings.h"
+#include "app/support/UpdateSettings.h"
 
 #include <QLocale>
 #include <QTimeZone>

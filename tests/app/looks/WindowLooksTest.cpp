@@ -21,6 +21,7 @@
 #include "app/shell/panels/QuickPreview.h"
 #include "app/shell/pins/PinWindowController.h"
 #include "app/support/Alerts.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/CopyNotice.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"

@@ -9,6 +9,12 @@
 #include "app/settings/SettingsRow.h"
 #include "app/settings/ShotsSettingsViewController.h"
 #include "app/settings/TemplateEditor.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/ExportSettings.h"
+#include "app/support/HistorySettings.h"
+#include "app/support/StyleSettings.h"
+#include "app/support/UpdateSettings.h"
 
 #include "SettingsFixture.h"
 #include "support/EventLoopWaits.h"

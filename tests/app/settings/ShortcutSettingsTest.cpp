@@ -1,6 +1,7 @@
 #include "app/settings/SettingsRow.h"
 #include "app/settings/ShortcutRecorder.h"
 #include "app/settings/ShortcutSettingsViewController.h"
+#include "app/support/CaptureSettings.h"
 
 #include "SettingsFixture.h"
 #include "core/formats/LinuxKeyMap.h"

@@ -7,6 +7,7 @@
 // over the kept rendering: the region is never rendered twice.
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/support/EditorSettings.h"
 
 #include "app/editor/canvas/CanvasOverlays.h"
 #include "app/editor/document/ProjectDocument.h"

@@ -11,6 +11,7 @@
 #include "app/editor/canvas/PanelSnapping.h"
 #include "app/support/Beeper.h"
 #include "app/support/CopyNotice.h"
+#include "app/support/StyleSettings.h"
 #include "core/analysis/HighlighterAlignment.h"
 #include "core/document/CropAndStrips.h"
 #include "core/document/DocumentAnnotations.h"

@@ -5,7 +5,7 @@
 // text), and the bookkeeping of the frame refit. Plain values; the canvas changes them
 // and reacts. Positions are canvas points, y downwards.
 
-#include "app/support/Settings.h"
+#include "app/support/ToolStyles.h"
 #include "core/analysis/CutOut.h"
 #include "core/model/CropAspect.h"
 #include "core/model/DocumentModel.h"

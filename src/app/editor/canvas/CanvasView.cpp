@@ -1,4 +1,6 @@
 #include "app/editor/canvas/CanvasView.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/StyleSettings.h"
 
 #include "app/editor/canvas/CanvasFrame.h"
 #include "app/editor/canvas/CanvasOverlays.h"

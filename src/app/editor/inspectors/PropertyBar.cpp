@@ -4,6 +4,7 @@
 #include "app/editor/inspectors/StyleBinding.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
+#include "app/support/StyleSettings.h"
 #include "app/support/SystemFont.h"
 #include "core/document/PanelComposition.h"
 

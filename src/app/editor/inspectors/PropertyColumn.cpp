@@ -8,6 +8,7 @@
 #include "app/support/ElidedLabel.h"
 #include "app/support/Files.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 #include "app/support/SystemFont.h"
 
 #include <QLabel>

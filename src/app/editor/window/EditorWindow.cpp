@@ -13,6 +13,7 @@
 #include "app/editor/window/ImageExportPanel.h"
 #include "app/editor/window/PixelRuler.h"
 #include "app/editor/window/ShareMenu.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
 #include "core/document/DocumentAnnotations.h"

@@ -10,6 +10,8 @@
 #include "app/shell/pins/PinWindowController.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
 

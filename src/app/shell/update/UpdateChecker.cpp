@@ -3,6 +3,7 @@
 #include "app/shell/commands/CommandCenter.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Settings.h"
+#include "app/support/UpdateSettings.h"
 
 #include <QAction>
 #include <QDesktopServices>

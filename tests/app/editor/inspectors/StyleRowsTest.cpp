@@ -4,6 +4,7 @@
 #include "app/editor/inspectors/SegmentedControl.h"
 #include "app/editor/inspectors/StyleRowTable.h"
 #include "app/editor/inspectors/ValueSlider.h"
+#include "app/support/StyleSettings.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/Tool.h"
 

@@ -4,6 +4,7 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -5,7 +5,9 @@
 #include "app/editor/window/BarIndicator.h"
 #include "app/editor/window/ToolButton.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -3,7 +3,9 @@
 #include "app/shell/menus/MenuCommandTarget.h"
 #include "app/shell/pins/PinWindowController.h"
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 

@@ -4,6 +4,7 @@
 #include "app/support/AppConfig.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
+#include "app/support/UpdateSettings.h"
 #include "support/EventLoopWaits.h"
 
 #include <QAction>
