@@ -1,6 +1,6 @@
 #include "app/settings/CaptureSizeTags.h"
 
-#include "app/settings/SettingsServices.h"
+#include "app/settings/SettingsHost.h"
 #include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
@@ -68,8 +68,8 @@ QPushButton* smallButton(const QString& title, const QString& tip)
 
 } // namespace
 
-CaptureSizeTags::CaptureSizeTags(Settings& settings, SettingsServices& services, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_services(services)
+CaptureSizeTags::CaptureSizeTags(Settings& settings, SettingsHost& host, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_host(host)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     reload();
@@ -129,12 +129,10 @@ void CaptureSizeTags::remove(int index)
 
 void CaptureSizeTags::add()
 {
-    if (!m_services.askNewCaptureSize)
-        return;
     const CaptureSize start = m_settings.get(setting::lastCaptureSize)
                                   .value_or(CaptureSize{.width = 1280, .height = 720, .ratioOnly = false});
     QPointer<CaptureSizeTags> self(this);
-    m_services.askNewCaptureSize(start, window(), [self](const CaptureSize& size) {
+    m_host.askNewCaptureSize(start, window(), [self](const CaptureSize& size) {
         if (self)
             self->m_settings.addCaptureSize(size);
     });

@@ -1,10 +1,10 @@
 #include "app/settings/GeneralSettingsViewController.h"
 
 #include "app/settings/PaletteSwatches.h"
+#include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsPage.h"
 #include "app/settings/SettingsRow.h"
 #include "app/settings/SettingsSection.h"
-#include "app/settings/SettingsServices.h"
 #include "app/support/AppConfig.h"
 #include "app/support/CaptureSettings.h"
 #include "app/support/EditorSettings.h"
@@ -61,11 +61,7 @@ GeneralSettingsViewController::GeneralSettingsViewController(SettingsWindowContr
     QPalette grey = m_updateStatus->palette();
     grey.setColor(QPalette::WindowText, secondaryLabelColor(*m_updateStatus));
     m_updateStatus->setPalette(grey);
-    m_delay->onChange = [this](int value) {
-        settings().set(setting::captureDelay, std::clamp(value, 1, 60));
-        if (services().historyChanged)
-            services().historyChanged();
-    };
+    m_delay->onChange = [this](int value) { settings().set(setting::captureDelay, std::clamp(value, 1, 60)); };
     m_idle->onChange = [this](int value) { settings().set(setting::toolIdleSeconds, std::clamp(value, 0, 600)); };
     connect(m_resetToolStyles, &QPushButton::clicked, this, &GeneralSettingsViewController::resetToolStyles);
     connect(m_resetPalette, &QPushButton::clicked, this, &GeneralSettingsViewController::resetPalette);
@@ -168,8 +164,8 @@ void GeneralSettingsViewController::switchChanged(QCheckBox* sender)
     } else if (sender == m_updates) {
         // Its row posts setting::updateStatusDidChange.
         stored.set(setting::checksForUpdates, on);
-        if (stored.get(setting::checksForUpdates) && services().checkForUpdates)
-            services().checkForUpdates();
+        if (stored.get(setting::checksForUpdates))
+            host().checkForUpdates();
     }
 }
 
@@ -177,15 +173,11 @@ void GeneralSettingsViewController::resetToolStyles() { settings().resetToolStyl
 
 void GeneralSettingsViewController::resetPalette() { settings().set(setting::palette, Palette::standard()); }
 
-void GeneralSettingsViewController::checkUpdatesNow()
-{
-    if (services().checkForUpdates)
-        services().checkForUpdates();
-}
+void GeneralSettingsViewController::checkUpdatesNow() { host().checkForUpdates(); }
 
 void GeneralSettingsViewController::updateStatusChanged()
 {
-    const UpdateStatus status = services().updateStatus ? services().updateStatus() : UpdateStatus::notVerified();
+    const UpdateStatus status = host().updateStatus();
     QString text = status.title();
     if (const UpdateInfo* update = status.availableUpdate())
         text += u" (versione "_s + update->version + u")"_s;

@@ -43,6 +43,6 @@ void SettingsTabController::refit()
 
 Settings& SettingsTabController::settings() const { return m_window.settings(); }
 
-SettingsServices& SettingsTabController::services() const { return m_window.services(); }
+SettingsHost& SettingsTabController::host() const { return m_window.host(); }
 
 } // namespace vorlix

@@ -11,7 +11,7 @@ namespace vorlix {
 
 class Settings;
 class SettingsWindowController;
-struct SettingsServices;
+class SettingsHost;
 
 class SettingsTabController : public QWidget {
     Q_OBJECT
@@ -38,7 +38,7 @@ protected:
     virtual QWidget* loadView() = 0;
 
     Settings& settings() const;
-    SettingsServices& services() const;
+    SettingsHost& host() const;
     SettingsWindowController& windowController() const { return m_window; }
 
 private:

@@ -2,10 +2,10 @@
 
 #include "app/settings/CaptureSizeTags.h"
 #include "app/settings/FolderChooser.h"
+#include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsPage.h"
 #include "app/settings/SettingsRow.h"
 #include "app/settings/SettingsSection.h"
-#include "app/settings/SettingsServices.h"
 #include "app/settings/TemplateEditor.h"
 #include "app/support/Alerts.h"
 #include "app/support/AppConfig.h"
@@ -77,21 +77,17 @@ QString ShotsSettingsViewController::projectsFolderPath() const
 
 void ShotsSettingsViewController::showProjectsFolder()
 {
-    SettingsServices& shell = services();
     const BookmarkedFolder::Resolution projects = settings().projectsBookmark().resolve();
     if (projects.kind == BookmarkedFolder::Resolution::Kind::usable) {
-        if (shell.openFolder)
-            shell.openFolder(projects.path);
+        host().openFolder(projects.path);
         return;
     }
-    if (!shell.createProjectsFolder)
-        return;
     QPointer<ShotsSettingsViewController> self(this);
-    shell.createProjectsFolder(window(), [self](std::optional<QString> folder) {
+    host().createProjectsFolder(window(), [self](std::optional<QString> folder) {
         if (!self)
             return;
-        if (folder && self->services().openFolder)
-            self->services().openFolder(*folder);
+        if (folder)
+            self->host().openFolder(*folder);
         self->m_projectsFolder->reload();
     });
 }
@@ -109,16 +105,9 @@ QWidget* ShotsSettingsViewController::loadView()
         u"Scegli la cartella in cui salvare i progetti"_s, u"Torna a Documenti/"_s + name, this);
     m_shotsFolder = new FolderChooser(
         {
-            .current = [this] { return services().history ? services().history().directory() : QString(); },
-            .change =
-                [this](const std::optional<QString>& folder) {
-                    return services().setHistoryFolder && services().setHistoryFolder(folder);
-                },
-            .show =
-                [this] {
-                    if (services().showHistoryFolder)
-                        services().showHistoryFolder();
-                },
+            .current = [this] { return host().historyFolder(); },
+            .change = [this](const std::optional<QString>& folder) { return host().setHistoryFolder(folder); },
+            .show = [this] { host().showHistoryFolder(); },
         },
         u"Scegli la cartella in cui salvare gli scatti"_s, u"Torna a Download/"_s + name, this);
     m_days->onChange = [this](int days) { settings().set(setting::historyRetentionDays, days); };
@@ -129,7 +118,7 @@ QWidget* ShotsSettingsViewController::loadView()
     for (TimestampFormat format : timestampFormats)
         m_timestampFormat->addItem(timestampString(format, now, QLocale(), QTimeZone::systemTimeZone()));
 
-    m_sizeTags = new CaptureSizeTags(settings(), services());
+    m_sizeTags = new CaptureSizeTags(settings(), host());
 
     using Row = SettingsRow;
     auto* project = new SettingsSection(
@@ -197,8 +186,6 @@ void ShotsSettingsViewController::timestampChanged()
 void ShotsSettingsViewController::historyChanged()
 {
     settings().set(setting::historyEnabled, m_historyEnabled->isChecked());
-    if (services().historyChanged)
-        services().historyChanged();
 }
 
 void ShotsSettingsViewController::clearHistory()
@@ -212,18 +199,15 @@ void ShotsSettingsViewController::clearHistory()
     box->addButton(u"Annulla"_s, QMessageBox::RejectRole);
     QPointer<ShotsSettingsViewController> self(this);
     Alerts::present(box, isVisible() ? window() : nullptr, [self](int button) {
-        if (!self || button != 0 || !self->services().history)
+        if (!self || button != 0)
             return;
         try {
-            self->services().history().deleteAll();
+            self->host().clearHistory();
         } catch (const HistoryError& error) {
             auto* failed = new QMessageBox(QMessageBox::Warning, u"Svuota la cronologia"_s, error.message());
             failed->addButton(u"OK"_s, QMessageBox::AcceptRole);
             Alerts::present(failed, self->isVisible() ? self->window() : nullptr, {});
-            return;
         }
-        if (self->services().historyChanged)
-            self->services().historyChanged();
     });
 }
 

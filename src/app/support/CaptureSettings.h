@@ -33,6 +33,7 @@ namespace setting {
 inline constexpr std::int64_t maximumCaptureDelay = 60; // seconds
 
 inline constexpr Notification captureSizesDidChange{"VorlixCaptureSizesDidChange"};
+inline constexpr Notification captureDelayDidChange{"VorlixCaptureDelayDidChange"};
 
 // At most CaptureSize::maximumFavorites.
 std::vector<CaptureSize> firstFavoriteSizes(std::vector<CaptureSize> sizes);
@@ -41,8 +42,10 @@ inline constexpr SettingKey<AfterCapture> afterCapture{"afterCapture", AfterCapt
 inline constexpr SettingKey<bool> freezeScreen{"freezeScreen", true};
 inline constexpr SettingKey<bool> showsLoupe{"showsLoupe", true};
 // Seconds. The delay becomes a sleep: never negative, never years.
-inline constexpr SettingKey<std::int64_t> captureDelay{
-    .name = "captureDelay", .fallback = 3, .read = clampedTo<std::int64_t{0}, maximumCaptureDelay>};
+inline constexpr SettingKey<std::int64_t> captureDelay{.name = "captureDelay",
+                                                       .fallback = 3,
+                                                       .read = clampedTo<std::int64_t{0}, maximumCaptureDelay>,
+                                                       .notification = captureDelayDidChange};
 // At most CaptureSize::maximumFavorites are read and stored.
 inline constexpr SettingKey<std::vector<CaptureSize>> captureSizes{
     .name = "captureSizes",

@@ -19,8 +19,10 @@ inline constexpr std::int64_t maximumHistoryRetentionDays = 3650;
 
 // Posted by `Settings::historyFolder` when the chosen folder is found lost.
 inline constexpr Notification historyFolderDidReset{"VorlixHistoryFolderDidReset"};
+inline constexpr Notification historyEnabledDidChange{"VorlixHistoryEnabledDidChange"};
 
-inline constexpr SettingKey<bool> historyEnabled{"historyEnabled", true};
+inline constexpr SettingKey<bool> historyEnabled{
+    .name = "historyEnabled", .fallback = true, .notification = historyEnabledDidChange};
 // Days a shot is kept. A value below 1 would delete every shot at the next clean-up and
 // reads as the standard; at most ten years.
 inline constexpr SettingKey<std::int64_t> historyRetentionDays{

@@ -220,7 +220,7 @@ TEST_F(WindowLooks, ThePropertyBarOfEveryToolAndOfPanelsDocumentAndCrop)
 TEST_F(WindowLooks, TheSettingsPagesAndTheirAlignedRows)
 {
     SettingsFixture fixture;
-    SettingsWindowController controller(fixture.settings, fixture.services);
+    SettingsWindowController controller(fixture.settings, fixture);
     controller.show();
     const QStringList names{u"general"_s, u"shots"_s, u"shortcuts"_s};
     for (int tab = 0; tab < int(controller.tabs().size()); ++tab) {

@@ -50,13 +50,13 @@ struct SettingsPages : testing::Test, SettingsFixture {
         QObject::connect(&notifications, &NotificationCenter::posted,
                          [this](Notification notification) { posted << notification.text(); });
         // What the checker would say from the stored record alone.
-        services.updateStatus = [this] {
+        status = [this] {
             if (!settings.get(setting::checksForUpdates))
                 return UpdateStatus::disabled();
             const std::optional<UpdateInfo> latest = settings.get(setting::latestUpdate);
             return latest ? UpdateStatus::updateAvailable(*latest) : UpdateStatus::notVerified();
         };
-        controller = std::make_unique<SettingsWindowController>(settings, services);
+        controller = std::make_unique<SettingsWindowController>(settings, *this);
     }
 
     GeneralSettingsViewController& general() const
@@ -223,7 +223,8 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
          [](SettingsPages& t) { return QString::number(t.settings.get(setting::showsLoupe)); }, u"0"_s},
         {"delay below the range", 0, [](SettingsPages& t) { typeInto(t.general().delay()->field(), u"0"_s); },
          [](SettingsPages& t) {
-             return QString::number(t.settings.get(setting::captureDelay)) + "|" + QString::number(t.historyChanges);
+             return QString::number(t.settings.get(setting::captureDelay)) + "|" +
+                    QString::number(t.posted.count(setting::captureDelayDidChange.text()));
          },
          u"1|1"_s},
         {"delay above the range", 0, [](SettingsPages& t) { typeInto(t.general().delay()->field(), u"999"_s); },
@@ -325,7 +326,8 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
          [](SettingsPages& t) { return t.settings.defaults().object(u"timestampFormat"_s).toString(); }, u"dateOnly"_s},
         {"history", 1, [](SettingsPages& t) { t.shots().historyEnabled()->click(); },
          [](SettingsPages& t) {
-             return QString::number(t.settings.get(setting::historyEnabled)) + "|" + QString::number(t.historyChanges);
+             return QString::number(t.settings.get(setting::historyEnabled)) + "|" +
+                    QString::number(t.posted.count(setting::historyEnabledDidChange.text()));
          },
          u"0|1"_s},
         {"retention below the range", 1, [](SettingsPages& t) { typeInto(t.shots().days()->field(), u"0"_s); },
@@ -337,7 +339,6 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
         SCOPED_TRACE(c.name);
         showTab(c.tab);
         posted.clear();
-        historyChanges = 0;
         updateChecks = 0;
         c.act(*this);
         EXPECT_EQ(c.stored(*this), c.expected);
@@ -378,7 +379,7 @@ TEST_F(SettingsPages, AFolderThatCannotBeKeptIsReportedAndTheFolderInUseStaysSho
     EXPECT_EQ(openBox(), nullptr);
 }
 
-TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstAndRebuildsTheMenuAfter)
+TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstThenHasTheShellDeleteTheShots)
 {
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -401,9 +402,10 @@ TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstAndRebuildsTheMenuAfter)
     struct Step {
         const char* button;
         std::size_t shotsAfter;
-        int historyChangesAfter;
+        int clearsAfter;
     };
-    // "Annulla" changes nothing; "Svuota" deletes the shots, then again on an empty history.
+    // "Annulla" changes nothing; "Svuota" has the shell delete the shots (and tell the tray),
+    // then again on an empty history.
     const Step steps[] = {{"Annulla", 1, 0}, {"Svuota", 0, 1}, {"Svuota", 0, 2}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.button);
@@ -414,7 +416,7 @@ TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstAndRebuildsTheMenuAfter)
         press(*box, QString::fromLatin1(step.button));
         processEventsFor(std::chrono::milliseconds(20));
         EXPECT_EQ(history->entries().size(), step.shotsAfter);
-        EXPECT_EQ(historyChanges, step.historyChangesAfter);
+        EXPECT_EQ(historyClears, step.clearsAfter);
     }
     EXPECT_TRUE(QFile::exists(others));
 }
@@ -444,7 +446,7 @@ TEST(CaptureSizeTagLayout, WrapsLinesRightAlignedWithinTheWidth)
 
 TEST_F(SettingsPages, SizeTagsFollowTheStoredSizesAndOfferAtMostTwelve)
 {
-    CaptureSizeTags tags(settings, services);
+    CaptureSizeTags tags(settings, *this);
     const auto titles = [&] {
         QStringList found;
         for (const QPushButton* button : tags.buttons())
@@ -481,11 +483,11 @@ TEST_F(SettingsPages, SizeTagsFollowTheStoredSizesAndOfferAtMostTwelve)
 TEST_F(SettingsPages, PlusAsksForASizeFromTheLastOneUsedAndAddsIt)
 {
     std::optional<CaptureSize> offered;
-    services.askNewCaptureSize = [&](const CaptureSize& size, QWidget*, std::function<void(const CaptureSize&)> done) {
+    newCaptureSizeForm = [&](const CaptureSize& size, std::function<void(const CaptureSize&)> done) {
         offered = size;
         done({.width = 640, .height = 480, .ratioOnly = false});
     };
-    CaptureSizeTags tags(settings, services);
+    CaptureSizeTags tags(settings, *this);
     settings.set(setting::captureSizes, {});
     tags.buttons().back()->click();
     EXPECT_EQ(offered, (CaptureSize{.width = 1280, .height = 720, .ratioOnly = false}));

@@ -179,6 +179,9 @@ StatusMenu::StatusMenu(Settings& settings) : m_settings(settings), m_style(std::
     sources.now = [] { return QDateTime::currentDateTime(); };
     sources.addUpdateItem = [](QMenu& menu) { UpdateChecker::shared().menuItem(menu); };
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuild(); });
+    // A tray may read the menu before it opens: the settings it shows are current at once.
+    for (const Notification shown : {setting::captureDelayDidChange, setting::historyEnabledDidChange})
+        settings.notifications().observe(shown, &m_menu, [this] { rebuild(); });
 }
 
 StatusMenu::~StatusMenu() = default;

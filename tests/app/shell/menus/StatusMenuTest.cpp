@@ -116,6 +116,17 @@ TEST(StatusMenuTest, CapturesShowTheirHotKeysAndTheAltroMenuFollowsTheSettings)
               AppCommand(AppCommand::Kind::openProject));
 }
 
+// A tray may read the menu before it opens: what the settings window changes is there at once.
+TEST(StatusMenuTest, FollowsTheDelayAndTheHistorySwitchWithoutBeingOpened)
+{
+    Fixture f;
+    f.menu.rebuild();
+    f.settings.set(setting::captureDelay, std::int64_t(7));
+    EXPECT_NE(Fixture::find(f.more(), u"Cattura ritardata (7 s)"_s), nullptr);
+    f.settings.set(setting::historyEnabled, false);
+    EXPECT_NE(Fixture::find(f.menu.menu(), u"Cronologia disattivata"_s), nullptr);
+}
+
 TEST(StatusMenuTest, RecentShotsOrTheirPlaceholderStandUnderTheHeading)
 {
     Fixture f;
