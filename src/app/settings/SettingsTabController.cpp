@@ -6,7 +6,8 @@
 
 namespace vorlix {
 
-SettingsTabController::SettingsTabController(SettingsWindowController& window) : m_window(window)
+SettingsTabController::SettingsTabController(SettingsWindowController& window)
+    : m_window(window), m_bindings(window.settings())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -24,6 +25,7 @@ QWidget* SettingsTabController::view()
 void SettingsTabController::viewWillAppear()
 {
     view();
+    m_bindings.reload();
     reload();
     refit();
 }

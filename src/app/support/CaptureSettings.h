@@ -42,10 +42,13 @@ inline constexpr SettingKey<AfterCapture> afterCapture{"afterCapture", AfterCapt
 inline constexpr SettingKey<bool> freezeScreen{"freezeScreen", true};
 inline constexpr SettingKey<bool> showsLoupe{"showsLoupe", true};
 // Seconds. The delay becomes a sleep: never negative, never years.
-inline constexpr SettingKey<std::int64_t> captureDelay{.name = "captureDelay",
-                                                       .fallback = 3,
-                                                       .read = clampedTo<std::int64_t{0}, maximumCaptureDelay>,
-                                                       .notification = captureDelayDidChange};
+inline constexpr SettingKey<std::int64_t> captureDelay{
+    .name = "captureDelay",
+    .fallback = 3,
+    .read = clampedTo<std::int64_t{0}, maximumCaptureDelay>,
+    .range = SettingRange{.minimum = 1, .maximum = maximumCaptureDelay},
+    .notification = captureDelayDidChange,
+};
 // At most CaptureSize::maximumFavorites are read and stored.
 inline constexpr SettingKey<std::vector<CaptureSize>> captureSizes{
     .name = "captureSizes",

@@ -17,9 +17,14 @@ inline constexpr std::int64_t maximumToolIdleSeconds = 86'400; // one day
 
 inline constexpr Notification toolbarLabelsDidChange{"VorlixToolbarLabelsDidChange"};
 
-// Seconds without input before a drawing tool returns to selection; 0 turns that off.
+// Seconds without input before a drawing tool returns to selection; 0 turns that off. The
+// page offers up to ten minutes.
 inline constexpr SettingKey<std::int64_t> toolIdleSeconds{
-    .name = "toolIdleSeconds", .fallback = 60, .read = clampedTo<std::int64_t{0}, maximumToolIdleSeconds>};
+    .name = "toolIdleSeconds",
+    .fallback = 60,
+    .read = clampedTo<std::int64_t{0}, maximumToolIdleSeconds>,
+    .range = SettingRange{.minimum = 0, .maximum = 600},
+};
 inline constexpr SettingKey<bool> toolbarShowsLabels{
     .name = "toolbarShowsLabels", .fallback = true, .notification = toolbarLabelsDidChange};
 inline constexpr SettingKey<bool> askToSaveOnClose{"askToSaveOnClose", true};

@@ -24,7 +24,7 @@ inline constexpr Notification historyEnabledDidChange{"VorlixHistoryEnabledDidCh
 inline constexpr SettingKey<bool> historyEnabled{
     .name = "historyEnabled", .fallback = true, .notification = historyEnabledDidChange};
 // Days a shot is kept. A value below 1 would delete every shot at the next clean-up and
-// reads as the standard; at most ten years.
+// reads as the standard; at most ten years. The page offers up to one year.
 inline constexpr SettingKey<std::int64_t> historyRetentionDays{
     .name = "historyRetentionDays",
     .fallback = standardHistoryRetentionDays,
@@ -32,6 +32,7 @@ inline constexpr SettingKey<std::int64_t> historyRetentionDays{
         [](std::int64_t days) {
             return days < 1 ? standardHistoryRetentionDays : std::min(days, maximumHistoryRetentionDays);
         },
+    .range = SettingRange{.minimum = 1, .maximum = 365},
 };
 inline constexpr SettingKey<std::optional<QDateTime>> lastHistoryCleanup{.name = "lastHistoryCleanup"};
 // Kept by the settings' BookmarkedFolder objects, not through get/set.
