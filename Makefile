@@ -6,6 +6,11 @@ JOBS ?= $(shell nproc)
 # program is loaded, so it is given here rather than by the tests.
 TEST_ENV := QT_QPA_PLATFORM=offscreen OMP_THREAD_LIMIT=1 TZ=UTC
 CMAKE_FLAGS ?=
+# The builds compile up to eight files of a target as one (unity build): the headers they
+# share are read once, which makes a whole build about three times cheaper. Names at file
+# scope must then not clash within a batch. An edited file recompiles its batch: for many
+# small edits in a row, configure a build folder of your own without this.
+UNITY_FLAGS := -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
 
 # Every sanitizer finding fails the test: ASan stops at the first error, UBSan prints a
 # stack and stops (the code is built with -fno-sanitize-recover), LeakSanitizer reports
@@ -33,7 +38,7 @@ deps:
 	./scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY_FLAGS) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -80,7 +85,7 @@ bench: build
 # the full debug information was a large part of their build time. The sanitizers' own
 # advice is light optimisation, which also builds faster.
 LINE_TABLES_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-SANITIZER_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+SANITIZER_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" $(UNITY_FLAGS)
 
 # The core libraries and their tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -1,9 +1,18 @@
 // The running program on a desktop with a system tray, driven from outside as a user
 // drives it: a hot key until the selection overlay's first pixels show, a capture asked
-// for by URL until its PNG is complete in the history folder, and the tray menu opened
-// with 5,000 shots in the history until it shows. Each benchmark starts the program once,
-// with its settings, folders and socket in a temporary folder whose settings it writes
-// first; the keys and clicks go through xdotool, whose own cost BM_XdotoolKeyAlone shows.
+// for by URL or hot key until its PNG is complete in the history folder, the tray menu
+// opened with 5,000 shots in the history until it shows, and the memory it holds 10 s
+// after a series of captures. Each benchmark starts the program once, with its settings,
+// folders and socket in a temporary folder whose settings it writes first; the keys and
+// clicks go through xdotool, whose own cost BM_XdotoolKeyAlone shows. Captures are of a
+// photograph that fills the screen.
+//
+// For comparisons in one run: VORLIX_BENCH_EXECUTABLE names another build of the program
+// to start instead of this one's; VORLIX_BENCH_OTHER_CAPTURE_COMMAND is another program's
+// command line that writes a full-screen PNG to the path added as its last argument,
+// timed by BM_OtherProgramFullScreenUntilPng, and VORLIX_BENCH_OTHER_OVERLAY_COMMAND one
+// that shows a capture overlay. VORLIX_BENCH_SOAK_CAPTURES (e.g. 1000) runs
+// the soak of that many captures, which is skipped otherwise.
 
 #include "core/formats/HistoryStore.h"
 #include "platform/ScreenSource.h"
@@ -14,10 +23,14 @@
 #include "support/desktop/ProgramHome.h"
 #include "support/desktop/TrayProbe.h"
 
+#include "ScreenshotFixture.h"
+#include "support/ResidentMemory.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,12 +48,36 @@
 
 using namespace vorlix;
 using namespace vorlix::test;
+using vorlix::bench::residentMegabytes;
 
 namespace {
 
 constexpr auto generous = std::chrono::seconds(10);
 
 double msSince(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
+
+std::string programPath()
+{
+    const QByteArray chosen = qgetenv("VORLIX_BENCH_EXECUTABLE");
+    return chosen.isEmpty() ? std::string(VORLIX_EXECUTABLE) : chosen.toStdString();
+}
+
+// The words of another program's command line in an environment variable; none, and
+// the benchmark skipped, when it names none.
+QStringList otherCommand(benchmark::State& state, const char* variable)
+{
+    const QStringList words = QString::fromLocal8Bit(qgetenv(variable)).split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        state.SkipWithError((std::string(variable) + " names no program").c_str());
+    return words;
+}
+
+// A photograph over the whole screen, below what the program shows.
+struct PhotoOnScreen {
+    FixtureWindow window{bench::photoFixture(VORLIX_BENCH_DESKTOP_WIDTH, VORLIX_BENCH_DESKTOP_HEIGHT), QPoint(0, 0),
+                         QStringLiteral("photo")};
+    PhotoOnScreen() { window.showAndWait(); }
+};
 
 // The program's home: settings written before it starts, its history folder, its log.
 struct Home {
@@ -67,7 +104,7 @@ struct Running {
     {
         const int log = open(home.dir.filePath(QStringLiteral("vorlix.log")).toLocal8Bit().constData(),
                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ChildProcess process(VORLIX_EXECUTABLE, {}, {.environment = home.environment(), .standardError = log});
+        ChildProcess process(programPath(), {}, {.environment = home.environment(), .standardError = log});
         close(log);
         return process;
     }
@@ -75,7 +112,7 @@ struct Running {
     ChildProcess process;
     std::optional<std::uint32_t> icon;
 
-    explicit Running(const Home& home) : process(VORLIX_EXECUTABLE, {}, {.environment = home.environment()})
+    explicit Running(const Home& home) : process(programPath(), {}, {.environment = home.environment()})
     {
         const TrayProbe tray;
         waitUntil([&] { return (icon = tray.embeddedIconOf(process.pid())).has_value(); }, generous);
@@ -178,6 +215,32 @@ struct ScreenProbe {
     }
 };
 
+// A white window at the top left, the pointer in the middle of the screen, and the screen
+// watched at the window's middle (wherever the window manager put it), where an
+// overlay's veil shows.
+struct WhiteSpot {
+    FixtureWindow window{whiteSquare(), QPoint(0, 0), QStringLiteral("white")};
+    ScreenProbe probe;
+    QPoint spot;
+    QRgb unveiled = 0;
+
+    static QImage whiteSquare()
+    {
+        QImage white(200, 200, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }
+
+    WhiteSpot()
+    {
+        window.showAndWait();
+        movePointer(2560, 1440);
+        spot = window.geometry().center();
+        processEventsFor(std::chrono::milliseconds(300));
+        unveiled = probe.pixel(spot);
+    }
+};
+
 // A PNG file whose last chunk, IEND, is written.
 bool completePng(const QString& path)
 {
@@ -226,16 +289,10 @@ void BM_HotkeyUntilOverlayPainted(benchmark::State& state)
         state.SkipWithError("the tray icon never showed");
         return;
     }
-    QImage white(200, 200, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    FixtureWindow window(white, QPoint(0, 0), QStringLiteral("white"));
-    window.showAndWait();
-    movePointer(2560, 1440);
-    const ScreenProbe probe;
-    // The white window's middle, wherever the window manager put it.
-    const QPoint spot = window.geometry().center();
-    processEventsFor(std::chrono::milliseconds(300));
-    const QRgb unveiled = probe.pixel(spot);
+    const WhiteSpot white;
+    const ScreenProbe& probe = white.probe;
+    const QPoint spot = white.spot;
+    const QRgb unveiled = white.unveiled;
     const WindowWatch watch;
     for (auto _ : state) {
         const std::set<std::uint32_t> before = watch.shownWindowsOf(vorlix.process.pid());
@@ -331,30 +388,37 @@ void BM_FirstHotkeyAfterStartUntilOverlayPainted(benchmark::State& state)
 }
 BENCHMARK(BM_FirstHotkeyAfterStartUntilOverlayPainted)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// Ctrl+Shift+1 (full screen) with the quick preview after a capture: until the shot's
-// PNG is complete in the history folder.
-void BM_FullScreenHotkeyUntilHistoryPng(benchmark::State& state)
+// Another program's capture overlay (VORLIX_BENCH_OTHER_OVERLAY_COMMAND), started afresh
+// each time: from its start until its window darkens a white window's middle.
+void BM_OtherProgramOverlayUntilPainted(benchmark::State& state)
 {
-    Home home("afterCapture=quickPreview\n");
-    Running vorlix(home);
-    if (!vorlix.icon) {
-        state.SkipWithError("the tray icon never showed");
+    QStringList command = otherCommand(state, "VORLIX_BENCH_OTHER_OVERLAY_COMMAND");
+    if (command.isEmpty())
         return;
-    }
+    const WhiteSpot white;
+    const ScreenProbe& probe = white.probe;
+    const QPoint spot = white.spot;
+    const QRgb unveiled = white.unveiled;
+    const QTemporaryDir home;
+    std::vector<std::string> arguments;
+    for (const QString& word : command.mid(1))
+        arguments.push_back(word.toStdString());
     for (auto _ : state) {
-        const QSet<QString> known = shotsIn(home.historyFolder());
         QElapsedTimer clock;
         clock.start();
-        if (!sendKeys(QStringLiteral("ctrl+shift+1")) ||
-            !waitUntil([&] { return !newShots(home.historyFolder(), known).isEmpty(); }, generous)) {
-            state.SkipWithError("no shot in the history folder");
+        ChildProcess overlay(command.front().toStdString(), arguments,
+                             {.environment = programEnvironment(home.path())});
+        if (!waitUntil([&] { return probe.pixel(spot) != unveiled; }, generous)) {
+            state.SkipWithError("the other program's overlay never changed the screen");
             return;
         }
         state.SetIterationTime(msSince(clock) / 1000);
-        processEventsFor(std::chrono::milliseconds(500));
+        overlay.stop();
+        waitUntil([&] { return probe.pixel(spot) == unveiled; }, generous);
+        processEventsFor(std::chrono::milliseconds(300));
     }
 }
-BENCHMARK(BM_FullScreenHotkeyUntilHistoryPng)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OtherProgramOverlayUntilPainted)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The argument's number of shots (5,000 for the goal, none to compare) in the history
 // folder, as the program writes them; from pressing the right button on the tray icon
@@ -435,6 +499,143 @@ void BM_TrayMenuWithShotsFirstPaint(benchmark::State& state)
 BENCHMARK(BM_TrayMenuWithShotsFirstPaint)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 #endif
+
+// Ctrl+Shift+1 (full screen) with the quick preview after a capture: until the shot's
+// PNG is complete in the history folder; "bytes" is its size.
+void BM_FullScreenHotkeyUntilHistoryPng(benchmark::State& state)
+{
+    const PhotoOnScreen photo;
+    Home home("afterCapture=quickPreview\n");
+    Running vorlix(home);
+    if (!vorlix.icon) {
+        state.SkipWithError("the tray icon never showed");
+        return;
+    }
+    for (auto _ : state) {
+        const QSet<QString> known = shotsIn(home.historyFolder());
+        QElapsedTimer clock;
+        clock.start();
+        QStringList shots;
+        if (!sendKeys(QStringLiteral("ctrl+shift+1")) ||
+            !waitUntil([&] { return !(shots = newShots(home.historyFolder(), known)).isEmpty(); }, generous)) {
+            state.SkipWithError("no shot in the history folder");
+            return;
+        }
+        state.SetIterationTime(msSince(clock) / 1000);
+        state.counters["bytes"] = double(QFileInfo(QDir(home.historyFolder()).filePath(shots.front())).size());
+        processEventsFor(std::chrono::milliseconds(500));
+    }
+}
+BENCHMARK(BM_FullScreenHotkeyUntilHistoryPng)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Another program's full-screen capture (VORLIX_BENCH_OTHER_CAPTURE_COMMAND, the PNG's
+// path added) until its PNG is complete; "bytes" is its size.
+void BM_OtherProgramFullScreenUntilPng(benchmark::State& state)
+{
+    QStringList command = otherCommand(state, "VORLIX_BENCH_OTHER_CAPTURE_COMMAND");
+    if (command.isEmpty())
+        return;
+    const PhotoOnScreen photo;
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("shot.png"));
+    const QString program = command.takeFirst();
+    for (auto _ : state) {
+        QFile::remove(path);
+        QElapsedTimer clock;
+        clock.start();
+        QProcess capture;
+        capture.start(program, command + QStringList{path});
+        if (!waitUntil([&] { return completePng(path); }, generous)) {
+            state.SkipWithError("no PNG was written");
+            return;
+        }
+        state.SetIterationTime(msSince(clock) / 1000);
+        state.counters["bytes"] = double(QFileInfo(path).size());
+        capture.waitForFinished(5000);
+        processEventsFor(std::chrono::milliseconds(500));
+    }
+}
+BENCHMARK(BM_OtherProgramFullScreenUntilPng)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Full-screen captures by hot key, each until its PNG is in the history folder.
+bool captureByHotkey(const Home& home, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QSet<QString> known = shotsIn(home.historyFolder());
+        if (!sendKeys(QStringLiteral("ctrl+shift+1")) ||
+            !waitUntil([&] { return !newShots(home.historyFolder(), known).isEmpty(); }, generous))
+            return false;
+        processEventsFor(std::chrono::milliseconds(150));
+    }
+    return true;
+}
+
+// `count` full-screen captures, then 10 s of rest: the program's resident memory then;
+// nothing, and the benchmark skipped, when a capture never reached the history folder.
+std::optional<double> residentMegabytesAfter(benchmark::State& state, const Home& home, const Running& vorlix,
+                                             int count)
+{
+    if (!captureByHotkey(home, count)) {
+        state.SkipWithError("a capture never reached the history folder");
+        return std::nullopt;
+    }
+    processEventsFor(std::chrono::seconds(10));
+    return residentMegabytes(vorlix.process.pid());
+}
+
+// The argument's number of full-screen captures with the quick preview: the resident
+// memory idle before them ("idleMB", 5 s after the icon showed) and 10 s after the last
+// ("afterMB").
+void BM_ResidentMemory10sAfterCaptures(benchmark::State& state)
+{
+    const PhotoOnScreen photo;
+    for (auto _ : state) {
+        Home home("afterCapture=quickPreview\n");
+        Running vorlix(home);
+        if (!vorlix.icon) {
+            state.SkipWithError("the tray icon never showed");
+            return;
+        }
+        processEventsFor(std::chrono::milliseconds(3500));
+        const double idle = residentMegabytes(vorlix.process.pid());
+        const std::optional<double> after = residentMegabytesAfter(state, home, vorlix, int(state.range(0)));
+        if (!after)
+            return;
+        state.counters["idleMB"] = idle;
+        state.counters["afterMB"] = *after;
+        state.counters["overIdleMB"] = *after - idle;
+    }
+}
+BENCHMARK(BM_ResidentMemory10sAfterCaptures)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// VORLIX_BENCH_SOAK_CAPTURES full-screen captures with the quick preview: the resident
+// memory 10 s after the first 100 ("after100MB") and 10 s after the last ("afterAllMB").
+void BM_SoakCaptures(benchmark::State& state)
+{
+    const int captures = qEnvironmentVariableIntValue("VORLIX_BENCH_SOAK_CAPTURES");
+    if (captures < 100) {
+        state.SkipWithError("set VORLIX_BENCH_SOAK_CAPTURES to 100 or more to soak");
+        return;
+    }
+    const PhotoOnScreen photo;
+    for (auto _ : state) {
+        Home home("afterCapture=quickPreview\n");
+        Running vorlix(home);
+        if (!vorlix.icon) {
+            state.SkipWithError("the tray icon never showed");
+            return;
+        }
+        const std::optional<double> after100 = residentMegabytesAfter(state, home, vorlix, 100);
+        const std::optional<double> afterAll =
+            after100 ? residentMegabytesAfter(state, home, vorlix, captures - 100) : std::nullopt;
+        if (!afterAll)
+            return;
+        state.counters["after100MB"] = *after100;
+        state.counters["afterAllMB"] = *afterAll;
+        state.counters["growthMB"] = *afterAll - *after100;
+    }
+}
+BENCHMARK(BM_SoakCaptures)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "vorlix://capture/screen" handed over by a second start: from pressing Return on the
 // confirmation ("Cattura" is its default button) until the PNG is complete in the history

@@ -1,7 +1,7 @@
-// Image coding on a 5K screenshot-like picture: our PNG writer against Qt's default
-// PNG writer on the same image, our writer on full screens (5K and 1080p) against the
-// single-threaded libpng writer it replaced, PNG writer settings side by side, JPEG
-// encoding and PNG decoding. Output sizes are reported as the "bytes" counter.
+// Image coding on a 5K screenshot-like picture and a 5K photograph: our PNG writer against
+// Qt's default PNG writer on the same image, our writer on full screens (5K and 1080p)
+// against the single-threaded libpng writer it replaced, PNG writer settings side by side,
+// JPEG encoding and PNG decoding. Output sizes are reported as the "bytes" counter.
 
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/PngEncoder.h"
@@ -24,6 +24,12 @@ namespace {
 const QImage& fixture()
 {
     static const QImage image = bench::screenshotFixture();
+    return image;
+}
+
+const QImage& photo()
+{
+    static const QImage image = bench::photoFixture();
     return image;
 }
 
@@ -113,6 +119,16 @@ void BM_PngEncodeScreen(benchmark::State& state, Writer writer, const QImage& (*
     state.counters["bytes"] = double(out.size());
 }
 BENCHMARK_CAPTURE(BM_PngEncodeScreen, 5K_ours, Writer::ours, fixture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PngEncodeScreen, 5K_photo_ours, Writer::ours, photo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PngEncodeScreen, 5K_photo_ours_one_thread, Writer::oursOnOneThread, photo)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PngEncodeScreen, 5K_photo_single_threaded_libpng, Writer::singleThreadedLibpng, photo)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PngEncodeScreen, 5K_photo_qt_default, Writer::qtDefault, photo)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_PngEncodeScreen, 5K_ours_one_thread, Writer::oursOnOneThread, fixture)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -153,7 +169,7 @@ BENCHMARK(BM_PngEncodeTranslucentQtDefault)->Unit(benchmark::kMillisecond)->UseR
 
 // Both writers on the same picture in each iteration: the speed-up and size ratio of
 // ours over Qt's default PNG writer.
-void BM_PngEncodeSideBySide(benchmark::State& state)
+void BM_PngEncodeSideBySide(benchmark::State& state, const QImage& (*picture)())
 {
     double ours = 0;
     double qt = 0;
@@ -162,39 +178,40 @@ void BM_PngEncodeSideBySide(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        ourBytes = ImageCoding::encode(fixture(), ImageType::png, 2, 0.9)->size();
+        ourBytes = ImageCoding::encode(picture(), ImageType::png, 2, 0.9)->size();
         ours += double(timer.nsecsElapsed());
         timer.restart();
-        qtBytes = qtDefaultPng(fixture()).size();
+        qtBytes = qtDefaultPng(picture()).size();
         qt += double(timer.nsecsElapsed());
     }
     state.counters["speedup"] = qt / ours;
     state.counters["sizeRatio"] = double(ourBytes) / double(qtBytes);
 }
-BENCHMARK(BM_PngEncodeSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PngEncodeSideBySide, screenshot, fixture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_PngEncodeSideBySide, photo, photo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arguments: row filter mask, zlib level, zlib strategy.
+// Arguments: row filter mask, libdeflate level, threads (0: the pool's), and the picture
+// (0: the screenshot, 1: the photograph).
 void BM_PngEncodeSettings(benchmark::State& state)
 {
     const PngEncoderSettings settings{int(state.range(0)), int(state.range(1)), int(state.range(2))};
+    const QImage& image = state.range(3) == 0 ? fixture() : photo();
     QByteArray out;
     for (auto _ : state)
-        benchmark::DoNotOptimize(out = encodePng(fixture(), 144, {}, settings).value());
+        benchmark::DoNotOptimize(out = encodePng(image, 144, {}, settings).value());
     state.counters["bytes"] = double(out.size());
 }
+void pngSettingsRows(benchmark::internal::Benchmark* b)
+{
+    const std::pair<int, int> settings[] = {{PNG_FILTER_UP, 1},   {PNG_FILTER_PAETH, 2}, {PNG_ALL_FILTERS, 1},
+                                            {PNG_ALL_FILTERS, 2}, {PNG_ALL_FILTERS, 3},  {PNG_ALL_FILTERS, 6}};
+    for (int picture = 0; picture < 2; ++picture)
+        for (const auto& [filter, level] : settings)
+            b->Args({filter, level, 1, picture});
+}
 BENCHMARK(BM_PngEncodeSettings)
-    ->ArgNames({"filter", "level", "strategy"})
-    ->Args({PNG_FILTER_SUB, 1, Z_RLE})
-    ->Args({PNG_FILTER_UP, 1, Z_RLE})
-    ->Args({PNG_FILTER_AVG, 1, Z_RLE})
-    ->Args({PNG_FILTER_PAETH, 1, Z_RLE})
-    ->Args({PNG_ALL_FILTERS, 1, Z_RLE})
-    ->Args({PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 2, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 3, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_FILTER_UP, 1, Z_FILTERED})
-    ->Args({PNG_FILTER_PAETH, 1, Z_DEFAULT_STRATEGY})
-    ->Args({PNG_ALL_FILTERS, 6, Z_FILTERED})
+    ->ArgNames({"filter", "level", "threads", "photo"})
+    ->Apply(pngSettingsRows)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -45,7 +45,9 @@ struct Editor {
             return entries;
         };
         const QImage thumbnail = bench::screenshotFixture(96, 54);
-        MainMenu::hooks().thumbnail = [thumbnail](const HistoryEntry&, int) { return thumbnail; };
+        MainMenu::hooks().thumbnail = [thumbnail](const HistoryEntry&, int, QObject*, const ThumbnailCompletion& done) {
+            done(thumbnail);
+        };
     }
 };
 

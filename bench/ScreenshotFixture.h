@@ -1,8 +1,9 @@
 #pragma once
-// A generated picture that compresses like a real desktop screenshot: a wallpaper
-// gradient, windows with title bars, sidebars, lines of anti-aliased text in several
-// colours, buttons, icons and a smooth photo-like area. Deterministic; needs a
-// QGuiApplication with fonts.
+// Generated pictures that compress like real ones. screenshotFixture: a desktop
+// screenshot, with a wallpaper gradient, windows with title bars, sidebars, lines of
+// anti-aliased text in several colours, buttons, icons and a smooth photo-like area (needs
+// a QGuiApplication with fonts). photoFixture: a photograph over the whole picture, with
+// soft light, texture at several scales and sensor grain. Both deterministic.
 
 #include <QFont>
 #include <QImage>
@@ -10,7 +11,10 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace vorlix::bench {
 
@@ -92,6 +96,66 @@ inline QImage screenshotFixture(int width = 5120, int height = 2880)
         p.drawText(QRect(w.right() - 220, w.bottom() - 80, 180, 50), Qt::AlignCenter, QStringLiteral("Salva"));
     }
     p.end();
+    return image;
+}
+
+namespace detail {
+
+// A value in [0, 1) for a lattice point, the same on every machine.
+inline float latticeValue(std::uint32_t x, std::uint32_t y, std::uint32_t octave)
+{
+    std::uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ octave * 0xcb1ab31fu;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return float(h & 0xffffff) / float(0x1000000);
+}
+
+// Smoothly interpolated lattice values with a cell of `cell` pixels, for one row.
+inline void addValueNoise(std::vector<float>& row, int y, int cell, std::uint32_t octave, float amplitude)
+{
+    const std::uint32_t y0 = std::uint32_t(y / cell);
+    float ty = float(y % cell) / float(cell);
+    ty = ty * ty * (3 - 2 * ty);
+    for (std::size_t x = 0; x < row.size(); ++x) {
+        const std::uint32_t x0 = std::uint32_t(x) / std::uint32_t(cell);
+        float tx = float(x % std::size_t(cell)) / float(cell);
+        tx = tx * tx * (3 - 2 * tx);
+        const float top = latticeValue(x0, y0, octave) * (1 - tx) + latticeValue(x0 + 1, y0, octave) * tx;
+        const float bottom = latticeValue(x0, y0 + 1, octave) * (1 - tx) + latticeValue(x0 + 1, y0 + 1, octave) * tx;
+        row[x] += amplitude * (top * (1 - ty) + bottom * ty - 0.5f);
+    }
+}
+
+} // namespace detail
+
+inline QImage photoFixture(int width = 5120, int height = 2880)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::vector<float> light(static_cast<std::size_t>(width));
+    std::vector<float> tint(static_cast<std::size_t>(width));
+    std::uint32_t grain = 12345;
+    const int scale = std::max(1, width / 160);
+    for (int y = 0; y < height; ++y) {
+        std::fill(light.begin(), light.end(), 0.0f);
+        std::fill(tint.begin(), tint.end(), 0.0f);
+        detail::addValueNoise(light, y, scale * 16, 1, 120);
+        detail::addValueNoise(light, y, scale * 4, 2, 50);
+        detail::addValueNoise(light, y, scale, 3, 24);
+        detail::addValueNoise(light, y, 4, 4, 6);
+        detail::addValueNoise(tint, y, scale * 12, 5, 1.6f);
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float sky = 1 - float(y) / float(height);
+        for (int x = 0; x < width; ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const float noise = float(grain >> 30) - 1.5f;
+            const float l = 110 + 60 * sky + light[std::size_t(x)];
+            const float t = tint[std::size_t(x)];
+            const auto channel = [&](float v) { return std::clamp(int(v + noise), 0, 255); };
+            row[x] = qRgb(channel(l * (1 + 0.35f * t)), channel(l * (0.95f + 0.1f * sky)),
+                          channel(l * (1 - 0.3f * t) + 25 * sky));
+        }
+    }
     return image;
 }
 

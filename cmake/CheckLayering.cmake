@@ -1,78 +1,122 @@
-# The layering check: cmake -DROOT=<source tree> -P CheckLayering.cmake
+# The layering check: cmake -DROOT=<source tree> [-DQT_INCLUDE_ROOT=<Qt's header folder>]
+#                          -P CheckLayering.cmake
 #
-# Every library may include headers of its own folder and of the folders below it, never
-# of one above. A file under src/ writes its includes rooted at src/ ("core/model/Json.h");
-# tests under tests/<folder> follow the rule of src/<folder>. Fails with one line per
-# offending include.
+# Reads every include of every file under src/ and tests/, in both forms ("…" and <…>):
+# - a file under src/ must belong to a layer of cmake/Layers.cmake, and a file under tests/
+#   to the layer of its twin folder in src/ or to one of the test-only folders below;
+# - an include of one of our headers is written rooted at src/ ("core/model/Json.h") and
+#   names a header of the file's own layer or of one below it;
+# - the core uses no widgets, printing, D-Bus or network (Qt's headers of those modules are
+#   read from QT_INCLUDE_ROOT), nor X11 or xcb;
+# - only src/platform/x11/ includes X11, xcb or xkbcommon headers.
+# Fails with one line per fault.
 
-# Each folder and what its files may include, lowest first.
-set(core_model    core/model)
-set(core_shapes   ${core_model} core/shapes)
-set(core_document ${core_shapes} core/document)
-set(core_render   ${core_document} core/render)
-set(core_imaging  ${core_render} core/imaging)
-set(core_analysis ${core_imaging} core/analysis)
-set(core_formats  ${core_imaging} core/formats)
-set(core_all      ${core_analysis} core/formats)
-# The platform layer serves the application and knows nothing of it.
-set(platform      ${core_all} platform)
-set(app_support   ${platform} app/support)
-set(app_editor    ${app_support} app/editor)
-set(app_capture   ${app_support} app/capture)
-# The settings pages show the palette with the editor's swatches.
-set(app_settings  ${app_editor} app/settings)
-set(app_shell     ${app_editor} app/capture app/settings app/shell)
-set(app_main      ${app_shell})
-set(layers core/model core/shapes core/document core/render core/imaging core/analysis
-    core/formats platform app/support app/editor app/capture app/settings app/shell)
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 if(NOT ROOT)
-    message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P CheckLayering.cmake")
+    message(FATAL_ERROR "usage: cmake -DROOT=<source tree> [-DQT_INCLUDE_ROOT=<dir>] -P CheckLayering.cmake")
 endif()
 
-function(layer_of relative out)
-    set(found "")
-    foreach(layer IN LISTS layers)
-        string(LENGTH "${layer}/" length)
+# Test folders without a twin in src/: what their files may include.
+set(test_support_layer app/main) # the harness, fixtures and builders of every test
+set(test_only_folders
+    "support       ${test_support_layer}"
+    "app/looks     app/main")    # the check of every window the program shows
+# Fixture trees of this check itself, read only when ROOT is one of them.
+set(test_fixture_folders layering)
+
+# Qt modules the core may not use, and their headers by the names code includes them by.
+set(core_refused_qt_modules QtWidgets QtPrintSupport QtDBus QtNetwork QtOpenGLWidgets)
+set(core_refused_qt_headers "")
+if(QT_INCLUDE_ROOT)
+    foreach(module IN LISTS core_refused_qt_modules)
+        file(GLOB names RELATIVE ${QT_INCLUDE_ROOT}/${module} ${QT_INCLUDE_ROOT}/${module}/Q*)
+        list(APPEND core_refused_qt_headers ${names})
+    endforeach()
+endif()
+string(JOIN "|" refused_module_pattern ${core_refused_qt_modules})
+set(window_system_pattern "^(X11|xcb|xkbcommon)/")
+
+function(test_layer_of relative out)
+    foreach(row IN LISTS test_only_folders)
+        string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+        list(GET fields 0 folder)
+        list(GET fields 1 layer)
+        string(LENGTH "${folder}/" length)
         string(SUBSTRING "${relative}" 0 ${length} head)
-        if(head STREQUAL "${layer}/")
-            set(found ${layer})
+        if(head STREQUAL "${folder}/")
+            set(${out} ${layer} PARENT_SCOPE)
+            return()
         endif()
     endforeach()
-    if(NOT found AND relative MATCHES "^app/[^/]+$")
-        set(found app/main)
+    vorlix_layer_of("${relative}" layer)
+    set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
+function(is_core layer out)
+    if(layer MATCHES "^core/")
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
     endif()
-    set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 set(faults "")
 foreach(top src tests)
     file(GLOB_RECURSE files RELATIVE ${ROOT}/${top} ${ROOT}/${top}/*.h ${ROOT}/${top}/*.cpp)
     foreach(file IN LISTS files)
-        layer_of("${file}" layer)
-        if(NOT layer)
+        string(REGEX MATCH "^[^/]+" first "${file}")
+        if(top STREQUAL "tests" AND first IN_LIST test_fixture_folders)
             continue()
         endif()
-        string(REPLACE "/" "_" variable "${layer}")
+        if(top STREQUAL "src")
+            vorlix_layer_of("${file}" layer)
+        else()
+            test_layer_of("${file}" layer)
+        endif()
+        if(NOT layer)
+            string(APPEND faults "${top}/${file}: in no layer of cmake/Layers.cmake\n")
+            continue()
+        endif()
+        string(REPLACE "/" "_" variable "vorlix_layer_${layer}")
         set(allowed ${${variable}})
-        file(STRINGS ${ROOT}/${top}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        is_core(${layer} core)
+
+        file(STRINGS ${ROOT}/${top}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
         foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
-            layer_of("${header}" target)
+            string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]+)[\">].*$" "\\1" header "${line}")
+            if(line MATCHES "^[^\"<]*<")
+                set(quoted FALSE)
+            else()
+                set(quoted TRUE)
+            endif()
+            vorlix_layer_of("${header}" target)
             if(target)
-                list(FIND allowed ${target} index)
-                if(index EQUAL -1)
+                if(NOT target IN_LIST allowed)
                     string(APPEND faults "${top}/${file}: ${layer} may not include ${header}\n")
                 endif()
-            # "X.moc" is the meta-object code moc writes for the classes of X.cpp itself.
-            elseif(top STREQUAL "src" AND NOT header MATCHES "^(core|platform|app)/" AND NOT header MATCHES "\\.moc$")
-                string(APPEND faults "${top}/${file}: include \"${header}\" is not rooted at src/\n")
+            elseif(quoted)
+                # "X.moc" is the meta-object code moc writes for the classes of X.cpp itself;
+                # tests also include their own support headers by their place under tests/.
+                if(top STREQUAL "src" AND NOT header MATCHES "\\.moc$")
+                    string(APPEND faults "${top}/${file}: include \"${header}\" is not rooted at src/\n")
+                endif()
+            elseif(core AND (header MATCHES "^(${refused_module_pattern})/" OR header IN_LIST core_refused_qt_headers))
+                string(APPEND faults "${top}/${file}: the core may not include <${header}>\n")
+            elseif(header MATCHES "${window_system_pattern}" AND top STREQUAL "src"
+                   AND NOT file MATCHES "^platform/x11/")
+                string(APPEND faults "${top}/${file}: only platform/x11 may include <${header}>\n")
+            elseif(core AND header MATCHES "${window_system_pattern}")
+                string(APPEND faults "${top}/${file}: the core may not include <${header}>\n")
             endif()
         endforeach()
     endforeach()
 endforeach()
 
 if(faults)
-    message(FATAL_ERROR "Includes against the layering:\n${faults}")
+    # Printed as they are: a fatal error's text would be wrapped.
+    message(NOTICE "Includes against the layering:\n${faults}")
+    message(FATAL_ERROR "The layering check failed")
 endif()
 message(STATUS "Layering: every include points down")

@@ -1,16 +1,30 @@
 // Annotation clipboard JSON offered by any program: decoding refuses what it does not
-// take; what it takes round-trips, has bounds and pastes into a small document.
+// take, data nested deeper than the cap included; what it takes round-trips, has bounds
+// and pastes into a small document.
 
 #include "FuzzSupport.h"
 
 #include "core/document/AnnotationClipboard.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 using namespace vorlix;
 
 namespace {
+
+// How deep the data's arrays and objects nest, as the JSON parser itself counts them.
+int nestingDepth(const QByteArray& bytes)
+{
+    int deepest = 0;
+    (void)Json::parse(bytes.begin(), bytes.end(), [&](int depth, Json::parse_event_t event, Json&) {
+        if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
+            deepest = std::max(deepest, depth + 1);
+        return true;
+    });
+    return deepest;
+}
 
 // One 400 × 300 pixel panel at the origin, so a paste meets both owners.
 DocumentModel smallDocument()
@@ -38,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<AnnotationClipboard> clipboard = AnnotationClipboard::decode(bytes);
     if (!clipboard)
         return 0;
+    if (nestingDepth(bytes) > maximumNestingDepth)
+        fuzz::fail("data nested deeper than the cap was taken");
     if (AnnotationClipboard::decode(clipboard->encoded()) != clipboard)
         fuzz::fail("decode(encoded()) differs from the clipboard");
     (void)clipboard->bounds();

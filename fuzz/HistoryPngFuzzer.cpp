@@ -1,6 +1,7 @@
 // PNG files found in the history folder, ours or not: the header reader and the
-// description rewriter take any bytes; the record in a description decodes or throws
-// a DecodeError, and a decoded record round-trips.
+// description rewriter take any bytes; no description longer than a record may be is
+// read; the record in a description decodes or throws a DecodeError, and a decoded
+// record round-trips.
 
 #include "FuzzSupport.h"
 
@@ -37,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (header && header->description) {
+        // Each stored byte gives at most one character, inflated ones too.
+        if (header->description->size() > PngChunks::maximumDescriptionLength)
+            fuzz::fail("a description longer than a record may be was read");
         try {
             const HistoryEntry entry = decodeHistoryEntry(header->description->toStdString());
             if (decodeHistoryEntry(encodeHistoryEntry(entry)) != entry)

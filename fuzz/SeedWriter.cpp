@@ -140,6 +140,13 @@ int main(int argc, char** argv)
     for (const Annotation& a : styled.panels[0].annotations)
         styledIDs.insert(a.id);
     write("clipboard", "styled-callout.json", AnnotationClipboard::copy(styled, styledIDs).encoded());
+    // Brackets and escaped quotes inside texts, which the nesting cap must not count.
+    DocumentModel bracketed = kinds;
+    bracketed.annotations.resize(1);
+    bracketed.annotations[0].kind = AnnotationKind::text;
+    bracketed.annotations[0].text = u"[[[{{\"\\]} è"_s;
+    write("clipboard", "bracketed-text.json",
+          AnnotationClipboard::copy(bracketed, {bracketed.annotations[0].id}).encoded());
 
     // history PNGs: our shots with their records, tEXt and iTXt
     const QImage opaque = sampleImage(false);
@@ -153,6 +160,16 @@ int main(int argc, char** argv)
     write("history_png", "rewritten.png",
           encoded(PngChunks::withDescription(encoded(ImageCoding::encode(opaque, ImageType::png, 1, 0.9)),
                                              QString::fromStdString(encodeHistoryEntry(sampleEntry(true))))));
+    // Records at the length limit and just past it.
+    for (const qsizetype length : {PngChunks::maximumDescriptionLength, PngChunks::maximumDescriptionLength + 1}) {
+        HistoryEntry entry = sampleEntry(false);
+        entry.recognizedText = u"x"_s;
+        const qsizetype withoutText = qsizetype(encodeHistoryEntry(entry).size()) - 1;
+        entry.recognizedText = QString(length - withoutText, u'x');
+        write("history_png", QStringLiteral("record-%1.png").arg(length),
+              encoded(PngChunks::withDescription(encoded(ImageCoding::encode(opaque, ImageType::png, 1, 0.9)),
+                                                 QString::fromStdString(encodeHistoryEntry(entry)))));
+    }
 
     // images the store decodes
     write("image", "opaque.png", encoded(ImageCoding::encode(opaque, ImageType::png, 1, 0.9)));

@@ -19,6 +19,7 @@
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
+#include "app/support/HeapTrimmer.h"
 #include "app/support/Settings.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
@@ -32,23 +33,44 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
-
-#include <malloc.h>
+#include <memory>
 
 using namespace vorlix;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Whether the command line holds an option, which only Qt takes.
+bool holdsOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-')
+            return true;
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    HeapTrimmer::useOneHeap();
     // The tray, global hot keys and window captures need X11: under Wayland the program
     // runs through XWayland unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    AppDelegate::setApplicationIdentity();
-
-    const QStringList arguments = ForwardedArguments::forwardable(app.arguments().mid(1), QDir::currentPath());
+    // A later start only hands its arguments to the running instance. It does so before it
+    // sets up any of the interface, which would take most of its time, so that what it asks
+    // for (a capture to confirm, a file) shows at once. Options for Qt itself ("-platform
+    // offscreen") are taken out of the arguments by the application first.
+    std::unique_ptr<QApplication> app;
+    if (holdsOptions(argc, argv))
+        app = std::make_unique<QApplication>(argc, argv);
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = ForwardedArguments::forwardable(given, QDir::currentPath());
     SingleInstance instance;
     switch (instance.start(arguments)) {
     case SingleInstance::Role::forwarded:
@@ -59,12 +81,15 @@ int main(int argc, char** argv)
     case SingleInstance::Role::running:
         break;
     }
+    if (!app)
+        app = std::make_unique<QApplication>(argc, argv);
+    AppDelegate::setApplicationIdentity();
 
     // Qt's own texts (file dialogs, standard buttons) in the language of the interface.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), u"qtbase"_s, u"_"_s,
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
+        app->installTranslator(&qtTexts);
 
     Settings& settings = Settings::shared();
     const std::unique_ptr<ScreenSource> screens = makePlatformScreenSource();
@@ -82,6 +107,8 @@ int main(int argc, char** argv)
         documents.openURLsOrFiles(commands, received);
     };
     AppDelegate delegate(settings, std::move(hooks));
+    HeapTrimmer heapTrimmer;
+    commands.hooks.workEnded = [&heapTrimmer] { heapTrimmer.workEnded(); };
     commands.hooks.showAsRegularApp = [&delegate] { delegate.activationPolicy().showAsRegularApp(); };
     commands.hooks.openProject = [&documents] {
         // A project is a package folder.
@@ -103,6 +130,7 @@ int main(int argc, char** argv)
                     commands.hooks.openDocument(std::move(document));
             },
         .showAsRegularApp = [&delegate] { delegate.activationPolicy().showAsRegularApp(); },
+        .shotReleased = [&heapTrimmer] { heapTrimmer.workEnded(); },
     });
     // Every editor window gets the application's menu bar.
     EditorWindow::menuBarFactory = [](EditorWindow& editor) { return MainMenu::build(editor, &editor); };
@@ -135,15 +163,16 @@ int main(int argc, char** argv)
     commands.hooks.openSettings = [&settingsWindow] { settingsWindow.showWindow(); };
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
+    instance.receive();
     delegate.finishLaunching();
-    // The first capture's buffers, paid for once the tray icon is up.
-    QTimer::singleShot(0, &delegate, [] { CaptureService::shared().prepare(); });
-    // Setting up fonts, styles and the tray leaves freed memory in the allocator's heaps;
-    // the program then waits in the tray, often for hours, so it gives that memory back.
-    QTimer::singleShot(2000, &delegate, [] { malloc_trim(0); });
+    // The first capture's buffers, paid for once the tray icon is up: the display server,
+    // busy filling them for a 5K screen for about 0.2 s, would hold up its embedding.
+    QTimer::singleShot(std::chrono::seconds(1), &delegate, [] { CaptureService::shared().prepare(); });
+    // Setting up fonts, styles and the tray is work too.
+    heapTrimmer.workEnded();
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, arguments] { delegate.handleArguments(arguments); });
-    const int status = app.exec();
+    const int status = app->exec();
     PinWindowController::open().clear();    // their windows go before the application
     CaptureService::installShared(nullptr); // before the screen source it captures from
     return status;

@@ -8,7 +8,7 @@ std::vector<WindowInfo> FakeScreenSource::windowsFrontToBack(const std::set<std:
 {
     std::vector<WindowInfo> shown;
     for (const WindowInfo& window : m_windows)
-        if (!window.ours && !excluded.contains(window.id))
+        if (!window.ours && !excluded.contains(window.id) && !m_unlisted.contains(window.id))
             shown.push_back(window);
     return shown;
 }
@@ -58,10 +58,12 @@ void FakeScreenSource::addScreen(const ScreenInfo& screen, const QImage& picture
     m_screenPictures[screen.id] = picture;
 }
 
-void FakeScreenSource::addWindow(const WindowInfo& window, const QImage& picture)
+void FakeScreenSource::addWindow(const WindowInfo& window, const QImage& picture, bool listed)
 {
     m_windows.push_back(window);
     m_windowPictures[window.id] = picture;
+    if (!listed)
+        m_unlisted.insert(window.id);
 }
 
 void FakeScreenSource::removeScreen(std::uint32_t screen)
@@ -82,6 +84,7 @@ void FakeScreenSource::removeWindow(std::uint32_t window)
 {
     std::erase_if(m_windows, [window](const WindowInfo& shown) { return shown.id == window; });
     m_windowPictures.erase(window);
+    m_unlisted.erase(window);
 }
 
 } // namespace vorlix

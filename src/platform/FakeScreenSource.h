@@ -21,8 +21,10 @@ public:
 
     // `picture` is the screen's content, geometry.size() × devicePixelRatio pixels.
     void addScreen(const ScreenInfo& screen, const QImage& picture);
-    // Windows are added front to back; `picture` is what grabWindow returns.
-    void addWindow(const WindowInfo& window, const QImage& picture = {});
+    // Windows are added front to back; `picture` is what grabWindow returns. A window that
+    // is not `listed` is one a real source leaves out of its list (too small, too
+    // transparent): it is still shown, grabbed and active.
+    void addWindow(const WindowInfo& window, const QImage& picture = {}, bool listed = true);
     void removeWindow(std::uint32_t window);
     void removeScreen(std::uint32_t screen);
     // While set, grabs of the screen fail (grabFailed), as a refused grab of the server does.
@@ -37,6 +39,7 @@ private:
     std::set<std::uint32_t> m_failingScreens;
     std::vector<WindowInfo> m_windows;
     std::map<std::uint32_t, QImage> m_windowPictures;
+    std::set<std::uint32_t> m_unlisted;
     std::optional<std::uint32_t> m_active;
     int m_grabCount = 0;
     std::vector<std::uint32_t> m_activationRequests;

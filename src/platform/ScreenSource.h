@@ -40,6 +40,10 @@ struct WindowInfo {
     // The program the window belongs to (on X11 its WM_CLASS class, else the process's
     // command name); empty when nothing says.
     QString ownerName;
+    // The program's own name for itself: on X11 its desktop file's id where the window
+    // gives one (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE), else its WM_CLASS class;
+    // empty when nothing says.
+    QString applicationID;
 
     bool operator==(const WindowInfo&) const = default;
 };
@@ -63,7 +67,8 @@ public:
 
     virtual std::vector<ScreenInfo> screens() const = 0;
     // The shown windows, the front one first, without this program's windows (by process
-    // id) and without those of `excluded`; windows too small to pick are left out.
+    // id) and without those of `excluded`; windows too small or too transparent to pick
+    // (40 logical pixels or less across, an opacity of 5 % or less) are left out.
     virtual std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>& excluded = {}) const = 0;
     // The window that has the focus now, ours included; nullopt when there is none.
     virtual std::optional<WindowInfo> activeWindow() const = 0;
@@ -78,6 +83,10 @@ public:
     // Asks for `window` to be brought to the front and given the focus, as a pager would;
     // the window manager may decline.
     virtual void activateWindow(std::uint32_t window) = 0;
+
+    // Pays ahead for what makes the first grab of each screen slow, where there is such a
+    // cost (on X11 the shared memory the display server fills), and keeps it for that grab.
+    virtual void prepareGrabs() {}
 
     ScreenGrab grabScreen(const ScreenInfo& screen)
     {

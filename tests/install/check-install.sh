@@ -24,6 +24,7 @@ grep -qx "50:application/x-vorlix-project:\*\.$extension" "$prefix/share/mime/gl
     { echo "the project file type is not registered for *.$extension" >&2; exit 1; }
 
 test -x "$prefix/bin/vorlix"
+test -x "$prefix/lib/vorlix/vorlix"
 test -x "$prefix/lib/vorlix/vorlix-update-download"
 test -x "$prefix/lib/vorlix/vorlix-heif-decode"
 compgen -G "$prefix/lib/vorlix/*recognition*" >/dev/null

@@ -75,6 +75,14 @@ public:
         sync();
     }
 
+    // Sets a text property of UTF8_STRING type, such as _GTK_APPLICATION_ID.
+    void setText(xcb_window_t window, const char* atomName, const QByteArray& text)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(atomName), atom("UTF8_STRING"), 8,
+                            std::uint32_t(text.size()), text.constData());
+        sync();
+    }
+
     // Sets _NET_WM_WINDOW_TYPE, e.g. to "_NET_WM_WINDOW_TYPE_DOCK".
     void setWindowType(xcb_window_t window, const char* typeName)
     {
@@ -99,6 +107,19 @@ public:
         waitUntil([&] { return viewable(window); });
         processEventsFor(std::chrono::milliseconds(100)); // a compositing manager paints it
         return window;
+    }
+
+    // Where the window shows on the screen, inside whatever frame the window manager gave it.
+    QRect rootRect(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t* size =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        const QRect rect = size && origin ? QRect(origin->dst_x, origin->dst_y, size->width, size->height) : QRect();
+        std::free(size);
+        std::free(origin);
+        return rect;
     }
 
     void hide(xcb_window_t window)

@@ -15,7 +15,14 @@
 
 #include <QWindow>
 
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -102,6 +109,45 @@ TEST(X11Screen, HeldPicturesKeepTheirPixelsWhileLaterGrabsReuseMemory)
     other.destroy(red);
 }
 
+TEST(X11Screen, SharedMemoryNoPictureHeldForAWhileIsGivenBack)
+{
+    using namespace std::chrono_literals;
+    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(true, 300ms);
+    const ScreenInfo screen = source->screens().front();
+    // A rectangle whose bytes fill whole pages, unlike any window's backing store here.
+    const QRectF area(0, 0, 1024, 333);
+    const qint64 bytes = 1024 * 333 * 4;
+    ASSERT_EQ(sharedMappingsOf(bytes), 0);
+
+    QImage held = grabbed(source->grab(screen, area));
+    EXPECT_EQ(sharedMappingsOf(bytes), 1);
+    processEventsFor(900ms);
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "a held picture keeps its memory";
+    EXPECT_EQ(held.size(), QSize(1024, 333));
+
+    held = QImage();
+    EXPECT_TRUE(waitUntil([&] { return sharedMappingsOf(bytes) == 0; }, 2s));
+    EXPECT_EQ(grabbed(source->grab(screen, area)).size(), QSize(1024, 333)) << "later grabs take new memory";
+}
+
+// Memory filled ahead of the first grab waits for it however long that takes; once used,
+// it goes like any other.
+TEST(X11Screen, PreparedMemoryWaitsForTheFirstGrab)
+{
+    using namespace std::chrono_literals;
+    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(true, 200ms);
+    const ScreenInfo screen = source->screens().front();
+    const qint64 bytes = qint64(screen.geometry.width()) * screen.geometry.height() * 4;
+    source->prepareGrabs();
+    EXPECT_EQ(sharedMappingsOf(bytes), 1);
+    processEventsFor(600ms);
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "prepared memory is kept";
+
+    EXPECT_EQ(grabbed(source->grabScreen(screen)).size(), screen.geometry.size());
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "the grab used it";
+    EXPECT_TRUE(waitUntil([&] { return sharedMappingsOf(bytes) == 0; }, 2s));
+}
+
 TEST(X11Screen, UnknownScreenIsNotFound)
 {
     const std::unique_ptr<ScreenSource> source = x11Source();
@@ -131,16 +177,52 @@ TEST(X11Screen, WithoutWindowManagerTheWindowTreeListsWindowsFrontToBack)
                                       .frame = QRect(60, 60, 300, 200),
                                       .pid = {},
                                       .ours = false,
-                                      .ownerName = {}}));
+                                      .ownerName = {},
+                                      .applicationID = {}}));
     // The owner of process 4242 is whatever runs under that number on this machine, if anything.
     EXPECT_EQ(windows[1], (WindowInfo{.id = back,
                                       .title = "back",
                                       .frame = QRect(20, 20, 300, 200),
                                       .pid = 4242,
                                       .ours = false,
-                                      .ownerName = windows[1].ownerName}));
+                                      .ownerName = windows[1].ownerName,
+                                      .applicationID = {}}));
     other.destroy(tiny);
     other.destroy(dock);
+}
+
+TEST(X11Screen, WindowsOf40PixelsOrLessAcrossAndNearlyTransparentOnesAreNotOffered)
+{
+    struct Case {
+        const char* title;
+        QSize size;
+        std::optional<double> opacity;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"40 wide", {40, 200}, {}, false},   {"40 high", {200, 40}, {}, false},
+        {"41 square", {41, 41}, {}, true},   {"4 % opaque", {200, 200}, 0.04, false},
+        {"invisible", {200, 200}, 0, false}, {"6 % opaque", {200, 200}, 0.06, true},
+        {"opaque", {200, 200}, 1, true},
+    };
+    ForeignClient other;
+    std::vector<std::pair<xcb_window_t, const Case*>> shown;
+    int x = 10;
+    for (const Case& c : cases) {
+        const xcb_window_t window = other.show(QRect(QPoint(x, 300), c.size), Qt::red, QString::fromLatin1(c.title));
+        if (c.opacity)
+            other.setCardinals(window, "_NET_WM_WINDOW_OPACITY", {std::uint32_t(*c.opacity * 0xffffffffu)});
+        shown.emplace_back(window, &c);
+        x += c.size.width() + 10;
+    }
+    std::set<std::uint32_t> offered;
+    for (const WindowInfo& window : x11Source()->windowsFrontToBack())
+        offered.insert(window.id);
+    for (const auto& [window, c] : shown) {
+        SCOPED_TRACE(c->title);
+        EXPECT_EQ(offered.contains(window), c->offered);
+        other.destroy(window);
+    }
 }
 
 TEST(X11Screen, MonitorsSplitByRandrAreScreensOfTheirOwn)

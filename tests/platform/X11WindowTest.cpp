@@ -107,11 +107,14 @@ TEST(X11Window, ActiveWindowComesWithItsProcess)
     other.destroy(theirs);
 }
 
-TEST(X11Window, OwnerNamesAndActivationRequests)
+TEST(X11Window, OwnerNamesApplicationIdsAndActivationRequests)
 {
     ForeignClient other;
     const xcb_window_t classed = other.show(QRect(100, 100, 200, 150), Qt::red, "classed", 4000, true);
     other.setClass(classed, "editor", "Editor");
+    const xcb_window_t named = other.show(QRect(100, 300, 200, 150), Qt::blue, "named", 4001, true);
+    other.setClass(named, "viewer", "Viewer");
+    other.setText(named, "_GTK_APPLICATION_ID", "org.example.Viewer");
     // No class: the owner is named by its process, here the one that runs this test.
     const auto parent = std::uint32_t(getppid());
     const xcb_window_t plain = other.show(QRect(300, 100, 200, 150), Qt::green, "plain", parent, true);
@@ -121,10 +124,18 @@ TEST(X11Window, OwnerNamesAndActivationRequests)
     ASSERT_TRUE(command.open(QIODevice::ReadOnly));
     const QString parentName = QString::fromLocal8Bit(command.readAll().trimmed());
     std::map<std::uint32_t, QString> owners;
-    for (const WindowInfo& window : source->windowsFrontToBack())
+    std::map<std::uint32_t, QString> applications;
+    for (const WindowInfo& window : source->windowsFrontToBack()) {
         owners[window.id] = window.ownerName;
+        applications[window.id] = window.applicationID;
+    }
     EXPECT_EQ(owners[classed], "Editor");
     EXPECT_EQ(owners[plain], parentName);
+    EXPECT_EQ(owners[named], "Viewer");
+    // The desktop file's id where the window gives one, else the class; nothing else.
+    EXPECT_EQ(applications[named], "org.example.Viewer");
+    EXPECT_EQ(applications[classed], "Editor");
+    EXPECT_EQ(applications[plain], "");
 
     for (const xcb_window_t window : {classed, plain}) {
         source->activateWindow(window);
@@ -134,6 +145,7 @@ TEST(X11Window, OwnerNamesAndActivationRequests)
         })) << window;
     }
     other.destroy(classed);
+    other.destroy(named);
     other.destroy(plain);
 }
 

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QMetaObject>
 #include <QPromise>
@@ -73,6 +74,25 @@ CaptureError errorOf(const PortalScreenshotError& error)
         break;
     }
     return CaptureError::platform(error.message);
+}
+
+// Whether `now` still shows the picture `before`: nine pixels in ten are the same. What
+// was under a window rarely matches it that closely, while a button that changed its look
+// as it was pressed does not keep a window from being seen.
+bool stillShows(const QImage& before, const QImage& now)
+{
+    if (before.size() != now.size() || before.isNull())
+        return false;
+    const QImage a = before.convertToFormat(QImage::Format_RGB32);
+    const QImage b = now.convertToFormat(QImage::Format_RGB32);
+    qint64 same = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            same += (rowA[x] & 0xffffff) == (rowB[x] & 0xffffff);
+    }
+    return same * 10 >= qint64(a.width()) * a.height() * 9;
 }
 
 // Takes the overlay's windows off the screen on every way out of a capture.
@@ -161,10 +181,8 @@ CaptureService::CaptureService(ScreenSource& source, Settings& settings, Overlay
 
 void CaptureService::prepare()
 {
-    if (m_session.wayland)
-        return;
-    for (const ScreenInfo& screen : m_source.screens())
-        m_source.grabScreen(screen);
+    if (!m_session.wayland)
+        m_source.prepareGrabs();
 }
 
 CaptureService::~CaptureService() { m_encoder.waitForDone(); }
@@ -247,30 +265,37 @@ QCoro::Task<CaptureOutcome> CaptureService::captureDelayed(double seconds)
 
 QCoro::Task<CaptureOutcome> CaptureService::captureActiveWindow()
 {
+    return captureFrontWindowOf(m_source.activeWindow());
+}
+
+QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<WindowInfo> active)
+{
     if (m_isCapturing)
         co_return noShot();
     BusyGuard busy(m_isCapturing);
     if (m_session.wayland)
         co_return CaptureError::platform(QString::fromUtf16(waylandWindowCaptureMessage));
-    const std::optional<WindowInfo> front = m_source.activeWindow();
-    if (!front || front->ours) {
+    if (!active || active->ours) {
         Beeper::beep();
         co_return noShot();
     }
-    // The program's front window: the active one may be a part too small to be listed.
-    WindowInfo target = *front;
-    if (front->pid) {
-        for (const WindowInfo& window : m_source.windowsFrontToBack())
-            if (window.pid == front->pid) {
-                target = window;
-                break;
-            }
+    // The program's front window among those a user could pick: the active one itself may
+    // be too small or too transparent to be one of them. A window that names no process
+    // is known to belong to its program only itself.
+    const auto ofTheProgram = [&](const WindowInfo& window) {
+        return active->pid ? window.pid == active->pid : window.id == active->id;
+    };
+    const std::vector<WindowInfo> shown = m_source.windowsFrontToBack();
+    const auto target = std::find_if(shown.begin(), shown.end(), ofTheProgram);
+    if (target == shown.end()) {
+        Beeper::beep();
+        co_return noShot();
     }
-    const std::optional<QImage> image = m_source.grabWindow(target.id);
+    const std::optional<QImage> image = m_source.grabWindow(target->id);
     if (!image)
         co_return noShot();
     co_return outcomeOf(
-        co_await encodedShot(*image, image->devicePixelRatio(), CaptureKind::window, applicationOf(target)));
+        co_await encodedShot(*image, image->devicePixelRatio(), CaptureKind::window, applicationOf(*target)));
 }
 
 QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode mode)
@@ -490,10 +515,53 @@ QCoro::Task<std::variant<CapturedShot, CaptureError>> CaptureService::encodedSho
     QFuture<std::variant<CapturedShot, CaptureError>> encoded = promise->future();
     promise->start();
     m_encoder.start([promise, image, pixelsPerPoint, kind, source] {
-        promise->addResult(finishedShot(image, pixelsPerPoint, kind, source));
+        std::variant<CapturedShot, CaptureError> shot = finishedShot(image, pixelsPerPoint, kind, source);
+        // A live grab's pixels are the display server's shared memory, which goes back to
+        // it a few seconds after the capture; the shot, which may live on in an editor,
+        // holds a copy of its own.
+        if (auto* finished = std::get_if<CapturedShot>(&shot))
+            finished->image = finished->image.copy();
+        promise->addResult(std::move(shot));
         promise->finish();
     });
     co_return co_await encoded;
+}
+
+std::optional<ScreenPatch> CaptureService::patchOf(const QRect& rect)
+{
+    if (m_session.wayland)
+        return std::nullopt;
+    const std::vector<ScreenInfo> screens = m_source.screens();
+    const ScreenInfo* screen = screenOf(rect, screens);
+    if (!screen)
+        return std::nullopt;
+    const QRect on = rect.intersected(screen->geometry);
+    if (on.isEmpty())
+        return std::nullopt;
+    const QRectF points(QPointF(on.topLeft() - screen->geometry.topLeft()), QSizeF(on.size()));
+    ScreenGrab grab = m_source.grab(*screen, points);
+    QImage* pixels = std::get_if<QImage>(&grab);
+    if (!pixels)
+        return std::nullopt;
+    return ScreenPatch{*screen, points, std::move(*pixels)};
+}
+
+QCoro::Task<void> CaptureService::untilGone(ScreenPatch patch)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QImage previous;
+    while (waited.elapsed() < leaveTimeout.count()) {
+        ScreenGrab grab = m_source.grab(patch.screen, patch.points);
+        QImage* now = std::get_if<QImage>(&grab);
+        if (!now)
+            co_return; // the screen is gone, and the window with it
+        // A fading compositing manager shows the window paler from one look to the next.
+        if (!stillShows(patch.pixels, *now) && *now == previous)
+            co_return;
+        previous = std::move(*now);
+        co_await QCoro::sleepFor(leavePollInterval);
+    }
 }
 
 QCoro::Task<std::variant<CaptureService::FrozenPictures, CaptureError>> CaptureService::freezeScreens(
@@ -563,7 +631,7 @@ std::optional<SourceApplication> applicationOf(const std::optional<WindowInfo>& 
 {
     if (!window || window->ours)
         return std::nullopt;
-    return SourceApplication{window->pid, window->ownerName, window->id};
+    return SourceApplication{window->pid, window->ownerName, window->id, window->applicationID};
 }
 
 std::variant<CapturedShot, CaptureError> finishedShot(const QImage& image, double pixelsPerPoint, CaptureKind kind,

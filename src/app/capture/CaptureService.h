@@ -71,6 +71,13 @@ struct CaptureArea {
     bool operator==(const CaptureArea&) const = default;
 };
 
+// What the screen shows in a rectangle of one screen (in its points), as grabbed.
+struct ScreenPatch {
+    ScreenInfo screen;
+    QRectF points;
+    QImage pixels;
+};
+
 // What kind of desktop session the captures run in.
 struct CaptureSession {
     // One picture of the whole desktop in device pixels, or why there is none.
@@ -122,8 +129,13 @@ public:
     // the screen under the pointer. The wait does not count as capturing.
     QCoro::Task<CaptureOutcome> captureDelayed(double seconds);
     // The front window of the program whose window is active; a beep and no shot when
-    // there is none or it is this program.
+    // there is none, it is this program, or none of the program's windows could be picked.
     QCoro::Task<CaptureOutcome> captureActiveWindow();
+    // The same for the program of `active`, the window that was active when the capture
+    // was asked for (before a question of this program took the front).
+    QCoro::Task<CaptureOutcome> captureFrontWindowOf(std::optional<WindowInfo> active);
+    // The window that has the focus now; nullopt when there is none.
+    std::optional<WindowInfo> activeWindow() const { return m_source.activeWindow(); }
     // The overlay capture: one shot for an area or a screen, one per picked window.
     QCoro::Task<CaptureListOutcome> captureWithOverlay(SelectionMode mode);
     // An area chosen on the live screen, photographed again and again while the user
@@ -135,14 +147,28 @@ public:
     bool finishScrolling();
 
     // Pays ahead for what makes a first capture slow on a large screen: the shared memory of
-    // each screen's first grab, which the display server fills. For the application's start.
+    // each screen's first grab, which the display server fills. For a moment after the
+    // application's start, once its tray icon is up.
     void prepare();
+
+    // What the screen shows now within `rect`, in global logical pixels: the place of a
+    // window of this program that is about to leave, for untilGone. Nothing off every
+    // screen, and under Wayland, where the screen cannot be looked at.
+    std::optional<ScreenPatch> patchOf(const QRect& rect);
+    // Resumes once the screen no longer shows `patch` and holds still, so that a capture
+    // that follows does not show the window that was there: a compositing manager paints
+    // the screen again only a while after a window has gone, a loaded one much later.
+    // Gives up waiting after leaveTimeout.
+    QCoro::Task<void> untilGone(ScreenPatch patch);
 
     bool isCapturing() const { return m_isCapturing; }
     std::optional<CaptureArea> lastArea() const { return m_lastArea; }
 
     // How long a live grab waits for the server to repaint where the overlay was.
     static constexpr std::chrono::milliseconds overlayRemovalPause{40};
+    // How often untilGone looks at the screen, and for how long at most.
+    static constexpr std::chrono::milliseconds leavePollInterval{15};
+    static constexpr std::chrono::milliseconds leaveTimeout{1000};
     // The pause after each frame of a scrolling capture, in which the user scrolls.
     static constexpr std::chrono::milliseconds scrollFramePause{250};
 

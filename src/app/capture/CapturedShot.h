@@ -20,6 +20,8 @@ struct SourceApplication {
     std::optional<std::int64_t> pid;
     QString name;
     std::uint32_t window = 0;
+    // The program's own name for itself, such as its desktop file's id; empty when unknown.
+    QString bundleID;
 
     bool operator==(const SourceApplication&) const = default;
 };

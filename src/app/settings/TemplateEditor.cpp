@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-const QString TemplateEditor::exampleAppName = u"Firefox"_s;
+const QString TemplateEditor::exampleAppName = u"Calamaio"_s;
 
 namespace {
 

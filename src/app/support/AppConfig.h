@@ -36,7 +36,8 @@ Info compiledInfo();
 
 // Identity on the desktop: application id, and the organisation that names the
 // settings folder.
-inline constexpr const char* applicationId = "org.vorlix.Vorlix";
+// The id (CMake: VORLIX_APPLICATION_ID) is compiled into the `vorlix` command too.
+inline constexpr const char* applicationId = VORLIX_APPLICATION_ID;
 QString organizationName();
 QString organizationDomain();
 

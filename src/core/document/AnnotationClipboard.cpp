@@ -20,16 +20,6 @@ constexpr auto clipboardFields = std::tuple{
     required("items", &AnnotationClipboard::items),
 };
 
-// Sizes a shape may have before drawing it becomes unreasonable (fonts and strokes of
-// thousands of points make the text and path engines allocate without bound).
-bool hasSaneStyle(const Style& s)
-{
-    const auto within = [](double v, double low, double high) { return v >= low && v <= high; };
-    return within(s.lineWidth, -1000, 1000) && within(s.fontSize, -1000, 1000) &&
-           within(s.filterIntensity, -1000, 1000) && within(s.cornerRadius, -1e5, 1e5) &&
-           within(s.arrowHeadScale, -100, 100);
-}
-
 } // namespace
 
 AnnotationClipboard AnnotationClipboard::copy(const DocumentModel& doc, const std::set<QUuid>& ids)
@@ -85,7 +75,7 @@ std::optional<AnnotationClipboard> AnnotationClipboard::decode(const QByteArray&
         for (const Item& item : clipboard.items) {
             totalPoints += item.points.size();
             if (item.points.size() > maximumPointsPerItem || totalPoints > maximumPoints ||
-                item.text.size() > maximumTextLength || !hasSaneStyle(item.style))
+                item.text.size() > maximumTextLength)
                 return std::nullopt;
         }
         return clipboard;

@@ -5,13 +5,17 @@
 
 #include "core/imaging/ImageCoding.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,6 +101,19 @@ std::optional<FileStamp> stampOf(const QString& path)
     return FileStamp{st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
+// The entry as its file records it: without its free texts when they would make the record
+// longer than a reader takes (the name of a program or a window can be anything).
+HistoryEntry recordable(HistoryEntry entry)
+{
+    if (encodeHistoryEntry(entry).size() > std::size_t(PngChunks::maximumDescriptionLength)) {
+        entry.sourceAppName.reset();
+        entry.sourceAppBundleID.reset();
+        entry.sourceWindowTitle.reset();
+        entry.recognizedText.reset();
+    }
+    return entry;
+}
+
 // The thumbnails the menus ask for are far smaller; a shot's own pixels are kept at this size.
 constexpr int keptThumbnailSide = 256;
 // Thumbnails of more files than this are dropped all at once; menus show a handful.
@@ -135,7 +152,7 @@ bool isHistoryFileName(std::string_view name, std::string_view namePrefix)
 // folder is missing, the watch's queue overflowed) every listing stats every file.
 struct HistoryStore::KeptFiles {
     KeptFiles() = default;
-    KeptFiles(const KeptFiles& other) : files(other.files), thumbnails(other.thumbnails), listing(other.listing) {}
+    KeptFiles(const KeptFiles& other) : files(other.files), listing(other.listing) {}
     KeptFiles& operator=(const KeptFiles&) = delete;
     ~KeptFiles() { closeWatch(); }
 
@@ -200,17 +217,79 @@ struct HistoryStore::KeptFiles {
         std::uint64_t seen = 0;
     };
     std::unordered_map<std::string, Kept> files; // by the file name's bytes
-    // Small pictures of the files, by path; `picture` is fitted to `longerSide` or smaller.
+    std::uint64_t listing = 0;
+    int watchFd = -1;
+    bool lost = false;    // the watch missed events or lost its folder
+    bool scanned = false; // `files` holds a whole scan made while the watch was on
+};
+
+// Small pictures of the files, by path, each with the stamp of the version it was made
+// from; `picture` is fitted to `longerSide` or smaller. The workers that make pictures keep
+// them here too, so the table is locked.
+struct HistoryStore::KeptThumbnails {
+    KeptThumbnails() = default;
+    KeptThumbnails(const KeptThumbnails& other)
+    {
+        const std::lock_guard lock(other.mutex);
+        byPath = other.byPath;
+    }
+    KeptThumbnails& operator=(const KeptThumbnails&) = delete;
+
+    // The picture kept for the file at `path` as it is now, when one at least `longerSide`
+    // large is kept.
+    std::optional<QImage> find(const QString& path, const FileStamp& stamp, int longerSide) const
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = byPath.find(QFile::encodeName(path).toStdString());
+        if (found == byPath.end() || !(found->second.stamp == stamp) || found->second.longerSide < longerSide)
+            return std::nullopt;
+        return found->second.picture;
+    }
+
+    void keep(const QString& path, const FileStamp& stamp, int longerSide, QImage picture)
+    {
+        const std::lock_guard lock(mutex);
+        if (byPath.size() >= maximumKeptThumbnails)
+            byPath.clear();
+        byPath[QFile::encodeName(path).toStdString()] = {stamp, longerSide, std::move(picture)};
+    }
+
+    // The kept picture of the file at `path` as it is now, fitted to maxPixelSize; nothing
+    // when none that large is kept.
+    std::optional<QImage> keptFor(const QString& path, int maxPixelSize) const
+    {
+        const std::optional<FileStamp> stamp = stampOf(path);
+        const std::optional<QImage> kept = stamp ? find(path, *stamp, maxPixelSize) : std::nullopt;
+        if (!kept)
+            return std::nullopt;
+        return ImageCoding::scaledToFit(*kept, maxPixelSize);
+    }
+
+    // The upright thumbnail of the file at `path`, whose longer side is maxPixelSize: the
+    // kept one, or one decoded from the file (never holding all of it) and kept.
+    QImage thumbnail(const QString& path, int maxPixelSize)
+    {
+        if (std::optional<QImage> kept = keptFor(path, maxPixelSize))
+            return *kept;
+        const std::optional<FileStamp> stamp = stampOf(path);
+        if (!stamp)
+            return {};
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QImage picture = ImageCoding::thumbnail(file, maxPixelSize, true);
+        if (!picture.isNull())
+            keep(path, *stamp, maxPixelSize, picture);
+        return picture;
+    }
+
     struct Thumbnail {
         FileStamp stamp;
         int longerSide = 0;
         QImage picture;
     };
-    std::unordered_map<std::string, Thumbnail> thumbnails;
-    std::uint64_t listing = 0;
-    int watchFd = -1;
-    bool lost = false;    // the watch missed events or lost its folder
-    bool scanned = false; // `files` holds a whole scan made while the watch was on
+    mutable std::mutex mutex;
+    std::unordered_map<std::string, Thumbnail> byPath;
 };
 
 HistoryError::HistoryError(Kind kind, const QString& path, const QString& reason)
@@ -227,7 +306,8 @@ HistoryStore::HistoryStore(QString directory, QString filePrefix, QTimeZone time
     : m_directory(std::move(directory)),
       m_filePrefix(std::move(filePrefix)),
       m_timeZone(std::move(timeZone)),
-      m_kept(std::make_unique<KeptFiles>())
+      m_kept(std::make_unique<KeptFiles>()),
+      m_thumbnails(std::make_shared<KeptThumbnails>())
 {
 }
 
@@ -239,7 +319,8 @@ HistoryStore::HistoryStore(const HistoryStore& other)
     : m_directory(other.m_directory),
       m_filePrefix(other.m_filePrefix),
       m_timeZone(other.m_timeZone),
-      m_kept(std::make_unique<KeptFiles>(*other.m_kept))
+      m_kept(std::make_unique<KeptFiles>(*other.m_kept)),
+      m_thumbnails(std::make_shared<KeptThumbnails>(*other.m_thumbnails))
 {
 }
 
@@ -258,11 +339,12 @@ QString HistoryStore::fileName(const QDateTime& date, int number) const
     return m_filePrefix + u' ' + when + u" ("_s + QString::number(number) + u").png"_s;
 }
 
-HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& entry, const QImage& picture) const
+HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& given, const QImage& picture) const
 {
     if (!QDir().mkpath(m_directory))
         throw HistoryError(HistoryError::Kind::createFolder, m_directory, u"la cartella non è scrivibile"_s);
 
+    const HistoryEntry entry = recordable(given);
     const std::string json = encodeHistoryEntry(entry);
     const std::optional<QByteArray> data =
         PngChunks::withDescription(pngData, QString::fromUtf8(json.data(), qsizetype(json.size())));
@@ -395,29 +477,40 @@ QImage HistoryStore::thumbnail(const HistoryEntry& entry, int maxPixelSize) cons
 {
     if (!entry.fileURL || maxPixelSize < 1)
         return {};
-    const std::optional<FileStamp> stamp = stampOf(*entry.fileURL);
-    if (!stamp)
-        return {};
-    const auto kept = m_kept->thumbnails.find(QFile::encodeName(*entry.fileURL).toStdString());
-    if (kept != m_kept->thumbnails.end() && kept->second.stamp == *stamp && kept->second.longerSide >= maxPixelSize)
-        return ImageCoding::scaledToFit(kept->second.picture, maxPixelSize);
-    QFile file(*entry.fileURL);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QImage picture = ImageCoding::thumbnail(file.readAll(), maxPixelSize, true);
-    if (!picture.isNull())
-        keepThumbnail(*entry.fileURL, maxPixelSize, picture);
-    return picture;
+    return m_thumbnails->thumbnail(*entry.fileURL, maxPixelSize);
+}
+
+void HistoryStore::thumbnailLater(const HistoryEntry& entry, int maxPixelSize, QObject* receiver,
+                                  ThumbnailCompletion done) const
+{
+    if (!entry.fileURL || maxPixelSize < 1) {
+        done({});
+        return;
+    }
+    const QString path = *entry.fileURL;
+    if (std::optional<QImage> kept = m_thumbnails->keptFor(path, maxPixelSize)) {
+        done(*kept);
+        return;
+    }
+    // The table goes with the worker, so the store may go meanwhile; the answer is handed
+    // over on the interface thread, where the receiver is checked.
+    QThreadPool::globalInstance()->start([thumbnails = m_thumbnails, path, maxPixelSize,
+                                          receiver = QPointer<QObject>(receiver), done = std::move(done)] {
+        const QImage picture = thumbnails->thumbnail(path, maxPixelSize);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [receiver, done, picture] {
+                if (receiver)
+                    done(picture);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void HistoryStore::keepThumbnail(const QString& path, int longerSide, QImage picture) const
 {
-    const std::optional<FileStamp> stamp = stampOf(path);
-    if (!stamp)
-        return;
-    if (m_kept->thumbnails.size() >= maximumKeptThumbnails)
-        m_kept->thumbnails.clear();
-    m_kept->thumbnails[QFile::encodeName(path).toStdString()] = {*stamp, longerSide, std::move(picture)};
+    if (const std::optional<FileStamp> stamp = stampOf(path))
+        m_thumbnails->keep(path, *stamp, longerSide, std::move(picture));
 }
 
 void HistoryStore::deleteEntry(const HistoryEntry& entry) const

@@ -16,19 +16,21 @@
 // are left out, and PNGs without a valid record get a record made from the file
 // itself, whose id is derived from the file's name, size and modification time so
 // that the same file keeps the same id from one listing to the next. Listing reads
-// only the header chunks of each file, never its pixels. Writing and deleting throw
-// `HistoryError`.
+// only the header chunks of each file, never its pixels, and a record only up to a few
+// KiB (`PngChunks::maximumDescriptionLength`). Writing and deleting throw `HistoryError`.
 
 #include "core/formats/HistoryEntry.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QTimeZone>
 #include <QUuid>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -54,6 +56,9 @@ private:
     QString m_message;
 };
 
+// Where a thumbnail made later goes.
+using ThumbnailCompletion = std::function<void(const QImage&)>;
+
 class HistoryStore {
 public:
     static constexpr int defaultRetentionDays = 14;
@@ -78,7 +83,8 @@ public:
     // Writes a new history file holding `pngData` with the entry's JSON as its
     // "Description" text; the compressed pixels are copied, not encoded again. The
     // file is written beside its final name and then renamed, never replacing an
-    // existing file. Returns the entry with `fileURL` set. `picture`, the decoded pixels
+    // existing file. Returns the entry as written, with `fileURL` set: free texts that would
+    // make the record longer than a reader takes are left out. `picture`, the decoded pixels
     // when the caller has them, is kept small for the file's thumbnails, so the menu of
     // recent shots never decodes a fresh shot again.
     HistoryEntry add(const QByteArray& pngData, const HistoryEntry& entry, const QImage& picture = {}) const;
@@ -96,9 +102,14 @@ public:
     std::vector<HistoryEntry> recentEntries(int limit) const;
 
     // The upright thumbnail of the entry's file, whose longer side is maxPixelSize;
-    // null when the entry has no file or the file cannot be decoded. What was decoded is
-    // kept until the file changes.
+    // null when the entry has no file or the file cannot be decoded. It is decoded at that
+    // size, reading the file as the decoder asks for it, and kept until the file changes.
     QImage thumbnail(const HistoryEntry& entry, int maxPixelSize) const;
+    // The same thumbnail handed to `done` on the interface thread: at once when it is kept,
+    // else once a worker thread has decoded it, so a large or crafted file never holds up
+    // the caller. `done` is not called when `receiver` is gone by then. The worker does
+    // not need the store: the store may go first.
+    void thumbnailLater(const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done) const;
 
     // Removes the entry's file; nothing happens when it has no file or the file is gone.
     void deleteEntry(const HistoryEntry& entry) const;
@@ -115,6 +126,7 @@ public:
 
 private:
     struct KeptFiles;
+    struct KeptThumbnails;
 
     // The records of the folder's history files as it is now, newest first, at most `limit`.
     std::vector<HistoryEntry> newest(std::size_t limit) const;
@@ -127,6 +139,7 @@ private:
     QString m_filePrefix;
     QTimeZone m_timeZone;
     std::unique_ptr<KeptFiles> m_kept;
+    std::shared_ptr<KeptThumbnails> m_thumbnails;
 };
 
 } // namespace vorlix

@@ -3,8 +3,7 @@
 #include "core/imaging/HeifDecoder.h"
 #include "core/imaging/ImageCoding.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QImageIOHandler>
 
 namespace vorlix::PhotoOrientation {
 
@@ -66,18 +65,12 @@ std::optional<Properties> properties(const QByteArray& data)
             return std::nullopt;
         return Properties{PanelOrientation::identity(), {double(size->width()), double(size->height())}, 1};
     }
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size(); // header only
-    if (!reader.canRead() || !size.isValid())
+    const std::optional<ImageCoding::Header> header = ImageCoding::readHeader(data);
+    if (!header)
         return std::nullopt;
     Properties result;
-    result.orientation = panelOrientation(exifOrientation(reader.transformation()));
-    result.pixelSize = {double(size.width()), double(size.height())};
+    result.orientation = panelOrientation(exifOrientation(header->transformation));
+    result.pixelSize = {double(header->size.width()), double(header->size.height())};
     result.pixelsPerPoint = ImageCoding::dotsPerInch(data).value_or(0) >= 144 ? 2 : 1;
     return result;
 }

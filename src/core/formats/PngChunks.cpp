@@ -1,6 +1,7 @@
 #include "core/formats/PngChunks.h"
 
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/PngWithoutText.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -48,21 +49,6 @@ bool isPrintableLatin1(const QString& text)
         const char16_t u = c.unicode();
         return u == u'\n' || (u >= 0x20 && u <= 0x7e) || (u >= 0xa1 && u <= 0xff);
     });
-}
-
-// Moves past `count` bytes; false when the device ends first.
-bool skip(QIODevice& device, qint64 count)
-{
-    if (!device.isSequential())
-        return device.seek(device.pos() + count);
-    char scratch[4096];
-    while (count > 0) {
-        const qint64 n = device.read(scratch, std::min<qint64>(count, sizeof scratch));
-        if (n <= 0)
-            return false;
-        count -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -131,7 +117,7 @@ std::optional<QByteArray> headerChunks(QIODevice& device)
             break;
         const bool wanted = first || type == "pHYs" || (isTextType(type) && length <= maximumTextChunkLength);
         if (!wanted) {
-            if (!skip(device, qint64(length) + 4))
+            if (!skipBytes(device, qint64(length) + 4))
                 break;
             continue;
         }
@@ -160,7 +146,8 @@ std::optional<Header> readHeader(QIODevice& device)
     const quint32 height = bigEndian32(ihdr + 4);
     if (width == 0 || height == 0 || width > maximumChunkLength || height > maximumChunkLength)
         return std::nullopt;
-    return Header{int(width), int(height), ImageCoding::description(*head), ImageCoding::dotsPerInch(*head)};
+    return Header{int(width), int(height), ImageCoding::description(*head, maximumDescriptionLength),
+                  ImageCoding::dotsPerInch(*head)};
 }
 
 std::optional<Header> readHeader(const QByteArray& data)

@@ -9,9 +9,9 @@
 //
 // Every function takes arbitrary bytes (or any readable device) and never trusts a
 // length: a chunk that would run past the end of the data ends the walk, text chunks
-// are limited to `maximumTextChunkLength` bytes, a header holds at most
-// `maximumHeaderChunks` chunks, and ancillary chunks whose CRC does not match are
-// ignored. Nothing throws.
+// are limited to `maximumTextChunkLength` bytes and a description to
+// `maximumDescriptionLength`, a header holds at most `maximumHeaderChunks` chunks, and
+// ancillary chunks whose CRC does not match are ignored. Nothing throws.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,8 +22,13 @@
 
 namespace vorlix::PngChunks {
 
-// Longest text chunk body that is read; larger ones are skipped unread.
-inline constexpr qint64 maximumTextChunkLength = qint64(16) << 20;
+// Longest description read, in bytes as stored (inflated, for a compressed chunk): the
+// history record it carries is about 250 bytes. A longer one counts as none, so a crafted
+// file costs no more to list than a real one.
+inline constexpr qsizetype maximumDescriptionLength = 4096;
+// Longest text chunk body that is read: a description as long as allowed with its keyword
+// and chunk fields; larger ones are skipped unread.
+inline constexpr qint64 maximumTextChunkLength = maximumDescriptionLength + 128;
 // Chunks walked before the pixels; a header with more is treated as damaged.
 inline constexpr int maximumHeaderChunks = 4096;
 

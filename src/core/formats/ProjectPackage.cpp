@@ -51,6 +51,29 @@ QString imageFileName(const QUuid& imageID, const QString& fileExtension)
     return imageID.toString(QUuid::WithoutBraces).toUpper() + u'.' + fileExtension;
 }
 
+std::optional<ImageFileName> parseImageFileName(std::string_view name)
+{
+    constexpr std::size_t idLength = 36;
+    if (name.size() < idLength + 2 || name[idLength] != '.')
+        return std::nullopt;
+    const auto isHexDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    for (std::size_t i = 0; i < idLength; ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? name[i] != '-' : !isHexDigit(name[i]))
+            return std::nullopt;
+    }
+    const std::string_view extensionBytes = name.substr(idLength + 1);
+    const QString extension = QString::fromLatin1(extensionBytes.data(), qsizetype(extensionBytes.size()));
+    if (!isImageFileExtension(extension))
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(QLatin1StringView(name.data(), qsizetype(idLength)));
+    if (id.isNull())
+        return std::nullopt;
+    return ImageFileName{id, extension};
+}
+
 bool isImageFileExtension(QStringView fileExtension)
 {
     constexpr qsizetype maximumLength = 16;
@@ -87,32 +110,6 @@ PackageFiles files(const DocumentModel& document, const ImageStore& images)
 
 namespace {
 
-// Whether arrays and objects nest deeper than the cap, outside strings.
-bool nestsTooDeep(std::string_view text)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maximumNestingDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 void setLineDots(std::vector<Annotation>& annotations)
 {
     for (Annotation& a : annotations)
@@ -124,9 +121,6 @@ void setLineDots(std::vector<Annotation>& annotations)
 
 DocumentModel decodeDocument(std::string_view data)
 {
-    if (nestsTooDeep(data))
-        throw DecodeError(DecodeErrorKind::dataCorrupted, {},
-                          "The given data was not valid JSON. Arrays and objects nest too deeply.");
     const Json json = parseJson(data);
     const JsonValue root(json);
 

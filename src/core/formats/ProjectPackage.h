@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -83,11 +84,6 @@ private:
     std::string m_what;
 };
 
-// Arrays and objects nested deeper than this make "document.json" damaged. Real
-// documents nest about eight levels; the cap keeps hostile text from costing
-// gigabytes of parsed values.
-inline constexpr int maximumNestingDepth = 64;
-
 // The files of a package before they reach the disk: the document's JSON and the
 // image files by name, in name order.
 struct PackageFiles {
@@ -99,6 +95,14 @@ struct PackageFiles {
 
 // The image's file name inside "images": upper-case id, ".", extension.
 QString imageFileName(const QUuid& imageID, const QString& fileExtension);
+
+// What an image file's name says: an id in 8-4-4-4-12 form (either case), ".", and an
+// image file extension. Nothing for any other name: such a file is not ours to read.
+struct ImageFileName {
+    QUuid id;
+    QString fileExtension;
+};
+std::optional<ImageFileName> parseImageFileName(std::string_view name);
 // Whether an extension can end an image file's name: 1 to 16 ASCII letters and digits.
 // Files with any other name are not read, and an asset with another extension is
 // not written.

@@ -6,6 +6,7 @@
 #include "core/formats/ProjectPackageReader.h"
 
 #include "core/document/DocumentAnnotations.h"
+#include "core/formats/FileDescriptor.h"
 
 #include <QFile>
 
@@ -24,24 +25,6 @@ namespace vorlix::ProjectPackage {
 
 namespace {
 
-// An open file descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
 // The bytes of the regular file `name` inside the folder, or nothing when it is not
 // a regular file, is larger than maximumSize, changes while read or cannot be read.
 std::optional<QByteArray> readRegularFile(int folder, const char* name, std::int64_t maximumSize)
@@ -52,7 +35,7 @@ std::optional<QByteArray> readRegularFile(int folder, const char* name, std::int
         return std::nullopt;
     // O_NONBLOCK: should the entry have been replaced by a FIFO since, opening it must
     // not wait for a writer; the check below then refuses it.
-    const Descriptor fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.isOpen())
         return std::nullopt;
     struct stat opened;
@@ -80,54 +63,6 @@ std::optional<QByteArray> readRegularFile(int folder, const char* name, std::int
     return data;
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-struct ImageFileName {
-    QUuid id;
-    QString fileExtension;
-};
-
-// An image file's name is an id in 8-4-4-4-12 form (either case), ".", and an
-// image file extension. Anything else is not ours to read.
-std::optional<ImageFileName> parseImageFileName(std::string_view name)
-{
-    constexpr std::size_t idLength = 36;
-    if (name.size() < idLength + 2 || name[idLength] != '.')
-        return std::nullopt;
-    for (std::size_t i = 0; i < idLength; ++i) {
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? name[i] != '-' : !isHexDigit(name[i]))
-            return std::nullopt;
-    }
-    const std::string_view extensionBytes = name.substr(idLength + 1);
-    const QString extension = QString::fromLatin1(extensionBytes.data(), qsizetype(extensionBytes.size()));
-    if (!isImageFileExtension(extension))
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(QLatin1StringView(name.data(), qsizetype(idLength)));
-    if (id.isNull())
-        return std::nullopt;
-    return ImageFileName{id, extension};
-}
-
-// The names of the folder's entries, sorted; the folder descriptor stays open.
-std::vector<std::string> sortedEntryNames(int folder)
-{
-    std::vector<std::string> names;
-    const int listing = ::dup(folder);
-    if (listing < 0)
-        return names;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir))
-        names.emplace_back(entry->d_name);
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 ImageStore readImages(int package, const std::set<QUuid>& wanted, const ReadLimits& limits)
 {
     ImageStore store;
@@ -136,7 +71,7 @@ ImageStore readImages(int package, const std::set<QUuid>& wanted, const ReadLimi
     struct stat st;
     if (::fstatat(package, imagesDirectoryName.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
         return store;
-    const Descriptor images(
+    const FileDescriptor images(
         ::openat(package, imagesDirectoryName.data(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!images.isOpen())
         return store;
@@ -163,7 +98,7 @@ ImageStore readImages(int package, const std::set<QUuid>& wanted, const ReadLimi
 
 Project read(const QString& folder, const ReadLimits& limits)
 {
-    const Descriptor package(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor package(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!package.isOpen())
         throw ReadError::missingDocument();
     const std::optional<QByteArray> json =

@@ -1,8 +1,9 @@
 // Saving a package so that a failure or a crash at any moment leaves a whole package
 // at the target: the previous one or the new one.
 //
-// 1. Every file is made in a new sibling folder "<target>.tmp-<random>" and flushed,
-//    then the folders themselves are flushed, so the new package is on disk whole.
+// 1. Every file is made in a new sibling folder "<target>.tmp-<random>", locked while the
+//    save works on it, and flushed, then the folders themselves are flushed, so the new
+//    package is on disk whole.
 // 2. The new folder and the old package swap names in one atomic step; the parent
 //    folder is flushed so the swap itself is durable; the old package, now under the
 //    temporary name, is removed.
@@ -10,14 +11,19 @@
 //    "<target>.bak-<random>", the new one renamed into place and the backup removed;
 //    a failure between the two renames puts the backup back. Only a crash between them
 //    leaves the target missing, with the previous package whole under the backup name.
+// 4. Once the package is in place, staging folders that earlier saves left when they were
+//    cut off are removed (see PackageStaging.h).
 
 #include "core/formats/ProjectPackageWriter.h"
+
+#include "core/formats/PackageStaging.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <utility>
 
 namespace vorlix::ProjectPackage {
 
@@ -41,6 +47,18 @@ QString makeSibling(PackageFileSystem& fileSystem, const QString& target, const 
             return path;
         if (error != EEXIST || attempt == 8)
             throw WriteError(error, path);
+    }
+}
+
+// A new staging folder, locked for the save. Should a tidying take the folder in the
+// moment before the lock, another is made.
+std::pair<QString, StagingLock> makeStaging(PackageFileSystem& fileSystem, const QString& target)
+{
+    for (int attempt = 0;; ++attempt) {
+        QString staged = makeSibling(fileSystem, target, stagingInfix.toString());
+        StagingLock lock(staged);
+        if (lock.holds(staged) || attempt == 8)
+            return {std::move(staged), std::move(lock)};
     }
 }
 
@@ -87,7 +105,7 @@ void write(const DocumentModel& document, const ImageStore& images, const QStrin
 
     const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QString parent = QFileInfo(target).absolutePath();
-    const QString staged = makeSibling(fileSystem, target, QStringLiteral(".tmp-"));
+    const auto [staged, lock] = makeStaging(fileSystem, target);
     try {
         const QString imagesFolder = staged + u'/' + QLatin1StringView(imagesDirectoryName);
         check(fileSystem.makeDirectory(imagesFolder), imagesFolder);
@@ -104,6 +122,7 @@ void write(const DocumentModel& document, const ImageStore& images, const QStrin
         fileSystem.removeTree(staged);
         throw;
     }
+    removeStaleStaging(target);
 }
 
 } // namespace vorlix::ProjectPackage

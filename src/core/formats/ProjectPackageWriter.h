@@ -1,6 +1,7 @@
 #pragma once
 // Saving a project package so that the previous package at the target is never put at
-// risk: the new one is written beside it, flushed and swapped into place.
+// risk: the new one is written beside it, flushed and swapped into place. Staging folders
+// that saves cut off by a crash left beside it are removed once it is in place.
 
 #include "core/formats/ImageStore.h"
 #include "core/formats/PackageFileSystem.h"

@@ -3,6 +3,7 @@
 #include "core/imaging/HeifDecoder.h"
 #include "core/imaging/JpegEncoder.h"
 #include "core/imaging/PngEncoder.h"
+#include "core/imaging/PngWithoutText.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace vorlix::ImageCoding {
 
@@ -42,6 +45,8 @@ bool startsWith(const QByteArray& data, const char* magic, qsizetype length)
 }
 
 const char pngSignature[] = "\x89PNG\r\n\x1a\n";
+// Enough of the start of a file to hold the file-type box that names a HEIF picture.
+constexpr qint64 heifHeaderBytes = 4096;
 
 quint32 bigEndian32(const char* p) { return qFromBigEndian<quint32>(p); }
 quint16 bigEndian16(const char* p) { return qFromBigEndian<quint16>(p); }
@@ -106,10 +111,9 @@ std::optional<double> jfifDotsPerInch(const QByteArray& data)
     return std::nullopt;
 }
 
-// zlib data inflated, refused past 16 MiB (a text chunk is no place for more).
-std::optional<QByteArray> inflated(QByteArrayView compressed)
+// zlib data inflated, refused past `limit` bytes: inflating stops there.
+std::optional<QByteArray> inflated(QByteArrayView compressed, qsizetype limit)
 {
-    constexpr qsizetype limit = qsizetype(16) << 20;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return std::nullopt;
@@ -132,59 +136,98 @@ std::optional<QByteArray> inflated(QByteArrayView compressed)
     return out;
 }
 
-// Whether every PNG chunk up to IEND lies within the data. libpng takes a chunk's
-// length on trust and allocates it before reading, so a 100-byte file claiming a
-// 512 MiB text chunk would cost that much memory before failing.
-bool pngChunksWithinData(const QByteArray& data)
+// Whether every PNG chunk up to IEND lies within what the device holds from its present
+// position, which it is left at. libpng takes a chunk's length on trust and allocates it
+// before reading, so a 100-byte file claiming a 512 MiB text chunk would cost that much
+// memory before failing.
+bool pngChunksWithinData(QIODevice& device)
 {
-    const char* bytes = data.constData();
-    qsizetype pos = 8;
-    while (data.size() - pos >= 12) {
-        const quint32 length = bigEndian32(bytes + pos);
-        if (qsizetype(length) > data.size() - pos - 12)
-            return false;
-        if (std::memcmp(bytes + pos + 4, "IEND", 4) == 0)
-            return true;
-        pos += 12 + qsizetype(length);
+    const qint64 start = device.pos();
+    const qint64 size = device.size() - start;
+    qint64 pos = 8;
+    bool within = false;
+    for (;;) {
+        char head[8];
+        if (size - pos < 12 || !device.seek(start + pos) || device.read(head, 8) != 8) {
+            within = size == pos; // cut at a chunk boundary: libpng reports the missing end
+            break;
+        }
+        const quint32 length = bigEndian32(head);
+        if (qint64(length) > size - pos - 12)
+            break;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) {
+            within = true;
+            break;
+        }
+        pos += 12 + qint64(length);
     }
-    return data.size() == pos; // cut at a chunk boundary: libpng reports the missing end
+    return device.seek(start) && within;
 }
 
-// The most pixels a picture of this data may have: within maximumDecodedPixels and
+// The most pixels a picture of `dataSize` bytes may have: within maximumDecodedPixels and
 // within what the data can describe.
-qint64 pixelLimit(const QByteArray& data)
+qint64 pixelLimit(qint64 dataSize)
 {
-    return std::min(maximumDecodedPixels, std::max(alwaysDecodablePixels, qint64(data.size()) * maximumPixelsPerByte));
+    return std::min(maximumDecodedPixels, std::max(alwaysDecodablePixels, dataSize * maximumPixelsPerByte));
 }
 
-// Sets the reader up and says whether it may read: the data must be sound enough for
-// its decoder to allocate only what the data can fill, and the size its header gives
-// must be known, within maximumDecodedPixels and within what the data can describe.
-bool prepare(const QByteArray& data, QImageReader& reader, bool upright)
+bool isPng(QIODevice& device) { return startsWith(device.peek(8), pngSignature, 8); }
+
+// A reader of the picture on a device; a PNG reaches the decoder without its text chunks.
+class Reading {
+public:
+    explicit Reading(QIODevice& device)
+    {
+        if (isPng(device)) {
+            m_png.emplace(device);
+            m_reader.setDevice(&*m_png);
+            m_reader.setFormat("png");
+        } else {
+            m_reader.setDevice(&device);
+        }
+    }
+    QImageReader& reader() { return m_reader; }
+
+private:
+    std::optional<PngWithoutText> m_png; // outlives the reader
+    QImageReader m_reader;
+};
+
+// Says whether the picture on the device may be read, and sets its reader up: the data
+// must be sound enough for its decoder to allocate only what the data can fill, and the
+// size its header gives must be known, within maximumDecodedPixels and within what the
+// data can describe. Then `read` decodes; a null image when the data is refused.
+template <class Read>
+QImage readWith(QIODevice& device, bool upright, Read read)
 {
     raiseAllocationLimit();
+    const qint64 dataSize = device.size() - device.pos();
+    if (isPng(device) && !pngChunksWithinData(device))
+        return {};
+    Reading reading(device);
+    QImageReader& reader = reading.reader();
     reader.setAutoTransform(upright);
-    if (startsWith(data, pngSignature, 8) && !pngChunksWithinData(data))
-        return false;
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return false;
-    return qint64(size.width()) * size.height() <= pixelLimit(data);
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelLimit(dataSize))
+        return {};
+    return read(reader);
 }
 
-// Decodes with a reader over the data, checked and set up by `prepare`; a null image
-// when the data is refused.
-template <class Read>
-QImage readWith(const QByteArray& data, bool upright, Read read)
+// What `use` makes of a device reading `data`; an empty result when it cannot be opened.
+template <class Use>
+auto onBuffer(const QByteArray& data, Use use) -> decltype(use(std::declval<QIODevice&>()))
 {
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&buffer);
-    if (!prepare(data, reader, upright))
-        return {};
-    return read(reader);
+    return use(buffer);
+}
+
+template <class Read>
+QImage readWith(const QByteArray& data, bool upright, Read read)
+{
+    return onBuffer(data, [&](QIODevice& device) { return readWith(device, upright, read); });
 }
 
 QImage drawable(QImage image, bool hasAlpha)
@@ -205,18 +248,27 @@ QImage drawable(QImage image)
 
 } // namespace
 
+std::optional<Header> readHeader(const QByteArray& data)
+{
+    return onBuffer(data, [](QIODevice& device) -> std::optional<Header> {
+        Reading reading(device);
+        QImageReader& reader = reading.reader();
+        reader.setAutoTransform(false);
+        const QSize size = reader.size();
+        if (!reader.canRead() || !size.isValid())
+            return std::nullopt;
+        return Header{size, reader.imageFormat(), reader.transformation()};
+    });
+}
+
 QImage asDecoded(QImage image, const QByteArray& data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
     // The header alone says whether a decode keeps an alpha channel.
-    const QImage::Format stored = QImageReader(&buffer).imageFormat();
-    if (stored == QImage::Format_Invalid)
+    const std::optional<Header> header = readHeader(data);
+    if (!header || header->format == QImage::Format_Invalid)
         return {};
     // A palette may carry transparency the header's format does not show.
-    const QPixelFormat pixels = QImage::toPixelFormat(stored);
+    const QPixelFormat pixels = QImage::toPixelFormat(header->format);
     const bool hasAlpha = pixels.alphaUsage() == QPixelFormat::UsesAlpha ||
                           (pixels.colorModel() == QPixelFormat::Indexed && image.hasAlphaChannel());
     return drawable(std::move(image), hasAlpha);
@@ -252,23 +304,29 @@ QImage decode(const QByteArray& data, bool upright)
 {
     // A HEIF picture always shows turned as it says: that is its pixels' meaning.
     if (HeifDecoder::isHeif(data))
-        return drawable(HeifDecoder::decode(data, pixelLimit(data)));
+        return drawable(HeifDecoder::decode(data, pixelLimit(data.size())));
     return readWith(data, upright, [](QImageReader& reader) { return drawable(reader.read()); });
 }
 
-QImage thumbnail(const QByteArray& data, int maxPixelSize, bool upright)
+QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright)
 {
     if (maxPixelSize < 1)
         return {};
-    if (HeifDecoder::isHeif(data))
-        return drawable(scaledToFit(decode(data), maxPixelSize));
-    return readWith(data, upright, [&](QImageReader& reader) {
+    // The helper program takes a HEIF picture whole.
+    if (HeifDecoder::isHeif(device.peek(heifHeaderBytes)))
+        return drawable(scaledToFit(decode(device.readAll()), maxPixelSize));
+    return readWith(device, upright, [&](QImageReader& reader) {
         const QSize stored = reader.size();
         if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize &&
             reader.supportsOption(QImageIOHandler::ScaledSize))
             reader.setScaledSize(fitted(stored, maxPixelSize));
         return drawable(scaledToFit(reader.read(), maxPixelSize));
     });
+}
+
+QImage thumbnail(const QByteArray& data, int maxPixelSize, bool upright)
+{
+    return onBuffer(data, [&](QIODevice& device) { return thumbnail(device, maxPixelSize, upright); });
 }
 
 std::optional<QByteArray> encodedThumbnail(const QByteArray& data, int maxPixelSize)
@@ -309,7 +367,7 @@ std::optional<double> dotsPerInch(const QByteArray& data)
     return result;
 }
 
-std::optional<QString> description(const QByteArray& data)
+std::optional<QString> description(const QByteArray& data, qsizetype maximumBytes)
 {
     std::optional<QString> result;
     visitPngHeaderChunks(data, [&](const char* type, const char* body, qsizetype length) {
@@ -319,10 +377,11 @@ std::optional<QString> description(const QByteArray& data)
             return false;
         const QByteArrayView rest = chunk.sliced(keyEnd + 1);
         if (std::memcmp(type, "tEXt", 4) == 0) {
-            result = QString::fromLatin1(rest);
+            if (rest.size() <= maximumBytes)
+                result = QString::fromLatin1(rest);
         } else if (std::memcmp(type, "zTXt", 4) == 0) {
             if (!rest.isEmpty() && rest[0] == 0)
-                if (const auto text = inflated(rest.sliced(1)))
+                if (const auto text = inflated(rest.sliced(1), maximumBytes))
                     result = QString::fromLatin1(*text);
         } else if (std::memcmp(type, "iTXt", 4) == 0 && rest.size() >= 2) {
             // compression flag, method, language tag\0, translated keyword\0, text
@@ -334,10 +393,12 @@ std::optional<QString> description(const QByteArray& data)
                     return false;
                 tail = tail.sliced(end + 1);
             }
-            if (!compressed)
-                result = QString::fromUtf8(tail);
-            else if (const auto text = inflated(tail))
+            if (!compressed) {
+                if (tail.size() <= maximumBytes)
+                    result = QString::fromUtf8(tail);
+            } else if (const auto text = inflated(tail, maximumBytes)) {
                 result = QString::fromUtf8(*text);
+            }
         }
         return result.has_value();
     });

@@ -4,13 +4,16 @@
 // called from any thread.
 //
 // Encoded data is a QByteArray holding a whole file. Decoded images are QImages in
-// RGB32 (opaque) or ARGB32_Premultiplied, fully decoded, so drawing never decodes.
+// RGB32 (opaque) or ARGB32_Premultiplied, fully decoded, so drawing never decodes. The
+// decoders never see a PNG's text chunks.
 // Failures give std::nullopt or a null QImage; nothing throws.
 
 #include "core/model/ExportOptions.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QString>
 
 #include <optional>
@@ -25,15 +28,18 @@ inline constexpr int decodeAllocationLimitMiB = 2048;
 // Pictures with more pixels are refused from their header, before any pixel memory is
 // taken: the decoded image (4 bytes a pixel) and the copy made while converting it to
 // a drawable format must fit within the allocation limit together. 2^28 pixels, e.g.
-// 8,192 × 32,768.
+// 8,192 × 32,768: a scrolled shot of an 8K screen at its full height.
 inline constexpr qint64 maximumDecodedPixels = (qint64(decodeAllocationLimitMiB) << 20) / 8;
-// Nor may a picture claim more pixels than its data could describe. No format packs
-// more than deflate on one-bit rows (about 8,300 pixels a byte), so a header claiming
-// more than maximumPixelsPerByte for each byte of data is forged; some decoders (GIF)
-// would fill the whole claimed canvas before finding the data short. Pictures up to
-// alwaysDecodablePixels are taken whatever their size.
-inline constexpr qint64 maximumPixelsPerByte = 16384;
+// What a screen can hold, 4,096 × 4,096 pixels (more than a 5K screen), is decoded
+// whatever the size of its data: a blank screen packs into a few KB. A larger picture
+// must bring data to match, at most maximumPixelsPerByte pixels for each byte. Deflate
+// gives at most 1,032 bytes for one, so a picture of 8 bits a pixel or more (every
+// capture, every photo) never has more pixels than that for each byte of its file;
+// only pictures of 1, 2 or 4 bits a pixel go beyond, and a crafted one would otherwise
+// claim 16,384 × 16,384 pixels (a GiB decoded) in 33 KB. Some decoders (GIF) would also
+// fill the whole claimed canvas before finding the data short.
 inline constexpr qint64 alwaysDecodablePixels = qint64(4096) * 4096;
+inline constexpr qint64 maximumPixelsPerByte = 1024;
 
 // The usual file extension of a type, without the dot: "png", "jpeg".
 QString fileExtension(ImageType type);
@@ -55,13 +61,27 @@ std::optional<QByteArray> encode(const QImage& image, ImageType type, double pix
 QImage decode(const QByteArray& data, bool upright = false);
 
 // A downscaled copy of the data's first image whose longer side is maxPixelSize (never
-// enlarged). JPEG is reduced while decoding; other formats are decoded whole. `upright`
-// turns the picture by its EXIF orientation. Null when maxPixelSize is below 1 or
-// `decode` would refuse the data.
+// enlarged). JPEG and PNG are reduced while decoding (never holding the whole picture);
+// other formats are decoded whole. `upright` turns the picture by its EXIF orientation.
+// Null when maxPixelSize is below 1 or `decode` would refuse the data.
 QImage thumbnail(const QByteArray& data, int maxPixelSize, bool upright);
+// The same of the picture `device` (a file) holds from its present position, read as the
+// decoder asks for it, so a large file is never held whole; a HEIF picture is read whole
+// for the helper program that decodes it.
+QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright);
 
 // The upright thumbnail of encoded data, encoded as PNG at 72 dots per inch.
 std::optional<QByteArray> encodedThumbnail(const QByteArray& data, int maxPixelSize);
+
+// What a decoder reads from the data's header, no pixels: the size as stored, the stored
+// pixel format and the EXIF transformation (not applied). Nothing when no decoder takes
+// the data or its header gives no size. PNG text is not read (see PngWithoutText).
+struct Header {
+    QSize size;
+    QImage::Format format = QImage::Format_Invalid;
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+};
+std::optional<Header> readHeader(const QByteArray& data);
 
 // The image, in the format `decode(data)` gives, when `data` was encoded from it
 // without loss: RGB32 when the data holds no alpha channel, else ARGB32_Premultiplied.
@@ -82,8 +102,9 @@ bool hasFastThumbnails(const QByteArray& data);
 std::optional<double> dotsPerInch(const QByteArray& data);
 
 // The PNG "Description" text of encoded data (a tEXt, zTXt or iTXt chunk before the
-// pixels), reading no pixels. Nothing when there is none.
-std::optional<QString> description(const QByteArray& data);
+// pixels), reading no pixels. Nothing when there is none, or when it is longer than
+// `maximumBytes` as stored (inflated, for a compressed chunk).
+std::optional<QString> description(const QByteArray& data, qsizetype maximumBytes = qsizetype(16) << 20);
 
 } // namespace ImageCoding
 

@@ -5,7 +5,11 @@
 #include <QThreadPool>
 #include <QtEndian>
 
+#include <libdeflate.h>
 #include <png.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -19,13 +23,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace vorlix {
 
-PngEncoderSettings PngEncoderSettings::fast() { return {PNG_FILTER_UP, 1, Z_RLE}; }
-
-PngEncoderSettings PngEncoderSettings::thorough() { return {PNG_ALL_FILTERS, 6, Z_FILTERED}; }
+PngEncoderSettings PngEncoderSettings::fast() { return {PNG_ALL_FILTERS, 2}; }
 
 namespace {
 
@@ -33,26 +37,32 @@ namespace {
 // wallpaper against text), so a few more bands than threads keep all threads busy.
 constexpr int bandsPerThread = 2;
 
+// A band's filtered rows are held whole while it is compressed, in memory each worker
+// reuses from band to band: bands are made no larger than this, so that a capture touches
+// little new memory. (A band starts without the history of the one before: a few tenths
+// of a per cent in size.)
+constexpr qsizetype maximumBandBytes = qsizetype(1) << 20;
+
 // The largest IDAT chunk written; decoders read chunk by chunk.
 constexpr qsizetype idatChunkBytes = qsizetype(1) << 20;
 
 // ---- Running bands on several threads ----
 
-// Work items taken in turn by the calling thread and by pool threads that join it.
-// Shared ownership: a pool thread that starts only after every item was taken finds
-// nothing left to do, even after the caller has returned.
+// Work items taken in turn by the calling thread (worker 0) and by pool threads that join
+// it (workers 1 and up). Shared ownership: a pool thread that starts only after every item
+// was taken finds nothing left to do, even after the caller has returned.
 struct BandQueue {
-    std::function<void(int)> work;
+    std::function<void(int item, int worker)> work;
     int count = 0;
     std::atomic<int> next{0};
     std::mutex mutex;
     std::condition_variable allFinished;
     int finished = 0;
 
-    void drain()
+    void drain(int worker)
     {
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            work(i);
+            work(i, worker);
             const std::lock_guard lock(mutex);
             if (++finished == count)
                 allFinished.notify_all();
@@ -60,17 +70,17 @@ struct BandQueue {
     }
 };
 
-// Calls work(0...count-1) on up to `threads` threads: the calling one and threads of the
-// global pool. The caller never waits for an item no thread has taken, so this is safe on
-// a pool thread while the pool is full: helpers queued behind other work just find
-// nothing left when they start. (Taking only idle threads would often find none: the
-// helpers of the previous call still count as busy while they wind down.) `work` must
-// not throw.
-void forEachBand(int count, int threads, std::function<void(int)> work)
+// Calls work(0...count-1, worker) on up to `threads` threads: the calling one and threads
+// of the global pool, each with its own worker number below `threads`. The caller never
+// waits for an item no thread has taken, so this is safe on a pool thread while the pool
+// is full: helpers queued behind other work just find nothing left when they start.
+// (Taking only idle threads would often find none: the helpers of the previous call still
+// count as busy while they wind down.) `work` must not throw.
+void forEachBand(int count, int threads, std::function<void(int item, int worker)> work)
 {
     if (count <= 1 || threads <= 1) {
         for (int i = 0; i < count; ++i)
-            work(i);
+            work(i, 0);
         return;
     }
     auto queue = std::make_shared<BandQueue>();
@@ -78,8 +88,8 @@ void forEachBand(int count, int threads, std::function<void(int)> work)
     queue->count = count;
     QThreadPool* pool = QThreadPool::globalInstance();
     for (int helper = 1; helper < std::min(threads, count); ++helper)
-        pool->start([queue] { queue->drain(); });
-    queue->drain();
+        pool->start([queue, helper] { queue->drain(helper); });
+    queue->drain(0);
     std::unique_lock lock(queue->mutex);
     queue->allFinished.wait(lock, [&] { return queue->finished == queue->count; });
 }
@@ -94,7 +104,9 @@ std::vector<Band> bandsOf(int height, qsizetype bytesPerRow, int threads)
     const qsizetype total = qsizetype(height) * bytesPerRow;
     const qsizetype bySize = std::max<qsizetype>(1, total / pngMinimumBandBytes);
     const qsizetype byThreads = threads > 1 ? qsizetype(threads) * bandsPerThread : 1;
-    const int count = int(std::clamp<qsizetype>(std::min(bySize, byThreads), 1, std::max(height, 1)));
+    const qsizetype byMemory = (total + maximumBandBytes - 1) / maximumBandBytes;
+    const int count =
+        int(std::clamp<qsizetype>(std::max(std::min(bySize, byThreads), byMemory), 1, std::max(height, 1)));
     std::vector<Band> bands;
     bands.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
@@ -132,40 +144,76 @@ QRgb wordAt(const uchar* pixels, int x)
     return word;
 }
 
+// Red | green << 8 | blue << 16 of a QRgb word.
+std::uint32_t rgbBytesOf(QRgb p) { return qbswap(p) >> 8; }
+
+// Four QRgb words at a time as twelve R, G, B bytes, written as three little-endian
+// words instead of byte by byte.
+void packRgbFromWords(const uchar* in, int width, uchar* out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const std::uint32_t p0 = rgbBytesOf(wordAt(in, x));
+        const std::uint32_t p1 = rgbBytesOf(wordAt(in, x + 1));
+        const std::uint32_t p2 = rgbBytesOf(wordAt(in, x + 2));
+        const std::uint32_t p3 = rgbBytesOf(wordAt(in, x + 3));
+        const std::uint32_t words[3] = {qToLittleEndian(p0 | p1 << 24), qToLittleEndian(p1 >> 8 | p2 << 16),
+                                        qToLittleEndian(p2 >> 16 | p3 << 8)};
+        std::memcpy(out, words, 12);
+    }
+    for (; x < width; ++x, out += 3) {
+        const QRgb p = wordAt(in, x);
+        out[0] = uchar(qRed(p));
+        out[1] = uchar(qGreen(p));
+        out[2] = uchar(qBlue(p));
+    }
+}
+
+void packRgbFromRgbxBytes(const uchar* in, int width, uchar* out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, in += 16, out += 12) {
+        std::uint32_t p[4];
+        std::memcpy(p, in, 16);
+        for (std::uint32_t& word : p)
+            word = qFromLittleEndian(word) & 0xffffff;
+        const std::uint32_t words[3] = {qToLittleEndian(p[0] | p[1] << 24), qToLittleEndian(p[1] >> 8 | p[2] << 16),
+                                        qToLittleEndian(p[2] >> 16 | p[3] << 8)};
+        std::memcpy(out, words, 12);
+    }
+    for (; x < width; ++x, in += 4, out += 3)
+        std::memcpy(out, in, 3);
+}
+
+// A QRgb word as the word whose bytes in memory are R, G, B, A.
+std::uint32_t rgbaBytesOf(QRgb p) { return qToBigEndian(p << 8 | p >> 24); }
+
+void packRgbaFromWords(const uchar* in, int width, bool premultiplied, uchar* out)
+{
+    for (int x = 0; x < width; ++x, out += 4) {
+        const QRgb p = wordAt(in, x);
+        const std::uint32_t rgba = rgbaBytesOf(premultiplied ? qUnpremultiply(p) : p);
+        std::memcpy(out, &rgba, 4);
+    }
+}
+
 void packRow(const PixelSource& source, int y, uchar* out)
 {
     const uchar* in = source.image.constScanLine(y);
     const int width = source.image.width();
     switch (source.packing) {
     case Packing::rgbFromWords:
-        for (int x = 0; x < width; ++x, out += 3) {
-            const QRgb p = wordAt(in, x);
-            out[0] = uchar(qRed(p));
-            out[1] = uchar(qGreen(p));
-            out[2] = uchar(qBlue(p));
-        }
+        packRgbFromWords(in, width, out);
         return;
     case Packing::rgbFromRgbxBytes:
-        for (int x = 0; x < width; ++x, in += 4, out += 3) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        }
+        packRgbFromRgbxBytes(in, width, out);
         return;
     case Packing::rgbBytes:
         std::memcpy(out, in, std::size_t(width) * 3);
         return;
     case Packing::rgbaFromWords:
     case Packing::rgbaFromPremultipliedWords:
-        for (int x = 0; x < width; ++x, out += 4) {
-            QRgb p = wordAt(in, x);
-            if (source.packing == Packing::rgbaFromPremultipliedWords)
-                p = qUnpremultiply(p);
-            out[0] = uchar(qRed(p));
-            out[1] = uchar(qGreen(p));
-            out[2] = uchar(qBlue(p));
-            out[3] = uchar(qAlpha(p));
-        }
+        packRgbaFromWords(in, width, source.packing == Packing::rgbaFromPremultipliedWords, out);
         return;
     case Packing::rgbaBytes:
         std::memcpy(out, in, std::size_t(width) * 4);
@@ -214,7 +262,7 @@ bool allOpaque(const QImage& image, int threads)
 {
     const std::vector<Band> bands = bandsOf(image.height(), image.bytesPerLine(), threads);
     std::atomic<bool> translucentFound{false};
-    forEachBand(int(bands.size()), threads, [&](int i) {
+    forEachBand(int(bands.size()), threads, [&](int i, int) {
         if (!rowsOpaque(image, bands[std::size_t(i)].firstRow, bands[std::size_t(i)].endRow, translucentFound))
             translucentFound = true;
     });
@@ -247,54 +295,179 @@ PixelSource pixelSource(const QImage& input, int threads)
 
 // ---- Row filters ----
 
+// Without branches, so that whole rows are filtered in vector registers.
 std::uint8_t paeth(int left, int up, int upLeft)
 {
-    const int p = left + up - upLeft;
-    const int pa = std::abs(p - left);
-    const int pb = std::abs(p - up);
-    const int pc = std::abs(p - upLeft);
-    return std::uint8_t(pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft);
+    const int pa = std::abs(up - upLeft);
+    const int pb = std::abs(left - upLeft);
+    const int pc = std::abs(left + up - 2 * upLeft);
+    const int upOrUpLeft = pb <= pc ? up : upLeft;
+    return std::uint8_t(pa <= pb && pa <= pc ? left : upOrUpLeft);
 }
 
-// Writes the filter type byte and the row filtered against `prior` (the row above, zeros
-// above the first row) to out[0...n].
-void filterRow(int type, const uchar* row, const uchar* prior, uchar* out, std::size_t n, std::size_t bpp)
+// Byte i of a row filtered with `type` against `prior` (the row above, zeros above the
+// first row), for i >= bpp.
+template <int type>
+uchar filteredByte(const uchar* row, const uchar* prior, std::size_t i, std::size_t bpp)
+{
+    if constexpr (type == PNG_FILTER_VALUE_NONE)
+        return row[i];
+    else if constexpr (type == PNG_FILTER_VALUE_SUB)
+        return uchar(row[i] - row[i - bpp]);
+    else if constexpr (type == PNG_FILTER_VALUE_UP)
+        return uchar(row[i] - prior[i]);
+    else if constexpr (type == PNG_FILTER_VALUE_AVG)
+        return uchar(row[i] - ((row[i - bpp] + prior[i]) >> 1));
+    else
+        return uchar(row[i] - paeth(row[i - bpp], prior[i], prior[i - bpp]));
+}
+
+// The first bpp bytes, which have no left neighbour: Sub leaves them, Avg and Paeth
+// predict from the byte above alone.
+template <int type>
+uchar filteredFirstByte(const uchar* row, const uchar* prior, std::size_t i)
+{
+    if constexpr (type == PNG_FILTER_VALUE_NONE || type == PNG_FILTER_VALUE_SUB)
+        return row[i];
+    else if constexpr (type == PNG_FILTER_VALUE_AVG)
+        return uchar(row[i] - (prior[i] >> 1));
+    else
+        return uchar(row[i] - prior[i]);
+}
+
+// A filtered byte as libpng weighs it when it picks a filter: its distance from zero
+// taken as a signed byte.
+uchar magnitude(uchar v) { return std::min(v, uchar(-v)); }
+
+#if defined(__SSE2__)
+
+// Paeth's predictions for 16 bytes at once, from their left, up and upper-left neighbours.
+__m128i paeth16(__m128i left, __m128i up, __m128i upLeft)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto half = [&](__m128i a, __m128i b, __m128i c) {
+        const __m128i bc = _mm_sub_epi16(b, c);
+        const __m128i ac = _mm_sub_epi16(a, c);
+        const __m128i abc = _mm_add_epi16(bc, ac);
+        const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+        const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+        const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
+        // b where pb <= pc, else c; then a where pa <= pb and pa <= pc.
+        const __m128i useC = _mm_cmpgt_epi16(pb, pc);
+        const __m128i upOrUpLeft = _mm_or_si128(_mm_andnot_si128(useC, b), _mm_and_si128(useC, c));
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        return _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, upOrUpLeft));
+    };
+    const __m128i low =
+        half(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(up, zero), _mm_unpacklo_epi8(upLeft, zero));
+    const __m128i high =
+        half(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(up, zero), _mm_unpackhi_epi8(upLeft, zero));
+    return _mm_packus_epi16(low, high);
+}
+
+__m128i load16(const uchar* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bytes i...i+15 (i >= bpp) filtered with Paeth.
+__m128i paethFiltered16(const uchar* row, const uchar* prior, std::size_t i, std::size_t bpp)
+{
+    return _mm_sub_epi8(load16(row + i), paeth16(load16(row + i - bpp), load16(prior + i), load16(prior + i - bpp)));
+}
+
+#endif
+
+// The magnitudes of bytes start...end-1 (start >= bpp) of a row filtered with `type`,
+// summed; Paeth's 16 at a time where the processor allows.
+template <int type>
+std::uint64_t filteredMagnitudes(const uchar* row, const uchar* prior, std::size_t start, std::size_t end,
+                                 std::size_t bpp)
+{
+    std::size_t i = start;
+    std::uint64_t sum = 0;
+#if defined(__SSE2__)
+    if constexpr (type == PNG_FILTER_VALUE_PAETH) {
+        __m128i sums = _mm_setzero_si128();
+        for (; i + 16 <= end; i += 16) {
+            const __m128i v = paethFiltered16(row, prior, i, bpp);
+            const __m128i magnitudes = _mm_min_epu8(v, _mm_sub_epi8(_mm_setzero_si128(), v));
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(magnitudes, _mm_setzero_si128()));
+        }
+        sum = std::uint64_t(_mm_cvtsi128_si64(sums)) + std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    std::uint32_t part = 0;
+    for (; i < end; ++i)
+        part += magnitude(filteredByte<type>(row, prior, i, bpp));
+    return sum + part;
+}
+
+template <int type>
+void filterRowAs(const uchar* row, const uchar* prior, uchar* out, std::size_t n, std::size_t bpp)
 {
     out[0] = uchar(type);
     uchar* f = out + 1;
+    for (std::size_t i = 0; i < bpp; ++i)
+        f[i] = filteredFirstByte<type>(row, prior, i);
+    std::size_t i = bpp;
+#if defined(__SSE2__)
+    if constexpr (type == PNG_FILTER_VALUE_PAETH)
+        for (; i + 16 <= n; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + i), paethFiltered16(row, prior, i, bpp));
+#endif
+    for (; i < n; ++i)
+        f[i] = filteredByte<type>(row, prior, i, bpp);
+}
+
+// libpng's measure of a filtered row, the sum of its magnitudes, summed no further than
+// to `limit`: a filter already worse than the best so far is left early.
+template <int type>
+std::uint64_t filterCost(const uchar* row, const uchar* prior, std::size_t n, std::size_t bpp, std::uint64_t limit)
+{
+    constexpr std::size_t stretch = 512;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < bpp; ++i)
+        sum += magnitude(filteredFirstByte<type>(row, prior, i));
+    for (std::size_t start = bpp; start < n && sum < limit; start += stretch)
+        sum += filteredMagnitudes<type>(row, prior, start, std::min(n, start + stretch), bpp);
+    return sum;
+}
+
+// Calls act(filter) with the filter type as a compile-time constant.
+template <typename Act>
+auto withFilterType(int type, Act act)
+{
     switch (type) {
     case PNG_FILTER_VALUE_NONE:
-        std::memcpy(f, row, n);
-        return;
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_NONE>());
     case PNG_FILTER_VALUE_SUB:
-        std::memcpy(f, row, bpp);
-        for (std::size_t i = bpp; i < n; ++i)
-            f[i] = uchar(row[i] - row[i - bpp]);
-        return;
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_SUB>());
     case PNG_FILTER_VALUE_UP:
-        for (std::size_t i = 0; i < n; ++i)
-            f[i] = uchar(row[i] - prior[i]);
-        return;
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_UP>());
     case PNG_FILTER_VALUE_AVG:
-        for (std::size_t i = 0; i < bpp; ++i)
-            f[i] = uchar(row[i] - (prior[i] >> 1));
-        for (std::size_t i = bpp; i < n; ++i)
-            f[i] = uchar(row[i] - ((row[i - bpp] + prior[i]) >> 1));
-        return;
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_AVG>());
     default:
-        for (std::size_t i = 0; i < bpp; ++i)
-            f[i] = uchar(row[i] - prior[i]);
-        for (std::size_t i = bpp; i < n; ++i)
-            f[i] = uchar(row[i] - paeth(row[i - bpp], prior[i], prior[i - bpp]));
-        return;
+        return act(std::integral_constant<int, PNG_FILTER_VALUE_PAETH>());
     }
 }
 
-// The filter types (PNG_FILTER_VALUE_*) a PNG_FILTER_* mask allows; none: no filtering.
+// Writes the filter type byte and the row filtered against `prior` to out[0...n].
+void filterRow(int type, const uchar* row, const uchar* prior, uchar* out, std::size_t n, std::size_t bpp)
+{
+    withFilterType(type, [&](auto filter) { filterRowAs<filter()>(row, prior, out, n, bpp); });
+}
+
+std::uint64_t filterCost(int type, const uchar* row, const uchar* prior, std::size_t n, std::size_t bpp,
+                         std::uint64_t limit)
+{
+    return withFilterType(type, [&](auto filter) { return filterCost<filter()>(row, prior, n, bpp, limit); });
+}
+
+// The filter types (PNG_FILTER_VALUE_*) a PNG_FILTER_* mask allows, the cheapest to weigh
+// first; none: no filtering.
 std::vector<int> filterTypes(int mask)
 {
     std::vector<int> types;
-    for (int type = PNG_FILTER_VALUE_NONE; type < PNG_FILTER_VALUE_LAST; ++type)
+    for (const int type : {PNG_FILTER_VALUE_UP, PNG_FILTER_VALUE_SUB, PNG_FILTER_VALUE_NONE, PNG_FILTER_VALUE_AVG,
+                           PNG_FILTER_VALUE_PAETH})
         if (mask & (PNG_FILTER_NONE << type))
             types.push_back(type);
     if (types.empty())
@@ -302,19 +475,10 @@ std::vector<int> filterTypes(int mask)
     return types;
 }
 
-// libpng's choice among several filters: the smallest sum of the bytes taken as signed.
-std::uint64_t signedSum(const uchar* filtered, std::size_t n)
-{
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        sum += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
-    return sum;
-}
-
 // ---- Bands as raw deflate ----
 
-// One band: deflated filtered rows ending on a byte boundary (sync flush), the last band
-// with the final block, and the Adler-32 of its filtered rows.
+// One band: deflated filtered rows ending on a byte boundary (as after a sync flush),
+// the last band with the final block, and the Adler-32 of its filtered rows.
 struct CompressedBand {
     std::vector<uchar> deflated;
     uLong adler = adler32(0, nullptr, 0);
@@ -322,97 +486,200 @@ struct CompressedBand {
     bool ok = false;
 };
 
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// Where the last block of a raw deflate stream starts and where its end-of-block code
+// ends, in bits from the start; nothing when the stream is not whole. zlib's inflate
+// stops at each block boundary for Z_BLOCK and tells how many bits of the last byte it
+// has not used.
+struct LastBlock {
+    std::size_t headerBit = 0;
+    std::size_t endBit = 0;
+};
+
+std::optional<LastBlock> findLastBlock(const std::vector<uchar>& deflated)
+{
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return std::nullopt;
+    const auto end = qScopeGuard([&] { inflateEnd(&z); });
+    z.next_in = const_cast<uchar*>(deflated.data());
+    z.avail_in = uInt(deflated.size());
+    std::array<uchar, 1 << 16> sink;
+    LastBlock last;
+    for (;;) {
+        z.next_out = sink.data();
+        z.avail_out = uInt(sink.size());
+        const int rc = inflate(&z, Z_BLOCK);
+        if (rc != Z_OK)
+            return std::nullopt; // the final block's end is met at a boundary first
+        const bool atBoundary = z.data_type & 128;
+        if (!atBoundary)
+            continue;
+        const std::size_t position = std::size_t(z.total_in) * 8 - std::size_t(z.data_type & 63);
+        if (z.data_type & 64) {
+            last.endBit = position;
+            return last;
+        }
+        last.headerBit = position;
+    }
+}
+
+// Turns a complete raw deflate stream into one that goes on: the final flag of its last
+// block cleared and an empty stored block after it, which ends on a byte boundary.
+bool continueStream(std::vector<uchar>& deflated)
+{
+    const std::optional<LastBlock> last = findLastBlock(deflated);
+    if (!last)
+        return false;
+    deflated[last->headerBit / 8] &= uchar(~(1u << (last->headerBit % 8)));
+    // The stored block's three header bits (not final, stored), zero up to the byte boundary.
+    deflated.resize((last->endBit + 7) / 8);
+    if (last->endBit % 8 != 0)
+        deflated.back() &= uchar((1u << (last->endBit % 8)) - 1);
+    const std::size_t unusedBits = deflated.size() * 8 - last->endBit;
+    if (unusedBits < 3)
+        deflated.push_back(0);
+    for (const uchar byte : {0x00, 0x00, 0xff, 0xff}) // LEN 0 and its complement
+        deflated.push_back(byte);
+    return true;
+}
+
+// Whether most filtered bytes of a band are zero, as in flat interface pictures: zlib's
+// run-length strategy compresses those smaller than libdeflate and with no walk over its
+// blocks to join the bands. (Photographs, with few zeros, go to libdeflate.)
+bool isMostlyFlat(const uchar* filtered, std::size_t size)
+{
+    std::size_t zeros = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        zeros += filtered[i] == 0;
+    return zeros * 2 > size;
+}
+
+// Raw deflate of `size` bytes by zlib at level 1 with run-length matches, the final block
+// for the last band, else ended on a byte boundary by a sync flush.
+bool runLengthDeflated(const uchar* data, std::size_t size, bool last, std::vector<uchar>& out)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
+        return false;
+    const auto end = qScopeGuard([&] { deflateEnd(&z); });
+    out.resize(deflateBound(&z, uLong(size)) + 16);
+    z.next_in = const_cast<uchar*>(data);
+    z.avail_in = uInt(size);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (last ? rc != Z_STREAM_END : rc != Z_OK || z.avail_in != 0)
+        return false;
+    out.resize(z.total_out);
+    return true;
+}
+
+// What one worker reuses from band to band: its compressor and buffers.
+struct BandScratch {
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    std::unique_ptr<uchar[]> filtered;
+    std::size_t filteredCapacity = 0;
+    std::unique_ptr<uchar[]> deflated;
+    std::size_t deflatedCapacity = 0;
+    std::vector<uchar> row;
+    std::vector<uchar> prior;
+
+    // At least `size` bytes of `buffer`, left as they are; new memory when they are too few.
+    static uchar* room(std::unique_ptr<uchar[]>& buffer, std::size_t& capacity, std::size_t size)
+    {
+        if (capacity < size) {
+            buffer.reset();
+            buffer.reset(new uchar[size]);
+            capacity = size;
+        }
+        return buffer.get();
+    }
+};
+
 class BandCompressor {
 public:
-    BandCompressor(const PixelSource& source, const PngEncoderSettings& settings)
-        : source_(source), settings_(settings), types_(filterTypes(settings.filter))
+    BandCompressor(const PixelSource& source, const PngEncoderSettings& settings, int workers)
+        : source_(source), settings_(settings), types_(filterTypes(settings.filter)), scratch_(std::size_t(workers))
     {
     }
 
-    void compress(Band band, bool last, CompressedBand& out) const
+    void compress(Band band, bool last, int worker, CompressedBand& out)
     {
         try {
-            out.ok = compressRows(band, last, out);
+            out.ok = compressRows(band, last, scratch_[std::size_t(worker)], out);
         } catch (const std::bad_alloc&) {
             out.ok = false;
         }
     }
 
 private:
-    bool compressRows(Band band, bool last, CompressedBand& out) const
+    bool compressRows(Band band, bool last, BandScratch& scratch, CompressedBand& out) const
     {
-        z_stream z{};
-        if (deflateInit2(&z, settings_.zlibLevel, Z_DEFLATED, -MAX_WBITS, 8, settings_.zlibStrategy) != Z_OK)
+        const std::size_t size = (source_.rowBytes() + 1) * std::size_t(band.endRow - band.firstRow);
+        const uchar* filtered = BandScratch::room(scratch.filtered, scratch.filteredCapacity, size);
+        filterRows(band, scratch);
+        out.adler = libdeflate_adler32(std::uint32_t(out.adler), filtered, size);
+        out.filteredBytes = qsizetype(size);
+        if (isMostlyFlat(filtered, size))
+            return runLengthDeflated(filtered, size, last, out.deflated);
+        if (!scratch.compressor)
+            scratch.compressor.reset(libdeflate_alloc_compressor(settings_.level));
+        if (!scratch.compressor)
             return false;
-        const auto end = qScopeGuard([&] { deflateEnd(&z); });
-
-        const std::size_t n = source_.rowBytes();
-        const std::size_t bpp = std::size_t(source_.bytesPerPixel());
-        std::vector<uchar> row(n);
-        std::vector<uchar> prior(n, 0);
-        std::vector<uchar> filtered((n + 1) * types_.size());
-        if (band.firstRow > 0)
-            packRow(source_, band.firstRow - 1, prior.data());
-
-        const std::size_t rawBytes = (n + 1) * std::size_t(band.endRow - band.firstRow);
-        out.deflated.resize(std::max<std::size_t>(rawBytes / 16, 4096));
-        z.next_out = out.deflated.data();
-        z.avail_out = uInt(out.deflated.size());
-        for (int y = band.firstRow; y < band.endRow; ++y) {
-            packRow(source_, y, row.data());
-            const uchar* filteredRow = filter(row.data(), prior.data(), filtered.data(), n, bpp);
-            out.adler = adler32(out.adler, filteredRow, uInt(n + 1));
-            out.filteredBytes += qsizetype(n + 1);
-            const int flush = y + 1 < band.endRow ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-            z.next_in = const_cast<uchar*>(filteredRow);
-            z.avail_in = uInt(n + 1);
-            if (!deflateAll(z, flush, out.deflated))
-                return false;
-            std::swap(row, prior);
-        }
-        out.deflated.resize(z.total_out);
-        return true;
+        const std::size_t bound = libdeflate_deflate_compress_bound(scratch.compressor.get(), size);
+        uchar* deflated = BandScratch::room(scratch.deflated, scratch.deflatedCapacity, bound);
+        const std::size_t deflatedSize =
+            libdeflate_deflate_compress(scratch.compressor.get(), filtered, size, deflated, bound);
+        if (deflatedSize == 0)
+            return false;
+        out.deflated.reserve(deflatedSize + 5);
+        out.deflated.assign(deflated, deflated + deflatedSize);
+        return last || continueStream(out.deflated);
     }
 
-    const uchar* filter(const uchar* row, const uchar* prior, uchar* candidates, std::size_t n, std::size_t bpp) const
+    // The band's rows into scratch.filtered, each packed and filtered behind its filter
+    // type byte.
+    void filterRows(Band band, BandScratch& scratch) const
     {
-        filterRow(types_[0], row, prior, candidates, n, bpp);
+        const std::size_t n = source_.rowBytes();
+        const std::size_t bpp = std::size_t(source_.bytesPerPixel());
+        scratch.row.resize(n);
+        scratch.prior.assign(n, 0);
+        if (band.firstRow > 0)
+            packRow(source_, band.firstRow - 1, scratch.prior.data());
+        uchar* out = scratch.filtered.get();
+        for (int y = band.firstRow; y < band.endRow; ++y, out += n + 1) {
+            packRow(source_, y, scratch.row.data());
+            filterRow(bestFilter(scratch.row.data(), scratch.prior.data(), n, bpp), scratch.row.data(),
+                      scratch.prior.data(), out, n, bpp);
+            std::swap(scratch.row, scratch.prior);
+        }
+    }
+
+    int bestFilter(const uchar* row, const uchar* prior, std::size_t n, std::size_t bpp) const
+    {
         if (types_.size() == 1)
-            return candidates;
-        const uchar* best = candidates;
-        std::uint64_t bestSum = signedSum(candidates + 1, n);
-        for (std::size_t i = 1; i < types_.size(); ++i) {
-            uchar* candidate = candidates + i * (n + 1);
-            filterRow(types_[i], row, prior, candidate, n, bpp);
-            const std::uint64_t sum = signedSum(candidate + 1, n);
-            if (sum < bestSum) {
-                best = candidate;
-                bestSum = sum;
+            return types_.front();
+        int best = types_.front();
+        std::uint64_t bestCost = UINT64_MAX;
+        for (const int type : types_) {
+            const std::uint64_t cost = filterCost(type, row, prior, n, bpp, bestCost);
+            if (cost < bestCost) {
+                best = type;
+                bestCost = cost;
             }
         }
         return best;
     }
 
-    // Deflates all pending input with `flush`, growing the output as needed.
-    static bool deflateAll(z_stream& z, int flush, std::vector<uchar>& deflated)
-    {
-        for (;;) {
-            if (z.avail_out == 0) {
-                deflated.resize(deflated.size() * 2);
-                z.next_out = deflated.data() + z.total_out;
-                z.avail_out = uInt(std::min<std::size_t>(deflated.size() - z.total_out, UINT32_MAX));
-            }
-            const int rc = deflate(&z, flush);
-            if (rc == Z_STREAM_ERROR)
-                return false;
-            if (flush == Z_FINISH ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0)
-                return true;
-        }
-    }
-
     const PixelSource& source_;
     const PngEncoderSettings& settings_;
     std::vector<int> types_;
+    std::vector<BandScratch> scratch_; // one for each worker
 };
 
 // ---- The file ----
@@ -535,14 +802,12 @@ private:
     uLong crc_ = 0;
 };
 
-// The two bytes zlib would start the stream with at this setting (window of 32 KiB).
+// The two bytes that start a zlib stream with a window of 32 KiB, its level flags as
+// zlib would set them for this level.
 std::array<uchar, 2> zlibHeader(const PngEncoderSettings& settings)
 {
-    const int level = settings.zlibLevel;
-    const int levelFlags = settings.zlibStrategy >= Z_HUFFMAN_ONLY || level < 2 ? 0
-                           : level < 6                                          ? 1
-                           : level == 6                                         ? 2
-                                                                                : 3;
+    const int level = settings.level;
+    const int levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     const int cmf = 0x78;
     int flg = levelFlags << 6;
     flg += 31 - (cmf * 256 + flg) % 31;
@@ -609,9 +874,10 @@ std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, con
 
     const std::vector<Band> bands = bandsOf(image.height(), qsizetype(source.rowBytes()) + 1, threads);
     std::vector<CompressedBand> compressed(bands.size());
-    const BandCompressor compressor(source, settings);
-    forEachBand(int(bands.size()), threads, [&](int i) {
-        compressor.compress(bands[std::size_t(i)], std::size_t(i) + 1 == bands.size(), compressed[std::size_t(i)]);
+    BandCompressor compressor(source, settings, threads);
+    forEachBand(int(bands.size()), threads, [&](int i, int worker) {
+        compressor.compress(bands[std::size_t(i)], std::size_t(i) + 1 == bands.size(), worker,
+                            compressed[std::size_t(i)]);
     });
     if (!std::all_of(compressed.begin(), compressed.end(), [](const CompressedBand& b) { return b.ok; }))
         return std::nullopt;

@@ -1,9 +1,10 @@
 #pragma once
-// PNG writing tuned for screenshots: one fixed row filter and a fast zlib setting instead
-// of libpng's per-row filter search at level 6, which spends most of its time for a few
-// per cent of size on flat interface pictures. Large pictures are compressed in bands of
-// rows on several threads and joined into one zlib stream, so a full 5K screen encodes in
-// a fraction of the time one thread takes.
+// PNG writing tuned for screenshots: libpng's choice of row filter, row by row, then
+// fast compressors instead of zlib at level 6, which spends most of its time for a few per
+// cent of size: zlib's run-length deflate for flat interface pictures, libdeflate at a low
+// level for photographs. Large pictures are compressed in bands of rows on several
+// threads and joined into one zlib stream, so a full 5K screen encodes in a fraction of
+// the time one thread takes.
 
 #include <QByteArray>
 #include <QImage>
@@ -15,12 +16,10 @@ namespace vorlix {
 
 struct PngEncoderSettings {
     int filter;         // PNG_FILTER_* mask: one bit = a fixed filter, several = the best of them per row
-    int zlibLevel;      // 0...9
-    int zlibStrategy;   // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE...
+    int level;          // libdeflate's compression level for bands that are not flat, 0...12
     int maxThreads = 0; // threads compressing bands, the calling one included; 0: the global pool's size
 
-    static PngEncoderSettings fast();     // what encode() uses
-    static PngEncoderSettings thorough(); // libpng's defaults: adaptive filters, level 6
+    static PngEncoderSettings fast(); // what encode() uses
 };
 
 // Bytes of filtered rows (one filter byte and the pixels) each band holds at least: a

@@ -234,8 +234,41 @@ Rect JsonValue::toRect() const
     return Rect(element(0).toPoint(), element(1).toSize());
 }
 
+namespace {
+
+// Whether arrays and objects nest deeper than the cap, outside strings.
+bool nestsTooDeep(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maximumNestingDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Json parseJson(std::string_view text)
 {
+    if (nestsTooDeep(text))
+        throw DecodeError(DecodeErrorKind::dataCorrupted, {},
+                          "The given data was not valid JSON. Arrays and objects nest too deeply.");
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {

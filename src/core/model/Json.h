@@ -130,7 +130,13 @@ private:
     bool m_isElement = false;
 };
 
-// Parses JSON text; a syntax error becomes a dataCorrupted DecodeError at the root.
+// Arrays and objects nested deeper than this make JSON text damaged. Our records nest
+// about eight levels; the cap keeps hostile text (a document, a history record, data on
+// the clipboard) from costing gigabytes of parsed values.
+inline constexpr int maximumNestingDepth = 64;
+
+// Parses JSON text; a syntax error, or nesting deeper than maximumNestingDepth, becomes
+// a dataCorrupted DecodeError at the root. Nesting is checked before anything is parsed.
 Json parseJson(std::string_view text);
 
 // ---- Encoding helpers for platform values -------------------------------------------

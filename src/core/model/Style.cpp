@@ -209,12 +209,34 @@ constexpr auto styleFields = std::tuple{
 };
 static_assert(std::tuple_size_v<decltype(styleFields)> == 31);
 
+// Where drawing a number still makes sense, and stays cheap: fonts and strokes of a
+// million points keep the text and path engines busy for seconds. The inspectors' own
+// ranges lie well inside these, so no style made here ever changes when read back.
+struct DrawableRange {
+    double Style::*member;
+    double lowest;
+    double highest;
+};
+constexpr DrawableRange drawableRanges[] = {
+    {.member = &Style::lineWidth, .lowest = 0, .highest = 1000},
+    {.member = &Style::fillOpacity, .lowest = 0, .highest = 1},
+    {.member = &Style::opacity, .lowest = 0, .highest = 1},
+    {.member = &Style::cornerRadius, .lowest = 0, .highest = 10'000},
+    {.member = &Style::filterIntensity, .lowest = 0, .highest = 1000},
+    {.member = &Style::arrowHeadScale, .lowest = 0, .highest = 100},
+    {.member = &Style::arrowTaper, .lowest = 0, .highest = 1},
+    {.member = &Style::fontSize, .lowest = 1, .highest = 1000},
+};
+
 } // namespace
 
 Style JsonCoding<Style>::decode(const JsonValue& v)
 {
     Style s;
     decodeFields(v, s, styleFields);
+    // Whoever wrote the data, each number is brought into the range it can be drawn in.
+    for (const DrawableRange& range : drawableRanges)
+        s.*range.member = std::clamp(s.*range.member, range.lowest, range.highest);
     return s;
 }
 

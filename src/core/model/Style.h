@@ -1,7 +1,9 @@
 #pragma once
 // The drawing options of one annotation. Lengths are canvas points. The field
 // defaults are the default style of a line, and also what decoding puts in place
-// of a missing key: an empty JSON object decodes to a line's default style.
+// of a missing key: an empty JSON object decodes to a line's default style. Decoding
+// brings each number into the range it can be drawn in (a line width, a font size or an
+// effect's strength up to 1000 points, opacities and the arrow's taper within 0...1).
 
 #include "core/model/AnnotationKind.h"
 #include "core/model/Color.h"

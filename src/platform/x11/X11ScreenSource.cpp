@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
@@ -16,16 +17,21 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace vorlix {
 
 namespace {
 
-// Windows smaller than this, in logical pixels, are not offered for picking.
-constexpr int smallestWindowSide = 40;
+// Windows this narrow or low, in logical pixels, or this nearly transparent, are not offered
+// for picking.
+constexpr int largestUnpickableSide = 40;
+constexpr double largestUnpickableOpacity = 0.05;
 
 // A screen with the rectangle of the root window it shows, in device pixels.
 struct Monitor {
@@ -44,6 +50,9 @@ struct Atoms {
     xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_atom_t wmStateHidden = XCB_ATOM_NONE;
     xcb_atom_t windowType = XCB_ATOM_NONE;
+    xcb_atom_t windowOpacity = XCB_ATOM_NONE;
+    xcb_atom_t gtkApplicationId = XCB_ATOM_NONE;
+    xcb_atom_t kdeDesktopFile = XCB_ATOM_NONE;
     // The kinds of window a user picks; docks, desktops, menus and tooltips are not.
     std::array<xcb_atom_t, 3> pickableTypes{};
 };
@@ -68,6 +77,9 @@ Atoms internAtoms(xcb_connection_t* connection)
                            "_NET_WM_STATE",
                            "_NET_WM_STATE_HIDDEN",
                            "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_OPACITY",
+                           "_GTK_APPLICATION_ID",
+                           "_KDE_NET_WM_DESKTOP_FILE",
                            "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_DIALOG",
                            "_NET_WM_WINDOW_TYPE_UTILITY"};
@@ -79,17 +91,14 @@ Atoms internAtoms(xcb_connection_t* connection)
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
-    return {atoms[0],
-            atoms[1],
-            atoms[2],
-            atoms[3],
-            atoms[4],
-            atoms[5],
-            atoms[6],
-            atoms[7],
-            atoms[8],
-            atoms[9],
-            {atoms[10], atoms[11], atoms[12]}};
+    return {atoms[0], atoms[1], atoms[2], atoms[3],  atoms[4],  atoms[5],  atoms[6],
+            atoms[7], atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], {atoms[13], atoms[14], atoms[15]}};
+}
+
+std::int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // A System V shared memory segment this client and the server both map. Images wrap it
@@ -99,6 +108,10 @@ struct SharedSegment {
     xcb_shm_seg_t id = 0;
     void* address = nullptr;
     std::size_t size = 0;
+    // When the last image over it let go of it (steadyMilliseconds), on whichever thread.
+    std::atomic<std::int64_t> freeSince{0};
+    // Filled ahead of a first grab and not used since: kept however long that takes.
+    bool prepared = false;
 
     SharedSegment() = default;
     SharedSegment(const SharedSegment&) = delete;
@@ -110,20 +123,31 @@ struct SharedSegment {
     }
 };
 
-void releaseSegment(void* holder) { delete static_cast<std::shared_ptr<SharedSegment>*>(holder); }
+void releaseSegment(void* holder)
+{
+    auto* segment = static_cast<std::shared_ptr<SharedSegment>*>(holder);
+    (*segment)->freeSince = steadyMilliseconds();
+    delete segment;
+}
 
 // A new segment pays for its first touch of every page (about 190 ms for a 5K screen
-// under Xvfb); a reused one costs a copy (4 ms). So segments are kept for the next grabs.
+// under Xvfb); a reused one costs a copy (4 ms). So a few segments are kept for the next
+// grabs, but not for long: one that no image has held for a while is given back.
 constexpr std::size_t keptFreeSegments = 2;
 
 class X11ScreenSource final : public ScreenSource {
 public:
-    X11ScreenSource(xcb_connection_t* connection, const xcb_screen_t* screen, bool sharedMemory)
+    X11ScreenSource(xcb_connection_t* connection, const xcb_screen_t* screen, bool sharedMemory,
+                    std::chrono::milliseconds keepFreeSegmentsFor)
         : m_connection(connection),
           m_root(screen->root),
           m_rootSize(screen->width_in_pixels, screen->height_in_pixels),
-          m_atoms(internAtoms(connection))
+          m_atoms(internAtoms(connection)),
+          m_keepFreeSegmentsFor(keepFreeSegmentsFor)
     {
+        // Checked a few times within the time a free segment is kept.
+        m_segmentSweep.setInterval(std::max(m_keepFreeSegmentsFor / 4, std::chrono::milliseconds(50)));
+        QObject::connect(&m_segmentSweep, &QTimer::timeout, [this] { releaseSegmentsFreeTooLong(); });
         m_hasShm = sharedMemory && hasExtension(&xcb_shm_id);
         m_hasComposite = hasExtension(&xcb_composite_id);
         m_hasRandr = hasExtension(&xcb_randr_id);
@@ -154,6 +178,7 @@ public:
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override;
     std::optional<QImage> grabWindow(std::uint32_t window) override;
     void activateWindow(std::uint32_t window) override;
+    void prepareGrabs() override;
 
 private:
     bool hasExtension(xcb_extension_t* extension) const
@@ -171,8 +196,15 @@ private:
     }
     std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type) const;
     std::optional<Extents> extents(xcb_window_t window, xcb_atom_t atom) const;
+    // A text property of UTF8_STRING type; empty when the window has none.
+    QString utf8Text(xcb_window_t window, xcb_atom_t atom) const;
     QString title(xcb_window_t window) const;
+    // The class half of WM_CLASS; empty when the window has none.
+    QString className(xcb_window_t window) const;
     QString ownerName(xcb_window_t window, std::optional<std::int64_t> pid) const;
+    QString applicationID(xcb_window_t window) const;
+    // _NET_WM_WINDOW_OPACITY from 0 to 1; nullopt when the window sets none.
+    std::optional<double> opacity(xcb_window_t window) const;
     // The window's rectangle on the root, in device pixels; nullopt when it is gone.
     std::optional<QRect> rootGeometry(xcb_window_t window) const;
     // The child of the root that holds `window` (its window-manager frame, or itself).
@@ -184,6 +216,7 @@ private:
     QImage sharedImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format);
     // A segment of at least `size` bytes that no image holds; nullptr when none can be made.
     std::shared_ptr<SharedSegment> freeSegment(std::size_t size);
+    void releaseSegmentsFreeTooLong();
     QImage plainImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format) const;
 
     xcb_connection_t* m_connection;
@@ -194,6 +227,8 @@ private:
     bool m_hasComposite = false;
     bool m_hasRandr = false;
     std::vector<std::shared_ptr<SharedSegment>> m_segments;
+    std::chrono::milliseconds m_keepFreeSegmentsFor;
+    QTimer m_segmentSweep; // runs while there are segments
 };
 
 // The device pixel ratio and logical geometry Qt gives the monitor: the QScreen of the same
@@ -273,12 +308,21 @@ std::optional<Extents> X11ScreenSource::extents(xcb_window_t window, xcb_atom_t 
     return Extents{int(values[0]), int(values[1]), int(values[2]), int(values[3])};
 }
 
+QString X11ScreenSource::utf8Text(xcb_window_t window, xcb_atom_t atom) const
+{
+    if (atom == XCB_ATOM_NONE)
+        return {};
+    Reply<xcb_get_property_reply_t> text = property(window, atom, m_atoms.utf8String);
+    if (!text || text->type != m_atoms.utf8String || text->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(text.get())),
+                             xcb_get_property_value_length(text.get()));
+}
+
 QString X11ScreenSource::title(xcb_window_t window) const
 {
-    if (Reply<xcb_get_property_reply_t> name = property(window, m_atoms.wmName, m_atoms.utf8String);
-        name && name->type == m_atoms.utf8String && name->format == 8)
-        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                 xcb_get_property_value_length(name.get()));
+    if (QString name = utf8Text(window, m_atoms.wmName); !name.isEmpty())
+        return name;
     if (Reply<xcb_get_property_reply_t> name = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
         name && name->type == XCB_ATOM_STRING && name->format == 8)
         return QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(name.get())),
@@ -286,7 +330,7 @@ QString X11ScreenSource::title(xcb_window_t window) const
     return {};
 }
 
-QString X11ScreenSource::ownerName(xcb_window_t window, std::optional<std::int64_t> pid) const
+QString X11ScreenSource::className(xcb_window_t window) const
 {
     // WM_CLASS holds the instance and then the class, each ended by a zero byte.
     if (Reply<xcb_get_property_reply_t> names = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
@@ -294,15 +338,39 @@ QString X11ScreenSource::ownerName(xcb_window_t window, std::optional<std::int64
         const QByteArray value(static_cast<const char*>(xcb_get_property_value(names.get())),
                                xcb_get_property_value_length(names.get()));
         const QList<QByteArray> parts = value.split('\0');
-        if (parts.size() > 1 && !parts[1].isEmpty())
+        if (parts.size() > 1)
             return QString::fromLocal8Bit(parts[1]);
     }
+    return {};
+}
+
+QString X11ScreenSource::ownerName(xcb_window_t window, std::optional<std::int64_t> pid) const
+{
+    if (QString name = className(window); !name.isEmpty())
+        return name;
     if (!pid)
         return {};
     QFile command(QStringLiteral("/proc/%1/comm").arg(*pid));
     if (!command.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLocal8Bit(command.readAll().trimmed());
+}
+
+QString X11ScreenSource::applicationID(xcb_window_t window) const
+{
+    // GTK and Qt name the program by its desktop file where they know it.
+    for (const xcb_atom_t atom : {m_atoms.gtkApplicationId, m_atoms.kdeDesktopFile})
+        if (QString id = utf8Text(window, atom); !id.isEmpty())
+            return id;
+    return className(window);
+}
+
+std::optional<double> X11ScreenSource::opacity(xcb_window_t window) const
+{
+    const std::vector<std::uint32_t> value = cardinals(window, m_atoms.windowOpacity, XCB_ATOM_CARDINAL);
+    if (value.empty())
+        return std::nullopt;
+    return double(value.front()) / double(std::numeric_limits<std::uint32_t>::max());
 }
 
 std::optional<QRect> X11ScreenSource::rootGeometry(xcb_window_t window) const
@@ -373,6 +441,7 @@ std::optional<WindowInfo> X11ScreenSource::describe(xcb_window_t window, const s
     if (const std::vector<std::uint32_t> pid = cardinals(window, m_atoms.wmPid, XCB_ATOM_CARDINAL); !pid.empty())
         info.pid = pid.front();
     info.ownerName = ownerName(window, info.pid);
+    info.applicationID = applicationID(window);
     info.ours = info.pid == std::int64_t(getpid());
     return info;
 }
@@ -421,9 +490,11 @@ std::vector<WindowInfo> X11ScreenSource::windowsFrontToBack(const std::set<std::
                        m_atoms.pickableTypes.end();
             }))
             continue;
+        if (const std::optional<double> alpha = opacity(stacking[i]); alpha && *alpha <= largestUnpickableOpacity)
+            continue;
         std::optional<WindowInfo> info = describe(stacking[i], shown);
-        if (!info || info->ours || info->frame.width() < smallestWindowSide ||
-            info->frame.height() < smallestWindowSide)
+        if (!info || info->ours || info->frame.width() <= largestUnpickableSide ||
+            info->frame.height() <= largestUnpickableSide)
             continue;
         windows.push_back(std::move(*info));
     }
@@ -521,6 +592,16 @@ std::optional<QImage> X11ScreenSource::grabWindow(std::uint32_t window)
     return picture;
 }
 
+void X11ScreenSource::prepareGrabs()
+{
+    const std::uint8_t depth = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root_depth;
+    for (const Monitor& monitor : monitors())
+        image(m_root, monitor.pixels, depth);
+    for (const std::shared_ptr<SharedSegment>& segment : m_segments)
+        if (segment.use_count() == 1)
+            segment->prepared = true;
+}
+
 QImage X11ScreenSource::image(xcb_drawable_t drawable, const QRect& pixels, std::uint8_t depth)
 {
     QImage::Format format = QImage::Format_Invalid;
@@ -548,8 +629,10 @@ std::shared_ptr<SharedSegment> X11ScreenSource::freeSegment(std::size_t size)
         return true;
     });
     for (const std::shared_ptr<SharedSegment>& segment : m_segments)
-        if (segment.use_count() == 1 && segment->size >= size)
+        if (segment.use_count() == 1 && segment->size >= size) {
+            segment->prepared = false;
             return segment;
+        }
 
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (id < 0)
@@ -574,7 +657,22 @@ std::shared_ptr<SharedSegment> X11ScreenSource::freeSegment(std::size_t size)
         return nullptr;
     }
     m_segments.push_back(segment);
+    m_segmentSweep.start();
     return segment;
+}
+
+void X11ScreenSource::releaseSegmentsFreeTooLong()
+{
+    const std::int64_t now = steadyMilliseconds();
+    std::erase_if(m_segments, [&](const std::shared_ptr<SharedSegment>& segment) {
+        if (segment.use_count() > 1 || segment->prepared || now - segment->freeSince < m_keepFreeSegmentsFor.count())
+            return false;
+        xcb_shm_detach(m_connection, segment->id);
+        return true;
+    });
+    xcb_flush(m_connection);
+    if (m_segments.empty())
+        m_segmentSweep.stop();
 }
 
 QImage X11ScreenSource::sharedImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format)
@@ -616,7 +714,7 @@ QImage X11ScreenSource::plainImage(xcb_drawable_t drawable, const QRect& pixels,
 
 } // namespace
 
-std::unique_ptr<ScreenSource> makeX11ScreenSource(bool sharedMemory)
+std::unique_ptr<ScreenSource> makeX11ScreenSource(bool sharedMemory, std::chrono::milliseconds keepFreeSegmentsFor)
 {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
@@ -624,7 +722,7 @@ std::unique_ptr<ScreenSource> makeX11ScreenSource(bool sharedMemory)
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (screens.rem == 0)
         return nullptr;
-    return std::make_unique<X11ScreenSource>(connection, screens.data, sharedMemory);
+    return std::make_unique<X11ScreenSource>(connection, screens.data, sharedMemory, keepFreeSegmentsFor);
 }
 
 } // namespace vorlix

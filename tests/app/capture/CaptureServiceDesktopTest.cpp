@@ -116,6 +116,22 @@ TEST_F(CaptureOnDesktop, FullScreenEqualsTheScreen)
     EXPECT_EQ(shot->kind, CaptureKind::fullScreen);
 }
 
+// The shot's pixels are its own: the grab's shared memory is free for the next grab (and
+// to be given back) while the shot lives on.
+TEST_F(CaptureOnDesktop, AShotLeavesTheGrabsSharedMemoryFree)
+{
+    const std::optional<CapturedShot> shot = shotOf(start(service.captureFullScreen()).wait());
+    ASSERT_TRUE(shot);
+    const QSize size = source->screens().front().geometry.size();
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    EXPECT_EQ(sharedMappingsOf(bytes), 1);
+    const ScreenGrab again = source->grabScreen(source->screens().front());
+    ASSERT_TRUE(std::holds_alternative<QImage>(again));
+    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "the next grab reuses the memory";
+    EXPECT_EQ(shot->image.convertToFormat(QImage::Format_RGB32),
+              std::get<QImage>(again).convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(CaptureOnDesktop, PickedWindowGivesItsOwnPixelsWhereAnotherCoversIt)
 {
     const xcb_window_t covered = other.show(QRect(100, 100, 240, 160), Qt::red, "covered", 5151, true);

@@ -151,7 +151,8 @@ WindowInfo window(std::uint32_t id, std::optional<std::int64_t> pid, const QStri
                       .frame = QRect(10, 10, 60, 30),
                       .pid = pid,
                       .ours = ours,
-                      .ownerName = owner};
+                      .ownerName = owner,
+                      .applicationID = {}};
 }
 
 class CaptureServiceTest : public testing::Test {
@@ -318,8 +319,8 @@ TEST_F(CaptureServiceTest, PickedWindowsAreShotInOrderSkippingClosedOnes)
     EXPECT_EQ(shots[1].image.pixel(0, 0), QColor(Qt::red).rgb());
     EXPECT_EQ(shots[0].kind, CaptureKind::window);
     EXPECT_EQ(shots[1].kind, CaptureKind::window);
-    EXPECT_EQ(shots[0].sourceApp, (SourceApplication{std::nullopt, "", 13}));
-    EXPECT_EQ(shots[1].sourceApp, (SourceApplication{500, "editor", 11}));
+    EXPECT_EQ(shots[0].sourceApp, (SourceApplication{std::nullopt, "", 13, {}}));
+    EXPECT_EQ(shots[1].sourceApp, (SourceApplication{500, "editor", 11, {}}));
     EXPECT_GE(script.closes, 1);
 
     answer(WindowsChosen{{12}});
@@ -361,7 +362,7 @@ TEST_F(CaptureServiceTest, ARequestWhileCapturingIsDroppedAndTheRunningCaptureGo
     const std::optional<CapturedShot> shot = shotOf(waited(running));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->kind, CaptureKind::area);
-    EXPECT_EQ(shot->sourceApp, (SourceApplication{500, "editor", 11}));
+    EXPECT_EQ(shot->sourceApp, (SourceApplication{500, "editor", 11, {}}));
     EXPECT_FALSE(service->isCapturing());
 }
 
@@ -500,13 +501,18 @@ TEST_F(CaptureServiceTest, AShotThatCannotBeEncodedFailsAndClearsTheFlag)
     EXPECT_FALSE(service->isCapturing());
 }
 
-TEST_F(CaptureServiceTest, ActiveWindowShotIsTheProgramsFrontWindowAndOursOnlyBeeps)
+TEST_F(CaptureServiceTest, ActiveWindowShotIsTheProgramsFrontListedWindowElseABeep)
 {
     int beeps = 0;
     Beeper::Override countBeeps([&] { ++beeps; });
+    WindowInfo classed = window(21, 500, "editor");
+    classed.applicationID = "org.example.Editor";
     source.addWindow(window(20, 600, "other"), plain(QSize(60, 30), Qt::green));
-    source.addWindow(window(21, 500, "editor"), plain(QSize(60, 30), Qt::red));
+    source.addWindow(classed, plain(QSize(60, 30), Qt::red));
     source.addWindow(window(22, 500, "editor"), plain(QSize(60, 30), Qt::blue));
+    source.addWindow(window(23, {}, "anonimo"), plain(QSize(60, 30), Qt::yellow));
+    source.addWindow(window(24, {}, "anonimo"), plain(QSize(60, 30), Qt::cyan), false);
+    source.addWindow(window(25, 800, "palette"), plain(QSize(60, 30), Qt::magenta), false);
     source.addWindow(window(30, 700, "vorlix", true), plain(QSize(60, 30), Qt::black));
 
     source.setActiveWindow(22);
@@ -514,17 +520,26 @@ TEST_F(CaptureServiceTest, ActiveWindowShotIsTheProgramsFrontWindowAndOursOnlyBe
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->kind, CaptureKind::window);
     EXPECT_EQ(shot->image.pixel(0, 0), QColor(Qt::red).rgb());
-    EXPECT_EQ(shot->sourceApp, (SourceApplication{500, "editor", 21}));
+    EXPECT_EQ(shot->sourceApp, (SourceApplication{500, "editor", 21, "org.example.Editor"}));
+    // A window that names no process stands for its program alone.
+    source.setActiveWindow(23);
+    const std::optional<CapturedShot> anonymous = shotOf(waited(service->captureActiveWindow()));
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->image.pixel(0, 0), QColor(Qt::yellow).rgb());
     EXPECT_EQ(beeps, 0);
 
+    // Ours, none, and programs with no window that could be picked: a beep and nothing taken.
     for (const std::optional<std::uint32_t> active :
-         {std::optional<std::uint32_t>(30), std::optional<std::uint32_t>()}) {
+         {std::optional<std::uint32_t>(30), std::optional<std::uint32_t>(), std::optional<std::uint32_t>(24),
+          std::optional<std::uint32_t>(25)}) {
+        SCOPED_TRACE(active.value_or(0));
         source.setActiveWindow(active);
         const int grabs = source.grabCount();
+        const int beepsBefore = beeps;
         EXPECT_EQ(shotOf(waited(service->captureActiveWindow())), std::nullopt);
         EXPECT_EQ(source.grabCount(), grabs);
+        EXPECT_EQ(beeps, beepsBefore + 1);
     }
-    EXPECT_EQ(beeps, 2);
     EXPECT_FALSE(service->isCapturing());
 
     // A capture that begins while our own window is active belongs to no program.

@@ -122,7 +122,8 @@ protected:
                                  .frame = QRect(0, 0, 400, 300),
                                  .pid = 4242,
                                  .ours = false,
-                                 .ownerName = "reader"};
+                                 .ownerName = "reader",
+                                 .applicationID = {}};
     }
 
     std::unique_ptr<CaptureService> makeService(std::optional<SelectionResult> result)

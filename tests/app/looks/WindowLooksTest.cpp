@@ -294,11 +294,12 @@ TEST_F(WindowLooks, TheTrayMenuAndItsSubmenus)
         }
         return entries;
     };
-    tray.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
+    tray.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject*,
+                                const ThumbnailCompletion& done) {
         // Wide, tall and square shots.
         const int n = entry.id == uuid(101) ? 1 : entry.id == uuid(102) ? 2 : 0;
         const QSize sizes[] = {{160, 100}, {20, 160}, {120, 120}};
-        return sampleShot(sizes[n]).scaled(sizes[n].boundedTo({maxPixelSize, maxPixelSize}));
+        done(sampleShot(sizes[n]).scaled(sizes[n].boundedTo({maxPixelSize, maxPixelSize})));
     };
     tray.sources.hasLastArea = [] { return true; };
     tray.sources.hasPinnedImages = [] { return true; };

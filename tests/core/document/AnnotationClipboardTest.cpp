@@ -25,12 +25,14 @@ TEST(AnnotationClipboard, DecodesStrictlyAndRefusesLaterVersions)
     for (const char* bad : {R"([{"kind": "rectangle", "points": [], "style": {}}])",
                             R"([{"kind": "rectangle", "points": [], "text": ""}])",
                             R"([{"kind": "square", "points": [], "text": "", "style": {}}])",
-                            R"([{"kind": "line", "points": [[0, 1e300]], "text": "", "style": {}}])",
-                            R"([{"kind": "text", "points": [[0, 0]], "text": "a", "style": {"fontSize": 1e6}}])"}) {
+                            R"([{"kind": "line", "points": [[0, 1e300]], "text": "", "style": {}}])"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(AnnotationClipboard::decode(clipboardJson(bad)));
     }
     EXPECT_FALSE(AnnotationClipboard::decode("not json"));
+    // Data nested deeper than any clipboard of ours is refused before it is parsed.
+    const std::string deep = std::string(8 << 20, '[') + std::string(8 << 20, ']');
+    EXPECT_FALSE(AnnotationClipboard::decode(clipboardJson(deep)));
 }
 
 TEST(AnnotationClipboard, RefusesMoreThanItTakes)

@@ -2,11 +2,13 @@
 #include "core/formats/PngChunks.h"
 #include "core/imaging/ImageCoding.h"
 
+#include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,19 @@ TEST_F(HistoryStoreTest, PngsWithoutARecordGetAStableRecordFromTheFile)
     EXPECT_EQ(store.entry(QDir(folder).filePath(u"manca.png"_s)), std::nullopt);
 }
 
+// Whatever a program or window calls itself, the record written fits what a reader takes.
+TEST_F(HistoryStoreTest, ARecordTooLongToReadBackIsWrittenWithoutItsFreeTexts)
+{
+    HistoryEntry e = shot(shotTime);
+    e.sourceAppName = QString(PngChunks::maximumDescriptionLength, u'n');
+    const HistoryEntry written = store.add(encodedPng(8, 6), e);
+    EXPECT_EQ(written.sourceAppName, std::nullopt);
+    const std::optional<HistoryEntry> read = store.entry(*written.fileURL);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->id, e.id) << "its own record, not one made from the file";
+    EXPECT_EQ(*read, written);
+}
+
 TEST_F(HistoryStoreTest, ThumbnailsComeFromTheFile)
 {
     const HistoryEntry e = store.add(encodedPng(400, 100), shot(shotTime));
@@ -251,6 +266,42 @@ TEST_F(HistoryStoreTest, ThumbnailsAreKeptUntilTheFileChanges)
     EXPECT_EQ(colourOf(store.thumbnail(decoded, 64)), QColor(Qt::blue));
     writeFile(*decoded.fileURL, *ImageCoding::encode(red, ImageType::png, 1, 0));
     EXPECT_EQ(colourOf(store.thumbnail(decoded, 64)), QColor(Qt::red)) << "the file changed";
+}
+
+// The menus ask for thumbnails they must not wait for: a kept one comes at once, any other
+// from a worker thread, handed back on the interface thread while its receiver lives.
+TEST_F(HistoryStoreTest, ThumbnailsAreMadeOnAWorkerAndHandedBackOnTheInterfaceThread)
+{
+    const HistoryEntry e = store.add(encodedPng(400, 100), shot(shotTime));
+    std::optional<QImage> got;
+    Qt::HANDLE handedOn = nullptr;
+    const auto take = [&](const QImage& image) {
+        got = image;
+        handedOn = QThread::currentThreadId();
+    };
+    QObject receiver;
+    store.thumbnailLater(e, 64, &receiver, take);
+    EXPECT_FALSE(got.has_value()) << "nothing is kept yet";
+    ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }));
+    EXPECT_EQ(got->size(), QSize(64, 16));
+    EXPECT_EQ(handedOn, QThread::currentThreadId());
+
+    got.reset();
+    store.thumbnailLater(e, 64, &receiver, take);
+    ASSERT_TRUE(got.has_value()) << "kept now";
+    EXPECT_EQ(got->size(), QSize(64, 16));
+
+    // Neither a receiver gone nor a store gone hurts the worker.
+    got.reset();
+    HistoryEntry other = store.add(encodedPng(300, 100), shot(shotTime, 2));
+    auto* gone = new QObject;
+    {
+        const HistoryStore copy = store;
+        copy.thumbnailLater(other, 64, gone, take);
+    }
+    delete gone;
+    test::processEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(got.has_value());
 }
 
 TEST_F(HistoryStoreTest, DeletingRemovesListedFilesOnly)

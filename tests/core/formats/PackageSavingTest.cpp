@@ -1,5 +1,6 @@
 // Saving over an existing package when a step fails or the program dies half way.
 
+#include "core/formats/PackageStaging.h"
 #include "core/formats/ProjectPackage.h"
 #include "core/formats/ProjectPackageReader.h"
 #include "core/formats/ProjectPackageWriter.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <utility>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -97,9 +99,98 @@ TEST(PackageSaving, SaveCutOffAtAnyStepLeavesAWholePackage)
                     ASSERT_EQ(backups.size(), 1);
                     EXPECT_EQ(holdsNewSave(dir.filePath(backups[0])), false);
                 }
+                // The next save takes away the staging folder the dead one left; a backup,
+                // maybe the only copy of the package before, stays.
+                Package::write(newDocument(), newStore(), target);
+                EXPECT_EQ(entries(dir.path()), QStringList{"p.vorlix"} + backups);
             }
         }
     }
+}
+
+// What a save cut off by a crash leaves: its staging folder, from just made to whole.
+void leaveStaging(const QString& target, int failAt)
+{
+    FaultyFileSystem dead(failAt, true);
+    try {
+        Package::write(newDocument(), newStore(), target, dead);
+    } catch (const Package::WriteError&) {
+    }
+}
+
+TEST(PackageSaving, TidyingRemovesOnlyStagingFoldersThatNoSaveHolds)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("p.vorlix");
+    Package::write(sampleDocument(), sampleStore(), target);
+    for (const int failAt : {2, 5, 7})
+        leaveStaging(target, failAt);
+    ASSERT_EQ(QDir(dir.path()).entryList({"p.vorlix.tmp-*"}).size(), 3);
+
+    // Beside them, what looks alike but is not provably a leftover of ours.
+    const auto makeFolder = [&](const QString& name, const QStringList& files) {
+        QDir().mkpath(dir.filePath(name + "/images"));
+        for (const QString& file : files) {
+            QFile f(dir.filePath(name + u'/' + file));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    };
+    makeFolder("p.vorlix.tmp-0000000a", {"document.json", "note.txt"}); // a foreign file
+    makeFolder("p.vorlix.tmp-0000000b", {"images/disegno.png"});        // not an image name
+    makeFolder("p.vorlix.tmp-0000000G", {"document.json"});             // not our name
+    makeFolder("p.vorlix.tmp-000000c", {"document.json"});              // nor this
+    makeFolder("altro.vorlix.tmp-0000000d", {"document.json"});         // another package's
+    makeFolder("elsewhere", {"document.json"});
+    QFile::link(dir.filePath("elsewhere"), dir.filePath("p.vorlix.tmp-0000000e")); // a link
+    QFile plain(dir.filePath("p.vorlix.tmp-0000000f"));                            // a file
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    makeFolder("p.vorlix.tmp-00000010", {"document.json"}); // held by a save under way
+    const Package::StagingLock underWay(dir.filePath("p.vorlix.tmp-00000010"));
+
+    Package::removeStaleStaging(target);
+    QStringList left = entries(dir.path());
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"altro.vorlix.tmp-0000000d", "elsewhere", "p.vorlix", "p.vorlix.tmp-0000000G",
+                                 "p.vorlix.tmp-0000000a", "p.vorlix.tmp-0000000b", "p.vorlix.tmp-0000000e",
+                                 "p.vorlix.tmp-0000000f", "p.vorlix.tmp-00000010", "p.vorlix.tmp-000000c"}));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("elsewhere/document.json")));
+    EXPECT_EQ(holdsNewSave(target), false);
+}
+
+// Another save of the same package, run while one is under way, tidies around it.
+class SaveInTheMiddle final : public PackageFileSystem {
+public:
+    explicit SaveInTheMiddle(QString target) : m_target(std::move(target)) {}
+
+    int makeDirectory(const QString& path) override { return real().makeDirectory(path); }
+    int writeFile(const QString& path, const QByteArray& data) override
+    {
+        if (std::exchange(m_first, false))
+            Package::write(newDocument(), newStore(), m_target);
+        return real().writeFile(path, data);
+    }
+    int syncDirectory(const QString& path) override { return real().syncDirectory(path); }
+    int exchange(const QString& a, const QString& b) override { return real().exchange(a, b); }
+    int rename(const QString& from, const QString& to) override { return real().rename(from, to); }
+    int removeTree(const QString& path) override { return real().removeTree(path); }
+    bool exists(const QString& path) override { return real().exists(path); }
+
+private:
+    static PackageFileSystem& real() { return PackageFileSystem::system(); }
+    QString m_target;
+    bool m_first = true;
+};
+
+TEST(PackageSaving, ASaveUnderWayKeepsItsStagingFolderWhileAnotherSaveTidies)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("p.vorlix");
+    Package::write(newDocument(), newStore(), target);
+    SaveInTheMiddle fileSystem(target);
+    Package::write(sampleDocument(), sampleStore(), target, fileSystem);
+    EXPECT_EQ(holdsNewSave(target), false);
+    EXPECT_EQ(entries(dir.path()), QStringList{"p.vorlix"});
 }
 
 TEST(PackageSaving, SavingAgainReplacesThePackageAndLeavesNothingBeside)

@@ -172,6 +172,45 @@ TEST(PngChunks, HeaderReadingSurvivesDamagedData)
     }
 }
 
+// A history record is about 250 bytes; one longer than a few KiB counts as none, however
+// it is stored, so a crafted file costs no more to list than a real one.
+TEST(PngChunks, ADescriptionLongerThanARecordMayBeCountsAsNone)
+{
+    const QByteArray picture = encodedPng(4, 3);
+    const auto withChunk = [&](const QByteArray& chunk) { return picture.left(33) + chunk + picture.mid(33); };
+    const auto compressed = [](const QByteArray& text) { return qCompress(text, 9).mid(4); };
+    const qsizetype limit = PngChunks::maximumDescriptionLength;
+    const QByteArray atLimit(limit, 'a');
+    const QByteArray beyond(limit + 1, 'a');
+    struct Case {
+        const char* what;
+        QByteArray png;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"tEXt at the limit", *PngChunks::withDescription(picture, QString::fromLatin1(atLimit)),
+         QString::fromLatin1(atLimit)},
+        {"tEXt beyond", *PngChunks::withDescription(picture, QString::fromLatin1(beyond)), std::nullopt},
+        // Counted in stored bytes: two of UTF-8 for each of these letters.
+        {"iTXt beyond", *PngChunks::withDescription(picture, QString(limit / 2 + 1, u'ā')), std::nullopt},
+        {"zTXt at the limit",
+         withChunk(PngChunks::chunk("zTXt", "Description" + QByteArray(2, '\0') + compressed(atLimit))),
+         QString::fromLatin1(atLimit)},
+        // 16 MiB of nesting in 16 KB, inflated no further than the limit.
+        {"zTXt inflating to 16 MiB",
+         withChunk(
+             PngChunks::chunk("zTXt", "Description" + QByteArray(2, '\0') + compressed(QByteArray(16 << 20, '[')))),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<PngChunks::Header> header = PngChunks::readHeader(c.png);
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(header->description, c.expected);
+        EXPECT_EQ(header->width, 4);
+    }
+}
+
 TEST(PngChunks, HeaderReadingStopsAtThePixels)
 {
     const QByteArray png = *PngChunks::withDescription(encodedPng(300, 200), u"testo"_s);

@@ -6,6 +6,7 @@
 #include "support/ImageFixtures.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,22 @@ TEST(ImageCoding, DescriptionIsReadFromEveryKindOfTextChunk)
         png_destroy_write_struct(&png, &info);
         EXPECT_EQ(ImageCoding::description(file), expected);
     }
+}
+
+// Text never changes a pixel, and the decoders never see it: Qt's reader alone spent a
+// second and 96 MiB on a 16 MiB description.
+TEST(ImageCoding, PngTextNeverReachesTheDecoder)
+{
+    const QImage picture = test::cornerImage(40, 30);
+    const QByteArray plain = *ImageCoding::encode(picture, ImageType::png, 1, 0.9);
+    const QByteArray described = *ImageCoding::encode(picture, ImageType::png, 1, 0.9, QString(16 << 20, u'x'));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(ImageCoding::decode(described), ImageCoding::decode(plain));
+    EXPECT_EQ(ImageCoding::thumbnail(described, 20, true), ImageCoding::thumbnail(plain, 20, true));
+    EXPECT_EQ(ImageCoding::readHeader(described)->size, QSize(40, 30));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(ImageCoding::description(described)->size(), 16 << 20) << "the text itself is still there to read";
 }
 
 TEST(ImageCoding, JpegQualityIsPassedAndPngIgnoresIt)

@@ -138,10 +138,7 @@ std::optional<QPoint> differenceFromInput(const QImage& decoded, const QImage& i
     return firstDifference(decoded.convertToFormat(common), input.convertToFormat(common));
 }
 
-PngEncoderSettings withFilter(int filter, int level = 1, int strategy = Z_RLE, int maxThreads = 3)
-{
-    return {filter, level, strategy, maxThreads};
-}
+PngEncoderSettings withFilter(int filter, int level = 1, int maxThreads = 3) { return {filter, level, maxThreads}; }
 
 } // namespace
 
@@ -176,22 +173,19 @@ TEST(PngEncoder, BandsDecodeToTheSamePixels)
         {"one row short of two bands", thresholdWidth, 1023, QImage::Format_RGB32, false},
         {"small", 7, 5, QImage::Format_ARGB32, true},
     };
+    // Levels 0 (stored blocks only) to 12: the bands' streams are joined after any block.
     const PngEncoderSettings settingsList[] = {
-        PngEncoderSettings::fast(),
-        withFilter(PNG_FILTER_UP),
-        withFilter(PNG_FILTER_SUB, 1, Z_DEFAULT_STRATEGY),
-        withFilter(PNG_FILTER_AVG, 2, Z_FILTERED),
-        withFilter(PNG_FILTER_PAETH, 1, Z_RLE, 5),
-        withFilter(PNG_ALL_FILTERS, 6, Z_FILTERED, 4),
-        withFilter(PNG_FILTER_PAETH, 1, Z_RLE, 1),
+        PngEncoderSettings::fast(),         withFilter(PNG_FILTER_UP),          withFilter(PNG_FILTER_SUB, 0),
+        withFilter(PNG_FILTER_AVG, 2),      withFilter(PNG_FILTER_PAETH, 1, 5), withFilter(PNG_ALL_FILTERS, 12, 4),
+        withFilter(PNG_FILTER_PAETH, 1, 1),
     };
     for (const Case& c : cases) {
         const QImage input = picture(c.width, c.height, c.format, c.translucent);
         const bool opaque = !c.translucent;
         const qsizetype filteredBytes = qsizetype(c.height) * (1 + qsizetype(c.width) * (opaque ? 3 : 4));
         for (const PngEncoderSettings& s : settingsList) {
-            SCOPED_TRACE(testing::Message() << c.name << ", filter " << s.filter << " level " << s.zlibLevel
-                                            << " threads " << s.maxThreads);
+            SCOPED_TRACE(testing::Message()
+                         << c.name << ", filter " << s.filter << " level " << s.level << " threads " << s.maxThreads);
             const auto png = encodePng(input, 96, {}, s);
             ASSERT_TRUE(png);
             EXPECT_EQ(int(uchar(png->at(25))), opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA);
@@ -226,11 +220,11 @@ TEST(PngEncoder, HeaderChunksPrecedeThePixelsOfABandedPicture)
     EXPECT_EQ(differenceFromInput(decodeWithLibpng(*png), input), std::nullopt);
 }
 
-TEST(PngEncoder, SettingsZlibRejectsGiveNothing)
+TEST(PngEncoder, LevelsTheCompressorRejectsGiveNothing)
 {
     const QImage input = picture(800, 800, QImage::Format_RGB32, false);
-    EXPECT_EQ(encodePng(input, 72, {}, withFilter(PNG_FILTER_UP, 12)), std::nullopt);
-    EXPECT_EQ(encodePng(input, 72, {}, withFilter(PNG_FILTER_UP, 1, 99)), std::nullopt);
+    EXPECT_EQ(encodePng(input, 72, {}, withFilter(PNG_FILTER_UP, 13)), std::nullopt);
+    EXPECT_EQ(encodePng(input, 72, {}, withFilter(PNG_FILTER_UP, -1)), std::nullopt);
 }
 
 // Encoders running on every pool thread at once still finish: each compresses its own

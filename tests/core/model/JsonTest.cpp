@@ -83,6 +83,23 @@ TEST(JsonValue, GeometryFormsAndOverflowingText)
     EXPECT_THROW(parseJson("{"), DecodeError);
 }
 
+TEST(JsonValue, TextNestedBeyondTheCapIsRefusedBeforeParsing)
+{
+    const auto nested = [](int depth, const std::string& inside = {}) {
+        return std::string(std::size_t(depth), '[') + inside + std::string(std::size_t(depth), ']');
+    };
+    EXPECT_NO_THROW(parseJson(nested(maximumNestingDepth)));
+    EXPECT_THROW(parseJson(nested(maximumNestingDepth + 1)), DecodeError);
+    // Brackets inside strings, escaped quotes included, do not count.
+    EXPECT_NO_THROW(parseJson(nested(maximumNestingDepth - 1, R"(["\"[[[[", "{{{{"])")));
+    try {
+        parseJson(nested(8 << 20));
+        ADD_FAILURE() << "8 Mi levels parsed";
+    } catch (const DecodeError& e) {
+        EXPECT_EQ(e.kind(), DecodeErrorKind::dataCorrupted);
+    }
+}
+
 // The parser hands an integer token as unsigned, signed or (beyond 64 bits) as a double;
 // each read takes exactly its type's range whatever the token's form.
 TEST(JsonValue, IntegersReadInTheirTypesWholeRange)

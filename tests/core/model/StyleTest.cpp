@@ -34,6 +34,38 @@ TEST(Style, DecodingFailsOnBadValues)
     }
 }
 
+TEST(Style, DecodingBringsNumbersIntoTheRangeTheyCanBeDrawnIn)
+{
+    const Style huge = decodeStyle(R"({"lineWidth": 1e6, "fontSize": 1e6, "filterIntensity": 1e6,
+        "cornerRadius": 1e6, "arrowHeadScale": 1e6, "arrowTaper": 1e6, "opacity": 1e6, "fillOpacity": 1e6})");
+    const Style negative = decodeStyle(R"({"lineWidth": -1e6, "fontSize": -1e6, "filterIntensity": -1e6,
+        "cornerRadius": -1e6, "arrowHeadScale": -1e6, "arrowTaper": -1e6, "opacity": -1e6, "fillOpacity": -1e6})");
+    struct Case {
+        const char* field;
+        double Style::*member;
+        double highest;
+        double lowest;
+    };
+    const Case cases[] = {
+        {"lineWidth", &Style::lineWidth, 1000, 0},
+        {"fontSize", &Style::fontSize, 1000, 1},
+        {"filterIntensity", &Style::filterIntensity, 1000, 0},
+        {"cornerRadius", &Style::cornerRadius, 10'000, 0},
+        {"arrowHeadScale", &Style::arrowHeadScale, 100, 0},
+        {"arrowTaper", &Style::arrowTaper, 1, 0},
+        {"opacity", &Style::opacity, 1, 0},
+        {"fillOpacity", &Style::fillOpacity, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(huge.*c.member, c.highest);
+        EXPECT_EQ(negative.*c.member, c.lowest);
+    }
+    // Every value the editor makes reads back unchanged.
+    for (const AnnotationKind kind : allCases<AnnotationKind>())
+        EXPECT_EQ(decodeJson<Style>(JsonValue(encodeJson(Style::defaults(kind)))), Style::defaults(kind));
+}
+
 TEST(Style, RoundTripsAndLeavesOutEmptyOptionals)
 {
     const Style s = test::offDefaultStyle();

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -19,6 +20,13 @@ constexpr auto serverTimeout = std::chrono::seconds(10);
 constexpr auto clientTimeout = std::chrono::seconds(10);
 
 Desktop* theProcessDesktop = nullptr;
+
+const Desktop::Client windowManagerClient{"openbox", {"--sm-disable"}, "WM_S0"};
+const Desktop::Client trayClient{
+    "trayer",
+    {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"},
+    "_NET_SYSTEM_TRAY_S0"};
+const Desktop::Client compositorClient{"xcompmgr", {}, "_NET_WM_CM_S0"};
 
 struct ConnectionCloser {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
@@ -64,12 +72,15 @@ Desktop::Desktop(const DesktopOptions& options) : m_size(options.size)
     }
     m_display = std::stoi(number);
 
+    // The extras start side by side: none waits for another.
+    std::vector<Client> extras;
     if (options.windowManager)
-        startWindowManager();
+        extras.push_back(windowManagerClient);
     if (options.tray)
-        startTray();
+        extras.push_back(trayClient);
     if (options.compositor)
-        startCompositor();
+        extras.push_back(compositorClient);
+    startClients(extras);
     if (options.wallpaper)
         paintWallpaper();
 }
@@ -80,30 +91,26 @@ QString Desktop::displayName() const { return QStringLiteral(":%1").arg(m_displa
 
 std::vector<std::string> Desktop::clientEnvironment() const { return {"DISPLAY=:" + std::to_string(m_display)}; }
 
-ChildProcess Desktop::startClient(const std::string& program, const std::vector<std::string>& arguments,
-                                  const std::string& selection)
+void Desktop::startClients(const std::vector<Client>& clients)
 {
-    ChildProcess client(program, arguments, {.environment = clientEnvironment(), .passAsFd3 = -1});
-    if (!waitForSelectionOwner(selection, clientTimeout))
-        throw std::runtime_error(program + " did not take " + selection);
-    return client;
-}
-
-void Desktop::startWindowManager()
-{
-    m_clients.push_back(startClient("openbox", {"--sm-disable"}, "WM_S0"));
-    if (!waitForManagedWindow(clientTimeout))
+    for (const Client& client : clients)
+        m_clients.emplace_back(client.program, client.arguments,
+                               ChildProcess::Options{.environment = clientEnvironment(), .passAsFd3 = -1});
+    for (const Client& client : clients)
+        if (!waitForSelectionOwner(client.selection, clientTimeout))
+            throw std::runtime_error(client.program + " did not take " + client.selection);
+    const bool windowManager = std::any_of(clients.begin(), clients.end(), [](const Client& client) {
+        return client.program == windowManagerClient.program;
+    });
+    if (windowManager && !waitForManagedWindow(clientTimeout))
         throw std::runtime_error("openbox owns its selection but does not manage windows");
 }
 
-void Desktop::startTray()
-{
-    m_clients.push_back(startClient(
-        "trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"},
-        "_NET_SYSTEM_TRAY_S0"));
-}
+void Desktop::startWindowManager() { startClients({windowManagerClient}); }
 
-void Desktop::startCompositor() { m_clients.push_back(startClient("xcompmgr", {}, "_NET_WM_CM_S0")); }
+void Desktop::startTray() { startClients({trayClient}); }
+
+void Desktop::startCompositor() { startClients({compositorClient}); }
 
 void Desktop::paintWallpaper()
 {

@@ -52,9 +52,15 @@ public:
     // The ids of the processes running for this desktop, the server first.
     std::vector<pid_t> processIds() const;
 
+    // A program of the desktop, started once it owns `selection`.
+    struct Client {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::string selection;
+    };
+
 private:
-    ChildProcess startClient(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& selection);
+    void startClients(const std::vector<Client>& clients);
     // Waits until `selection` has an owner on this display.
     bool waitForSelectionOwner(const std::string& selection, std::chrono::milliseconds timeout) const;
     // Waits until the window manager takes a mapped window into its frame.

@@ -1,6 +1,7 @@
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
+#include "support/desktop/InterfaceProbe.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace vorlix::test;
 
@@ -84,4 +88,24 @@ TEST(DesktopTools, PointerMovesAndTheClipboardReadsBack)
     QGuiApplication::clipboard()->setText(QStringLiteral("perché sì"));
     EXPECT_EQ(readClipboard(), QStringLiteral("perché sì").toUtf8());
     EXPECT_EQ(readClipboard(QStringLiteral("image/png")), std::nullopt);
+}
+
+TEST(InterfaceProbe, MeasuresHowLongTheInterfaceThreadLeftPingsUnanswered)
+{
+    FixtureWindow window(FixtureWindow::quadrants({40, 30}), {10, 10}, QStringLiteral("Sonda"));
+    ASSERT_TRUE(window.showAndWait());
+    InterfaceProbe probe(getpid(), std::uint32_t(window.winId()));
+    probe.start();
+    processEventsFor(200ms);
+    EXPECT_TRUE(probe.answering());
+    std::this_thread::sleep_for(400ms); // the interface thread busy
+    EXPECT_FALSE(probe.answering());
+    processEventsFor(200ms);
+    EXPECT_TRUE(probe.answering());
+    const InterfaceProbe::Figures figures = probe.stop();
+    EXPECT_GT(figures.answered, 20);
+    // A ping goes out every few milliseconds, the first of the busy stretch a little into it.
+    EXPECT_GE(figures.longestWait, 380ms);
+    EXPECT_LT(figures.longestWait, 2000ms);
+    EXPECT_GT(figures.peakMiB, 10);
 }

@@ -4,12 +4,11 @@
 // ends after the application, and with the program if it crashes. Listing the tests
 // (ctest's discovery) starts no desktop.
 //
-// A program chooses its desktop with compile definitions: VORLIX_DESKTOP_WIDTH and
-// VORLIX_DESKTOP_HEIGHT, and VORLIX_DESKTOP_WM, VORLIX_DESKTOP_TRAY and
-// VORLIX_DESKTOP_COMPOSITOR set to 1 for the extras.
+// A program chooses its desktop in its declaration (support/desktop/ProgramDesktop.h).
 
 #include "support/Fonts.h"
 #include "support/desktop/Desktop.h"
+#include "support/desktop/ProgramDesktop.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -48,11 +47,12 @@ int main(int argc, char** argv)
     if (listingOnly(argc, argv))
         return RUN_ALL_TESTS();
 
+    const vorlix::test::ProgramDesktop& chosen = vorlix::test::programDesktop;
     vorlix::test::DesktopOptions options;
-    options.size = QSize(VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT);
-    options.windowManager = VORLIX_DESKTOP_WM;
-    options.tray = VORLIX_DESKTOP_TRAY;
-    options.compositor = VORLIX_DESKTOP_COMPOSITOR;
+    options.size = QSize(chosen.width, chosen.height);
+    options.windowManager = chosen.windowManager;
+    options.tray = chosen.tray;
+    options.compositor = chosen.compositor;
     std::unique_ptr<vorlix::test::Desktop> desktop;
     try {
         desktop = std::make_unique<vorlix::test::Desktop>(options);

@@ -121,6 +121,7 @@ void CanvasScrollView::scrollContentsBy(int dx, int dy)
         return;
     m_geometry.scrollPosition = {double(horizontalScrollBar()->value()), double(verticalScrollBar()->value())};
     viewport()->scroll(dx, dy);
+    contentsDidScroll();
     emit viewChanged();
 }
 

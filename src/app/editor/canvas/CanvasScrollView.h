@@ -66,6 +66,8 @@ protected:
     // The clip size changed (a resize or a magnification change), before the change is
     // told through viewChanged.
     virtual void clipSizeDidChange() {}
+    // The user scrolled the view by whole pixels, after the move and before viewChanged.
+    virtual void contentsDidScroll() {}
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

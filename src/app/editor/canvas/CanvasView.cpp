@@ -36,6 +36,9 @@ CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Set
     m_wheelTimer.setSingleShot(true);
     m_wheelTimer.setInterval(600);
     connect(&m_wheelTimer, &QTimer::timeout, this, &CanvasView::finishStyleChange);
+    m_scrollSettle.setSingleShot(true);
+    m_scrollSettle.setInterval(scrollSettleTime);
+    connect(&m_scrollSettle, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     viewport()->setMouseTracking(true); // hover feedback
     m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
     m_notificationConnection =
@@ -62,6 +65,7 @@ void CanvasView::tearDown()
     if (m_state.isChangingStyle)
         finishStyleChange();
     m_wheelTimer.stop();
+    m_scrollSettle.stop();
 }
 
 // ---- State changes ----------------------------------------------------------------------
@@ -301,6 +305,10 @@ int CanvasView::updateFrameForCanvas()
 
 void CanvasView::clipSizeDidChange() { updateFrameForCanvas(); }
 
+// Frames of a scroll composite kept pictures of the shapes, which a scroll by whole
+// pixels leaves valid; the still view is drawn directly once more.
+void CanvasView::contentsDidScroll() { m_scrollSettle.start(); }
+
 void CanvasView::showEvent(QShowEvent* event)
 {
     CanvasScrollView::showEvent(event);
@@ -344,8 +352,10 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
         options.hiddenAnnotationIDs.insert(*m_state.textSession->annotationID);
     options.displayPixelsPerPoint = m * viewport()->devicePixelRatioF();
     options.cache = &m_renderCache;
-    // A crop being dragged leaves every shape as it is.
-    options.reusesShapePictures = m_editor.isInteracting() || !std::holds_alternative<cropdrag::None>(m_state.cropDrag);
+    // A crop being dragged, or a scroll, leaves every shape as it is.
+    options.reusesShapePictures = m_editor.isInteracting() ||
+                                  !std::holds_alternative<cropdrag::None>(m_state.cropDrag) ||
+                                  m_scrollSettle.isActive();
     options.visibleRect = dirty;
     Renderer::draw(shown, m_images, painter, options);
     drawTextSession(painter);

@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,12 +137,18 @@ public:
     void returnToHandIfIdle();
     bool isIdleTimerActive() const { return m_idleTimer.isActive(); }
 
+    // The caches the canvas draws with.
+    const Renderer::RenderCache& renderCache() const { return m_renderCache; }
+    // How long after the last scroll the canvas draws directly again.
+    static constexpr std::chrono::milliseconds scrollSettleTime{150};
+
     // The window closes: no timer fires and no notification arrives after this.
     void tearDown();
 
 protected:
     void paintCanvas(QPainter& painter, const Rect& dirty) override;
     void clipSizeDidChange() override;
+    void contentsDidScroll() override;
     std::optional<Rect> opaqueCanvasRect() const override;
     void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -355,6 +363,8 @@ private:
     Renderer::RenderCache m_renderCache;
     QTimer m_idleTimer;
     QTimer m_wheelTimer;
+    // Runs from a scroll until the view has been still for scrollSettleTime.
+    QTimer m_scrollSettle;
     // The action name of the open continuous style change, for ending it early.
     QString m_styleChangeName;
     std::unique_ptr<PointerInput, PointerInputDeleter> m_pointer;

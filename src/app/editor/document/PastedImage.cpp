@@ -32,7 +32,8 @@ double PastedImage::pixelsPerPointFor(double pixelWidth, double pointWidth)
 
 std::optional<PastedImage> PastedImage::read(const QMimeData& data)
 {
-    for (const QString& format : imageFormatsPngFirst(data)) {
+    const QStringList formats = imageFormatsPngFirst(data);
+    for (const QString& format : formats) {
         const QByteArray bytes = data.data(format);
         QImage image = ImageCoding::decode(bytes, true);
         if (image.isNull())
@@ -42,7 +43,10 @@ std::optional<PastedImage> PastedImage::read(const QMimeData& data)
         const double density = pixelsPerPointFor(image.width(), pointWidth);
         return PastedImage{std::move(image), density};
     }
-    if (data.hasImage()) {
+    // Qt's own image of the data is for pictures that come as no file type (another
+    // program's in-process image). For typed data it would decode what was refused above,
+    // with none of the checks.
+    if (formats.isEmpty() && data.hasImage()) {
         QImage image = qvariant_cast<QImage>(data.imageData());
         if (!image.isNull() && image.devicePixelRatio() > 0) {
             const double density = pixelsPerPointFor(image.width(), image.width() / image.devicePixelRatio());

@@ -8,6 +8,7 @@
 #include "app/support/Pasteboard.h"
 
 #include "core/document/PanelComposition.h"
+#include "core/formats/PackageStaging.h"
 #include "core/formats/PhotoOrientation.h"
 #include "core/formats/ProjectPackage.h"
 #include "core/formats/ProjectPackageReader.h"
@@ -99,6 +100,8 @@ std::optional<QString> ProjectDocument::read(const QString& path)
     } catch (const std::exception&) {
         return unreadableDocument;
     }
+    // What saves of this package left when they were cut off goes now.
+    ProjectPackage::removeStaleStaging(folder);
     m_images = std::move(project.images);
     replaceEditor(std::move(project.document));
     m_undoManager.removeAllActions();

@@ -47,7 +47,8 @@ public:
     static std::variant<std::unique_ptr<ProjectDocument>, QString> open(const QString& path,
                                                                         Settings& settings = Settings::shared());
     // Replaces the model, the images and the file path by the package's, and forgets the
-    // undo history. On failure nothing changes and the Italian reason is returned.
+    // undo history; staging folders that cut-off saves left beside the package are removed.
+    // On failure nothing changes and the Italian reason is returned.
     std::optional<QString> read(const QString& path);
 
     DocumentEditor& editor() const { return *m_editor; }

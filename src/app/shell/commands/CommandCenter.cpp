@@ -15,6 +15,7 @@
 #include "app/support/TextResultPanel.h"
 #include "core/analysis/TextRecognition.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -22,6 +23,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <chrono>
@@ -32,28 +35,14 @@ namespace vorlix {
 
 namespace {
 
-void presentAlert(const CommandAlert& alert, std::function<void(int)> completion)
-{
-    auto* box = new QMessageBox;
-    box->setTextFormat(Qt::PlainText);
-    box->setText(alert.message);
-    box->setInformativeText(alert.informativeText);
-    for (int i = 0; i < alert.buttons.size(); ++i) {
-        QPushButton* button =
-            box->addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-        if (i == 0)
-            box->setDefaultButton(button);
-    }
-    Alerts::present(box, nullptr, std::move(completion));
-}
-
-void showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
+EditorWindow* showInEditor(std::unique_ptr<ProjectDocument> document, Settings& settings)
 {
     auto* window = new EditorWindow(std::move(document), settings);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();
     window->activateWindow();
+    return window;
 }
 
 QStringList chooseImageFilesInDialog()
@@ -65,9 +54,12 @@ QStringList chooseImageFilesInDialog()
 
 CommandCenter::CommandCenter(Settings& settings) : m_settings(settings), m_life(std::make_unique<QObject>())
 {
-    hooks.showAlert = presentAlert;
+    hooks.showAlert = [this](const CommandAlert& alert, std::function<void(int)> completion) {
+        presentAlert(alert, std::move(completion));
+    };
     hooks.openDocument = [this](std::unique_ptr<ProjectDocument> document) {
-        showInEditor(std::move(document), m_settings);
+        EditorWindow* window = showInEditor(std::move(document), m_settings);
+        QObject::connect(window, &QObject::destroyed, m_life.get(), [this] { workEnded(); });
     };
     hooks.fitsSomeScreen = [](const CaptureSize& size) { return fitsSomeScreen(size); };
     hooks.chooseImageFiles = chooseImageFilesInDialog;
@@ -211,21 +203,80 @@ void CommandCenter::performURL(const QString& text)
         perform(*command);
         return;
     }
+    // The window in front as the command arrives: the question is about to take its place.
+    std::optional<WindowInfo> front;
+    if (command->kind == AppCommand::Kind::captureActiveWindow)
+        front = hooks.captureService().activeWindow();
     QPointer<QObject> life = m_life.get();
-    alert({u"Un'altra applicazione chiede di catturare lo schermo"_s,
-           u"La cattura parte senza che tu scelga che cosa riprendere. Vuoi catturare adesso?"_s,
-           {u"Cattura"_s, u"Annulla"_s}},
-          [this, life, command = *command](int button) {
-              if (life && button == 0)
+    alert({.message = u"Un'altra applicazione chiede di catturare lo schermo"_s,
+           .informativeText = u"La cattura parte senza che tu scelga che cosa riprendere. Vuoi catturare adesso?"_s,
+           .buttons = {u"Cattura"_s, u"Annulla"_s},
+           .answeredOffScreen = true},
+          [this, life, command = *command, front](int button) {
+              if (!life || button != 0)
+                  return;
+              if (command.kind == AppCommand::Kind::captureActiveWindow)
+                  captureTask([front](CaptureService& service) { return service.captureFrontWindowOf(front); });
+              else
                   perform(command);
           });
 }
 
+void CommandCenter::presentAlert(const CommandAlert& alert, std::function<void(int)> completion)
+{
+    auto* box = new QMessageBox;
+    box->setTextFormat(Qt::PlainText);
+    box->setText(alert.message);
+    box->setInformativeText(alert.informativeText);
+    box->setDetailedText(alert.details);
+    for (int i = 0; i < alert.buttons.size(); ++i) {
+        QPushButton* button =
+            box->addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        if (i == 0)
+            box->setDefaultButton(button);
+    }
+    if (alert.answeredOffScreen) {
+        // What the screen shows where the box is, taken as a button is pressed: the box is
+        // still there then, and gone once the screen shows something else.
+        auto shown = std::make_shared<std::optional<ScreenPatch>>();
+        QPointer<QObject> life = m_life.get();
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [this, life, box, shown] {
+            if (life)
+                *shown = hooks.captureService().patchOf(box->frameGeometry());
+        });
+        completion = [this, life, shown, completion = std::move(completion)](int button) {
+            if (life && *shown)
+                answerOnceGone(std::move(**shown), button, completion);
+            else if (completion)
+                completion(button);
+        };
+    }
+    Alerts::present(box, nullptr, std::move(completion));
+}
+
+QCoro::Task<void> CommandCenter::answerOnceGone(ScreenPatch shown, int button, std::function<void(int)> completion)
+{
+    QPointer<QObject> life = m_life.get();
+    co_await hooks.captureService().untilGone(std::move(shown));
+    if (life && completion)
+        completion(button);
+}
+
 // ---- Capture tasks ----------------------------------------------------------------------
+
+void CommandCenter::workEnded()
+{
+    if (hooks.workEnded)
+        hooks.workEnded();
+}
 
 QCoro::Task<void> CommandCenter::captureTask(ShotCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;
@@ -240,6 +291,10 @@ QCoro::Task<void> CommandCenter::captureTask(ShotCapture capture)
 QCoro::Task<void> CommandCenter::captureMany(ShotsCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureListOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;
@@ -333,6 +388,10 @@ void CommandCenter::captureWindows(ProjectDocument& document)
 QCoro::Task<void> CommandCenter::captureInto(QPointer<ProjectDocument> document, ShotsCapture capture)
 {
     QPointer<QObject> life = m_life.get();
+    const auto ended = qScopeGuard([&] {
+        if (life)
+            workEnded();
+    });
     const CaptureListOutcome outcome = co_await capture(hooks.captureService());
     if (!life)
         co_return;

@@ -33,11 +33,16 @@ class HotkeyCenter;
 class ProjectDocument;
 class Settings;
 
-// An alert as the command centre asks for it: plain texts and the buttons in order.
+// An alert as the command centre asks for it: plain texts and the buttons in order; the
+// details, when there are any, behind the alert's details button.
 struct CommandAlert {
     QString message;
     QString informativeText;
     QStringList buttons{QStringLiteral("OK")};
+    QString details{};
+    // The answer is handed on only once the alert has left the screen, for a capture that
+    // follows it.
+    bool answeredOffScreen = false;
 
     bool operator==(const CommandAlert&) const = default;
 };
@@ -65,6 +70,8 @@ public:
         std::function<void()> openProject;
         std::function<void()> unlockPinnedWindows;
         std::function<void()> closePinnedWindows;
+        // A capture is over, or an editor window closed: memory it used can go back.
+        std::function<void()> workEnded;
     };
 
     static constexpr int defaultFixedWidth = 1280;
@@ -139,6 +146,7 @@ private:
     using ShotCapture = std::function<QCoro::Task<CaptureOutcome>(CaptureService&)>;
     using ShotsCapture = std::function<QCoro::Task<CaptureListOutcome>(CaptureService&)>;
 
+    void workEnded();
     QCoro::Task<void> captureTask(ShotCapture capture);
     QCoro::Task<void> captureMany(ShotsCapture capture);
     QCoro::Task<void> captureFixedTask(CaptureSize size, double delay);
@@ -146,6 +154,9 @@ private:
     QCoro::Task<void> recognizeTextOnScreen();
     void captureFixedArea(const CaptureSize& size, double delay);
     void openCustomFixedForm();
+    // The alert as a dialog of its own, the default of hooks.showAlert.
+    void presentAlert(const CommandAlert& alert, std::function<void(int)> completion);
+    QCoro::Task<void> answerOnceGone(ScreenPatch shown, int button, std::function<void(int)> completion);
     void showCaptureError(const CaptureError& error);
     void showHistoryWriteError(const QString& reason, bool openedInEditor);
     void showError(const QString& message);

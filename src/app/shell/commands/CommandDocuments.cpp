@@ -139,12 +139,13 @@ void CommandCenter::showFolderProblem(const QString& title, const QString& text)
 
 void CommandCenter::showPermissionAlert()
 {
-    // The desktop portal asks for the permission itself; there is no settings page to open.
+    // Only the desktop portal refuses captures, and it asks the user itself: there is no
+    // settings page of its own to open.
     const QString name = AppConfig::name();
-    alert({name + u" ha bisogno del permesso di Registrazione schermo"_s,
-           u"Apri Impostazioni di sistema → Privacy e sicurezza → Registrazione schermo, attiva "_s + name +
-               u" e poi riavvia l'app."_s,
-           {u"Apri Impostazioni di sistema"_s, u"Annulla"_s}});
+    alert({name + u" non ha il permesso di catturare lo schermo"_s,
+           u"Il desktop ha rifiutato la richiesta. Riprova e, quando il desktop lo chiede, consenti a "_s + name +
+               u" di catturare lo schermo. Se non lo chiede più, concedi il permesso per le schermate nelle "
+               u"impostazioni delle applicazioni del desktop."_s});
 }
 
 } // namespace vorlix

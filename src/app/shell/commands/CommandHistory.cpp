@@ -61,6 +61,8 @@ HistoryEntry CommandCenter::entryFor(const CapturedShot& shot, const QDateTime& 
     entry.pixelsPerPoint = shot.pixelsPerPoint;
     if (shot.sourceApp && !shot.sourceApp->name.isEmpty())
         entry.sourceAppName = shot.sourceApp->name;
+    if (shot.sourceApp && !shot.sourceApp->bundleID.isEmpty())
+        entry.sourceAppBundleID = shot.sourceApp->bundleID;
     return entry;
 }
 

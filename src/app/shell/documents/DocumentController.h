@@ -3,7 +3,8 @@
 // start or from the recent projects: a project package opens as a project (and goes to
 // the top of the recent projects), an image file becomes a new one-image document, and
 // anything else is refused with an alert. A file handed over is only ever read as a
-// document: nothing is run, and nothing is passed on to other programs.
+// document: nothing is run, and nothing is passed on to other programs. Files that do
+// not exist are gathered into one alert for the whole batch.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@ namespace vorlix {
 
 class CommandCenter;
 class Settings;
+struct CommandAlert;
 
 class DocumentController {
 public:
@@ -23,6 +25,8 @@ public:
         std::function<void(const QString& path)> openProject;
         std::function<void(const QString& path)> openImage;
         std::function<void(const QString& path)> refuse;
+        // The files of one batch that do not exist, in the order given.
+        std::function<void(const QStringList& paths)> reportMissing{};
     };
 
     explicit DocumentController(Hooks hooks) : m_hooks(std::move(hooks)) {}
@@ -37,8 +41,13 @@ public:
     static Kind kind(const QString& path);
 
     void openDocument(const QString& path) const;
-    // Command URLs ("vorlix:...") go to the command centre; everything else is a file.
+    // Command URLs ("vorlix:...") go to the command centre; everything else is a file,
+    // and those that do not exist are reported together once the others are open.
     void openURLsOrFiles(CommandCenter& commands, const QStringList& arguments) const;
+
+    // The alert about files that do not exist: each named once, the first few in its
+    // text, every path in its details.
+    static CommandAlert missingFilesAlert(const QStringList& paths);
 
 private:
     Hooks m_hooks;

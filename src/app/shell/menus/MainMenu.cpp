@@ -56,8 +56,8 @@ Hooks defaultHooks()
         }
     };
     h.recentEntries = [](int limit) { return CommandCenter::shared().history().recentEntries(limit); };
-    h.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
-        return CommandCenter::shared().history().thumbnail(entry, maxPixelSize);
+    h.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done) {
+        CommandCenter::shared().history().thumbnailLater(entry, maxPixelSize, receiver, std::move(done));
     };
     h.addRecentShot = [](EditorWindow& editor, const QString& path) {
         editor.commands().trigger(u"addRecentShot"_s, CommandItem{.tag = 0, .object = path});
@@ -470,13 +470,14 @@ void fillRecentShots(QMenu& menu, std::function<void(const QString& path)> addSh
                 addShot(path);
         });
         if (hooks().thumbnail) {
-            const QImage thumbnail = hooks().thumbnail(entry, 96);
-            if (!thumbnail.isNull()) {
+            hooks().thumbnail(entry, 96, action, [action](const QImage& thumbnail) {
+                if (thumbnail.isNull())
+                    return;
                 const double scale = std::min(40.0 / thumbnail.width(), 26.0 / thumbnail.height());
                 action->setIcon(QPixmap::fromImage(
                     thumbnail.scaled(QSize(qRound(thumbnail.width() * scale), qRound(thumbnail.height() * scale)),
                                      Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            }
+            });
         }
     }
 }

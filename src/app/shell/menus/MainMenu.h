@@ -8,6 +8,7 @@
 // fills; the editor's own commands are run and validated by the editor.
 
 #include "core/formats/HistoryEntry.h"
+#include "core/formats/HistoryStore.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -35,9 +36,11 @@ struct Hooks {
     std::function<QStringList()> recentProjects;
     std::function<void(const QString& path)> openProject;
     std::function<void()> clearRecentProjects;
-    // The newest history entries (at most `limit`), newest first, and an entry's thumbnail.
+    // The newest history entries (at most `limit`), newest first, and an entry's thumbnail
+    // handed to the completion on the interface thread, at once or once made on a worker
+    // thread (not at all once the receiver is gone).
     std::function<std::vector<HistoryEntry>(int limit)> recentEntries;
-    std::function<QImage(const HistoryEntry&, int maxPixelSize)> thumbnail;
+    std::function<void(const HistoryEntry&, int maxPixelSize, QObject* receiver, ThumbnailCompletion)> thumbnail;
     // Adds a history shot's file to the editor's document.
     std::function<void(EditorWindow&, const QString& path)> addRecentShot;
     // "Apri…": images and projects.

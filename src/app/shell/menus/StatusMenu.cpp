@@ -66,6 +66,8 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
+        if (m_image.isNull())
+            return;
         const QSizeF box = QSizeF(StatusMenu::thumbnailSize).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
         const double scale = std::min(box.width() / m_image.width(), box.height() / m_image.height());
         const QSizeF drawn(m_image.width() * scale, m_image.height() * scale);
@@ -168,8 +170,8 @@ StatusMenu::StatusMenu(Settings& settings) : m_settings(settings), m_style(std::
 {
     m_menu.setStyle(m_style.get());
     sources.recentEntries = [](int limit) { return CommandCenter::shared().history().recentEntries(limit); };
-    sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
-        return CommandCenter::shared().history().thumbnail(entry, maxPixelSize);
+    sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done) {
+        CommandCenter::shared().history().thumbnailLater(entry, maxPixelSize, receiver, std::move(done));
     };
     sources.hasLastArea = [] { return CaptureService::hasShared() && CaptureService::shared().lastArea().has_value(); };
     sources.hasPinnedImages = [] { return !PinWindowController::open().empty(); };
@@ -260,9 +262,12 @@ void StatusMenu::addRecentShots(const std::vector<HistoryEntry>& entries, bool h
     for (const HistoryEntry& entry : entries) {
         QAction* action =
             MenuCommandTarget::item(title(entry, now), AppCommand::historyEntry(entry.id), std::nullopt, &m_menu);
-        // Titles come from the calendar only; nothing of the shot's own text is shown.
-        if (const QImage image = sources.thumbnail(entry, thumbnailPixelSize); !image.isNull())
-            action->setIcon(thumbnail(image));
+        // Titles come from the calendar only; nothing of the shot's own text is shown. The
+        // empty frame keeps the row's height while the thumbnail is made.
+        action->setIcon(emptyThumbnail());
+        sources.thumbnail(entry, thumbnailPixelSize, action, [action](const QImage& image) {
+            action->setIcon(image.isNull() ? QIcon() : thumbnail(image));
+        });
         m_menu.addAction(action);
     }
     if (entries.empty()) {
@@ -320,5 +325,8 @@ QString StatusMenu::title(const HistoryEntry& entry, const QDateTime& now)
 }
 
 QIcon StatusMenu::thumbnail(const QImage& image) { return QIcon(new ThumbnailIconEngine(image)); }
+
+// Keeps the thumbnail's place while the shot's picture is read.
+QIcon StatusMenu::emptyThumbnail() { return QIcon(new ThumbnailIconEngine(QImage())); }
 
 } // namespace vorlix

@@ -3,13 +3,14 @@
 // history, pinned images, the clipboard, the login item and the fixed sizes are always
 // current, and again when the capture delay or the history switch changes: every capture, opening images and projects, the five newest shots with
 // thumbnails, the pinned-image commands, the login item, the settings, the update item
-// and Esci.
+// and Esci. The thumbnails are made on a worker thread and take their place as they come.
 //
 // What the menu reads from outside is reached through `sources`, which default to the
 // running application's; tests replace them.
 
 #include "core/formats/CaptureSize.h"
 #include "core/formats/HistoryEntry.h"
+#include "core/formats/HistoryStore.h"
 #include "core/formats/KeyCombo.h"
 
 #include <QDateTime>
@@ -38,8 +39,10 @@ public:
     struct Sources {
         // The newest history entries (at most `limit`), newest first.
         std::function<std::vector<HistoryEntry>(int limit)> recentEntries;
-        // An entry's thumbnail whose longer side is at most the size; null when unreadable.
-        std::function<QImage(const HistoryEntry&, int maxPixelSize)> thumbnail;
+        // Hands an entry's thumbnail, whose longer side is at most the size, to the
+        // completion on the interface thread, at once or once made; null when unreadable.
+        // Not at all once the receiver is gone.
+        std::function<void(const HistoryEntry&, int maxPixelSize, QObject* receiver, ThumbnailCompletion)> thumbnail;
         std::function<bool()> hasLastArea;
         std::function<bool()> hasPinnedImages;
         std::function<bool()> clipboardHasImage;
@@ -70,6 +73,8 @@ public:
     // The thumbnail centred in 54 × 34 points, keeping its proportions, with a thin frame;
     // an icon of that one size, which the menu shows whole.
     static QIcon thumbnail(const QImage& image);
+    // 54 × 34 transparent points: the place of a thumbnail still being made.
+    static QIcon emptyThumbnail();
 
 private:
     void addRecentShots(const std::vector<HistoryEntry>& entries, bool historyEnabled);

@@ -221,6 +221,12 @@ void QuickPreview::deleteRetiredPanels()
         const auto* thumbnail = panel->findChild<PreviewThumbnail*>();
         return !thumbnail || !thumbnail->isDragging();
     });
+    // Once nothing shows or drags the shot, its pixels, a whole screen's, go.
+    if (m_panel || !m_retired.empty() || !m_shot)
+        return;
+    m_shot.reset();
+    if (m_hooks.shotReleased)
+        m_hooks.shotReleased();
 }
 
 void QuickPreview::scheduleHide() { m_hideTimer.start(m_hideDelay); }

@@ -44,6 +44,8 @@ public:
         std::function<void(const CapturedShot&, const QDateTime&)> openInEditor;
         // Runs before the save dialog opens.
         std::function<void()> showAsRegularApp;
+        // The preview let go of its shot: its memory can go back.
+        std::function<void()> shotReleased;
     };
 
     explicit QuickPreview(Settings& settings, QObject* parent = nullptr);
@@ -58,7 +60,7 @@ public:
     // Shows the preview of `shot`, taken at `date`, closing the one on screen first. With
     // no screen the shot is kept but nothing is shown.
     void show(const CapturedShot& shot, const QDateTime& date);
-    // Hides the preview; the shot and its date stay.
+    // Hides the preview; the shot is let go once its panel is gone (and done dragging).
     void close();
 
     // The panel on screen; null while nothing is shown.

@@ -1,4 +1,5 @@
 #include "app/shell/startup/ForwardedArguments.h"
+#include "app/shell/startup/InstanceSocket.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace vorlix::ForwardedArguments {
 
@@ -18,13 +21,6 @@ bool looksLikeURL(const QString& argument)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     return scheme.match(argument).hasMatch();
-}
-
-void appendNumber(QByteArray& out, std::uint32_t value)
-{
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
 }
 
 std::optional<std::uint32_t> numberAt(QByteArrayView bytes, qsizetype offset)
@@ -59,7 +55,7 @@ QStringList forwardable(const QStringList& arguments, const QString& currentFold
 
 QByteArray encode(const QStringList& arguments)
 {
-    QList<QByteArray> kept;
+    std::vector<std::string> kept;
     for (const QString& argument : arguments) {
         QByteArray bytes = argument.toUtf8();
         if (bytes.size() > maximumArgumentBytes) {
@@ -67,19 +63,14 @@ QByteArray encode(const QStringList& arguments)
                      static_cast<long long>(bytes.size()));
             continue;
         }
-        if (kept.size() == maximumArguments) {
+        if (kept.size() == std::size_t(maximumArguments)) {
             qWarning("Only the first %d arguments are handed over", maximumArguments);
             break;
         }
-        kept.append(std::move(bytes));
+        kept.push_back(bytes.toStdString());
     }
-    QByteArray message;
-    appendNumber(message, static_cast<std::uint32_t>(kept.size()));
-    for (const QByteArray& bytes : kept) {
-        appendNumber(message, static_cast<std::uint32_t>(bytes.size()));
-        message.append(bytes);
-    }
-    return message;
+    const std::string message = InstanceSocket::message(kept);
+    return QByteArray(message.data(), qsizetype(message.size()));
 }
 
 Decoded decode(QByteArrayView bytes)

@@ -8,6 +8,8 @@
 // arguments, an argument longer than `maximumArgumentBytes` or one that is no valid
 // UTF-8 is refused whole.
 
+#include "app/shell/startup/InstanceSocket.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -15,8 +17,8 @@
 
 namespace vorlix::ForwardedArguments {
 
-inline constexpr int maximumArguments = 64;
-inline constexpr qsizetype maximumArgumentBytes = 4096;
+inline constexpr int maximumArguments = InstanceSocket::maximumArguments;
+inline constexpr qsizetype maximumArgumentBytes = InstanceSocket::maximumArgumentBytes;
 // The longest message a valid one can be.
 inline constexpr qsizetype maximumMessageBytes = 4 + maximumArguments * (4 + maximumArgumentBytes);
 

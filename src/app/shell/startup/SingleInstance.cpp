@@ -1,6 +1,7 @@
 #include "app/shell/startup/SingleInstance.h"
 
 #include "app/shell/startup/ForwardedArguments.h"
+#include "app/shell/startup/InstanceSocket.h"
 #include "app/support/AppConfig.h"
 
 #include <QElapsedTimer>
@@ -8,16 +9,15 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <optional>
+#include <string>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace vorlix {
@@ -26,58 +26,8 @@ namespace {
 
 // A connection that has not sent its whole message by then is dropped.
 constexpr int connectionTimeoutMs = 5000;
-
-// True when the process at the other end of the connected socket runs as this user.
-bool peerIsThisUser(int descriptor)
-{
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return false;
-    return credentials.uid == geteuid();
-}
-
-// The socket's address; nothing when the path does not fit.
-std::optional<sockaddr_un> addressOf(const QString& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = QFile::encodeName(path);
-    if (bytes.isEmpty() || std::size_t(bytes.size()) >= sizeof address.sun_path)
-        return std::nullopt;
-    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
-    return address;
-}
-
-int newSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
-
-// Waits until the socket is ready for `events`, at most until `deadline` has run out.
-bool waitFor(int descriptor, short events, const QElapsedTimer& clock, std::chrono::milliseconds deadline)
-{
-    pollfd watched{descriptor, events, 0};
-    for (;;) {
-        const auto left = deadline.count() - clock.elapsed();
-        if (left <= 0)
-            return false;
-        const int ready = poll(&watched, 1, int(left));
-        if (ready > 0)
-            return (watched.revents & events) != 0;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
-}
-
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
+// How often a start that found nobody listening looks again while another holds the lock.
+constexpr unsigned long lockRetryMs = 10;
 
 } // namespace
 
@@ -161,100 +111,66 @@ QString SingleInstance::defaultSocketPath()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QStringLiteral("/tmp");
-    return folder + u'/' + QString::fromLatin1(AppConfig::applicationId) + u'-' + QString::number(geteuid()) +
-           QStringLiteral(".socket");
+    return QFile::decodeName(
+        InstanceSocket::path(QFile::encodeName(folder).toStdString(), AppConfig::applicationId).c_str());
 }
 
 SingleInstance::Role SingleInstance::start(const QStringList& arguments, std::chrono::milliseconds timeout)
 {
-    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    if (!lock.tryLock(int(timeout.count()))) {
-        qWarning("Another start of the program holds %s", qPrintable(lock.fileName()));
-        return Role::failed;
-    }
-    switch (forward(arguments, timeout)) {
-    case Forwarding::delivered:
-        return Role::forwarded;
-    case Forwarding::failed:
-        return Role::failed;
-    case Forwarding::nobodyListens:
-        break;
-    }
-    // Nobody answers on a socket file that is there: an instance before us died.
-    unlink(QFile::encodeName(m_socketPath).constData());
-    return listen() ? Role::running : Role::failed;
-}
-
-SingleInstance::Forwarding SingleInstance::forward(const QStringList& arguments, std::chrono::milliseconds timeout)
-{
-    const std::optional<sockaddr_un> address = addressOf(m_socketPath);
-    if (!address) {
-        qWarning("The socket path %s is too long", qPrintable(m_socketPath));
-        return Forwarding::failed;
-    }
-    const Descriptor socket(newSocket());
-    if (socket.fd < 0)
-        return Forwarding::failed;
     QElapsedTimer clock;
     clock.start();
-    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-        if (errno == ENOENT || errno == ECONNREFUSED)
-            return Forwarding::nobodyListens;
-        // A listener whose queue is full: wait for room as long as allowed.
-        int error = errno;
-        if (error == EAGAIN || error == EINPROGRESS) {
-            socklen_t size = sizeof error;
-            if (!waitFor(socket.fd, POLLOUT, clock, timeout) ||
-                getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-                error = ETIMEDOUT;
-        }
-        if (error == ECONNREFUSED)
-            return Forwarding::nobodyListens;
-        if (error != 0) {
-            qWarning("The running instance cannot be reached: %s", std::strerror(error));
-            return Forwarding::failed;
-        }
-    }
-    if (!peerIsThisUser(socket.fd)) {
-        qWarning("%s belongs to another user", qPrintable(m_socketPath));
-        return Forwarding::failed;
-    }
+    const std::string path = QFile::encodeName(m_socketPath).toStdString();
     const QByteArray message = ForwardedArguments::encode(arguments);
-    qsizetype written = 0;
-    while (written < message.size()) {
-        const ssize_t count =
-            send(socket.fd, message.constData() + written, std::size_t(message.size() - written), MSG_NOSIGNAL);
-        if (count > 0) {
-            written += count;
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                   waitFor(socket.fd, POLLOUT, clock, timeout)) {
-            continue;
-        } else {
-            qWarning("The running instance did not take the arguments");
-            return Forwarding::failed;
+    // While an instance runs, a start hands over without the lock. Only when nobody listens
+    // does the lock decide which start becomes the running one; the others go on trying to
+    // hand over until it listens.
+    const auto handedOver = [&]() -> std::optional<Role> {
+        const std::chrono::milliseconds left(std::max<qint64>(0, timeout.count() - clock.elapsed()));
+        std::string problem;
+        switch (InstanceSocket::deliver(path, std::string_view(message.constData(), std::size_t(message.size())), left,
+                                        problem)) {
+        case InstanceSocket::Delivery::delivered:
+            return Role::forwarded;
+        case InstanceSocket::Delivery::failed:
+            qWarning("Could not hand the arguments over: %s", problem.c_str());
+            return Role::failed;
+        case InstanceSocket::Delivery::nobodyListens:
+            return std::nullopt;
         }
+        return std::nullopt;
+    };
+    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
+    for (;;) {
+        if (const std::optional<Role> role = handedOver())
+            return *role;
+        if (lock.tryLock(0))
+            break;
+        if (clock.elapsed() >= timeout.count()) {
+            qWarning("Another start of the program holds %s", qPrintable(lock.fileName()));
+            return Role::failed;
+        }
+        QThread::msleep(lockRetryMs);
     }
-    return Forwarding::delivered;
+    // The lock's holder may have begun listening just before it let go.
+    if (const std::optional<Role> role = handedOver())
+        return *role;
+    // Nobody answers on a socket file that is there: an instance before us died.
+    unlink(path.c_str());
+    std::string problem;
+    m_listening = InstanceSocket::listen(path, problem);
+    if (m_listening < 0) {
+        qWarning("%s", problem.c_str());
+        return Role::failed;
+    }
+    return Role::running;
 }
 
-bool SingleInstance::listen()
+void SingleInstance::receive()
 {
-    const std::optional<sockaddr_un> address = addressOf(m_socketPath);
-    Descriptor socket(newSocket());
-    if (!address || socket.fd < 0)
-        return false;
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    if (bind(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(socket.fd, 16) != 0) {
-        qWarning("Cannot listen on %s: %s", qPrintable(m_socketPath), std::strerror(errno));
-        return false;
-    }
-    m_listening = std::exchange(socket.fd, -1);
+    if (m_listening < 0 || std::exchange(m_receiving, true))
+        return;
     auto* incoming = new QSocketNotifier(m_listening, QSocketNotifier::Read, this);
     connect(incoming, &QSocketNotifier::activated, this, &SingleInstance::accept);
-    return true;
 }
 
 void SingleInstance::accept()
@@ -266,7 +182,7 @@ void SingleInstance::accept()
                 continue;
             return;
         }
-        if (!peerIsThisUser(descriptor)) {
+        if (!InstanceSocket::peerIsThisUser(descriptor)) {
             close(descriptor);
             continue;
         }

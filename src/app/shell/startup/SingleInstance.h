@@ -4,7 +4,9 @@
 // later start hands its arguments (ForwardedArguments) to it over that socket and ends.
 //
 // A socket file left behind by an instance that died is taken over. A lock file beside
-// the socket keeps two starts at the same moment from both becoming the running one.
+// the socket keeps two starts at the same moment from both becoming the running one. A
+// later start waits for room while the running instance's queue of connections is full
+// (a burst of starts while it is busy), up to the start's time limit.
 // Both ends check that the other end belongs to the same user. Plain sockets: the
 // program's start should not load a network library for this.
 
@@ -35,8 +37,12 @@ public:
     static QString defaultSocketPath();
 
     // Becomes the running instance, or hands `arguments` to the one already running.
-    // Waits at most `timeout` for the other instance or the lock.
+    // Waits at most `timeout` for the other instance or the lock. Needs no application
+    // object, so that a later start hands its arguments over before setting up anything.
     Role start(const QStringList& arguments, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    // The running instance takes the later starts' arguments from now on, in the event loop
+    // of the application, which must exist by then. Starts that came before wait their turn.
+    void receive();
 
     QString socketPath() const { return m_socketPath; }
 
@@ -46,13 +52,11 @@ signals:
 
 private:
     class Connection;
-    enum class Forwarding { delivered, nobodyListens, failed };
-    Forwarding forward(const QStringList& arguments, std::chrono::milliseconds timeout);
-    bool listen();
     void accept();
 
     QString m_socketPath;
     int m_listening = -1; // the listening socket, once this start is the running instance
+    bool m_receiving = false;
 };
 
 } // namespace vorlix

@@ -6,6 +6,7 @@
 #include "platform/TrayColors.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
@@ -70,6 +71,11 @@ StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& up
     qApp->installEventFilter(this);
     refreshUpdateBadge();
     m_statusItem->setContextMenu(&m_content.menu()); // rebuilt by the menu itself as it opens
+    // The tray opens the menu for the right button only; the left one opens it too.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_content.menu().popup(QCursor::pos());
+    });
     rebuild();
     m_statusItem->show();
 }

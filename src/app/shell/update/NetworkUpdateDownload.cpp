@@ -15,23 +15,29 @@
 
 namespace {
 
+// The body as it arrives, and why the download was stopped before its end, if it was.
+// An aborted reply is closed: nothing more is read from it.
 struct Download {
+    enum class Stop { none, tooLarge, timedOut };
+
     qint64 maximumBytes = 0;
     QByteArray body;
-    bool tooLarge = false;
+    Stop stopped = Stop::none;
 
     void take(QNetworkReply& reply)
     {
-        if (tooLarge)
+        if (stopped != Stop::none || !reply.isOpen())
             return;
         body += reply.read(maximumBytes + 1 - body.size());
         if (body.size() > maximumBytes)
-            stop(reply);
+            stop(reply, Stop::tooLarge);
     }
 
-    void stop(QNetworkReply& reply)
+    void stop(QNetworkReply& reply, Stop why)
     {
-        tooLarge = true;
+        if (stopped != Stop::none)
+            return;
+        stopped = why;
         reply.abort();
     }
 };
@@ -67,21 +73,31 @@ int main(int argc, char** argv)
     QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maximumBytes)
-            download.stop(*reply);
+            download.stop(*reply, Download::Stop::tooLarge);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, [&] { download.take(*reply); });
     QObject::connect(reply, &QNetworkReply::finished, &app, &QCoreApplication::quit);
     // The transfer timeout counts from the last byte; this bounds the whole request.
-    QTimer::singleShot(timeoutMs, reply, [reply] { reply->abort(); });
+    QTimer::singleShot(timeoutMs, reply, [&] { download.stop(*reply, Download::Stop::timedOut); });
     app.exec();
 
     download.take(*reply);
+    // Besides our own stops, only the transfer timeout aborts a request.
+    if (download.stopped == Download::Stop::none && reply->error() == QNetworkReply::OperationCanceledError)
+        download.stopped = Download::Stop::timedOut;
     const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (download.tooLarge || reply->error() != QNetworkReply::NoError || statusCode != 200)
-        return fail(QStringLiteral("%1 (HTTP status %2%3)")
-                        .arg(reply->errorString())
-                        .arg(statusCode)
-                        .arg(download.tooLarge ? QStringLiteral(", file too large") : QString()));
+    switch (download.stopped) {
+    case Download::Stop::tooLarge:
+        return fail(QStringLiteral("stopped: the answer is larger than %1 bytes (HTTP status %2)")
+                        .arg(maximumBytes)
+                        .arg(statusCode));
+    case Download::Stop::timedOut:
+        return fail(QStringLiteral("stopped: no whole answer within %1 ms").arg(timeoutMs));
+    case Download::Stop::none:
+        break;
+    }
+    if (reply->error() != QNetworkReply::NoError || statusCode != 200)
+        return fail(QStringLiteral("%1 (HTTP status %2)").arg(reply->errorString()).arg(statusCode));
     std::fwrite(download.body.constData(), 1, std::size_t(download.body.size()), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

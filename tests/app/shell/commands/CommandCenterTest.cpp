@@ -22,12 +22,17 @@
 #include "support/HeifFixtures.h"
 #include "support/ImageFixtures.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,7 +47,13 @@ namespace {
 class ScriptedOverlay final : public SelectionOverlay {
 public:
     explicit ScriptedOverlay(std::optional<SelectionResult> result) : m_result(std::move(result)) {}
-    QCoro::Task<std::optional<SelectionResult>> run() override { co_return std::optional<SelectionResult>(m_result); }
+    // Answers from the event loop, as a person's click does: whatever happens right after
+    // the overlay opens happens while it is up.
+    QCoro::Task<std::optional<SelectionResult>> run() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return std::optional<SelectionResult>(m_result);
+    }
     void close() override {}
 
 private:
@@ -58,7 +69,8 @@ WindowInfo window(std::uint32_t id)
                       .frame = QRect(10, 10, 30, 20),
                       .pid = 100 + id,
                       .ours = false,
-                      .ownerName = "Programma"};
+                      .ownerName = "Programma",
+                      .applicationID = {}};
 }
 
 HistoryEntry legacyEntry(const QDateTime& date)
@@ -473,6 +485,37 @@ TEST_F(CommandCenterTest, URLCommandsAreCheckedConfirmedAndRateLimited)
     processEventsFor(1100ms);
     center.performURL(QStringLiteral("vorlix://settings"));
     EXPECT_EQ(settingsOpened, 1);
+}
+
+TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOpen)
+{
+    CaptureService refused{source,
+                           settings,
+                           {},
+                           [] { return QPoint(5, 5); },
+                           CaptureSession::waylandSession([]() -> QCoro::Task<PortalScreenshotResult> {
+                               co_return PortalScreenshotError{PortalScreenshotErrorKind::refused, QString()};
+                           })};
+    CommandCenter shown{settings}; // with the alerts it shows itself
+    shown.hooks.captureService = [&]() -> CaptureService& { return refused; };
+    shown.perform(K::captureArea);
+    QPointer<QMessageBox> box;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMessageBox*>(window); found && found->isVisible())
+                box = found;
+        return box != nullptr;
+    }));
+    const QString name = AppConfig::name();
+    EXPECT_EQ(box->text(), name + " non ha il permesso di catturare lo schermo");
+    EXPECT_EQ(box->informativeText(),
+              "Il desktop ha rifiutato la richiesta. Riprova e, quando il desktop lo chiede, consenti a " + name +
+                  " di catturare lo schermo. Se non lo chiede più, concedi il permesso per le schermate nelle "
+                  "impostazioni delle applicazioni del desktop.");
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().front()->text(), "OK");
+    box->buttons().front()->click();
+    EXPECT_TRUE(waitUntil([&] { return !box || !box->isVisible(); }));
 }
 
 TEST_F(CommandCenterTest, ToolbarLabelsToggleAndPostEachTime)

@@ -31,7 +31,7 @@ CapturedShot shotOf(CaptureKind kind, QSize size = QSize(40, 20))
     shot.pngData = pngAt(144, size);
     shot.pixelsPerPoint = 2;
     shot.kind = kind;
-    shot.sourceApp = SourceApplication{42, QStringLiteral("Terminale"), 7};
+    shot.sourceApp = SourceApplication{42, QStringLiteral("Terminale"), 7, {}};
     return shot;
 }
 

@@ -289,7 +289,9 @@ TEST_F(MainMenuTest, RecentShotsAreTheNewestTwelveAndAddTheirFile)
         asked = limit;
         return std::vector<HistoryEntry>(history.begin(), history.begin() + std::min<int>(limit, history.size()));
     };
-    MainMenu::hooks().thumbnail = [](const HistoryEntry&, int size) { return picture(Qt::red).scaled(size, size / 2); };
+    MainMenu::hooks().thumbnail = [](const HistoryEntry&, int size, QObject*, const ThumbnailCompletion& done) {
+        done(picture(Qt::red).scaled(size, size / 2));
+    };
     QMenu menu;
 
     MainMenu::fillRecentShots(menu, &editor);

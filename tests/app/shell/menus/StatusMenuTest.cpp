@@ -41,12 +41,13 @@ struct Fixture {
             std::vector<HistoryEntry> given(entries.begin(), entries.begin() + std::min<int>(limit, entries.size()));
             return given;
         };
-        menu.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize) {
+        menu.sources.thumbnail = [](const HistoryEntry& entry, int maxPixelSize, QObject*,
+                                    const ThumbnailCompletion& done) {
             if (entry.pixelWidth == 0)
-                return QImage(); // unreadable
+                return done({}); // unreadable
             QImage image(maxPixelSize, maxPixelSize / 2, QImage::Format_RGB32);
             image.fill(Qt::darkGreen);
-            return image;
+            done(image);
         };
         menu.sources.hasLastArea = [this] { return lastArea; };
         menu.sources.hasPinnedImages = [this] { return pinned; };
@@ -168,10 +169,10 @@ TEST(StatusMenuTest, EveryItemShowsItsPictureAndARecentShotItsWholeThumbnail)
     Fixture f;
     f.pinned = true;
     f.entries = {entryAt(now, 1)};
-    f.menu.sources.thumbnail = [](const HistoryEntry&, int maxPixelSize) {
+    f.menu.sources.thumbnail = [](const HistoryEntry&, int maxPixelSize, QObject*, const ThumbnailCompletion& done) {
         QImage image(maxPixelSize, maxPixelSize * 5 / 8, QImage::Format_RGB32);
         image.fill(Qt::red);
-        return image;
+        done(image);
     };
     f.menu.rebuild();
     const std::function<void(const QMenu&)> pictured = [&](const QMenu& menu) {

@@ -41,7 +41,7 @@ CapturedShot shotOf(QSize pixels, double pixelsPerPoint = 1, std::optional<QStri
     shot.image.save(&buffer, "PNG");
     shot.pixelsPerPoint = pixelsPerPoint;
     if (app)
-        shot.sourceApp = SourceApplication{.pid = 42, .name = *app, .window = 7};
+        shot.sourceApp = SourceApplication{.pid = 42, .name = *app, .window = 7, .bundleID = {}};
     return shot;
 }
 
@@ -71,6 +71,7 @@ protected:
             .openInEditor = [this](const CapturedShot& shot,
                                    const QDateTime& date) { opened.emplace_back(shot, date); },
             .showAsRegularApp = [this] { ++regularSwitches; },
+            .shotReleased = [this] { ++shotsReleased; },
         });
     }
 
@@ -87,6 +88,7 @@ protected:
     QuickPreview preview{settings};
     std::vector<std::pair<CapturedShot, QDateTime>> opened;
     int regularSwitches = 0;
+    int shotsReleased = 0;
 };
 
 } // namespace
@@ -167,8 +169,8 @@ TEST_F(QuickPreviewTest, ThePointerOnThePanelHoldsItAndLeavingStartsTheDelayAgai
     QCoreApplication::sendEvent(preview.panel(), &leave);
     EXPECT_TRUE(preview.isHidePending());
     EXPECT_TRUE(waitUntil([&] { return preview.panel() == nullptr; }, 1s));
-    ASSERT_TRUE(preview.shot());
-    EXPECT_EQ(preview.shot()->image.size(), QSize(100, 40)) << "the shot stays after closing";
+    EXPECT_TRUE(waitUntil([&] { return !preview.shot(); }, 1s)) << "a closed preview holds no screen's pixels";
+    EXPECT_EQ(shotsReleased, 1);
 }
 
 TEST_F(QuickPreviewTest, AClickOnTheThumbnailOrModificaOpensTheEditorAndCloses)

@@ -47,11 +47,13 @@ TEST_F(SingleInstanceInFolder, ALaterStartHandsItsArgumentsToTheRunningOne)
     QSignalSpy received(&first, &SingleInstance::argumentsReceived);
     ASSERT_EQ(first.start({QStringLiteral("/ignored/for/the/first.png")}), Role::running);
 
+    // Handed over while the running instance is still setting up: they wait for it.
     const QStringList arguments{QStringLiteral("vorlix://capture/screen"), QStringLiteral("/tmp/perché sì.png")};
     SingleInstance second(path);
     EXPECT_EQ(second.start(arguments), Role::forwarded);
     SingleInstance third(path);
     EXPECT_EQ(third.start({}), Role::forwarded);
+    first.receive();
 
     ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received.at(0).at(0).toStringList(), arguments);
@@ -64,6 +66,7 @@ TEST_F(SingleInstanceInFolder, ASocketLeftByADeadInstanceIsTakenOver)
     SingleInstance first(path);
     QSignalSpy received(&first, &SingleInstance::argumentsReceived);
     ASSERT_EQ(first.start({}), Role::running);
+    first.receive();
 
     SingleInstance second(path);
     EXPECT_EQ(second.start({QStringLiteral("vorlix://capture/area")}), Role::forwarded);
@@ -76,6 +79,7 @@ TEST_F(SingleInstanceInFolder, GarbageOnTheSocketIsIgnoredAndTheNextStartStillGe
     SingleInstance first(path);
     QSignalSpy received(&first, &SingleInstance::argumentsReceived);
     ASSERT_EQ(first.start({}), Role::running);
+    first.receive();
 
     QLocalSocket stranger;
     stranger.connectToServer(path);

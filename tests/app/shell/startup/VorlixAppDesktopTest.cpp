@@ -2,175 +2,19 @@
 // manager and a system tray: the area hot key, a drag over a window and the shot in the
 // history folder, followed by the quick preview or the editor as the settings say;
 // later starts handing over files: images good or broken, projects, and files that are
-// neither, which are refused and never run; pinning the editor's picture.
+// neither, which are refused and never run, and many that are missing, told in one alert;
+// a project opened tidying what a cut-off save left; pinning the editor's picture.
 // Each test has its own settings, folders and socket in a temporary folder.
 
-#include "core/formats/HistoryEntry.h"
-#include "core/formats/ProjectPackageWriter.h"
-#include "core/imaging/ImageCoding.h"
-#include "support/desktop/ChildProcess.h"
-#include "support/desktop/Desktop.h"
-#include "support/desktop/DesktopTools.h"
-#include "support/desktop/FixtureWindow.h"
-#include "support/desktop/ProgramHome.h"
-#include "support/desktop/ProgramOnDesktop.h"
-#include "support/desktop/TrayProbe.h"
+#include "app/shell/startup/VorlixInUse.h"
 
-#include <QDir>
-#include <QFile>
-#include <QMap>
+#include "core/formats/ProjectPackageReader.h"
+#include "support/FaultyFileSystem.h"
+
 #include <QPainter>
-#include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace vorlix;
 using namespace vorlix::test;
-
-namespace {
-
-const QString editorTitlePattern = QStringLiteral("^Progetto ");
-
-struct VorlixInUse : testing::Test, ProgramOnDesktop {
-    QTemporaryDir files; // what the user opens, kept apart from the program's folders
-    QString historyFolder = home.filePath(QStringLiteral("Downloads/Vorlix"));
-
-    // The settings the program reads at start: its INI file under XDG_CONFIG_HOME.
-    void writeSetting(const QString& key, const QString& value) const
-    {
-        QSettings ini(home.filePath(QStringLiteral("config/Vorlix/Vorlix.ini")), QSettings::IniFormat);
-        ini.setValue(key, value);
-        ini.sync();
-    }
-
-    // Starts the first instance and waits until its icon is in the tray.
-    ChildProcess startFirst() const
-    {
-        ChildProcess process = startProgram();
-        const TrayProbe tray;
-        EXPECT_TRUE(waitUntil([&] { return tray.embeddedIconOf(process.pid()).has_value(); }, 10s))
-            << this->log().data();
-        return process;
-    }
-
-    // A later start with `arguments`: it hands them over and ends at once.
-    void startLater(const QStringList& arguments) const
-    {
-        QProcess second;
-        second.setProcessEnvironment(withEntries(environment()));
-        second.start(QStringLiteral(VORLIX_EXECUTABLE), arguments);
-        ASSERT_TRUE(second.waitForFinished(10000));
-        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().data();
-    }
-
-    QStringList shots() const
-    {
-        return QDir(historyFolder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    }
-
-    static QStringList visibleWindowsOf(pid_t pid)
-    {
-        return visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
-    }
-    static bool editorShown() { return !visibleWindows({QStringLiteral("--name"), editorTitlePattern}).isEmpty(); }
-
-    static QRect screen() { return QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT); }
-
-    // Presses the area hot key until the program's overlay covers the screen (the key is
-    // grabbed a moment after the tray icon shows).
-    static bool openOverlayWithHotkey(pid_t pid, const QString& keys = QStringLiteral("ctrl+shift+2"))
-    {
-        const auto overlayShown = [pid] {
-            for (const QString& window : visibleWindowsOf(pid))
-                if (windowGeometry(window) == screen())
-                    return true;
-            return false;
-        };
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!sendKeys(keys))
-                return false;
-            if (waitUntil(overlayShown, 4s)) {
-                // The overlay takes the pointer as it shows; give it that turn.
-                processEventsFor(300ms);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    static bool drag(QPoint from, QPoint to)
-    {
-        return runTool(QStringLiteral("xdotool"),
-                       {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                        QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                        QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2),
-                        QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()),
-                        QStringLiteral("mouseup"), QStringLiteral("1")})
-                   .exitCode == 0;
-    }
-
-    // A window of four coloured quadrants at a place the window manager leaves alone.
-    struct Fixture {
-        QImage picture = FixtureWindow::quadrants({400, 300});
-        QPoint topLeft{200, 150};
-        FixtureWindow window{picture, topLeft, QStringLiteral("Quadranti")};
-        Fixture() { window.setFlags(window.flags() | Qt::X11BypassWindowManagerHint); }
-    };
-
-    // Drives a capture of part of the fixture with the hot key; returns the shot's file.
-    QString captureFixturePart(pid_t pid, const Fixture& fixture, const QRect& area)
-    {
-        if (!openOverlayWithHotkey(pid)) {
-            ADD_FAILURE() << "no overlay after the hot key\n" << log().data();
-            return {};
-        }
-        const QPoint from = fixture.topLeft + area.topLeft();
-        if (!drag(from, from + QPoint(area.width(), area.height()))) {
-            ADD_FAILURE() << "xdotool could not drag";
-            return {};
-        }
-        // Until the file is whole.
-        const auto shotWritten = [&] {
-            return !shots().isEmpty() &&
-                   !ImageCoding::decode(contents(QDir(historyFolder).filePath(shots().front()))).isNull();
-        };
-        if (!waitUntil(shotWritten, 10s)) {
-            ADD_FAILURE() << "no shot in " << historyFolder.toStdString() << "\n" << log().data();
-            return {};
-        }
-        EXPECT_EQ(shots().size(), 1);
-        return QDir(historyFolder).filePath(shots().front());
-    }
-
-    // The shot's pixels are the fixture's in `area`, and it carries its history entry.
-    static void expectShotOf(const QByteArray& png, const Fixture& fixture, const QRect& area)
-    {
-        const QImage image = ImageCoding::decode(png).convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(image, fixture.picture.copy(area).convertToFormat(QImage::Format_RGB32))
-            << image.width() << "x" << image.height();
-        const std::optional<QString> description = ImageCoding::description(png);
-        ASSERT_TRUE(description.has_value());
-        const HistoryEntry entry = decodeHistoryEntry(description->toStdString());
-        EXPECT_FALSE(entry.id.isNull());
-        EXPECT_EQ(entry.captureKind, CaptureKind::area);
-        EXPECT_EQ(entry.pixelWidth, area.width());
-        EXPECT_EQ(entry.pixelHeight, area.height());
-        EXPECT_LT(std::abs(entry.date.secsTo(QDateTime::currentDateTimeUtc())), 120);
-    }
-
-    static QByteArray contents(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-};
-
-} // namespace
 
 TEST_F(VorlixInUse, TheAreaHotKeyTakesTheDraggedPartOfAWindowAndShowsTheQuickPreview)
 {
@@ -349,19 +193,7 @@ TEST_F(VorlixInUse, ALaterStartOpensAProjectAndAnImageAndRefusesAScriptWithoutRu
     const QStringList before = visibleWindowsOf(app.pid());
 
     // A project whose extension is written in capitals, and an image.
-    const QString project = files.filePath(QStringLiteral("Viaggio.VORLIX"));
-    {
-        const QImage picture = FixtureWindow::quadrants({64, 48});
-        DocumentModel document;
-        Panel panel;
-        panel.id = QUuid::createUuid();
-        panel.imageID = QUuid::createUuid();
-        panel.pixelSize = {64, 48};
-        document.panels = {panel};
-        ImageStore images;
-        images.add({*ImageCoding::encode(picture, ImageType::png, 1, 0.9), QStringLiteral("png")}, panel.imageID);
-        ProjectPackage::write(document, images, project);
-    }
+    const QString project = writeProject(QStringLiteral("Viaggio.VORLIX"), quadrantsPng(), {64, 48});
     const QString image = files.filePath(QStringLiteral("piccola.png"));
     ASSERT_TRUE(FixtureWindow::quadrants({64, 48}).save(image));
     startLater({project, image});
@@ -408,4 +240,53 @@ TEST_F(VorlixInUse, ALaterStartOpensAProjectAndAnImageAndRefusesAScriptWithoutRu
     EXPECT_FALSE(QFile::exists(mark));
     EXPECT_TRUE(app.isRunning());
     EXPECT_EQ(visibleWindowsOf(app.pid()).size(), withEditors.size()) << "no editor for the script";
+}
+
+TEST_F(VorlixInUse, OpeningAProjectRemovesTheStagingFolderOfASaveThatWasCutOff)
+{
+    const QString project = writeProject(QStringLiteral("Gita.vorlix"), quadrantsPng(), {64, 48});
+    const ProjectPackage::Project saved = ProjectPackage::read(project);
+    // A save that dies after writing the picture, before the document: its staging folder
+    // stays, as after a crash. Beside it a folder named alike holding a file of the user's.
+    FaultyFileSystem dead(4, true);
+    EXPECT_THROW(ProjectPackage::write(saved.document, saved.images, project, dead), ProjectPackage::WriteError);
+    const QStringList left = QDir(files.path()).entryList({QStringLiteral("Gita.vorlix.tmp-*")}, QDir::Dirs);
+    ASSERT_EQ(left.size(), 1);
+    const QString alike = files.filePath(QStringLiteral("Gita.vorlix.tmp-0000000a"));
+    ASSERT_TRUE(QDir().mkpath(alike));
+    QFile notes(alike + QStringLiteral("/appunti.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    ChildProcess app = startFirst();
+    startLater({project});
+    ASSERT_TRUE(waitUntil(
+        [] {
+            return !visibleWindows({QStringLiteral("--name"), QStringLiteral("^Gita")}).isEmpty();
+        },
+        10s))
+        << log().data();
+    EXPECT_FALSE(QFileInfo::exists(files.filePath(left.front())));
+    EXPECT_TRUE(QFileInfo::exists(alike + QStringLiteral("/appunti.txt")));
+    EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/document.json")));
+}
+
+TEST_F(VorlixInUse, ALaterStartNamingManyMissingFilesShowsOneAlert)
+{
+    ChildProcess app = startFirst();
+    const QStringList before = visibleWindowsOf(app.pid());
+    QStringList missing;
+    for (int n = 0; n < 64; ++n)
+        missing << files.filePath(QStringLiteral("sparita-%1.png").arg(n));
+    startLater(missing);
+    const auto alerts = [&] {
+        QStringList shown = visibleWindowsOf(app.pid());
+        for (const QString& window : before)
+            shown.removeAll(window);
+        return shown;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }, 10s)) << log().data();
+    processEventsFor(1s);
+    EXPECT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(app.isRunning());
 }

@@ -1,6 +1,8 @@
 // The program itself on a desktop with a system tray: it shows its icon in the tray, a
 // later start hands its URL to it and ends at once, the URL's capture (once confirmed)
-// lands in the history folder, and "Esci" in the tray menu quits it.
+// lands in the history folder, either button on the icon opens its menu, and "Esci" in
+// that menu quits it, also past the question about an edited document. A hundred starts
+// at once against a busy instance all get their URLs through.
 // Its settings, folders and socket live in a temporary folder.
 
 #include "support/desktop/ChildProcess.h"
@@ -13,11 +15,17 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +52,30 @@ struct VorlixOnDesktop : testing::Test, ProgramOnDesktop {
     static QStringList visibleWindowIDsOf(pid_t pid)
     {
         return visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
+    }
+
+    struct ShownMenu {
+        QString window;
+        QRect rect;
+    };
+
+    // The menu that opens when `button` clicks the tray icon, once it shows.
+    static std::optional<ShownMenu> menuAfterClick(pid_t pid, const TrayProbe& tray, std::uint32_t icon, int button)
+    {
+        const QStringList before = visibleWindowIDsOf(pid);
+        const std::optional<QRect> rect = tray.screenRect(icon);
+        if (!rect || !movePointer(rect->center().x(), rect->center().y()) || !click(button))
+            return std::nullopt;
+        // The menu is the tall new window: the icon's tooltip may show up beside it.
+        std::optional<ShownMenu> menu;
+        waitUntil([&] {
+            for (const QString& id : visibleWindowIDsOf(pid))
+                if (!before.contains(id))
+                    if (const std::optional<QRect> shown = windowGeometry(id); shown && shown->height() > 100)
+                        menu = ShownMenu{id, *shown};
+            return menu.has_value();
+        });
+        return menu;
     }
 
     int visibleWindowsOf(pid_t pid) const
@@ -97,24 +129,81 @@ TEST_F(VorlixOnDesktop, ShowsItsTrayIconTakesALaterStartsURLAndQuitsFromItsMenu)
     };
     EXPECT_TRUE(waitUntil(editorShown, 10s));
 
-    // The tray menu opens under a right click; "Esci" is its last item.
+    // The tray menu opens under a right click, and the same under a left one; "Esci" is its
+    // last item.
+    const std::optional<ShownMenu> right = menuAfterClick(first.pid(), tray, *icon, 3);
+    ASSERT_TRUE(right.has_value());
+    ASSERT_TRUE(sendKeys(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return !visibleWindowIDsOf(first.pid()).contains(right->window); }));
+    const std::optional<ShownMenu> left = menuAfterClick(first.pid(), tray, *icon, 1);
+    ASSERT_TRUE(left.has_value()) << "a left click opens the menu too";
+    EXPECT_EQ(left->rect.size(), right->rect.size());
+    ASSERT_TRUE(movePointer(left->rect.center().x(), left->rect.bottom() - 12));
+    ASSERT_TRUE(click(1));
+    EXPECT_TRUE(waitUntil([&] { return !first.isRunning(); }));
+}
+
+TEST_F(VorlixOnDesktop, EsciGoesOnQuittingOnceAnEditedDocumentIsNotSaved)
+{
+    ChildProcess first = startFirst();
+    const TrayProbe tray;
+    std::optional<std::uint32_t> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = tray.embeddedIconOf(first.pid())).has_value(); }, 10s)) << log().data();
+    const QString image = home.filePath(QStringLiteral("foto.png"));
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(image));
+    QProcess second;
+    second.setProcessEnvironment(processEnvironment());
+    second.start(QStringLiteral(VORLIX_EXECUTABLE), {image});
+    ASSERT_TRUE(second.waitForFinished(5000));
+
+    // A rectangle drawn across the picture leaves the document edited ("*" in its title).
+    QString editor;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            editor = visibleWindows({QStringLiteral("--name"), QStringLiteral("^Progetto ")}).value(0);
+            return !editor.isEmpty();
+        },
+        10s))
+        << log().data();
+    // No window manager here: the keyboard goes where the test puts it.
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), editor});
+    const std::optional<QRect> window = windowGeometry(editor);
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(sendKeys(QStringLiteral("r")));
+    const QPoint from = window->center() + QPoint(-40, 0);
+    ASSERT_EQ(runTool(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                       QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                       QString::number(from.x() + 30), QString::number(from.y() + 20), QStringLiteral("mousemove"),
+                       QString::number(from.x() + 60), QString::number(from.y() + 40), QStringLiteral("mouseup"),
+                       QStringLiteral("1")})
+                  .exitCode,
+              0);
+    const auto title = [&] {
+        return QString::fromUtf8(
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), editor}).output.trimmed());
+    };
+    ASSERT_TRUE(waitUntil([&] { return title().contains(u'*'); })) << title().toStdString();
+
+    // "Esci" asks first; "Non salvare" (Ctrl+D) lets the quit go on.
+    const std::optional<ShownMenu> menu = menuAfterClick(first.pid(), tray, *icon, 3);
+    ASSERT_TRUE(menu.has_value());
     const QStringList before = visibleWindowIDsOf(first.pid());
-    const std::optional<QRect> rect = tray.screenRect(*icon);
-    ASSERT_TRUE(rect.has_value());
-    ASSERT_TRUE(movePointer(rect->center().x(), rect->center().y()));
-    ASSERT_TRUE(click(3));
-    // The menu is the tall new window: the icon's tooltip may show up beside it.
-    std::optional<QRect> items;
+    ASSERT_TRUE(movePointer(menu->rect.center().x(), menu->rect.bottom() - 12));
+    ASSERT_TRUE(click(1));
+    QString question;
     ASSERT_TRUE(waitUntil([&] {
         for (const QString& id : visibleWindowIDsOf(first.pid()))
             if (!before.contains(id))
-                if (const std::optional<QRect> shown = windowGeometry(id); shown && shown->height() > 100)
-                    items = shown;
-        return items.has_value();
-    }));
-    ASSERT_TRUE(movePointer(items->center().x(), items->bottom() - 12));
-    ASSERT_TRUE(click(1));
-    EXPECT_TRUE(waitUntil([&] { return !first.isRunning(); }));
+                question = id;
+        return !question.isEmpty();
+    })) << log().data();
+    EXPECT_TRUE(first.isRunning()) << "nothing quits before the answer";
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), question});
+    ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+d")));
+    EXPECT_TRUE(waitUntil([&] { return !first.isRunning(); }, 10s)) << log().data();
 }
 
 TEST_F(VorlixOnDesktop, AStartAfterAnInstanceWasKilledRunsItselfAndTakesLaterStarts)
@@ -135,4 +224,79 @@ TEST_F(VorlixOnDesktop, AStartAfterAnInstanceWasKilledRunsItselfAndTakesLaterSta
     ASSERT_TRUE(second.waitForFinished(5000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().data();
     EXPECT_TRUE(waitUntil([&] { return log().contains("Received vorlix://capture/area"); }, 10s)) << log().data();
+}
+
+// A hundred starts at once, each handing over its own URL: every URL arrives, each once,
+// and every start but the running one ends at once without a complaint.
+TEST_F(VorlixOnDesktop, ABurstOfStartsLosesNoCommand)
+{
+    constexpr int starts = 100;
+    struct Case {
+        const char* what;
+        bool instanceRunning;
+    };
+    const Case cases[] = {{"against a busy instance", true}, {"with no instance running", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrayProbe tray;
+        ChildProcess first;
+        if (c.instanceRunning) {
+            first = startFirst();
+            ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(first.pid()).has_value(); }, 10s)) << log().data();
+            // Held still while the starts come, so that they all queue on its socket; it
+            // goes on once they have ended or given up.
+            ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+        }
+        std::vector<std::unique_ptr<QProcess>> later;
+        for (int n = 0; n < starts; ++n) {
+            auto& process = later.emplace_back(std::make_unique<QProcess>());
+            process->setProcessEnvironment(processEnvironment());
+            process->start(QStringLiteral(VORLIX_EXECUTABLE), {QStringLiteral("vorlix://raffica/%1").arg(n)});
+        }
+        const auto ended = [&] {
+            return std::ranges::count_if(later, [](const auto& p) { return p->state() == QProcess::NotRunning; });
+        };
+        // Without an instance, one of the starts becomes it and keeps running.
+        const int ending = c.instanceRunning ? starts : starts - 1;
+        waitUntil([&] { return ended() == ending; }, 40s);
+        if (c.instanceRunning) {
+            ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+        }
+        ASSERT_TRUE(waitUntil([&] { return ended() == ending; }, 20s));
+
+        QByteArray laterOutput;
+        for (int n = 0; n < starts; ++n) {
+            SCOPED_TRACE(n);
+            if (later[n]->state() == QProcess::NotRunning) {
+                EXPECT_EQ(later[n]->exitCode(), 0) << later[n]->readAllStandardError().data();
+            }
+        }
+        // Every command arrives, each once.
+        const auto received = [&] {
+            for (const auto& process : later)
+                laterOutput += process->readAllStandardError();
+            const QByteArray output = (c.instanceRunning ? log() : QByteArray()) + laterOutput;
+            std::vector<int> count(starts, 0);
+            for (const QByteArray& line : output.split('\n'))
+                if (line.contains("Received vorlix://raffica/"))
+                    if (const int n = line.split('/').last().trimmed().toInt(); n >= 0 && n < starts)
+                        ++count[n];
+            return count;
+        };
+        std::vector<int> count;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                count = received();
+                return std::ranges::count(count, 1) == starts;
+            },
+            10s));
+        EXPECT_EQ(count, std::vector<int>(starts, 1));
+        if (c.instanceRunning) {
+            EXPECT_TRUE(first.isRunning());
+        }
+        for (const auto& process : later) {
+            process->terminate();
+            process->waitForFinished(5000);
+        }
+    }
 }

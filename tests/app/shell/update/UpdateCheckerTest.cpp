@@ -1,5 +1,7 @@
 #include "app/shell/update/UpdateChecker.h"
 
+#include "app/shell/update/UpdateDownload.h"
+
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/support/AppConfig.h"
 #include "app/support/DefaultsStore.h"
@@ -199,6 +201,37 @@ TEST(UpdateChecker, OnlyAValidRecordWithin64KiBFromA200AnswerCounts)
         EXPECT_EQ(f.settings.get(setting::latestUpdate).has_value(), c.expected != UpdateStatus::notVerified());
         EXPECT_EQ(f.changesPosted, 1);
         EXPECT_EQ(f.server.requested.value(0), "/version.json");
+    }
+}
+
+// The download program's own account of a request it stopped, as the log shows it.
+TEST(UpdateDownload, AStoppedDownloadSaysWhyItStopped)
+{
+    FeedServer server;
+    const QByteArray large(70 * 1024, ' ');
+    server.answers["/declared.json"] = record(large);
+    server.answers["/undeclared.json"] = undeclared(large);
+    server.answers["/holding.json"] = holding();
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/declared.json", "stopped: the answer is larger than 65536 bytes"},
+        {"/undeclared.json", "stopped: the answer is larger than 65536 bytes"},
+        {"/holding.json", "stopped: no whole answer within 400 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::unique_ptr<UpdateDownload> download = makeUpdateDownload();
+        ASSERT_TRUE(download);
+        std::optional<UpdateDownloadResult> result;
+        download->get(server.url(QString::fromLatin1(c.path)), 64 * 1024, 400ms,
+                      [&](UpdateDownloadResult r) { result = std::move(r); });
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 5s));
+        EXPECT_FALSE(result->body.has_value());
+        EXPECT_TRUE(result->failure.startsWith(QString::fromLatin1(c.expected))) << result->failure.toStdString();
+        EXPECT_FALSE(result->failure.contains(u"QIODevice"_s)) << result->failure.toStdString();
     }
 }
 

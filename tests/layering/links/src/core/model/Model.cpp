@@ -1,0 +1,1 @@
+int model() { return 1; }

@@ -1,0 +1,1 @@
+int render() { return 2; }
