@@ -18,14 +18,13 @@
 
 #include "SettingsFixture.h"
 #include "support/EventLoopWaits.h"
+#include "support/ImageFixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -408,12 +407,7 @@ TEST_F(SettingsPages, AFolderThatCannotBeKeptIsReportedAndTheFolderInUseStaysSho
 
 TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstThenHasTheShellDeleteTheShots)
 {
-    QImage picture(4, 3, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = test::pngOf(test::filledImage(4, 3, Qt::red));
     HistoryEntry entry;
     entry.id = QUuid::createUuid();
     entry.date = QDateTime::currentDateTimeUtc();

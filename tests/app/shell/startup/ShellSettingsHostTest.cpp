@@ -10,10 +10,10 @@
 #include "platform/FakeHotkeyGrabber.h"
 #include "platform/HotkeyCenter.h"
 
-#include <QBuffer>
+#include "support/ImageFixtures.h"
+
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,12 +34,7 @@ TEST(ShellSettingsHost, EmptyingTheHistoryDeletesItsShotsAndRebuildsTheTrayMenu)
     HotkeyCenter hotkeys(std::make_unique<FakeHotkeyGrabber>());
     ShellSettingsHost host(settings, commands, activation, updates, hotkeys);
 
-    QImage picture(4, 3, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = test::pngOf(test::filledImage(4, 3, Qt::red));
     HistoryEntry entry;
     entry.id = QUuid::createUuid();
     entry.date = QDateTime::currentDateTimeUtc();
