@@ -4,10 +4,8 @@
 
 #include "app/capture/CaptureService.h"
 #include "app/editor/document/ProjectDocument.h"
-#include "app/editor/document/ProjectsFolder.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
-#include "app/settings/SettingsWindowController.h"
 #include "app/shell/commands/CommandCenter.h"
 #include "app/shell/documents/DocumentController.h"
 #include "app/shell/menus/MainMenu.h"
@@ -16,6 +14,7 @@
 #include "app/shell/pins/PinWindowController.h"
 #include "app/shell/startup/AppDelegate.h"
 #include "app/shell/startup/ForwardedArguments.h"
+#include "app/shell/startup/ShellSettingsHost.h"
 #include "app/shell/startup/SingleInstance.h"
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/shell/update/UpdateChecker.h"
@@ -42,39 +41,6 @@ using namespace vorlix;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The settings window's pages act through the commands; the commands open the window.
-void connectSettingsWindow(CommandCenter& commands, Settings& settings, AppDelegate& delegate)
-{
-    SettingsServices& services = SettingsWindowController::sharedServices();
-    services.showAsRegularApp = [&delegate] { delegate.activationPolicy().showAsRegularApp(); };
-    services.historyChanged = [&commands] {
-        if (commands.onHistoryChange)
-            commands.onHistoryChange();
-    };
-    services.history = [&commands]() -> HistoryStore& { return commands.history(); };
-    services.setHistoryFolder = [&commands](const std::optional<QString>& folder) {
-        return commands.setHistoryFolder(folder);
-    };
-    services.showHistoryFolder = [&commands] { commands.showHistoryFolder(); };
-    services.openFolder = [&commands](const QString& folder) {
-        if (commands.hooks.openFolder)
-            commands.hooks.openFolder(folder);
-    };
-    services.createProjectsFolder = [&settings](QWidget* window, std::function<void(std::optional<QString>)> done) {
-        ProjectsFolder::create(window, settings, std::move(done));
-    };
-    services.askNewCaptureSize = [](const CaptureSize& size, QWidget* window,
-                                    std::function<void(const CaptureSize&)> done) {
-        CaptureSizePanel::present(std::make_unique<CaptureSizeForm>(size, false, false), std::nullopt, window,
-                                  [done = std::move(done)](const CaptureSize& chosen, bool) { done(chosen); });
-    };
-    services.updateStatusDidChange = UpdateChecker::didChange;
-    services.checkForUpdates = [] { UpdateChecker::shared().checkNow(); };
-    services.updateStatus = [] { return UpdateChecker::shared().status(); };
-    services.applyHotkeys = [&commands] { return commands.applyHotkeys(HotkeyCenter::shared()); };
-    commands.hooks.openSettings = [] { SettingsWindowController::shared().show(); };
-}
 
 // Whether the command line holds an option, which only Qt takes.
 bool holdsOptions(int argc, char** argv)
@@ -191,7 +157,10 @@ int main(int argc, char** argv)
         if (StatusMenuController* menu = delegate.statusMenu())
             menu->rebuild();
     };
-    connectSettingsWindow(commands, settings, delegate);
+    // The settings window's pages act through the commands; the commands open the window.
+    ShellSettingsHost settingsWindow(settings, commands, delegate.activationPolicy(), UpdateChecker::shared(),
+                                     HotkeyCenter::shared());
+    commands.hooks.openSettings = [&settingsWindow] { settingsWindow.showWindow(); };
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, &AppDelegate::handleArguments);
     instance.receive();

@@ -2,6 +2,7 @@
 
 #include "app/capture/ScrollCaptureControl.h"
 #include "app/support/Beeper.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "core/analysis/ScrollStitcher.h"
 #include "core/imaging/ImageCoding.h"

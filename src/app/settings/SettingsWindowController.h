@@ -1,7 +1,8 @@
 #pragma once
 // The application's one preferences window: a toolbar of three tabs, "Generale",
-// "Scatti" and "Scorciatoie", over the selected page. Made on first use and kept for the
-// whole run; closing only hides it, and the selected tab survives.
+// "Scatti" and "Scorciatoie", over the selected page. The shell makes it at its first
+// opening and keeps it for the whole run; closing only hides it, and the selected tab
+// survives.
 //
 // The window takes the size its selected page wants (its content's full height, capped by
 // the height of the screen) and, each time it is opened from hidden, hangs from the top
@@ -9,9 +10,10 @@
 // each time they are about to appear.
 //
 // Adding a page: a SettingsTabController subclass, made and added with `addPage` in the
-// constructor, in tab order.
+// constructor, in tab order. What the pages ask of the rest of the program goes through
+// the SettingsHost the window is made with.
 
-#include "app/settings/SettingsServices.h"
+#include "app/settings/SettingsHost.h"
 
 #include <QIcon>
 #include <QObject>
@@ -51,14 +53,8 @@ public:
         QAction* action;
     };
 
-    SettingsWindowController(Settings& settings, SettingsServices& services);
+    SettingsWindowController(Settings& settings, SettingsHost& host);
     ~SettingsWindowController() override;
-
-    // The application's controller over the shared settings and `services()`, made on
-    // first use.
-    static SettingsWindowController& shared();
-    // What the shared controller's pages use; fill in before its first use.
-    static SettingsServices& sharedServices();
 
     // Brings the window up: placed at the top of the screen when it was hidden, then in
     // front with no field focused.
@@ -74,7 +70,7 @@ public:
     const std::vector<Tab>& tabs() const { return m_tabs; }
     QToolBar& toolbar() const { return *m_toolbar; }
     Settings& settings() const { return m_settings; }
-    SettingsServices& services() const { return m_services; }
+    SettingsHost& host() const { return m_host; }
 
     // The top-left corner of a window `frame` wide hanging from the top edge of
     // `available`, centred, its left edge on a whole pixel (halves away from zero).
@@ -90,7 +86,7 @@ private:
     int titleHeight() const;
 
     Settings& m_settings;
-    SettingsServices& m_services;
+    SettingsHost& m_host;
     std::unique_ptr<SettingsWindow> m_window;
     QToolBar* m_toolbar;
     QStackedWidget* m_stack;

@@ -6,6 +6,9 @@
 #include "app/shell/panels/CaptureSizeCheck.h"
 #include "app/support/Alerts.h"
 #include "app/support/Beeper.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
@@ -61,10 +64,8 @@ CommandCenter::CommandCenter(Settings& settings) : m_settings(settings), m_life(
     hooks.fitsSomeScreen = [](const CaptureSize& size) { return fitsSomeScreen(size); };
     hooks.chooseImageFiles = chooseImageFilesInDialog;
     hooks.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-    QObject::connect(&settings.notifications(), &NotificationCenter::posted, m_life.get(), [this](const QString& name) {
-        if (name == Settings::historyFolderDidReset)
-            showHistoryFolderReset();
-    });
+    settings.notifications().observe(setting::historyFolderDidReset, m_life.get(),
+                                     [this] { showHistoryFolderReset(); });
 }
 
 CommandCenter::~CommandCenter() = default;

@@ -9,6 +9,7 @@
 #include "app/shell/menus/MenuIcons.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Icon.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"

@@ -10,6 +10,8 @@
 #include "app/shell/pins/PinWindowController.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
 
@@ -179,6 +181,9 @@ StatusMenu::StatusMenu(Settings& settings) : m_settings(settings), m_style(std::
     sources.now = [] { return QDateTime::currentDateTime(); };
     sources.addUpdateItem = [](QMenu& menu) { UpdateChecker::shared().menuItem(menu); };
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuild(); });
+    // A tray may read the menu before it opens: the settings it shows are current at once.
+    for (const Notification shown : {setting::captureDelayDidChange, setting::historyEnabledDidChange})
+        settings.notifications().observe(shown, &m_menu, [this] { rebuild(); });
 }
 
 StatusMenu::~StatusMenu() = default;

@@ -2,6 +2,7 @@
 
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/support/AppConfig.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 
 #include <QApplication>

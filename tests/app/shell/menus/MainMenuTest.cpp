@@ -8,6 +8,7 @@
 #include "app/shell/menus/MenuCommandTarget.h"
 #include "app/support/AppConfig.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
