@@ -12,8 +12,8 @@ namespace vorlix {
 
 class HeapTrimmer {
 public:
-    // One heap for all threads, so that a trim reaches everything freed; first thing in
-    // main, before any thread starts.
+    // One heap for all threads, so that a trim reaches everything freed, and freed memory
+    // kept in it until the trim; first thing in main, before any thread starts.
     static void useOneHeap();
 
     explicit HeapTrimmer(std::chrono::milliseconds delay = std::chrono::seconds(2));
