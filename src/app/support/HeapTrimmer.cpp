@@ -1,5 +1,7 @@
 #include "app/support/HeapTrimmer.h"
 
+#include <QPixmapCache>
+
 #include <malloc.h>
 
 namespace vorlix {
@@ -33,7 +35,13 @@ HeapTrimmer::HeapTrimmer(std::chrono::milliseconds delay)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(delay);
-    QObject::connect(&m_timer, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(&m_timer, &QTimer::timeout, [] {
+        // Qt's styles keep the pieces of controls they drew under their palette's key: the
+        // buttons of each quick preview, a window with a palette of its own, add theirs
+        // until the cache's 10 MB are full.
+        QPixmapCache::clear();
+        malloc_trim(0);
+    });
 }
 
 void HeapTrimmer::workEnded() { m_timer.start(); }
