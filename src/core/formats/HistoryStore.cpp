@@ -115,8 +115,9 @@ HistoryEntry recordable(HistoryEntry entry)
     return entry;
 }
 
-// The thumbnails the menus ask for are far smaller; a shot's own pixels are kept at this size.
-constexpr int keptThumbnailSide = 256;
+// A shot's own pixels are kept at the size of the largest thumbnails the menus ask for,
+// the tray's.
+constexpr int keptThumbnailSide = 160;
 
 // A large picture is first thinned by sampling, then averaged: the result looks as the
 // averaged one at a fraction of its cost.

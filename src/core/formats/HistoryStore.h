@@ -112,7 +112,7 @@ public:
     // not need the store: the store may go first.
     void thumbnailLater(const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done) const;
 
-    // The thumbnails kept, each of up to 256 pixels (150 KB): those of the newest shots
+    // The thumbnails kept, each of up to 160 pixels (60 KB): those of the newest shots
     // the menus show, twelve at most, and a few more.
     static constexpr std::size_t keptThumbnails = 16;
 
