@@ -5,6 +5,7 @@
 #include "app/editor/window/EditorWindow.h"
 #include "app/shell/menus/MainMenu.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 
 #include "ScreenshotFixture.h"

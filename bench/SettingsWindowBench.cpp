@@ -5,7 +5,8 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 
-#include "core/formats/HistoryStore.h"
+#include "platform/FakeHotkeyGrabber.h"
+#include "platform/HotkeyCenter.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,24 +20,33 @@ using namespace vorlix;
 
 namespace {
 
-struct Services {
+// The shell's answers: the history folder in a temporary folder, an up-to-date checker and
+// hot keys on a fake desktop; nothing else is asked while a window opens or turns a tab.
+struct Shell final : SettingsHost {
     QTemporaryDir folder;
-    HistoryStore history{folder.filePath(QStringLiteral("Scatti")), QStringLiteral("Vorlix")};
-    SettingsServices services;
-    Services()
-    {
-        services.history = [this]() -> HistoryStore& { return history; };
-        services.updateStatus = [] { return UpdateStatus::upToDate(); };
-    }
+    HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
+
+    void showAsRegularApp() override {}
+    QString historyFolder() override { return folder.filePath(QStringLiteral("Scatti")); }
+    bool setHistoryFolder(const std::optional<QString>&) override { return false; }
+    void showHistoryFolder() override {}
+    void clearHistory() override {}
+    void createProjectsFolder(QWidget*, std::function<void(std::optional<QString>)>) override {}
+    void openFolder(const QString&) override {}
+    void checkForUpdates() override {}
+    UpdateStatus updateStatus() const override { return UpdateStatus::upToDate(); }
+    void askNewCaptureSize(const CaptureSize&, QWidget*, std::function<void(const CaptureSize&)>) override {}
+    HotkeyCenter& hotkeys() override { return hotkeyCenter; }
+    std::set<HotkeyAction> applyHotkeys() override { return {}; }
 };
 
 void BM_SettingsWindowOpensToFirstPaint(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    Services shell;
+    Shell shell;
     for (auto _ : state) {
-        auto controller = std::make_unique<SettingsWindowController>(settings, shell.services);
+        auto controller = std::make_unique<SettingsWindowController>(settings, shell);
         controller->show();
         controller->window().repaint();
         QCoreApplication::processEvents();
@@ -52,8 +62,8 @@ void BM_SettingsTabSwitch(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    Services shell;
-    SettingsWindowController controller(settings, shell.services);
+    Shell shell;
+    SettingsWindowController controller(settings, shell);
     controller.show();
     // Every page built once, as after the first visit of each tab.
     for (const SettingsWindowController::Tab& tab : controller.tabs())

@@ -5,6 +5,7 @@
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
+#include "app/support/UpdateSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,11 @@
 
 #include "app/capture/ScrollCaptureControl.h"
 #include "app/support/Beeper.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "core/analysis/ScrollStitcher.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/LargePageImage.h"
 #include "platform/Compositing.h"
 
 #include <QCoreApplication>
@@ -499,9 +501,10 @@ QCoro::Task<std::variant<CapturedShot, CaptureError>> CaptureService::encodedSho
         std::variant<CapturedShot, CaptureError> shot = finishedShot(image, pixelsPerPoint, kind, source);
         // A live grab's pixels are the display server's shared memory, which goes back to
         // it a few seconds after the capture; the shot, which may live on in an editor,
-        // holds a copy of its own.
+        // holds a copy of its own, in large pages: in small ones, a 5K picture's first
+        // write can take longer than its encoding.
         if (auto* finished = std::get_if<CapturedShot>(&shot))
-            finished->image = finished->image.copy();
+            finished->image = largePageCopy(finished->image);
         promise->addResult(std::move(shot));
         promise->finish();
     });

@@ -2,6 +2,7 @@
 
 #include "app/capture/SelectionPainter.h"
 #include "app/support/Beeper.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "platform/PointerGrab.h"
 #include "platform/ScreenVeil.h"

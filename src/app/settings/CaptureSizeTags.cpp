@@ -1,6 +1,7 @@
 #include "app/settings/CaptureSizeTags.h"
 
-#include "app/settings/SettingsServices.h"
+#include "app/settings/SettingsHost.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
 
@@ -67,15 +68,12 @@ QPushButton* smallButton(const QString& title, const QString& tip)
 
 } // namespace
 
-CaptureSizeTags::CaptureSizeTags(Settings& settings, SettingsServices& services, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_services(services)
+CaptureSizeTags::CaptureSizeTags(Settings& settings, SettingsHost& host, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_host(host)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     reload();
-    connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == Settings::captureSizesDidChange)
-            reload();
-    });
+    settings.notifications().observe(setting::captureSizesDidChange, this, [this] { reload(); });
 }
 
 std::vector<QPushButton*> CaptureSizeTags::buttons() const
@@ -131,12 +129,10 @@ void CaptureSizeTags::remove(int index)
 
 void CaptureSizeTags::add()
 {
-    if (!m_services.askNewCaptureSize)
-        return;
     const CaptureSize start = m_settings.get(setting::lastCaptureSize)
                                   .value_or(CaptureSize{.width = 1280, .height = 720, .ratioOnly = false});
     QPointer<CaptureSizeTags> self(this);
-    m_services.askNewCaptureSize(start, window(), [self](const CaptureSize& size) {
+    m_host.askNewCaptureSize(start, window(), [self](const CaptureSize& size) {
         if (self)
             self->m_settings.addCaptureSize(size);
     });

@@ -15,7 +15,7 @@ class QPushButton;
 namespace vorlix {
 
 class Settings;
-struct SettingsServices;
+class SettingsHost;
 
 // Buttons of `sizes`, in order, in lines of at most `width` with `gap` between buttons
 // and between lines; every line right-aligned at `width`. A button wider than `width`
@@ -33,7 +33,7 @@ public:
     static constexpr int lineWidth = 300;
     static constexpr int gap = 1;
 
-    CaptureSizeTags(Settings& settings, SettingsServices& services, QWidget* parent = nullptr);
+    CaptureSizeTags(Settings& settings, SettingsHost& host, QWidget* parent = nullptr);
 
     QSize sizeHint() const override { return {lineWidth, m_contentHeight}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -47,7 +47,7 @@ private:
     void add();
 
     Settings& m_settings;
-    SettingsServices& m_services;
+    SettingsHost& m_host;
     int m_contentHeight = 0;
 };
 

@@ -6,14 +6,11 @@
 
 #include "app/settings/SettingsTabController.h"
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace vorlix {
 
-class NumberStepper;
 class PaletteSwatches;
 
 class GeneralSettingsViewController : public SettingsTabController {
@@ -24,22 +21,12 @@ public:
 
     void reload() override;
 
-    QComboBox* afterCapture() const { return m_afterCapture; }
-    QCheckBox* freeze() const { return m_freeze; }
-    QCheckBox* loupe() const { return m_loupe; }
-    NumberStepper* delay() const { return m_delay; }
-    NumberStepper* idle() const { return m_idle; }
-    QCheckBox* labels() const { return m_labels; }
-    QCheckBox* askToSave() const { return m_askToSave; }
-    QCheckBox* updates() const { return m_updates; }
     QLabel* updateStatus() const { return m_updateStatus; }
     QPushButton* checkNow() const { return m_checkNow; }
     QPushButton* resetToolStylesButton() const { return m_resetToolStyles; }
     QPushButton* resetPaletteButton() const { return m_resetPalette; }
     PaletteSwatches* paletteSwatches() const { return m_paletteSwatches; }
 
-    void afterCaptureChanged();
-    void switchChanged(QCheckBox* sender);
     void resetToolStyles();
     void resetPalette();
     void checkUpdatesNow();
@@ -49,14 +36,6 @@ protected:
     QWidget* loadView() override;
 
 private:
-    QComboBox* m_afterCapture;
-    QCheckBox* m_freeze;
-    QCheckBox* m_loupe;
-    NumberStepper* m_delay;
-    NumberStepper* m_idle;
-    QCheckBox* m_labels;
-    QCheckBox* m_askToSave;
-    QCheckBox* m_updates;
     QLabel* m_updateStatus;
     QPushButton* m_checkNow;
     QPushButton* m_resetToolStyles;

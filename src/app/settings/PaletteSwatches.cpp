@@ -3,6 +3,7 @@
 #include "app/editor/inspectors/PaletteEditor.h"
 #include "app/editor/inspectors/SwatchButton.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 
 #include <QHBoxLayout>
 
@@ -17,10 +18,7 @@ PaletteSwatches::PaletteSwatches(Settings& settings, QWidget* parent) : QWidget(
     layout->setSpacing(5);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     rebuild();
-    connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == Settings::paletteDidChange)
-            rebuild();
-    });
+    settings.notifications().observe(setting::paletteDidChange, this, [this] { rebuild(); });
 }
 
 std::vector<SwatchButton*> PaletteSwatches::swatches() const

@@ -93,6 +93,33 @@ void DashedLine::paintEvent(QPaintEvent*)
     painter.drawLine(QPointF(bounds.left(), y), QPointF(bounds.right() + 1, y));
 }
 
+namespace {
+
+std::vector<QWidget*> rowWidgets(const std::vector<SettingsSection::Row>& rows)
+{
+    std::vector<QWidget*> made;
+    for (const SettingsSection::Row& row : rows)
+        made.push_back(new SettingsRow(row.label, row.detail, row.control));
+    return made;
+}
+
+std::set<int> dashedRows(const std::vector<SettingsSection::Row>& rows)
+{
+    std::set<int> dashed;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].dashedAbove)
+            dashed.insert(int(i));
+    return dashed;
+}
+
+} // namespace
+
+SettingsSection::SettingsSection(const QString& title, const std::vector<Row>& rows,
+                                 const std::optional<QString>& footer, QWidget* parent)
+    : SettingsSection(title, rowWidgets(rows), dashedRows(rows), footer, parent)
+{
+}
+
 SettingsSection::SettingsSection(const QString& title, const std::vector<QWidget*>& rows,
                                  const std::set<int>& dashedAbove, const std::optional<QString>& footer,
                                  QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 // A titled group of settings rows on a rounded card, with an optional footer under it.
 // Rows are separated by a thin rule inset 14 points on the left: solid, or dashed above
-// the rows whose indexes are in `dashedAbove`.
+// the rows that ask for it. A page gives a section as a table of `Row`s.
 
 #include <QString>
 #include <QWidget>
@@ -50,6 +50,18 @@ public:
     // The kinds of what lies between two rows of the card, for a look from outside.
     enum class Separator { solid, dashed };
 
+    // One row of a page's table, shown as a SettingsRow.
+    struct Row {
+        QString label = {};
+        std::optional<QString> detail = std::nullopt;
+        QWidget* control = nullptr;
+        // A dashed rule above the row, where a new group of rows starts.
+        bool dashedAbove = false;
+    };
+
+    SettingsSection(const QString& title, const std::vector<Row>& rows,
+                    const std::optional<QString>& footer = std::nullopt, QWidget* parent = nullptr);
+    // Rows made by the page, with the indexes of those that have a dashed rule above.
     SettingsSection(const QString& title, const std::vector<QWidget*>& rows, const std::set<int>& dashedAbove = {},
                     const std::optional<QString>& footer = std::nullopt, QWidget* parent = nullptr);
 

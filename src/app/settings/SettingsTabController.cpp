@@ -6,7 +6,8 @@
 
 namespace vorlix {
 
-SettingsTabController::SettingsTabController(SettingsWindowController& window) : m_window(window)
+SettingsTabController::SettingsTabController(SettingsWindowController& window)
+    : m_window(window), m_bindings(window.settings())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -24,6 +25,7 @@ QWidget* SettingsTabController::view()
 void SettingsTabController::viewWillAppear()
 {
     view();
+    m_bindings.reload();
     reload();
     refit();
 }
@@ -43,6 +45,6 @@ void SettingsTabController::refit()
 
 Settings& SettingsTabController::settings() const { return m_window.settings(); }
 
-SettingsServices& SettingsTabController::services() const { return m_window.services(); }
+SettingsHost& SettingsTabController::host() const { return m_window.host(); }
 
 } // namespace vorlix

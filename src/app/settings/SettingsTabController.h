@@ -1,8 +1,12 @@
 #pragma once
 // The base of the settings window's pages. A page builds its view (`loadView`) when it
-// is first about to appear; every time it is about to appear it copies the stored
-// settings into its controls (`reload`) and works out the size it wants: its view's
-// full size, capped by the height the screen leaves (SettingsWindowController::pageSize).
+// is first about to appear, as a table of rows whose controls are mostly bound to their
+// keys through `bindings()`; every time it is about to appear the stored settings are
+// copied into its controls (the bindings', then the page's own `reload`) and it works out
+// the size it wants: its view's full size, capped by the height the screen leaves
+// (SettingsWindowController::pageSize).
+
+#include "app/settings/SettingsBindings.h"
 
 #include <QSize>
 #include <QWidget>
@@ -11,7 +15,7 @@ namespace vorlix {
 
 class Settings;
 class SettingsWindowController;
-struct SettingsServices;
+class SettingsHost;
 
 class SettingsTabController : public QWidget {
     Q_OBJECT
@@ -23,8 +27,11 @@ public:
     void viewWillAppear();
     // Works out the wanted size again, without reloading.
     void refit();
-    // Copies the stored settings into the controls.
+    // Copies the stored settings into the controls that are not bound.
     virtual void reload() {}
+
+    // The page's controls bound to their keys.
+    SettingsBindings& bindings() { return m_bindings; }
 
     bool isViewLoaded() const { return m_view != nullptr; }
     QWidget* view();
@@ -38,11 +45,12 @@ protected:
     virtual QWidget* loadView() = 0;
 
     Settings& settings() const;
-    SettingsServices& services() const;
+    SettingsHost& host() const;
     SettingsWindowController& windowController() const { return m_window; }
 
 private:
     SettingsWindowController& m_window;
+    SettingsBindings m_bindings;
     QWidget* m_view = nullptr;
     QSize m_preferredContentSize;
 };

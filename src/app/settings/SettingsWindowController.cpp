@@ -36,9 +36,9 @@ SettingsWindow::SettingsWindow(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-SettingsWindowController::SettingsWindowController(Settings& settings, SettingsServices& services)
+SettingsWindowController::SettingsWindowController(Settings& settings, SettingsHost& host)
     : m_settings(settings),
-      m_services(services),
+      m_host(host),
       m_window(std::make_unique<SettingsWindow>()),
       m_toolbar(new QToolBar),
       m_stack(new QStackedWidget),
@@ -116,8 +116,7 @@ void SettingsWindowController::fitWindow(QSize pageSize)
 
 void SettingsWindowController::show()
 {
-    if (m_services.showAsRegularApp)
-        m_services.showAsRegularApp();
+    m_host.showAsRegularApp();
     const bool placing = !m_window->isVisible();
     if (placing) {
         selectTab(selectedTab());

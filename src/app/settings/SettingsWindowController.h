@@ -10,9 +10,10 @@
 // each time they are about to appear.
 //
 // Adding a page: a SettingsTabController subclass, made and added with `addPage` in the
-// constructor, in tab order.
+// constructor, in tab order. What the pages ask of the rest of the program goes through
+// the SettingsHost the window is made with.
 
-#include "app/settings/SettingsServices.h"
+#include "app/settings/SettingsHost.h"
 
 #include <QIcon>
 #include <QObject>
@@ -52,7 +53,7 @@ public:
         QAction* action;
     };
 
-    SettingsWindowController(Settings& settings, SettingsServices& services);
+    SettingsWindowController(Settings& settings, SettingsHost& host);
     ~SettingsWindowController() override;
 
     // Brings the window up: placed at the top of the screen when it was hidden, then in
@@ -69,7 +70,7 @@ public:
     const std::vector<Tab>& tabs() const { return m_tabs; }
     QToolBar& toolbar() const { return *m_toolbar; }
     Settings& settings() const { return m_settings; }
-    SettingsServices& services() const { return m_services; }
+    SettingsHost& host() const { return m_host; }
 
     // The top-left corner of a window `frame` wide hanging from the top edge of
     // `available`, centred, its left edge on a whole pixel (halves away from zero).
@@ -85,7 +86,7 @@ private:
     int titleHeight() const;
 
     Settings& m_settings;
-    SettingsServices& m_services;
+    SettingsHost& m_host;
     std::unique_ptr<SettingsWindow> m_window;
     QToolBar* m_toolbar;
     QStackedWidget* m_stack;

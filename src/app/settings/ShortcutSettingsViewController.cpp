@@ -1,11 +1,12 @@
 #include "app/settings/ShortcutSettingsViewController.h"
 
+#include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsPage.h"
 #include "app/settings/SettingsRow.h"
 #include "app/settings/SettingsSection.h"
-#include "app/settings/SettingsServices.h"
 #include "app/settings/ShortcutRecorder.h"
 #include "app/support/AppCommand.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
 #include "platform/HotkeyCenter.h"
@@ -48,10 +49,9 @@ QWidget* ShortcutSettingsViewController::loadView()
     QPointer<ShortcutSettingsViewController> page(this);
     for (const auto& [action, text] : EnumTexts<HotkeyAction>::table) {
         // A copy: a field torn down with the page still registers the hot keys again.
-        auto* recorder = new ShortcutRecorder(hotkeys(), [apply = services().applyHotkeys] {
-            if (apply)
-                apply();
-        });
+        // The host outlives the window: a field torn down with the page may still register
+        // the hot keys again.
+        auto* recorder = new ShortcutRecorder(hotkeys(), [&host = host()] { host.applyHotkeys(); });
         recorder->onRecord = [page, action = action](const KeyCombo& combo) {
             if (page)
                 page->assign(combo, action);
@@ -132,15 +132,9 @@ SettingsRow* ShortcutSettingsViewController::row(HotkeyAction action) const
     return found == m_rows.end() ? nullptr : found->second;
 }
 
-HotkeyCenter& ShortcutSettingsViewController::hotkeys() const
-{
-    return services().hotkeys ? services().hotkeys() : HotkeyCenter::shared();
-}
+HotkeyCenter& ShortcutSettingsViewController::hotkeys() const { return host().hotkeys(); }
 
-std::set<HotkeyAction> ShortcutSettingsViewController::applyHotkeys() const
-{
-    return services().applyHotkeys ? services().applyHotkeys() : std::set<HotkeyAction>{};
-}
+std::set<HotkeyAction> ShortcutSettingsViewController::applyHotkeys() const { return host().applyHotkeys(); }
 
 void ShortcutSettingsViewController::showWarning(HotkeyAction action, const QString& text) const
 {

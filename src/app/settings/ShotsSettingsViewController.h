@@ -5,17 +5,12 @@
 
 #include "app/settings/SettingsTabController.h"
 
-#include <memory>
-
-class QCheckBox;
-class QComboBox;
 class QPushButton;
 
 namespace vorlix {
 
 class CaptureSizeTags;
 class FolderChooser;
-class NumberStepper;
 class TemplateEditor;
 
 class ShotsSettingsViewController : public SettingsTabController {
@@ -31,15 +26,9 @@ public:
     TemplateEditor* imageName() const { return m_imageName; }
     FolderChooser* projectsFolder() const { return m_projectsFolder; }
     FolderChooser* shotsFolder() const { return m_shotsFolder; }
-    QCheckBox* historyEnabled() const { return m_historyEnabled; }
-    NumberStepper* days() const { return m_days; }
-    QCheckBox* timestampEnabled() const { return m_timestampEnabled; }
-    QComboBox* timestampFormat() const { return m_timestampFormat; }
     CaptureSizeTags* sizeTags() const { return m_sizeTags; }
     QPushButton* clearButton() const { return m_clear; }
 
-    void timestampChanged();
-    void historyChanged();
     void clearHistory();
 
 protected:
@@ -53,10 +42,6 @@ private:
     TemplateEditor* m_imageName;
     FolderChooser* m_projectsFolder = nullptr;
     FolderChooser* m_shotsFolder = nullptr;
-    QCheckBox* m_historyEnabled;
-    NumberStepper* m_days;
-    QCheckBox* m_timestampEnabled;
-    QComboBox* m_timestampFormat;
     CaptureSizeTags* m_sizeTags = nullptr;
     QPushButton* m_clear = nullptr;
 };

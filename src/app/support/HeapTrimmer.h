@@ -1,8 +1,8 @@
 #pragma once
-// Gives the allocator's free memory back to the system a moment after a piece of work
-// ends (the start, a capture, an editor window closed). glibc keeps what a program frees
-// in its heaps, one per thread that allocated, for reuse; a tray program then waits for
-// hours holding the peak of its last work. Main thread only.
+// Gives the allocator's free memory and Qt's cache of drawn pixmaps back to the system a
+// moment after a piece of work ends (the start, a capture, an editor window closed). glibc
+// keeps what a program frees in its heap for reuse; a tray program then waits for hours
+// holding the peak of its last work. Main thread only.
 
 #include <QTimer>
 
@@ -12,8 +12,8 @@ namespace vorlix {
 
 class HeapTrimmer {
 public:
-    // One heap for all threads, so that a trim reaches everything freed; first thing in
-    // main, before any thread starts.
+    // One heap for all threads, so that a trim reaches everything freed, and freed memory
+    // kept in it until the trim; first thing in main, before any thread starts.
     static void useOneHeap();
 
     explicit HeapTrimmer(std::chrono::milliseconds delay = std::chrono::seconds(2));

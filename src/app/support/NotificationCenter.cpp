@@ -12,12 +12,12 @@ NotificationCenter& NotificationCenter::shared()
     return center;
 }
 
-void NotificationCenter::post(const QString& name) { emit posted(name); }
+void NotificationCenter::post(Notification notification) { emit posted(notification); }
 
-void NotificationCenter::postLater(const QString& name)
+void NotificationCenter::postLater(Notification notification)
 {
     QMetaObject::invokeMethod(
-        this, [this, name] { post(name); }, Qt::QueuedConnection);
+        this, [this, notification] { post(notification); }, Qt::QueuedConnection);
 }
 
 } // namespace vorlix

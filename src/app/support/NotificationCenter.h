@@ -1,11 +1,14 @@
 #pragma once
-// Named application-wide notifications without payload ("VorlixPaletteDidChange" ...).
-// Posting emits `posted(name)` at once, on the calling (main) thread; `postLater`
-// emits it on the next turn of the event loop, after the caller has returned.
-// Observers connect to `posted` and compare the name.
+// Where the program's notifications (Notification.h) are posted and observed. Posting
+// emits `posted(notification)` at once, on the calling (main) thread; `postLater` emits it
+// on the next turn of the event loop, after the caller has returned. Observers name the
+// notification they wait for with `observe`.
+
+#include "app/support/Notification.h"
 
 #include <QObject>
-#include <QString>
+
+#include <utility>
 
 namespace vorlix {
 
@@ -18,11 +21,22 @@ public:
     // The default center of the application, made on first use.
     static NotificationCenter& shared();
 
-    void post(const QString& name);
-    void postLater(const QString& name);
+    void post(Notification notification);
+    void postLater(Notification notification);
+
+    // Calls `react` each time `notification` is posted, for as long as `receiver` lives.
+    template <class React>
+    QMetaObject::Connection observe(Notification notification, const QObject* receiver, React react)
+    {
+        return connect(this, &NotificationCenter::posted, receiver,
+                       [notification, react = std::move(react)](Notification posted) {
+                           if (posted == notification)
+                               react();
+                       });
+    }
 
 signals:
-    void posted(const QString& name);
+    void posted(vorlix::Notification notification);
 };
 
 } // namespace vorlix

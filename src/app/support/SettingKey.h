@@ -1,18 +1,25 @@
 #pragma once
 // One user preference as a row: its key text in the store, its type, its default and
-// the rules special to it. `Settings::get(key)` and `Settings::set(key, value)` read and
-// write every row the same way:
+// the rules special to it, each a named field of the row. `Settings::get(key)` and
+// `Settings::set(key, value)` read and write every row the same way:
 //
 //   get: the stored value as `SettingCoding<T>` reads it, or the default when the key is
 //        missing or holds something that does not read as a T; then the row's `read`.
 //   set: the row's `write`; the value stored as `SettingCoding<T>` writes it; then the
-//        row's `notification` is posted.
+//        row's `notification`, when it has one, is posted.
 //
-// The key text is what the INI file keeps and never changes.
+// The key text is what the INI file keeps and never changes. A whole number that a
+// settings page offers with a stepper also has its `range` there, beside its `read` clamp:
+//
+//   inline constexpr SettingKey<std::int64_t> captureDelay{
+//       .name = "captureDelay", .fallback = 3,
+//       .read = clampedTo<std::int64_t{0}, maximumCaptureDelay>,              // any stored value
+//       .range = SettingRange{.minimum = 1, .maximum = maximumCaptureDelay},  // the page's choice
+//       .notification = captureDelayDidChange};
 
 #include "app/support/DefaultsStore.h"
+#include "app/support/Notification.h"
 
-#include "core/formats/FilenameTemplate.h"
 #include "core/model/Json.h"
 
 #include <QDateTime>
@@ -23,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -34,6 +42,21 @@ namespace vorlix {
 template <class T>
 using SettingFallback = std::conditional_t<std::is_scalar_v<T>, T, T (*)()>;
 
+// The whole numbers a settings page offers for a key: its stepper keeps what is typed or
+// stepped within them. They lie within what the row's `read` keeps as it is (binding a
+// stepper refuses a row where they do not), which may allow more for values written by
+// other means.
+struct SettingRange {
+    std::int64_t minimum;
+    std::int64_t maximum;
+};
+
+// Only whole numbers have a range; the rows of other types carry an empty field.
+struct NoSettingRange {};
+template <class T>
+using SettingRangeField =
+    std::conditional_t<std::is_same_v<T, std::int64_t>, std::optional<SettingRange>, NoSettingRange>;
+
 template <class T>
 struct SettingKey {
     using Value = T;
@@ -43,10 +66,11 @@ struct SettingKey {
     // Brings what was read (the stored value or the default) into the form and range its
     // users may rely on. Reading never rewrites the store.
     T (*read)(T) = nullptr;
+    SettingRangeField<T> range{};
     // Applied to a value before it is stored.
     T (*write)(T) = nullptr;
     // Posted on the settings' notification center after every set.
-    const QString* notification = nullptr;
+    std::optional<Notification> notification = std::nullopt;
 
     QString key() const { return QString::fromLatin1(name); }
 
@@ -183,16 +207,6 @@ struct SettingCoding<std::optional<QDateTime>> {
     {
         return value ? QVariant(storedDateText(*value)) : QVariant();
     }
-};
-
-template <>
-struct SettingCoding<FilenameTemplate> {
-    static std::optional<FilenameTemplate> read(const QVariant& stored)
-    {
-        const std::optional<QString> text = storedString(stored);
-        return text ? std::optional(FilenameTemplate{*text}) : std::nullopt;
-    }
-    static std::optional<QVariant> write(const FilenameTemplate& value) { return QVariant(value.pattern); }
 };
 
 // An address written as text; nothing removes the key.

@@ -1,6 +1,11 @@
 #include "app/support/Settings.h"
 
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/ExportSettings.h"
+#include "app/support/HistorySettings.h"
+#include "app/support/StyleSettings.h"
+#include "app/support/UpdateSettings.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -105,12 +110,6 @@ std::vector<CaptureSize> firstFavoriteSizes(std::vector<CaptureSize> sizes)
 
 } // namespace setting
 
-const QString Settings::paletteDidChange = u"VorlixPaletteDidChange"_s;
-const QString Settings::captureSizesDidChange = u"VorlixCaptureSizesDidChange"_s;
-const QString Settings::toolStylesDidReset = u"VorlixToolStylesDidReset"_s;
-const QString Settings::toolbarLabelsDidChange = u"VorlixToolbarLabelsDidChange"_s;
-const QString Settings::historyFolderDidReset = u"VorlixHistoryFolderDidReset"_s;
-
 Settings::Settings(std::unique_ptr<DefaultsStore> defaults, NotificationCenter& notifications)
     : m_defaults(std::move(defaults)), m_notifications(notifications)
 {
@@ -136,7 +135,7 @@ void Settings::addCaptureSize(const CaptureSize& size)
 void Settings::resetToolStyles()
 {
     m_defaults->remove(setting::toolStyles.key());
-    m_notifications.post(toolStylesDidReset);
+    m_notifications.post(setting::toolStylesDidReset);
 }
 
 std::optional<QString> Settings::timestamp(const QDateTime& date) const
@@ -173,7 +172,7 @@ QString Settings::historyFolder()
     case BookmarkedFolder::Resolution::Kind::lost:
         // Readers may be in the middle of work that must not be interrupted by the
         // message the shell shows: announce it after they return.
-        m_notifications.postLater(historyFolderDidReset);
+        m_notifications.postLater(setting::historyFolderDidReset);
         return AppConfig::defaultHistoryFolder();
     }
     return AppConfig::defaultHistoryFolder();

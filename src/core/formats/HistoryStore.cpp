@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -114,10 +115,9 @@ HistoryEntry recordable(HistoryEntry entry)
     return entry;
 }
 
-// The thumbnails the menus ask for are far smaller; a shot's own pixels are kept at this size.
-constexpr int keptThumbnailSide = 256;
-// Thumbnails of more files than this are dropped all at once; menus show a handful.
-constexpr std::size_t maximumKeptThumbnails = 64;
+// A shot's own pixels are kept at the size of the largest thumbnails the menus ask for,
+// the tray's.
+constexpr int keptThumbnailSide = 160;
 
 // A large picture is first thinned by sampling, then averaged: the result looks as the
 // averaged one at a fraction of its cost.
@@ -232,6 +232,7 @@ struct HistoryStore::KeptThumbnails {
     {
         const std::lock_guard lock(other.mutex);
         byPath = other.byPath;
+        kept = other.kept;
     }
     KeptThumbnails& operator=(const KeptThumbnails&) = delete;
 
@@ -249,9 +250,14 @@ struct HistoryStore::KeptThumbnails {
     void keep(const QString& path, const FileStamp& stamp, int longerSide, QImage picture)
     {
         const std::lock_guard lock(mutex);
-        if (byPath.size() >= maximumKeptThumbnails)
-            byPath.clear();
-        byPath[QFile::encodeName(path).toStdString()] = {stamp, longerSide, std::move(picture)};
+        std::string key = QFile::encodeName(path).toStdString();
+        if (!byPath.contains(key) && byPath.size() >= keptThumbnails) {
+            const auto keptFirst = std::min_element(byPath.begin(), byPath.end(), [](const auto& a, const auto& b) {
+                return a.second.keptAs < b.second.keptAs;
+            });
+            byPath.erase(keptFirst);
+        }
+        byPath[std::move(key)] = {stamp, longerSide, std::move(picture), ++kept};
     }
 
     // The kept picture of the file at `path` as it is now, fitted to maxPixelSize; nothing
@@ -287,9 +293,11 @@ struct HistoryStore::KeptThumbnails {
         FileStamp stamp;
         int longerSide = 0;
         QImage picture;
+        std::uint64_t keptAs = 0; // the count of thumbnails kept when this one was
     };
     mutable std::mutex mutex;
     std::unordered_map<std::string, Thumbnail> byPath;
+    std::uint64_t kept = 0;
 };
 
 HistoryError::HistoryError(Kind kind, const QString& path, const QString& reason)

@@ -103,13 +103,18 @@ public:
 
     // The upright thumbnail of the entry's file, whose longer side is maxPixelSize;
     // null when the entry has no file or the file cannot be decoded. It is decoded at that
-    // size, reading the file as the decoder asks for it, and kept until the file changes.
+    // size, reading the file as the decoder asks for it, and kept until the file changes
+    // or thumbnails of `keptThumbnails` other files were kept since.
     QImage thumbnail(const HistoryEntry& entry, int maxPixelSize) const;
     // The same thumbnail handed to `done` on the interface thread: at once when it is kept,
     // else once a worker thread has decoded it, so a large or crafted file never holds up
     // the caller. `done` is not called when `receiver` is gone by then. The worker does
     // not need the store: the store may go first.
     void thumbnailLater(const HistoryEntry& entry, int maxPixelSize, QObject* receiver, ThumbnailCompletion done) const;
+
+    // The thumbnails kept, each of up to 160 pixels (60 KB): those of the newest shots
+    // the menus show, twelve at most, and a few more.
+    static constexpr std::size_t keptThumbnails = 16;
 
     // Removes the entry's file; nothing happens when it has no file or the file is gone.
     void deleteEntry(const HistoryEntry& entry) const;

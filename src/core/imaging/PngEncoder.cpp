@@ -558,29 +558,50 @@ bool isMostlyFlat(const uchar* filtered, std::size_t size)
     return zeros * 2 > size;
 }
 
-// Raw deflate of `size` bytes by zlib at level 1 with run-length matches, the final block
-// for the last band, else ended on a byte boundary by a sync flush.
-bool runLengthDeflated(const uchar* data, std::size_t size, bool last, std::vector<uchar>& out)
+struct RunLengthStreamDeleter {
+    void operator()(z_stream* z) const
+    {
+        deflateEnd(z);
+        delete z;
+    }
+};
+
+using RunLengthStream = std::unique_ptr<z_stream, RunLengthStreamDeleter>;
+
+// zlib at level 1 with run-length matches, writing raw deflate; nothing when zlib has no
+// memory for it.
+RunLengthStream newRunLengthStream()
 {
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
-        return false;
-    const auto end = qScopeGuard([&] { deflateEnd(&z); });
-    out.resize(deflateBound(&z, uLong(size)) + 16);
+    auto z = std::make_unique<z_stream>();
+    if (deflateInit2(z.get(), 1, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
+        return nullptr;
+    return RunLengthStream(z.release());
+}
+
+// Raw deflate of `size` bytes into `room` (deflateBound's bytes at least), the final block
+// for the last band, else ended on a byte boundary by a sync flush; its length, 0 when it
+// failed.
+std::size_t runLengthDeflate(z_stream& z, const uchar* data, std::size_t size, bool last, uchar* room,
+                             std::size_t roomSize)
+{
+    if (deflateReset(&z) != Z_OK)
+        return 0;
     z.next_in = const_cast<uchar*>(data);
     z.avail_in = uInt(size);
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
+    z.next_out = room;
+    z.avail_out = uInt(roomSize);
     const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     if (last ? rc != Z_STREAM_END : rc != Z_OK || z.avail_in != 0)
-        return false;
-    out.resize(z.total_out);
-    return true;
+        return 0;
+    return std::size_t(z.total_out);
 }
 
 // What one worker reuses from band to band: its compressor and buffers.
+// (Memory a capture touches for the first time costs it a page fault for every 4 KB, which
+// a virtual machine can make dearer than compressing them.)
 struct BandScratch {
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    RunLengthStream runLength;
     std::unique_ptr<uchar[]> filtered;
     std::size_t filteredCapacity = 0;
     std::unique_ptr<uchar[]> deflated;
@@ -625,7 +646,7 @@ private:
         out.adler = libdeflate_adler32(std::uint32_t(out.adler), filtered, size);
         out.filteredBytes = qsizetype(size);
         if (isMostlyFlat(filtered, size))
-            return runLengthDeflated(filtered, size, last, out.deflated);
+            return runLengthDeflated(filtered, size, last, scratch, out);
         if (!scratch.compressor)
             scratch.compressor.reset(libdeflate_alloc_compressor(settings_.level));
         if (!scratch.compressor)
@@ -639,6 +660,22 @@ private:
         out.deflated.reserve(deflatedSize + 5);
         out.deflated.assign(deflated, deflated + deflatedSize);
         return last || continueStream(out.deflated);
+    }
+
+    static bool runLengthDeflated(const uchar* filtered, std::size_t size, bool last, BandScratch& scratch,
+                                  CompressedBand& out)
+    {
+        if (!scratch.runLength)
+            scratch.runLength = newRunLengthStream();
+        if (!scratch.runLength)
+            return false;
+        const std::size_t bound = deflateBound(scratch.runLength.get(), uLong(size)) + 16;
+        uchar* room = BandScratch::room(scratch.deflated, scratch.deflatedCapacity, bound);
+        const std::size_t deflatedSize = runLengthDeflate(*scratch.runLength, filtered, size, last, room, bound);
+        if (deflatedSize == 0)
+            return false;
+        out.deflated.assign(room, room + deflatedSize);
+        return true;
     }
 
     // The band's rows into scratch.filtered, each packed and filtered behind its filter

@@ -5,6 +5,7 @@
 
 #include "app/capture/CaptureService.h"
 #include "app/capture/SelectionView.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"

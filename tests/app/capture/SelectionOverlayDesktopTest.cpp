@@ -5,6 +5,7 @@
 #include "app/capture/SelectionOverlay.h"
 #include "app/capture/SelectionView.h"
 #include "app/capture/SelectionWindows.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "platform/ForeignWindow.h"

@@ -3,6 +3,7 @@
 
 #include "app/capture/SelectionView.h"
 #include "app/support/Beeper.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 

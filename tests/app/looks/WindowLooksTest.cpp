@@ -22,6 +22,7 @@
 #include "app/shell/panels/QuickPreview.h"
 #include "app/shell/pins/PinWindowController.h"
 #include "app/support/Alerts.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/CopyNotice.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
@@ -226,7 +227,7 @@ TEST_F(WindowLooks, ThePropertyBarOfEveryToolAndOfPanelsDocumentAndCrop)
 TEST_F(WindowLooks, TheSettingsPagesAndTheirAlignedRows)
 {
     SettingsFixture fixture;
-    SettingsWindowController controller(fixture.settings, fixture.services);
+    SettingsWindowController controller(fixture.settings, fixture);
     controller.show();
     const QStringList names{u"general"_s, u"shots"_s, u"shortcuts"_s};
     for (int tab = 0; tab < int(controller.tabs().size()); ++tab) {

@@ -9,17 +9,22 @@
 #include "app/settings/SettingsRow.h"
 #include "app/settings/ShotsSettingsViewController.h"
 #include "app/settings/TemplateEditor.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/ExportSettings.h"
+#include "app/support/HistorySettings.h"
+#include "app/support/StyleSettings.h"
+#include "app/support/UpdateSettings.h"
 
 #include "SettingsFixture.h"
 #include "support/EventLoopWaits.h"
+#include "support/ImageFixtures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,16 +46,16 @@ struct SettingsPages : testing::Test, SettingsFixture {
 
     SettingsPages()
     {
-        QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) { posted << name; });
-        services.updateStatusDidChange = u"VorlixUpdateStatusDidChange"_s;
+        QObject::connect(&notifications, &NotificationCenter::posted,
+                         [this](Notification notification) { posted << notification.text(); });
         // What the checker would say from the stored record alone.
-        services.updateStatus = [this] {
+        status = [this] {
             if (!settings.get(setting::checksForUpdates))
                 return UpdateStatus::disabled();
             const std::optional<UpdateInfo> latest = settings.get(setting::latestUpdate);
             return latest ? UpdateStatus::updateAvailable(*latest) : UpdateStatus::notVerified();
         };
-        controller = std::make_unique<SettingsWindowController>(settings, services);
+        controller = std::make_unique<SettingsWindowController>(settings, *this);
     }
 
     GeneralSettingsViewController& general() const
@@ -60,6 +65,24 @@ struct SettingsPages : testing::Test, SettingsFixture {
     ShotsSettingsViewController& shots() const
     {
         return static_cast<ShotsSettingsViewController&>(*controller->tabs()[1].page);
+    }
+
+    // The control bound to `key`, on whichever page shows it (once that page was shown).
+    template <class Control, class T>
+    Control* control(const SettingKey<T>& key) const
+    {
+        for (const SettingsWindowController::Tab& tab : controller->tabs())
+            if (Control* found = tab.page->bindings().control<Control>(key))
+                return found;
+        ADD_FAILURE() << "no control for " << key.name;
+        return nullptr;
+    }
+    QCheckBox* switchOf(const SettingKey<bool>& key) const { return control<QCheckBox>(key); }
+    NumberStepper* stepperOf(const SettingKey<std::int64_t>& key) const { return control<NumberStepper>(key); }
+    template <class T>
+    QComboBox* choiceOf(const SettingKey<T>& key) const
+    {
+        return control<QComboBox>(key);
     }
 
     void showTab(int tab)
@@ -119,27 +142,29 @@ TEST_F(SettingsPages, EveryControlShowsTheStoredValueEachTimeItsPageAppears)
     const QString folder = folders.path();
     const Case cases[] = {
         {"after capture", 0, [](Settings& s) { s.set(setting::afterCapture, AfterCapture::quickPreview); },
-         [](SettingsPages& t) { return t.general().afterCapture()->currentText(); }, u"Anteprima rapida"_s},
+         [](SettingsPages& t) { return t.choiceOf(setting::afterCapture)->currentText(); }, u"Anteprima rapida"_s},
         {"after capture unknown", 0, [](Settings& s) { s.defaults().set(u"afterCapture"_s, u"altro"_s); },
-         [](SettingsPages& t) { return t.general().afterCapture()->currentText(); }, u"Apri l'editor"_s},
+         [](SettingsPages& t) { return t.choiceOf(setting::afterCapture)->currentText(); }, u"Apri l'editor"_s},
         {"freeze off", 0, [](Settings& s) { s.set(setting::freezeScreen, false); },
-         [](SettingsPages& t) { return checkState(t.general().freeze()) + "|" + checkState(t.general().loupe()); },
+         [](SettingsPages& t) {
+             return checkState(t.switchOf(setting::freezeScreen)) + "|" + checkState(t.switchOf(setting::showsLoupe));
+         },
          u"off|on,disabled"_s},
         {"loupe off", 0, [](Settings& s) { s.set(setting::showsLoupe, false); },
-         [](SettingsPages& t) { return checkState(t.general().loupe()); }, u"off"_s},
+         [](SettingsPages& t) { return checkState(t.switchOf(setting::showsLoupe)); }, u"off"_s},
         {"delay", 0, [](Settings& s) { s.set(setting::captureDelay, 7); },
-         [](SettingsPages& t) { return t.general().delay()->text(); }, u"7"_s},
+         [](SettingsPages& t) { return t.stepperOf(setting::captureDelay)->text(); }, u"7"_s},
         {"delay 0 written elsewhere", 0, [](Settings& s) { s.defaults().set(u"captureDelay"_s, 0); },
-         [](SettingsPages& t) { return t.general().delay()->text(); }, u"0"_s},
+         [](SettingsPages& t) { return t.stepperOf(setting::captureDelay)->text(); }, u"0"_s},
         {"idle", 0, [](Settings& s) { s.set(setting::toolIdleSeconds, 120); },
-         [](SettingsPages& t) { return t.general().idle()->text(); }, u"120"_s},
+         [](SettingsPages& t) { return t.stepperOf(setting::toolIdleSeconds)->text(); }, u"120"_s},
         {"labels", 0, [](Settings& s) { s.set(setting::toolbarShowsLabels, false); },
-         [](SettingsPages& t) { return checkState(t.general().labels()); }, u"off"_s},
+         [](SettingsPages& t) { return checkState(t.switchOf(setting::toolbarShowsLabels)); }, u"off"_s},
         {"ask to save", 0, [](Settings& s) { s.set(setting::askToSaveOnClose, false); },
-         [](SettingsPages& t) { return checkState(t.general().askToSave()); }, u"off"_s},
+         [](SettingsPages& t) { return checkState(t.switchOf(setting::askToSaveOnClose)); }, u"off"_s},
         {"updates", 0, [](Settings& s) { s.set(setting::checksForUpdates, false); },
          [](SettingsPages& t) {
-             return checkState(t.general().updates()) + "|" + t.general().updateStatus()->text() +
+             return checkState(t.switchOf(setting::checksForUpdates)) + "|" + t.general().updateStatus()->text() +
                     (t.general().checkNow()->isEnabled() ? "" : "|disabled");
          },
          u"off|No verifica aggiornamenti|disabled"_s},
@@ -154,18 +179,20 @@ TEST_F(SettingsPages, EveryControlShowsTheStoredValueEachTimeItsPageAppears)
          [](SettingsPages& t) { return t.shots().imageName()->field()->text(); }, u"Img {ora}"_s},
         {"stamps on", 1, [](Settings& s) { s.set(setting::timestampOnShots, true); },
          [](SettingsPages& t) {
-             return checkState(t.shots().timestampEnabled()) +
-                    (t.shots().timestampFormat()->isEnabled() ? "|format" : "|no format");
+             return checkState(t.switchOf(setting::timestampOnShots)) +
+                    (t.choiceOf(setting::timestampFormat)->isEnabled() ? "|format" : "|no format");
          },
          u"on|format"_s},
         {"stamp format", 1, [](Settings& s) { s.set(setting::timestampFormat, TimestampFormat::iso); },
-         [](SettingsPages& t) { return QString::number(t.shots().timestampFormat()->currentIndex()); }, u"4"_s},
+         [](SettingsPages& t) { return QString::number(t.choiceOf(setting::timestampFormat)->currentIndex()); },
+         u"4"_s},
         {"stamp format unknown", 1, [](Settings& s) { s.defaults().set(u"timestampFormat"_s, u"nessuno"_s); },
-         [](SettingsPages& t) { return QString::number(t.shots().timestampFormat()->currentIndex()); }, u"0"_s},
+         [](SettingsPages& t) { return QString::number(t.choiceOf(setting::timestampFormat)->currentIndex()); },
+         u"0"_s},
         {"history off", 1, [](Settings& s) { s.set(setting::historyEnabled, false); },
-         [](SettingsPages& t) { return checkState(t.shots().historyEnabled()); }, u"off"_s},
+         [](SettingsPages& t) { return checkState(t.switchOf(setting::historyEnabled)); }, u"off"_s},
         {"retention", 1, [](Settings& s) { s.set(setting::historyRetentionDays, 30); },
-         [](SettingsPages& t) { return t.shots().days()->text(); }, u"30"_s},
+         [](SettingsPages& t) { return t.stepperOf(setting::historyRetentionDays)->text(); }, u"30"_s},
         {"projects folder", 1, [folder](Settings& s) { ASSERT_TRUE(s.projectsBookmark().set(folder)); },
          [](SettingsPages& t) { return t.shots().projectsFolder()->shownFolder(); }, QDir::toNativeSeparators(folder)},
         {"favourite sizes", 1,
@@ -201,41 +228,45 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
     const Case cases[] = {
         {"after capture", 0,
          [](SettingsPages& t) {
-             t.general().afterCapture()->setCurrentIndex(1);
-             emit t.general().afterCapture()->activated(1);
+             t.choiceOf(setting::afterCapture)->setCurrentIndex(1);
+             emit t.choiceOf(setting::afterCapture)->activated(1);
          },
          [](SettingsPages& t) { return QString::fromLatin1(enumText(t.settings.get(setting::afterCapture))); },
          u"quickPreview"_s},
         // The loupe keeps its own value while freezing is off.
-        {"freeze", 0, [](SettingsPages& t) { t.general().freeze()->click(); },
+        {"freeze", 0, [](SettingsPages& t) { t.switchOf(setting::freezeScreen)->click(); },
          [](SettingsPages& t) {
-             return QString::number(t.settings.get(setting::freezeScreen)) + "|" + checkState(t.general().loupe()) +
-                    "|" + QString::number(t.settings.get(setting::showsLoupe));
+             return QString::number(t.settings.get(setting::freezeScreen)) + "|" +
+                    checkState(t.switchOf(setting::showsLoupe)) + "|" +
+                    QString::number(t.settings.get(setting::showsLoupe));
          },
          u"0|on,disabled|1"_s},
-        {"loupe", 0, [](SettingsPages& t) { t.general().loupe()->click(); },
+        {"loupe", 0, [](SettingsPages& t) { t.switchOf(setting::showsLoupe)->click(); },
          [](SettingsPages& t) { return QString::number(t.settings.get(setting::showsLoupe)); }, u"0"_s},
-        {"delay below the range", 0, [](SettingsPages& t) { typeInto(t.general().delay()->field(), u"0"_s); },
+        {"delay below the range", 0,
+         [](SettingsPages& t) { typeInto(t.stepperOf(setting::captureDelay)->field(), u"0"_s); },
          [](SettingsPages& t) {
-             return QString::number(t.settings.get(setting::captureDelay)) + "|" + QString::number(t.historyChanges);
+             return QString::number(t.settings.get(setting::captureDelay)) + "|" +
+                    QString::number(t.posted.count(setting::captureDelayDidChange.text()));
          },
          u"1|1"_s},
-        {"delay above the range", 0, [](SettingsPages& t) { typeInto(t.general().delay()->field(), u"999"_s); },
+        {"delay above the range", 0,
+         [](SettingsPages& t) { typeInto(t.stepperOf(setting::captureDelay)->field(), u"999"_s); },
          [](SettingsPages& t) { return QString::number(t.settings.get(setting::captureDelay)); }, u"60"_s},
-        {"delay stepped", 0, [](SettingsPages& t) { t.general().delay()->upArrow()->click(); },
+        {"delay stepped", 0, [](SettingsPages& t) { t.stepperOf(setting::captureDelay)->upArrow()->click(); },
          [](SettingsPages& t) { return QString::number(t.settings.get(setting::captureDelay)); }, u"4"_s},
-        {"idle", 0, [](SettingsPages& t) { typeInto(t.general().idle()->field(), u"700"_s); },
+        {"idle", 0, [](SettingsPages& t) { typeInto(t.stepperOf(setting::toolIdleSeconds)->field(), u"700"_s); },
          [](SettingsPages& t) { return QString::number(t.settings.get(setting::toolIdleSeconds)); }, u"600"_s},
-        {"labels", 0, [](SettingsPages& t) { t.general().labels()->click(); },
+        {"labels", 0, [](SettingsPages& t) { t.switchOf(setting::toolbarShowsLabels)->click(); },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::toolbarShowsLabels)) + "|" +
-                    QString::number(t.posted.count(Settings::toolbarLabelsDidChange));
+                    QString::number(t.posted.count(setting::toolbarLabelsDidChange.text()));
          },
          u"0|1"_s},
-        {"ask to save", 0, [](SettingsPages& t) { t.general().askToSave()->click(); },
+        {"ask to save", 0, [](SettingsPages& t) { t.switchOf(setting::askToSaveOnClose)->click(); },
          [](SettingsPages& t) { return QString::number(t.settings.get(setting::askToSaveOnClose)); }, u"0"_s},
         // Turned off: no check, the status shows it and "Controlla ora" is disabled.
-        {"updates off", 0, [](SettingsPages& t) { t.general().updates()->click(); },
+        {"updates off", 0, [](SettingsPages& t) { t.switchOf(setting::checksForUpdates)->click(); },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::checksForUpdates)) + "|" + QString::number(t.updateChecks) +
                     "|" + t.general().updateStatus()->text() + "|" +
@@ -245,8 +276,8 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
          u"0|0|No verifica aggiornamenti|0|1"_s},
         {"updates on again", 0,
          [](SettingsPages& t) {
-             t.general().updates()->click();
-             t.general().updates()->click();
+             t.switchOf(setting::checksForUpdates)->click();
+             t.switchOf(setting::checksForUpdates)->click();
          },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::checksForUpdates)) + "|" + QString::number(t.updateChecks) +
@@ -265,7 +296,7 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
          [](SettingsPages& t) {
              return QString::number(t.settings.defaults().object(u"toolStyles"_s).isValid()) + "|" +
                     t.settings.defaults().object(u"stylePresets"_s).toString() + "|" +
-                    QString::number(t.posted.count(Settings::toolStylesDidReset));
+                    QString::number(t.posted.count(setting::toolStylesDidReset.text()));
          },
          u"0|{\"presets\":[]}|1"_s},
         {"palette", 0,
@@ -278,7 +309,7 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
          },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::palette) == Palette::standard()) + "|" +
-                    QString::number(t.posted.count(Settings::paletteDidChange));
+                    QString::number(t.posted.count(setting::paletteDidChange.text()));
          },
          u"1|1"_s},
         // Blank stands for the fallback; surrounding spaces go; the field keeps the typing.
@@ -304,34 +335,36 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
                     t.shots().imageName()->field()->text();
          },
          u"Nome {data}| \tNome {data} "_s},
-        {"stamps", 1, [](SettingsPages& t) { t.shots().timestampEnabled()->click(); },
+        {"stamps", 1, [](SettingsPages& t) { t.switchOf(setting::timestampOnShots)->click(); },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::timestampOnShots)) + "|" +
                     t.settings.defaults().object(u"timestampFormat"_s).toString() + "|" +
-                    QString::number(t.shots().timestampFormat()->isEnabled());
+                    QString::number(t.choiceOf(setting::timestampFormat)->isEnabled());
          },
          u"1|dateTime|1"_s},
         {"stamp format", 1,
          [](SettingsPages& t) {
-             t.shots().timestampFormat()->setCurrentIndex(3);
-             emit t.shots().timestampFormat()->activated(3);
+             t.choiceOf(setting::timestampFormat)->setCurrentIndex(3);
+             emit t.choiceOf(setting::timestampFormat)->activated(3);
          },
          [](SettingsPages& t) { return t.settings.defaults().object(u"timestampFormat"_s).toString(); }, u"dateOnly"_s},
-        {"history", 1, [](SettingsPages& t) { t.shots().historyEnabled()->click(); },
+        {"history", 1, [](SettingsPages& t) { t.switchOf(setting::historyEnabled)->click(); },
          [](SettingsPages& t) {
-             return QString::number(t.settings.get(setting::historyEnabled)) + "|" + QString::number(t.historyChanges);
+             return QString::number(t.settings.get(setting::historyEnabled)) + "|" +
+                    QString::number(t.posted.count(setting::historyEnabledDidChange.text()));
          },
          u"0|1"_s},
-        {"retention below the range", 1, [](SettingsPages& t) { typeInto(t.shots().days()->field(), u"0"_s); },
+        {"retention below the range", 1,
+         [](SettingsPages& t) { typeInto(t.stepperOf(setting::historyRetentionDays)->field(), u"0"_s); },
          [](SettingsPages& t) { return t.settings.defaults().object(u"historyRetentionDays"_s).toString(); }, u"1"_s},
-        {"retention above the range", 1, [](SettingsPages& t) { typeInto(t.shots().days()->field(), u"400"_s); },
+        {"retention above the range", 1,
+         [](SettingsPages& t) { typeInto(t.stepperOf(setting::historyRetentionDays)->field(), u"400"_s); },
          [](SettingsPages& t) { return t.settings.defaults().object(u"historyRetentionDays"_s).toString(); }, u"365"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         showTab(c.tab);
         posted.clear();
-        historyChanges = 0;
         updateChecks = 0;
         c.act(*this);
         EXPECT_EQ(c.stored(*this), c.expected);
@@ -372,14 +405,9 @@ TEST_F(SettingsPages, AFolderThatCannotBeKeptIsReportedAndTheFolderInUseStaysSho
     EXPECT_EQ(openBox(), nullptr);
 }
 
-TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstAndRebuildsTheMenuAfter)
+TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstThenHasTheShellDeleteTheShots)
 {
-    QImage picture(4, 3, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = test::pngOf(test::filledImage(4, 3, Qt::red));
     HistoryEntry entry;
     entry.id = QUuid::createUuid();
     entry.date = QDateTime::currentDateTimeUtc();
@@ -395,9 +423,10 @@ TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstAndRebuildsTheMenuAfter)
     struct Step {
         const char* button;
         std::size_t shotsAfter;
-        int historyChangesAfter;
+        int clearsAfter;
     };
-    // "Annulla" changes nothing; "Svuota" deletes the shots, then again on an empty history.
+    // "Annulla" changes nothing; "Svuota" has the shell delete the shots (and tell the tray),
+    // then again on an empty history.
     const Step steps[] = {{"Annulla", 1, 0}, {"Svuota", 0, 1}, {"Svuota", 0, 2}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.button);
@@ -408,7 +437,7 @@ TEST_F(SettingsPages, EmptyingTheHistoryAsksFirstAndRebuildsTheMenuAfter)
         press(*box, QString::fromLatin1(step.button));
         processEventsFor(std::chrono::milliseconds(20));
         EXPECT_EQ(history->entries().size(), step.shotsAfter);
-        EXPECT_EQ(historyChanges, step.historyChangesAfter);
+        EXPECT_EQ(historyClears, step.clearsAfter);
     }
     EXPECT_TRUE(QFile::exists(others));
 }
@@ -438,7 +467,7 @@ TEST(CaptureSizeTagLayout, WrapsLinesRightAlignedWithinTheWidth)
 
 TEST_F(SettingsPages, SizeTagsFollowTheStoredSizesAndOfferAtMostTwelve)
 {
-    CaptureSizeTags tags(settings, services);
+    CaptureSizeTags tags(settings, *this);
     const auto titles = [&] {
         QStringList found;
         for (const QPushButton* button : tags.buttons())
@@ -475,11 +504,11 @@ TEST_F(SettingsPages, SizeTagsFollowTheStoredSizesAndOfferAtMostTwelve)
 TEST_F(SettingsPages, PlusAsksForASizeFromTheLastOneUsedAndAddsIt)
 {
     std::optional<CaptureSize> offered;
-    services.askNewCaptureSize = [&](const CaptureSize& size, QWidget*, std::function<void(const CaptureSize&)> done) {
+    newCaptureSizeForm = [&](const CaptureSize& size, std::function<void(const CaptureSize&)> done) {
         offered = size;
         done({.width = 640, .height = 480, .ratioOnly = false});
     };
-    CaptureSizeTags tags(settings, services);
+    CaptureSizeTags tags(settings, *this);
     settings.set(setting::captureSizes, {});
     tags.buttons().back()->click();
     EXPECT_EQ(offered, (CaptureSize{.width = 1280, .height = 720, .ratioOnly = false}));

@@ -61,7 +61,7 @@ TEST(SettingsWindowPlacement, HangsFromTheTopCentredOnAWholePixel)
 namespace {
 
 struct SettingsWindowTest : testing::Test, SettingsFixture {
-    SettingsWindowController controller{settings, services};
+    SettingsWindowController controller{settings, *this};
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsRow.h"
 #include "app/settings/ShortcutRecorder.h"
 #include "app/settings/ShortcutSettingsViewController.h"
+#include "app/support/CaptureSettings.h"
 
 #include "SettingsFixture.h"
 #include "core/formats/LinuxKeyMap.h"
@@ -39,34 +40,17 @@ struct Key {
 // The "Scorciatoie" page of a settings window over settings in memory. Hot keys are
 // registered from the stored configuration, as the program does, on a fake desktop.
 struct ShortcutPage : SettingsFixture {
-    FakeHotkeyGrabber* grabber = new FakeHotkeyGrabber;
-    HotkeyCenter hotkeys{std::unique_ptr<HotkeyGrabber>(grabber)};
-    int applications = 0;
     std::optional<SettingsWindowController> controller;
     ShortcutSettingsViewController* page = nullptr;
 
     ShortcutPage()
     {
-        services.hotkeys = [this]() -> HotkeyCenter& { return hotkeys; };
-        services.applyHotkeys = [this] { return applyHotkeys(); };
         applyHotkeys();
-        applications = 0;
-        controller.emplace(settings, services);
+        controller.emplace(settings, *this);
         for (const SettingsWindowController::Tab& tab : controller->tabs())
             if (auto* shortcuts = dynamic_cast<ShortcutSettingsViewController*>(tab.page))
                 page = shortcuts;
         page->viewWillAppear();
-    }
-
-    std::set<HotkeyAction> applyHotkeys()
-    {
-        ++applications;
-        hotkeys.unregisterAll();
-        std::set<HotkeyAction> failed;
-        for (const auto& [action, combo] : settings.get(setting::hotkeys).bindings)
-            if (!hotkeys.registerCombo(combo, [] {}))
-                failed.insert(action);
-        return failed;
     }
 
     HotkeyConfiguration stored() const { return settings.get(setting::hotkeys); }

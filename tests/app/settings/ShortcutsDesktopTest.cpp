@@ -6,10 +6,8 @@
 #include "app/settings/SettingsWindowController.h"
 #include "app/settings/ShortcutRecorder.h"
 #include "app/settings/ShortcutSettingsViewController.h"
-#include "app/support/DefaultsStore.h"
-#include "app/support/NotificationCenter.h"
-#include "app/support/Settings.h"
 
+#include "SettingsFixture.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
@@ -47,10 +45,8 @@ struct Places {
 
 Places measureSettingsWindow()
 {
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    SettingsServices services;
-    SettingsWindowController controller(settings, services);
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.settings, fixture);
     controller.show();
     controller.selectTab(2);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&controller.window()));

@@ -1,6 +1,11 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/BookmarkedFolder.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/ExportSettings.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
+#include "app/support/UpdateSettings.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

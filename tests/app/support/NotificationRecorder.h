@@ -1,5 +1,5 @@
 #pragma once
-// Collects the names posted on a notification center.
+// Collects the names of the notifications posted on a notification center.
 
 #include "app/support/NotificationCenter.h"
 
@@ -11,8 +11,8 @@ class NotificationRecorder {
 public:
     explicit NotificationRecorder(NotificationCenter& center)
     {
-        m_connection =
-            QObject::connect(&center, &NotificationCenter::posted, [this](const QString& name) { names << name; });
+        m_connection = QObject::connect(&center, &NotificationCenter::posted,
+                                        [this](Notification posted) { names << posted.text(); });
     }
     ~NotificationRecorder() { QObject::disconnect(m_connection); }
 

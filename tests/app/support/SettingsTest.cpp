@@ -1,4 +1,10 @@
 #include "app/support/Settings.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/ExportSettings.h"
+#include "app/support/HistorySettings.h"
+#include "app/support/StyleSettings.h"
+#include "app/support/UpdateSettings.h"
 
 #include "NotificationRecorder.h"
 

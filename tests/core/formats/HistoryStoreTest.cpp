@@ -268,6 +268,25 @@ TEST_F(HistoryStoreTest, ThumbnailsAreKeptUntilTheFileChanges)
     EXPECT_EQ(colourOf(store.thumbnail(decoded, 64)), QColor(Qt::red)) << "the file changed";
 }
 
+// However many shots are taken, the thumbnails of the newest stay kept and the oldest go
+// first, one by one.
+TEST_F(HistoryStoreTest, ThumbnailsOfTheNewestShotsAreKept)
+{
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    const QByteArray bluePng = *ImageCoding::encode(blue, ImageType::png, 1, 0);
+    std::vector<HistoryEntry> added;
+    for (std::size_t i = 0; i <= HistoryStore::keptThumbnails; ++i)
+        added.push_back(store.add(bluePng, shot(shotTime.addSecs(qint64(i)), int(i) + 1), red));
+    // The kept picture is not the file's: red proves it was kept.
+    const auto kept = [&](const HistoryEntry& e) { return store.thumbnail(e, 16).pixelColor(8, 4) == Qt::red; };
+    EXPECT_TRUE(kept(added[1]));
+    EXPECT_TRUE(kept(added.back()));
+    EXPECT_FALSE(kept(added[0])); // decoded from its file, and now kept in place of another
+}
+
 // The menus ask for thumbnails they must not wait for: a kept one comes at once, any other
 // from a worker thread, handed back on the interface thread while its receiver lives.
 TEST_F(HistoryStoreTest, ThumbnailsAreMadeOnAWorkerAndHandedBackOnTheInterfaceThread)

@@ -9,6 +9,7 @@
 #include "app/editor/canvas/ClickCounter.h"
 #include "app/support/Beeper.h"
 #include "app/support/CopyNotice.h"
+#include "app/support/StyleSettings.h"
 #include "core/analysis/HighlighterAlignment.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/Overloaded.h"

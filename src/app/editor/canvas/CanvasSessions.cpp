@@ -7,6 +7,7 @@
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Pasteboard.h"
 #include "core/model/Overloaded.h"
 #include "core/shapes/TextLayout.h"

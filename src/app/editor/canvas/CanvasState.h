@@ -9,7 +9,7 @@
 #include "app/editor/canvas/sessions/CutOutSession.h"
 #include "app/editor/canvas/sessions/TextSession.h"
 #include "app/editor/tools/Tool.h"
-#include "app/support/Settings.h"
+#include "app/support/ToolStyles.h"
 #include "core/model/CropAspect.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/Geometry.h"

@@ -2,6 +2,7 @@
 // tool's), its changes and resets, stamp choice and saved style recall.
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/support/StyleSettings.h"
 
 #include "core/document/DocumentAnnotations.h"
 

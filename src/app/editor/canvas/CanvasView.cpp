@@ -1,4 +1,6 @@
 #include "app/editor/canvas/CanvasView.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/StyleSettings.h"
 
 #include "app/editor/canvas/CanvasFrame.h"
 #include "app/editor/canvas/CanvasOverlays.h"
@@ -41,10 +43,7 @@ CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Set
     viewport()->setMouseTracking(true); // hover feedback
     m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
     m_notificationConnection =
-        connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-            if (name == Settings::toolStylesDidReset)
-                toolStylesDidReset();
-        });
+        settings.notifications().observe(setting::toolStylesDidReset, this, [this] { toolStylesDidReset(); });
     updateFrameForCanvas();
 }
 

@@ -1,4 +1,5 @@
 #include "app/editor/document/DocumentSaving.h"
+#include "app/support/EditorSettings.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Alerts.h"

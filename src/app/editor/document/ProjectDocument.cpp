@@ -1,4 +1,5 @@
 #include "app/editor/document/ProjectDocument.h"
+#include "app/support/ExportSettings.h"
 
 #include "app/editor/document/DocumentPrinting.h"
 #include "app/editor/document/PastedImage.h"

@@ -1,6 +1,7 @@
 #include "app/editor/inspectors/PaletteEditor.h"
 
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 
 #include <QColorDialog>
 #include <QSignalBlocker>

@@ -4,6 +4,7 @@
 #include "app/editor/inspectors/StyleBinding.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
+#include "app/support/StyleSettings.h"
 #include "app/support/SystemFont.h"
 #include "core/document/PanelComposition.h"
 #include "core/model/Overloaded.h"
@@ -34,10 +35,7 @@ PropertyBar::PropertyBar(CanvasView& canvas, Settings& settings, QWidget* parent
     m_rows->setContentsMargins(10, 7, 10, 7);
     m_rows->setSizeConstraint(QLayout::SetMinimumSize);
     m_paletteConnection =
-        connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-            if (name == Settings::paletteDidChange)
-                paletteChanged();
-        });
+        settings.notifications().observe(setting::paletteDidChange, this, [this] { paletteChanged(); });
 }
 
 PropertyBar::~PropertyBar() = default;

@@ -8,6 +8,7 @@
 #include "app/support/ElidedLabel.h"
 #include "app/support/Files.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 #include "app/support/SystemFont.h"
 
 #include <QLabel>
@@ -143,10 +144,7 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
     m_optionsButton->installEventFilter(this);
 
     m_paletteConnection =
-        connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-            if (name == Settings::paletteDidChange)
-                rebuildSwatches();
-        });
+        settings.notifications().observe(setting::paletteDidChange, this, [this] { rebuildSwatches(); });
     rebuildSwatches();
 }
 

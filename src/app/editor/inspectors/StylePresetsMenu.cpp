@@ -4,6 +4,7 @@
 #include "app/support/Alerts.h"
 #include "app/support/Beeper.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 #include "app/support/SystemFont.h"
 
 #include <QMenu>

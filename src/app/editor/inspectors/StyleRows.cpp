@@ -14,6 +14,7 @@
 #include "app/support/DrawnIconEngine.h"
 #include "app/support/Icon.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 #include "app/support/SystemFont.h"
 #include "core/render/ShapeEffects.h"
 

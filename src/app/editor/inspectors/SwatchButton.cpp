@@ -1,6 +1,7 @@
 #include "app/editor/inspectors/SwatchButton.h"
 
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

@@ -11,6 +11,7 @@
 #include "app/editor/window/ShareMenu.h"
 #include "app/editor/window/ToolButton.h"
 #include "app/support/Beeper.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/ImageDrag.h"
 #include "app/support/Settings.h"
 #include "core/document/PanelComposition.h"

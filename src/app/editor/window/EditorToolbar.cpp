@@ -3,7 +3,9 @@
 #include "app/editor/window/BarIndicator.h"
 #include "app/editor/window/ToolButton.h"
 #include "app/support/CopyNotice.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 #include "core/shapes/QtConversions.h"
 
 #include <QActionGroup>

@@ -14,6 +14,7 @@
 #include "app/editor/window/ImageExportPanel.h"
 #include "app/editor/window/PixelRuler.h"
 #include "app/editor/window/ShareMenu.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
 #include "core/document/DocumentAnnotations.h"
@@ -177,10 +178,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     });
     connect(m_document.get(), &ProjectDocument::filePathChanged, this, [this] { updateTitle(); });
     connect(m_document.get(), &ProjectDocument::imageAdded, this, [this] { zoomToFit(); });
-    connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == Settings::toolbarLabelsDidChange)
-            toolbarLabelsChanged();
-    });
+    settings.notifications().observe(setting::toolbarLabelsDidChange, this, [this] { toolbarLabelsChanged(); });
 
     buildActions();
     if (QMenuBar* bar = m_host.menuBar(*this))

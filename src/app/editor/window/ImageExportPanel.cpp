@@ -3,6 +3,7 @@
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Alerts.h"
 #include "app/support/Beeper.h"
+#include "app/support/ExportSettings.h"
 #include "app/support/Files.h"
 #include "app/support/Settings.h"
 #include "core/formats/ImageStore.h"

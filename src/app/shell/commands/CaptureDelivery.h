@@ -6,6 +6,7 @@
 // of shots and the settings; the command centre's `deliver` carries it out, always in
 // the order history, clipboard, destination.
 
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 
 #include <cstddef>

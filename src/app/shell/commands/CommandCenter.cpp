@@ -4,6 +4,9 @@
 #include "app/shell/commands/LaunchAtLogin.h"
 #include "app/shell/commands/ShotDocument.h"
 #include "app/support/Beeper.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
@@ -43,10 +46,8 @@ QCoro::Task<CaptureListOutcome> listed(QCoro::Task<CaptureOutcome> capture)
 CommandCenter::CommandCenter(Settings& settings, CaptureService& capture, CommandHost& host)
     : m_settings(settings), m_capture(capture), m_host(host), m_life(std::make_unique<QObject>())
 {
-    QObject::connect(&settings.notifications(), &NotificationCenter::posted, m_life.get(), [this](const QString& name) {
-        if (name == Settings::historyFolderDidReset)
-            showHistoryFolderReset();
-    });
+    settings.notifications().observe(setting::historyFolderDidReset, m_life.get(),
+                                     [this] { showHistoryFolderReset(); });
 }
 
 CommandCenter::~CommandCenter() = default;

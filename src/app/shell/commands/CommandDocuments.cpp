@@ -10,6 +10,7 @@
 #include "app/shell/commands/ShotDocument.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/HotkeyCenter.h"

@@ -6,6 +6,9 @@
 #include "app/editor/document/ProjectDocument.h"
 #include "app/shell/commands/ShotDocument.h"
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/HistorySettings.h"
+#include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 

@@ -1,5 +1,6 @@
 #include "app/shell/commands/RecentProjects.h"
 
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 
 namespace vorlix::RecentProjects {

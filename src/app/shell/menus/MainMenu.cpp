@@ -8,6 +8,7 @@
 #include "app/shell/menus/CommandItem.h"
 #include "app/shell/menus/MenuHost.h"
 #include "app/support/AppConfig.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Icon.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"

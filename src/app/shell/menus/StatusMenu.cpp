@@ -6,6 +6,8 @@
 #include "app/shell/menus/MenuHost.h"
 #include "app/shell/panels/CaptureSizeCheck.h"
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 
 #include <QApplication>
@@ -164,6 +166,9 @@ StatusMenu::StatusMenu(Settings& settings, MenuHost& host)
 {
     m_menu.setStyle(m_style.get());
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuild(); });
+    // A tray may read the menu before it opens: the settings it shows are current at once.
+    for (const Notification shown : {setting::captureDelayDidChange, setting::historyEnabledDidChange})
+        settings.notifications().observe(shown, &m_menu, [this] { rebuild(); });
 }
 
 StatusMenu::~StatusMenu() = default;

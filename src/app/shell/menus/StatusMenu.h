@@ -1,7 +1,7 @@
 #pragma once
 // The menu of the tray icon, built afresh each time it is about to open, so hot keys,
 // history, pinned images, the clipboard, the login item and the fixed sizes are always
-// current: every capture, opening images and projects, the five newest shots with
+// current, and again when the capture delay or the history switch changes: every capture, opening images and projects, the five newest shots with
 // thumbnails, the pinned-image commands, the login item, the settings, the update item
 // and Esci. The thumbnails are made on a worker thread and take their place as they come.
 //

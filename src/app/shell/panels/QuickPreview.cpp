@@ -2,6 +2,7 @@
 
 #include "app/shell/panels/PreviewThumbnail.h"
 #include "app/shell/panels/QuickPreviewLayout.h"
+#include "app/support/ExportSettings.h"
 #include "app/support/Files.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"

@@ -9,6 +9,7 @@
 #include "app/shell/panels/CaptureSizePanel.h"
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/support/AppConfig.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
 #include "platform/HotkeyCenter.h"
@@ -41,8 +42,7 @@ AppShell::AppShell(Settings& settings, ScreenSource& screens, HotkeyCenter& hotk
       m_capture(screens, settings, std::move(overlays)),
       m_commands(settings, m_capture, *this),
       m_preview(settings, *this),
-      m_updates(settings),
-      m_settingsServices(settingsServices())
+      m_updates(settings)
 {
     connect(&m_updates, &UpdateChecker::settingsWanted, this, &AppShell::showSettings);
 }
@@ -94,37 +94,10 @@ void AppShell::willTerminate() { m_commands.cleanUpHistory(); }
 
 // ---- The settings window ----------------------------------------------------------------
 
-SettingsServices AppShell::settingsServices()
-{
-    SettingsServices services;
-    services.showAsRegularApp = [this] { showAsRegularApp(); };
-    services.historyChanged = [this] { historyChanged(); };
-    services.history = [this]() -> HistoryStore& { return m_commands.history(); };
-    services.setHistoryFolder = [this](const std::optional<QString>& folder) {
-        return m_commands.setHistoryFolder(folder);
-    };
-    services.showHistoryFolder = [this] { m_commands.showHistoryFolder(); };
-    services.openFolder = [this](const QString& folder) { openFolder(folder); };
-    services.createProjectsFolder = [this](QWidget* window, std::function<void(std::optional<QString>)> done) {
-        ProjectsFolder::create(window, m_settings, std::move(done));
-    };
-    services.askNewCaptureSize = [](const CaptureSize& size, QWidget* window,
-                                    std::function<void(const CaptureSize&)> done) {
-        CaptureSizePanel::present(std::make_unique<CaptureSizeForm>(size, false, false), std::nullopt, window,
-                                  [done = std::move(done)](const CaptureSize& chosen, bool) { done(chosen); });
-    };
-    services.updateStatusDidChange = UpdateChecker::didChange;
-    services.checkForUpdates = [this] { m_updates.checkNow(); };
-    services.updateStatus = [this] { return m_updates.status(); };
-    services.applyHotkeys = [this] { return m_commands.applyHotkeys(m_hotkeys); };
-    services.hotkeys = [this]() -> HotkeyCenter& { return m_hotkeys; };
-    return services;
-}
-
 SettingsWindowController& AppShell::settingsWindow()
 {
     if (!m_settingsWindow)
-        m_settingsWindow = std::make_unique<SettingsWindowController>(m_settings, m_settingsServices);
+        m_settingsWindow = std::make_unique<SettingsWindowController>(m_settings, *this);
     return *m_settingsWindow;
 }
 
@@ -245,5 +218,38 @@ void AppShell::quit() { Termination::request(); }
 void AppShell::editShot(const CapturedShot& shot, const QDateTime& date) { m_commands.openInEditor({shot}, date); }
 
 void AppShell::shotReleased() { workEnded(); }
+
+// ---- SettingsHost -----------------------------------------------------------------------
+
+QString AppShell::historyFolder() { return m_commands.history().directory(); }
+
+bool AppShell::setHistoryFolder(const std::optional<QString>& folder) { return m_commands.setHistoryFolder(folder); }
+
+void AppShell::showHistoryFolder() { m_commands.showHistoryFolder(); }
+
+void AppShell::clearHistory()
+{
+    m_commands.history().deleteAll();
+    historyChanged();
+}
+
+void AppShell::createProjectsFolder(QWidget* window, std::function<void(std::optional<QString>)> done)
+{
+    ProjectsFolder::create(window, m_settings, std::move(done));
+}
+
+void AppShell::checkForUpdates() { m_updates.checkNow(); }
+
+UpdateStatus AppShell::updateStatus() const { return m_updates.status(); }
+
+void AppShell::askNewCaptureSize(const CaptureSize& size, QWidget* window, std::function<void(const CaptureSize&)> done)
+{
+    CaptureSizePanel::present(std::make_unique<CaptureSizeForm>(size, false, false), std::nullopt, window,
+                              [done = std::move(done)](const CaptureSize& chosen, bool) { done(chosen); });
+}
+
+HotkeyCenter& AppShell::hotkeys() { return m_hotkeys; }
+
+std::set<HotkeyAction> AppShell::applyHotkeys() { return m_commands.applyHotkeys(m_hotkeys); }
 
 } // namespace vorlix

@@ -17,7 +17,7 @@
 
 #include "app/capture/CaptureService.h"
 #include "app/editor/window/EditorHost.h"
-#include "app/settings/SettingsServices.h"
+#include "app/settings/SettingsHost.h"
 #include "app/shell/commands/CommandCenter.h"
 #include "app/shell/commands/CommandHost.h"
 #include "app/shell/menus/MenuHost.h"
@@ -48,7 +48,12 @@ class StatusMenuController;
 // last clean-up, or when none was ever made.
 bool isHistoryCleanUpDue(const std::optional<QDateTime>& lastCleanup, const QDateTime& now);
 
-class AppShell final : public QObject, public CommandHost, public EditorHost, public MenuHost, public PreviewHost {
+class AppShell final : public QObject,
+                       public CommandHost,
+                       public EditorHost,
+                       public MenuHost,
+                       public PreviewHost,
+                       public SettingsHost {
     Q_OBJECT
 
 public:
@@ -125,8 +130,20 @@ public:
     void editShot(const CapturedShot& shot, const QDateTime& date) override;
     void shotReleased() override;
 
+    // ---- SettingsHost (showAsRegularApp and openFolder above)
+    QString historyFolder() override;
+    bool setHistoryFolder(const std::optional<QString>& folder) override;
+    void showHistoryFolder() override;
+    void clearHistory() override;
+    void createProjectsFolder(QWidget* window, std::function<void(std::optional<QString>)> done) override;
+    void checkForUpdates() override;
+    UpdateStatus updateStatus() const override;
+    void askNewCaptureSize(const CaptureSize& size, QWidget* window,
+                           std::function<void(const CaptureSize&)> done) override;
+    HotkeyCenter& hotkeys() override;
+    std::set<HotkeyAction> applyHotkeys() override;
+
 private:
-    SettingsServices settingsServices();
     void willTerminate();
 
     Settings& m_settings;
@@ -137,7 +154,6 @@ private:
     QuickPreview m_preview;
     UpdateChecker m_updates;
     PinnedWindows m_pins;
-    SettingsServices m_settingsServices;
     std::unique_ptr<SettingsWindowController> m_settingsWindow;
     ActivationPolicyController m_activationPolicy;
     std::unique_ptr<StatusMenuController> m_statusMenu;

@@ -2,6 +2,7 @@
 
 #include "app/support/AppConfig.h"
 #include "app/support/Settings.h"
+#include "app/support/UpdateSettings.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -14,8 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
-
-const QString UpdateChecker::didChange = u"VorlixUpdateStatusDidChange"_s;
 
 namespace {
 
@@ -43,11 +42,8 @@ UpdateChecker::UpdateChecker(Settings& settings, QObject* parent) : QObject(pare
     m_timer.setInterval(timerInterval);
     m_timer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &UpdateChecker::checkIfDue);
-    // Also posted by whoever turns checking on or off.
-    connect(&settings.notifications(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == didChange)
-            emit statusChanged();
-    });
+    // Also posted when checking is turned on or off.
+    settings.notifications().observe(setting::updateStatusDidChange, this, [this] { emit statusChanged(); });
 }
 
 UpdateChecker::~UpdateChecker() = default;
@@ -98,7 +94,7 @@ void UpdateChecker::finish(const std::optional<UpdateInfo>& record)
     m_settings.set(setting::lastUpdateCheckSucceeded, record.has_value());
     if (record)
         m_settings.set(setting::latestUpdate, *record);
-    m_settings.notifications().post(didChange);
+    m_settings.notifications().post(setting::updateStatusDidChange);
 }
 
 QDateTime UpdateChecker::now() const { return hooks.now ? hooks.now() : QDateTime::currentDateTimeUtc(); }

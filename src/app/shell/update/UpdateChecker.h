@@ -37,8 +37,6 @@ class UpdateChecker : public QObject {
     Q_OBJECT
 
 public:
-    // Posted on the settings' notification centre after every check.
-    static const QString didChange; // "VorlixUpdateStatusDidChange"
     static constexpr std::chrono::seconds timerInterval{3600};
     static constexpr std::chrono::milliseconds requestTimeout{15'000};
 
@@ -94,7 +92,7 @@ public:
     const QTimer& timer() const { return m_timer; }
 
 signals:
-    // On every "VorlixUpdateStatusDidChange", whoever posted it.
+    // On every setting::updateStatusDidChange, whoever posted it.
     void statusChanged();
     // The item was chosen while checking is off: the settings, where it is turned on.
     void settingsWanted();

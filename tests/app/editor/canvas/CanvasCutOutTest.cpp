@@ -1,4 +1,5 @@
 #include "app/editor/canvas/CanvasView.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Pasteboard.h"
 #include "core/model/PanelGeometry.h"
 

@@ -1,6 +1,7 @@
 #include "CanvasFixture.h"
 
 #include "app/support/Beeper.h"
+#include "app/support/StyleSettings.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/StylePresetLibrary.h"
 

@@ -1,5 +1,6 @@
 #include "CanvasFixture.h"
 
+#include "app/support/StyleSettings.h"
 #include "core/document/DocumentAnnotations.h"
 
 #include <QApplication>

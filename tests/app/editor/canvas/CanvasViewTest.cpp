@@ -1,6 +1,7 @@
 #include "app/editor/canvas/CanvasView.h"
 
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"

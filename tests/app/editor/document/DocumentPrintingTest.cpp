@@ -1,6 +1,7 @@
 // Printing: placement on the page, orientation and the printed pixels, through a PDF.
 
 #include "app/editor/document/DocumentPrinting.h"
+#include "app/support/ExportSettings.h"
 
 #include "DocumentFixtures.h"
 

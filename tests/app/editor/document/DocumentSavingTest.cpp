@@ -1,6 +1,7 @@
 // Saving from the interface and the question before an edited project closes.
 
 #include "app/editor/document/DocumentSaving.h"
+#include "app/support/EditorSettings.h"
 
 #include "DocumentFixtures.h"
 

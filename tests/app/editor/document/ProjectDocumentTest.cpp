@@ -2,6 +2,7 @@
 // names, the window-frame look and added images.
 
 #include "app/editor/document/ProjectDocument.h"
+#include "app/support/ExportSettings.h"
 
 #include "DocumentFixtures.h"
 

@@ -6,6 +6,7 @@
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/SegmentedControl.h"
 #include "app/editor/inspectors/SwatchButton.h"
+#include "app/support/StyleSettings.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "app/editor/inspectors/PropertyColumn.h"
+#include "app/support/StyleSettings.h"
 
 #include "app/editor/inspectors/ColumnButton.h"
 #include "app/editor/inspectors/PropertyBar.h"

@@ -3,6 +3,7 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 #include "core/shapes/QtConversions.h"
 
 #include <gtest/gtest.h>

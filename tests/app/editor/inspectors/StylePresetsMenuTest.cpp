@@ -1,4 +1,5 @@
 #include "app/editor/inspectors/StylePresetsMenu.h"
+#include "app/support/StyleSettings.h"
 
 #include "../canvas/CanvasFixture.h"
 

@@ -5,6 +5,7 @@
 #include "app/editor/inspectors/StyleRowTable.h"
 #include "app/editor/inspectors/ValueSlider.h"
 #include "app/editor/tools/Tool.h"
+#include "app/support/StyleSettings.h"
 #include "core/document/DocumentAnnotations.h"
 
 #include <QCheckBox>

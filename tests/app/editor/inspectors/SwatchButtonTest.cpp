@@ -4,6 +4,7 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -24,8 +25,8 @@ namespace {
 struct PaletteSettings {
     PaletteSettings()
     {
-        QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) {
-            if (name == Settings::paletteDidChange)
+        QObject::connect(&notifications, &NotificationCenter::posted, [this](Notification posted) {
+            if (posted == setting::paletteDidChange)
                 ++paletteChanges;
         });
     }

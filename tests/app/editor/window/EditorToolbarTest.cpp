@@ -5,7 +5,9 @@
 #include "app/editor/window/BarIndicator.h"
 #include "app/editor/window/ToolButton.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -253,7 +255,7 @@ TEST_F(EditorToolbarTest, ColorMenuPutsTheColourInOneSlot)
 
     int posted = 0;
     QObject::connect(&notifications, &NotificationCenter::posted,
-                     [&](const QString& name) { posted += name == Settings::paletteDidChange; });
+                     [&](Notification notification) { posted += notification == setting::paletteDidChange; });
     action(*put->menu(), "Posizione 3")->trigger();
     Palette expected = Palette::standard();
     expected[2] = color;

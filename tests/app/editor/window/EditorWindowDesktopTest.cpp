@@ -16,6 +16,7 @@
 #include "app/editor/window/ToolButton.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 #include "support/ImageFixtures.h"

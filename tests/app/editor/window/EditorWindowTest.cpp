@@ -15,7 +15,9 @@
 #include "app/editor/window/ToolButton.h"
 #include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
+#include "app/support/StyleSettings.h"
 #include "core/document/DocumentAnnotations.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
@@ -130,7 +132,7 @@ TEST_F(EditorWindowTest, TheColourUnderThePointerReachesTheIndicatorAndItsMenu)
     ASSERT_TRUE(slotItem && slotItem->menu());
     int posted = 0;
     QObject::connect(&notifications, &NotificationCenter::posted,
-                     [&](const QString& name) { posted += name == Settings::paletteDidChange; });
+                     [&](Notification notification) { posted += notification == setting::paletteDidChange; });
     const Palette before = settings.get(setting::palette).migratedToCurrentStandard();
     item(*slotItem->menu(), "Posizione 3")->trigger();
     Palette expected = before;

@@ -6,6 +6,7 @@
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/ExportSettings.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"

@@ -5,6 +5,7 @@
 #include "app/shell/commands/CommandCenter.h"
 
 #include "app/editor/document/ProjectDocument.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"

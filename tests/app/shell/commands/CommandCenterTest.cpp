@@ -8,7 +8,11 @@
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/ExportSettings.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/FakeHotkeyGrabber.h"
@@ -504,7 +508,7 @@ TEST_F(CommandCenterTest, ToolbarLabelsToggleAndPostEachTime)
 {
     int posts = 0;
     QObject::connect(&notifications, &NotificationCenter::posted,
-                     [&](const QString& name) { posts += name == Settings::toolbarLabelsDidChange; });
+                     [&](Notification posted) { posts += posted == setting::toolbarLabelsDidChange; });
     center.perform(K::toggleToolbarLabels);
     EXPECT_FALSE(settings.get(setting::toolbarShowsLabels));
     center.perform(K::toggleToolbarLabels);

@@ -2,6 +2,7 @@
 
 #include "app/shell/commands/CommandCenter.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 #include "platform/FakeScreenSource.h"
 #include "support/ImageFixtures.h"

@@ -6,6 +6,7 @@
 
 #include "app/capture/SelectionView.h"
 #include "app/shell/commands/CommandCenter.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"

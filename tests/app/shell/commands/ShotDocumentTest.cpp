@@ -4,6 +4,7 @@
 #include "app/shell/commands/ShotDocument.h"
 
 #include "app/support/DefaultsStore.h"
+#include "app/support/ExportSettings.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 #include "support/ImageFixtures.h"

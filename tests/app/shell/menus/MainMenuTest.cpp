@@ -9,6 +9,7 @@
 #include "app/shell/menus/CommandItem.h"
 #include "app/support/AppConfig.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"

@@ -3,7 +3,9 @@
 #include "app/shell/commands/LaunchAtLogin.h"
 #include "app/shell/menus/CommandItem.h"
 #include "app/support/AppConfig.h"
+#include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/RecordingMenuHost.h"
@@ -105,6 +107,17 @@ TEST(StatusMenuTest, CapturesShowTheirHotKeysAndTheAltroMenuFollowsTheSettings)
     EXPECT_TRUE(Fixture::find(f.menu.menu(), u"Avvia al login"_s)->isChecked());
     EXPECT_EQ(carriedCommand(*Fixture::find(f.more(), u"Apri progetto…"_s)), AppCommand(AppCommand::Kind::openProject));
     ASSERT_FALSE(LaunchAtLogin::toggle());
+}
+
+// A tray may read the menu before it opens: what the settings window changes is there at once.
+TEST(StatusMenuTest, FollowsTheDelayAndTheHistorySwitchWithoutBeingOpened)
+{
+    Fixture f;
+    f.menu.rebuild();
+    f.settings.set(setting::captureDelay, std::int64_t(7));
+    EXPECT_NE(Fixture::find(f.more(), u"Cattura ritardata (7 s)"_s), nullptr);
+    f.settings.set(setting::historyEnabled, false);
+    EXPECT_NE(Fixture::find(f.menu.menu(), u"Cronologia disattivata"_s), nullptr);
 }
 
 TEST(StatusMenuTest, RecentShotsOrTheirPlaceholderStandUnderTheHeading)

@@ -6,6 +6,7 @@
 
 #include "app/shell/panels/PreviewThumbnail.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/ExportSettings.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/RecordingPreviewHost.h"

@@ -6,9 +6,12 @@
 #include "app/shell/startup/AppShell.h"
 
 #include "app/editor/window/EditorWindow.h"
+#include "app/settings/SettingsWindowController.h"
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/HistorySettings.h"
+#include "app/support/UpdateSettings.h"
 #include "app/support/Settings.h"
 #include "platform/FakeHotkeyGrabber.h"
 #include "platform/FakeScreenSource.h"
@@ -196,4 +199,28 @@ TEST_F(Shell, TheTrayMenuOffersLeggioWhileAPinIsOpen)
     shell.perform(AppCommand::Kind::closePinnedWindows);
     runDeferredDeletes();
     EXPECT_FALSE(offersLeggio());
+}
+
+TEST_F(Shell, TheSettingsWindowEmptiesTheHistoryThroughTheShellAndTheTrayMenuForgetsItsShots)
+{
+    shell.start();
+    HistoryEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.date = QDateTime::currentDateTimeUtc();
+    shell.commands().history().add(pngOf(filledImage(4, 3, Qt::red)), entry);
+    shell.statusMenu()->rebuild();
+    const auto saysNoShots = [&] {
+        return item(shell.statusMenu()->menu(), u"    Nessuno scatto recente"_s) != nullptr;
+    };
+    EXPECT_FALSE(saysNoShots());
+
+    SettingsHost& host = shell;
+    EXPECT_EQ(host.historyFolder(), shell.commands().history().directory());
+    host.clearHistory();
+    EXPECT_TRUE(shell.commands().history().entries().empty());
+    EXPECT_TRUE(saysNoShots());
+
+    shell.showSettings();
+    EXPECT_TRUE(shell.settingsWindow().window().isVisible());
+    shell.settingsWindow().window().close();
 }

@@ -74,7 +74,7 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
         const bool asked = waitUntil(
             [&] {
                 for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(pid)}))
-                    if (!windowsBefore.contains(window))
+                    if (!windowsBefore.contains(window) && !isQuickPreview(window))
                         dialog = window;
                 return !dialog.isEmpty();
             },
@@ -102,6 +102,13 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
         }
         QFile file(QDir(historyFolder).filePath(*added.begin()));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The last round's quick preview may show only after its shot was written.
+    static bool isQuickPreview(const QString& window)
+    {
+        const ToolResult name = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
+        return QString::fromUtf8(name.output).trimmed() == QStringLiteral("Anteprima rapida");
     }
 
     static QRect screen() { return QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT); }

@@ -6,6 +6,7 @@
 #include "app/support/AppConfig.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
+#include "app/support/UpdateSettings.h"
 #include "support/EventLoopWaits.h"
 #include "support/RecordingMenuHost.h"
 
@@ -129,8 +130,8 @@ struct Fixture {
         QObject::connect(&checker, &UpdateChecker::settingsWanted, [this] { ++settingsOpened; });
         checker.hooks.openPage = [this](const QUrl& page) { pagesOpened << page; };
         settings.set(setting::updateFeedURL, server.url(u"/version.json"_s));
-        QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) {
-            if (name == UpdateChecker::didChange)
+        QObject::connect(&notifications, &NotificationCenter::posted, [this](Notification posted) {
+            if (posted == setting::updateStatusDidChange)
                 ++changesPosted;
         });
     }
@@ -377,7 +378,6 @@ TEST(UpdateChecker, TheTrayIconCarriesARedDotWhileAnUpdateIsAvailable)
 
     // Turning checking off is posted by the settings; the dot goes at once.
     f.settings.set(setting::checksForUpdates, false);
-    f.notifications.post(UpdateChecker::didChange);
     EXPECT_FALSE(tray.updateBadgeShown());
     EXPECT_EQ(tray.statusItem().toolTip(), AppConfig::name());
 }
