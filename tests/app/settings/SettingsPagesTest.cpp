@@ -34,6 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 using namespace vorlix;
 using namespace vorlix::test;
 using namespace Qt::StringLiterals;
@@ -319,11 +322,18 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
              QTest::keyClicks(t.shots().projectName()->field(), u"   "_s);
          },
          [](SettingsPages& t) {
+             // The example is of the moment it was written, a second ago at most.
+             const QString example = t.shots().projectName()->exampleText();
+             const QDateTime now = QDateTime::currentDateTime();
+             const bool standardExample =
+                 std::ranges::any_of(std::array{now, now.addSecs(-1)}, [&](const QDateTime& at) {
+                     return example ==
+                            u"Esempio: "_s + FilenameTemplate::standard().render(at, TemplateEditor::exampleAppName);
+                 });
              return t.settings.defaults().object(u"filenameTemplate"_s).toString() + "|" +
-                    t.shots().projectName()->field()->text() + "|" + t.shots().projectName()->exampleText();
+                    t.shots().projectName()->field()->text() + "|" + QString::number(standardExample);
          },
-         FilenameTemplate::standard().pattern + u"|   |Esempio: "_s +
-             FilenameTemplate::standard().render(QDateTime::currentDateTime(), TemplateEditor::exampleAppName)},
+         FilenameTemplate::standard().pattern + u"|   |1"_s},
         {"image name trimmed", 1,
          [](SettingsPages& t) {
              QLineEdit* field = t.shots().imageName()->field();

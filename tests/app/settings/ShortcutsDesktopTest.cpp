@@ -67,16 +67,6 @@ Places measureSettingsWindow()
 }
 
 struct ShortcutsOnDesktop : testing::Test, ProgramOnDesktop {
-    // Starts the program and waits until its icon is in the tray.
-    ChildProcess startFirst() const
-    {
-        ChildProcess process = startProgram();
-        const TrayProbe tray;
-        EXPECT_TRUE(waitUntil([&] { return tray.embeddedIconOf(process.pid()).has_value(); }, 10s))
-            << this->log().data();
-        return process;
-    }
-
     // The key and modifiers stored for "Cattura area", as the program wrote them.
     std::pair<int, int> storedAreaKey() const
     {

@@ -3,12 +3,16 @@
 // and instance socket in a temporary home; what it writes to its error output is kept in a
 // log file there. For test programs that define VORLIX_EXECUTABLE.
 
+#include "support/EventLoopWaits.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/ProgramHome.h"
+#include "support/desktop/TrayProbe.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,6 +38,16 @@ struct ProgramOnDesktop {
         const int log = open(logPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ChildProcess process(VORLIX_EXECUTABLE, {}, {.environment = environment(), .standardError = log});
         close(log);
+        return process;
+    }
+
+    // Starts the program and waits until its icon is in the tray.
+    ChildProcess startFirst() const
+    {
+        ChildProcess process = startProgram();
+        const TrayProbe tray;
+        EXPECT_TRUE(waitUntil([&] { return tray.embeddedIconOf(process.pid()).has_value(); }, std::chrono::seconds(10)))
+            << log().data();
         return process;
     }
 

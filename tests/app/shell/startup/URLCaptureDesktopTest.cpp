@@ -41,10 +41,7 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
         ini.setValue(QStringLiteral("afterCapture"), QStringLiteral("quickPreview"));
         ini.setValue(QStringLiteral("checksForUpdates"), false);
         ini.sync();
-        ChildProcess process = startProgram();
-        const TrayProbe tray;
-        EXPECT_TRUE(waitUntil([&] { return tray.embeddedIconOf(process.pid()).has_value(); }, 10s)) << log().data();
-        return process;
+        return startFirst();
     }
 
     QSet<QString> shots() const

@@ -39,16 +39,6 @@ struct VorlixInUse : testing::Test, ProgramOnDesktop {
         ini.sync();
     }
 
-    // Starts the first instance and waits until its icon is in the tray.
-    ChildProcess startFirst() const
-    {
-        ChildProcess process = startProgram();
-        const TrayProbe tray;
-        EXPECT_TRUE(waitUntil([&] { return tray.embeddedIconOf(process.pid()).has_value(); }, 10s))
-            << this->log().data();
-        return process;
-    }
-
     // A later start with `arguments`: it hands them over and ends at once.
     void startLater(const QStringList& arguments) const
     {
