@@ -1,6 +1,7 @@
 #include "app/support/TabularDigits.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 namespace vorlix {
@@ -21,10 +22,8 @@ QFont withTabularDigits(const QFont& font)
     if (hasTabularDigits(font))
         return font;
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (font.pixelSize() > 0)
-        fixed.setPixelSize(font.pixelSize());
-    else
-        fixed.setPointSizeF(font.pointSizeF());
+    // The interface's fonts are sized in pixels; one given in points keeps the pixels it shows at.
+    fixed.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize());
     fixed.setWeight(font.weight());
     fixed.setHintingPreference(font.hintingPreference());
     return fixed;
