@@ -9,6 +9,7 @@
 #include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "app/support/SmallPushButton.h"
+#include "core/model/Overloaded.h"
 #include "platform/HotkeyCenter.h"
 
 #include <QLabel>
@@ -18,15 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
-} // namespace
 
 QString ShortcutSettingsViewController::message(const HotkeyConfiguration::Conflict& conflict, const QString& comboText)
 {

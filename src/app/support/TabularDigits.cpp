@@ -1,5 +1,7 @@
 #include "app/support/TabularDigits.h"
 
+#include "app/support/SystemFont.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -21,10 +23,9 @@ QFont withTabularDigits(const QFont& font)
 {
     if (hasTabularDigits(font))
         return font;
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     // The interface's fonts are sized in pixels; one given in points keeps the pixels it shows at.
-    fixed.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize());
-    fixed.setWeight(font.weight());
+    QFont fixed =
+        digitsFont(font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(), QFont::Weight(font.weight()));
     fixed.setHintingPreference(font.hintingPreference());
     return fixed;
 }

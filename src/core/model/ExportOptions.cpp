@@ -1,20 +1,12 @@
 #include "core/model/ExportOptions.h"
 
+#include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace vorlix {
-
-namespace {
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
-} // namespace
 
 ImageType imageType(const ExportOptions::Format& format)
 {

@@ -39,6 +39,15 @@ QFont BarIndicator::captionFont() { return withTabularDigits(systemFont(9.5, QFo
 
 void BarIndicator::drawSymbol(QPainter&, const QRectF&) const {}
 
+void BarIndicator::refreshFonts() { m_captionFont = captionFont(); }
+
+void BarIndicator::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        refreshFonts();
+    QWidget::changeEvent(event);
+}
+
 void BarIndicator::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
@@ -63,9 +72,8 @@ void BarIndicator::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     drawSymbol(painter, QRectF(0, 4, width(), 18));
-    const QFont font = captionFont();
-    const double captionWidth = QFontMetricsF(font).horizontalAdvance(m_caption);
-    painter.setFont(font);
+    const double captionWidth = QFontMetricsF(m_captionFont).horizontalAdvance(m_caption);
+    painter.setFont(m_captionFont);
     painter.setPen(withAlpha(palette().color(QPalette::WindowText), 0.85));
     painter.drawText(QRectF((width() - captionWidth) / 2, 26, captionWidth + 1, 16),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, m_caption);
@@ -79,9 +87,15 @@ void ValueIndicator::setValue(const QString& value)
 
 QFont ValueIndicator::valueFont() { return withTabularDigits(systemFont(12, QFont::DemiBold)); }
 
+void ValueIndicator::refreshFonts()
+{
+    BarIndicator::refreshFonts();
+    m_valueFont = valueFont();
+}
+
 void ValueIndicator::drawSymbol(QPainter& painter, const QRectF& rect) const
 {
-    painter.setFont(valueFont());
+    painter.setFont(m_valueFont);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect.adjusted(-20, -4, 20, 4), Qt::AlignCenter | Qt::TextDontClip, m_value);
 }

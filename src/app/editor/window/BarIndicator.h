@@ -32,7 +32,10 @@ public:
 
 protected:
     virtual void drawSymbol(QPainter& painter, const QRectF& rect) const;
+    // Works the fonts out again after the interface's font changed; painting only uses them.
+    virtual void refreshFonts();
 
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -40,6 +43,7 @@ protected:
 
 private:
     QString m_caption;
+    QFont m_captionFont = captionFont();
     ClickOrWindowDrag m_press;
 };
 
@@ -55,9 +59,11 @@ public:
 
 protected:
     void drawSymbol(QPainter& painter, const QRectF& rect) const override;
+    void refreshFonts() override;
 
 private:
     QString m_value;
+    QFont m_valueFont = valueFont();
 };
 
 class ColorIndicator : public BarIndicator {
