@@ -113,31 +113,20 @@ void removeIfStale(int parent, const std::string& name)
 StagingLock::StagingLock(const QString& folder)
     : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
 {
-    if (m_fd < 0) {
+    if (!m_fd.isOpen()) {
         m_vanished = errno == ENOENT;
         return;
     }
-    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {}
-}
-
-StagingLock::StagingLock(StagingLock&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_vanished(other.m_vanished)
-{
-}
-
-StagingLock::~StagingLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    while (::flock(m_fd.get(), LOCK_EX) != 0 && errno == EINTR) {}
 }
 
 bool StagingLock::holds(const QString& folder) const
 {
-    if (m_fd < 0)
+    if (!m_fd.isOpen())
         return !m_vanished;
     struct stat held;
     struct stat named;
-    return ::fstat(m_fd, &held) == 0 && ::lstat(QFile::encodeName(folder).constData(), &named) == 0 &&
+    return ::fstat(m_fd.get(), &held) == 0 && ::lstat(QFile::encodeName(folder).constData(), &named) == 0 &&
            held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 

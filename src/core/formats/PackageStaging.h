@@ -8,6 +8,8 @@
 // the backup of a save cut off between its two renames above all: it may be the only
 // whole copy.
 
+#include "core/formats/FileDescriptor.h"
+
 #include <QString>
 
 namespace vorlix::ProjectPackage {
@@ -20,11 +22,8 @@ inline constexpr QStringView stagingInfix = u".tmp-";
 class StagingLock {
 public:
     explicit StagingLock(const QString& folder);
-    StagingLock(StagingLock&& other) noexcept;
+    StagingLock(StagingLock&& other) noexcept = default;
     StagingLock& operator=(StagingLock&&) = delete;
-    StagingLock(const StagingLock&) = delete;
-    StagingLock& operator=(const StagingLock&) = delete;
-    ~StagingLock();
 
     // False when the folder at `folder` is not the one locked: a tidying took it in the
     // moment between its making and its locking. On a file system without locks nothing
@@ -32,7 +31,7 @@ public:
     bool holds(const QString& folder) const;
 
 private:
-    int m_fd = -1;
+    FileDescriptor m_fd;
     bool m_vanished = false;
 };
 

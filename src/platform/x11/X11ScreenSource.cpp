@@ -201,8 +201,9 @@ private:
     QString title(xcb_window_t window) const;
     // The class half of WM_CLASS; empty when the window has none.
     QString className(xcb_window_t window) const;
-    QString ownerName(xcb_window_t window, std::optional<std::int64_t> pid) const;
-    QString applicationID(xcb_window_t window) const;
+    // Both fall back on the window's class, read once by the caller.
+    static QString ownerName(const QString& windowClass, std::optional<std::int64_t> pid);
+    QString applicationID(xcb_window_t window, const QString& windowClass) const;
     // _NET_WM_WINDOW_OPACITY from 0 to 1; nullopt when the window sets none.
     std::optional<double> opacity(xcb_window_t window) const;
     // The window's rectangle on the root, in device pixels; nullopt when it is gone.
@@ -344,10 +345,10 @@ QString X11ScreenSource::className(xcb_window_t window) const
     return {};
 }
 
-QString X11ScreenSource::ownerName(xcb_window_t window, std::optional<std::int64_t> pid) const
+QString X11ScreenSource::ownerName(const QString& windowClass, std::optional<std::int64_t> pid)
 {
-    if (QString name = className(window); !name.isEmpty())
-        return name;
+    if (!windowClass.isEmpty())
+        return windowClass;
     if (!pid)
         return {};
     QFile command(QStringLiteral("/proc/%1/comm").arg(*pid));
@@ -356,13 +357,13 @@ QString X11ScreenSource::ownerName(xcb_window_t window, std::optional<std::int64
     return QString::fromLocal8Bit(command.readAll().trimmed());
 }
 
-QString X11ScreenSource::applicationID(xcb_window_t window) const
+QString X11ScreenSource::applicationID(xcb_window_t window, const QString& windowClass) const
 {
     // GTK and Qt name the program by its desktop file where they know it.
     for (const xcb_atom_t atom : {m_atoms.gtkApplicationId, m_atoms.kdeDesktopFile})
         if (QString id = utf8Text(window, atom); !id.isEmpty())
             return id;
-    return className(window);
+    return windowClass;
 }
 
 std::optional<double> X11ScreenSource::opacity(xcb_window_t window) const
@@ -440,8 +441,9 @@ std::optional<WindowInfo> X11ScreenSource::describe(xcb_window_t window, const s
     info.frame = logicalRect(*frame, monitors);
     if (const std::vector<std::uint32_t> pid = cardinals(window, m_atoms.wmPid, XCB_ATOM_CARDINAL); !pid.empty())
         info.pid = pid.front();
-    info.ownerName = ownerName(window, info.pid);
-    info.applicationID = applicationID(window);
+    const QString windowClass = className(window);
+    info.ownerName = ownerName(windowClass, info.pid);
+    info.applicationID = applicationID(window, windowClass);
     info.ours = info.pid == std::int64_t(getpid());
     return info;
 }
