@@ -1,9 +1,10 @@
-// The whole set of interface icons drawn at 24 px, as a toolbar and the property bar
+// The whole set of interface pictures drawn at 24 px, as a toolbar and the property bar
 // paint them: warm (every icon already made), into one transparent image per round.
 // Also the one-off cost of making the icons (parsing their path data).
 
-#include "app/support/Icon.h"
+#include "app/support/Picture.h"
 #include "app/support/SvgPath.h"
+#include "core/model/EnumerationTable.h"
 
 #include <QImage>
 #include <QPainter>
@@ -16,17 +17,18 @@ namespace {
 
 void allIconsAt24Pixels(benchmark::State& state)
 {
-    for (const Icon::Named& named : Icon::all())
-        named.icon();
-    // All icons side by side in one strip, as on a toolbar.
-    const int count = int(Icon::all().size());
+    constexpr auto pictures = allEnumerators<Picture>();
+    for (const Picture picture : pictures)
+        drawing(picture);
+    // All pictures side by side in one strip, as on a toolbar.
+    const int count = int(pictures.size());
     QImage strip(24 * count, 24, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         strip.fill(Qt::transparent);
         QPainter painter(&strip);
         int x = 0;
-        for (const Icon::Named& named : Icon::all()) {
-            named.icon().draw(painter, QRectF(x, 0, 24, 24), Qt::black);
+        for (const Picture picture : pictures) {
+            drawing(picture).draw(painter, QRectF(x, 0, 24, 24), Qt::black);
             x += 24;
         }
         painter.end();

@@ -4,8 +4,8 @@
 #include "app/settings/SettingsTabController.h"
 #include "app/settings/ShortcutSettingsViewController.h"
 #include "app/settings/ShotsSettingsViewController.h"
+#include "app/support/Picture.h"
 #include "app/support/Settings.h"
-#include "app/support/SymbolIcons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -63,19 +63,19 @@ SettingsWindowController::SettingsWindowController(Settings& settings, SettingsH
     layout->addWidget(m_toolbar);
     layout->addWidget(m_stack);
 
-    addPage(new GeneralSettingsViewController(*this), u"Generale"_s, "gearshape");
-    addPage(new ShotsSettingsViewController(*this), u"Scatti"_s, "photo.on.rectangle");
-    addPage(new ShortcutSettingsViewController(*this), u"Scorciatoie"_s, "keyboard");
+    addPage(new GeneralSettingsViewController(*this), u"Generale"_s, Picture::gearshape);
+    addPage(new ShotsSettingsViewController(*this), u"Scatti"_s, Picture::photoOnRectangle);
+    addPage(new ShortcutSettingsViewController(*this), u"Scorciatoie"_s, Picture::keyboard);
     m_toolbar->addWidget(spacer());
     selectTab(0);
 }
 
 SettingsWindowController::~SettingsWindowController() = default;
 
-void SettingsWindowController::addPage(SettingsTabController* page, const QString& label, const char* symbol)
+void SettingsWindowController::addPage(SettingsTabController* page, const QString& label, Picture picture)
 {
     page->setWindowTitle(label);
-    QAction* action = m_toolbar->addAction(SymbolIcons::icon(symbol, tabIconSide), label);
+    QAction* action = m_toolbar->addAction(pictureIcon(picture, tabIconSide), label);
     action->setCheckable(true);
     action->setIconText(label);
     action->setToolTip(label);

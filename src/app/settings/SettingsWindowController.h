@@ -14,6 +14,7 @@
 // the SettingsHost the window is made with.
 
 #include "app/settings/SettingsHost.h"
+#include "app/support/Picture.h"
 
 #include <QIcon>
 #include <QObject>
@@ -79,7 +80,7 @@ public:
     static QSize capped(QSize size, int availableHeight, int titleHeight);
 
 private:
-    void addPage(SettingsTabController* page, const QString& label, const char* symbol);
+    void addPage(SettingsTabController* page, const QString& label, Picture picture);
     void placeAtTop();
     void fitWindow(QSize pageSize);
     QScreen* screen(bool windowsFirst) const;

@@ -1,5 +1,6 @@
 #include "app/settings/ShortcutRecorder.h"
 
+#include "app/support/Picture.h"
 #include "app/support/SystemFont.h"
 #include "core/formats/LinuxKeyMap.h"
 #include "platform/HotkeyCenter.h"
@@ -74,11 +75,7 @@ ShortcutRecorder::ShortcutRecorder(HotkeyCenter& hotkeys, std::function<void()> 
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->setCursor(Qt::ArrowCursor);
     m_clearButton->setIconSize({14, 14});
-    const QIcon icon = QIcon::fromTheme(u"edit-clear"_s);
-    if (icon.isNull())
-        m_clearButton->setText(u"✕"_s);
-    else
-        m_clearButton->setIcon(icon);
+    m_clearButton->setIcon(pictureIcon(Picture::clearField, 14));
     m_clearButton->setAccessibleName(u"Disattiva"_s);
     m_clearButton->setToolTip(u"Disattiva"_s);
     connect(m_clearButton, &QToolButton::clicked, this, &ShortcutRecorder::clear);

@@ -5,11 +5,14 @@
 // Each kind has one row of facts, `row(kind)`: its title and icon in the menus, the global
 // hot key that runs it, the words a "vorlix:" URL names it by and whether a URL must have
 // it confirmed. The tray menu, the menu bar, URL commands and the shortcut settings read
-// the rows, so a new command is a new kind and its row; the static_assert below the table
-// fails until both are there, in the same order.
+// the rows, so a new command is a new kind and its row; the checks below the table fail
+// until every kind has its row, in the enumeration's order, and while two commands share
+// a URL word.
 
+#include "app/support/Picture.h"
 #include "core/formats/CaptureSize.h"
 #include "core/formats/HotkeyConfiguration.h"
+#include "core/model/EnumerationTable.h"
 #include "core/model/Json.h"
 
 #include <QKeyCombination>
@@ -107,8 +110,8 @@ struct CommandRow {
     // The menu item's title; "%1" stands for the capture delay in seconds. Empty for a
     // command whose items are titled by what they carry (a shot's date).
     std::u16string_view title;
-    // The picture of its menu items (SymbolIcons); empty: none.
-    std::string_view symbol = {};
+    // The picture of its menu items; none for items pictured by what they carry.
+    std::optional<Picture> picture = {};
     // The global hot key that runs it, shown after the title in the tray menu.
     std::optional<HotkeyAction> hotkey = {};
     // The name in the shortcut settings, where it differs from the title.
@@ -116,7 +119,7 @@ struct CommandRow {
     // The key shown after the title in every menu, and the menu bar's shortcut.
     std::optional<QKeyCombination> menuKey = {};
     // What a "vorlix:" URL names it by; "capture/" may come before a capture word.
-    std::array<std::string_view, 2> urlWords = {};
+    std::array<const char*, 2> urlWords = {};
     bool isCaptureWord = false;
     // A URL capture that takes a picture without the user choosing it is confirmed first.
     bool confirmedFromURL = false;
@@ -132,95 +135,115 @@ using K = AppCommand::Kind;
 inline constexpr std::array table{
     CommandRow{.kind = K::captureFixedArea,
                .title = u"Cattura area di misura fissa",
-               .symbol = "aspectratio",
+               .picture = Picture::aspectratio,
                .hotkey = HotkeyAction::captureFixedArea,
                .urlWords = {"fixed"},
                .isCaptureWord = true},
     CommandRow{.kind = K::openHistoryEntry, .title = {}},
-    CommandRow{.kind = K::openFromClipboard, .title = u"Carica dagli appunti", .symbol = "doc.on.clipboard"},
+    CommandRow{.kind = K::openFromClipboard, .title = u"Carica dagli appunti", .picture = Picture::docOnClipboard},
     CommandRow{.kind = K::captureArea,
                .title = u"Cattura area",
-               .symbol = "rectangle.dashed",
+               .picture = Picture::rectangleDashed,
                .hotkey = HotkeyAction::captureArea,
                .urlWords = {"area"},
                .isCaptureWord = true},
     CommandRow{.kind = K::captureFullScreen,
                .title = u"Cattura schermo intero",
-               .symbol = "display",
+               .picture = Picture::display,
                .hotkey = HotkeyAction::captureFullScreen,
                .urlWords = {"screen"},
                .isCaptureWord = true,
                .confirmedFromURL = true},
     CommandRow{.kind = K::captureRepeatArea,
                .title = u"Ripeti cattura area",
-               .symbol = "repeat",
+               .picture = Picture::repeat,
                .urlWords = {"repeat"},
                .isCaptureWord = true,
                .confirmedFromURL = true},
     CommandRow{.kind = K::captureCustomFixedArea, .title = u"Altra misura…"},
     CommandRow{.kind = K::captureDelayed,
                .title = u"Cattura ritardata (%1 s)",
-               .symbol = "timer",
+               .picture = Picture::timer,
                .urlWords = {"delayed"},
                .isCaptureWord = true,
                .confirmedFromURL = true},
     CommandRow{.kind = K::recognizeText,
                .title = u"Riconosci testo/QR",
-               .symbol = "text.viewfinder",
+               .picture = Picture::textViewfinder,
                .hotkey = HotkeyAction::recognizeText,
                .urlWords = {"text", "ocr"}},
     CommandRow{.kind = K::captureAllInOne,
                .title = u"Tutto in uno",
-               .symbol = "viewfinder",
+               .picture = Picture::viewfinder,
                .hotkey = HotkeyAction::captureAllInOne,
                .urlWords = {"all-in-one"},
                .isCaptureWord = true},
     CommandRow{.kind = K::captureWindow,
                .title = u"Cattura una finestra (Maiusc per più finestre)",
-               .symbol = "macwindow.on.rectangle",
+               .picture = Picture::macwindowOnRectangle,
                .hotkey = HotkeyAction::captureWindow,
                .hotkeyTitle = u"Cattura una finestra",
                .urlWords = {"window"},
                .isCaptureWord = true},
     CommandRow{.kind = K::captureActiveWindow,
                .title = u"Cattura finestra attiva",
-               .symbol = "macwindow",
+               .picture = Picture::macwindow,
                .hotkey = HotkeyAction::captureActiveWindow,
                .urlWords = {"active-window"},
                .isCaptureWord = true,
                .confirmedFromURL = true},
     CommandRow{.kind = K::captureScrolling,
                .title = u"Cattura a scorrimento",
-               .symbol = "scroll",
+               .picture = Picture::scroll,
                .hotkey = HotkeyAction::captureScrolling,
                .urlWords = {"scroll", "scroll-up"},
                .isCaptureWord = true},
-    CommandRow{.kind = K::unlockPinnedWindows, .title = u"Togli «Trasparente ai clic»", .symbol = "hand.tap"},
-    CommandRow{.kind = K::closePinnedWindows, .title = u"Chiudi tutti", .symbol = "xmark"},
-    CommandRow{.kind = K::reopenLastShot, .title = u"Riapri l'ultimo scatto", .symbol = "arrow.counterclockwise"},
-    CommandRow{.kind = K::openImageFile, .title = u"Apri file…", .symbol = "photo"},
-    CommandRow{.kind = K::openProject, .title = u"Apri progetto…", .symbol = "doc"},
+    CommandRow{.kind = K::unlockPinnedWindows, .title = u"Togli «Trasparente ai clic»", .picture = Picture::handTap},
+    CommandRow{.kind = K::closePinnedWindows, .title = u"Chiudi tutti", .picture = Picture::xmark},
+    CommandRow{
+        .kind = K::reopenLastShot, .title = u"Riapri l'ultimo scatto", .picture = Picture::arrowCounterclockwise},
+    CommandRow{.kind = K::openImageFile, .title = u"Apri file…", .picture = Picture::photo},
+    CommandRow{.kind = K::openProject, .title = u"Apri progetto…", .picture = Picture::doc},
     CommandRow{.kind = K::openSettings,
                .title = u"Impostazioni…",
-               .symbol = "gearshape",
+               .picture = Picture::gearshape,
                .menuKey = Qt::CTRL | Qt::Key_Comma,
                .urlWords = {"settings"}},
-    CommandRow{.kind = K::toggleLaunchAtLogin, .title = u"Avvia al login", .symbol = "arrow.right.circle"},
-    CommandRow{.kind = K::toggleToolbarLabels, .title = u"Mostra i nomi sotto le icone", .symbol = "textformat"},
+    CommandRow{.kind = K::toggleLaunchAtLogin, .title = u"Avvia al login", .picture = Picture::arrowRightCircle},
+    CommandRow{
+        .kind = K::toggleToolbarLabels, .title = u"Mostra i nomi sotto le icone", .picture = Picture::textformat},
     CommandRow{.kind = K::showHistoryFolder,
                .title = u"Mostra tutta la cronologia…",
-               .symbol = "clock",
+               .picture = Picture::clock,
                .urlWords = {"history"}},
 };
 
-constexpr bool inEnumerationOrder()
+// A URL names one command only: no word of a row is a word of another, or "capture/" and
+// another's capture word; words are lower case, as URLs are read.
+constexpr bool urlWordsApart()
 {
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (std::size_t(table[i].kind) != i)
-            return false;
-    return table.size() == EnumTexts<K>::table.size();
+    constexpr std::string_view capturePrefix = "capture/";
+    for (const CommandRow& row : table)
+        for (const char* text : row.urlWords) {
+            const std::string_view word = text ? text : "";
+            for (const char c : word)
+                if (c >= 'A' && c <= 'Z')
+                    return false;
+            for (const CommandRow& other : table)
+                for (const char* otherText : other.urlWords) {
+                    const std::string_view otherWord = otherText ? otherText : "";
+                    if (&other == &row || word.empty() || otherWord.empty())
+                        continue;
+                    if (word == otherWord || (other.isCaptureWord && word.starts_with(capturePrefix) &&
+                                              word.substr(capturePrefix.size()) == otherWord))
+                        return false;
+                }
+        }
+    return true;
 }
-static_assert(inEnumerationOrder(), "one command row per AppCommand::Kind, in the enumeration's order");
+static_assert(oneRowPerEnumerator(std::span<const CommandRow>(table), &CommandRow::kind),
+              "one command row per AppCommand::Kind, in the enumeration's order");
+static_assert(urlWordsApart(), "a URL word names one command only");
 
 } // namespace commandRows
 

@@ -1,15 +1,14 @@
 #include "app/support/Icon.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Icons.h"
+#include "app/support/Picture.h"
+#include "core/model/EnumerationTable.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
-
-#include <set>
-#include <string>
 
 using namespace vorlix;
 
@@ -46,20 +45,20 @@ TEST(Icon, ElementsLandWhereTheGridSaysAtEverySize)
     };
     const Case cases[] = {
         {"arrow",
-         Icon::arrow(),
+         drawing(Picture::arrow),
          {{4.5, 19.5, true}, {15.8, 8.2, true}, {19.2, 4.9, true}, {4.5, 4.5, false}, {19.5, 19.5, false}}},
         {"lineEndsDots",
-         Icon::lineEndsDots(),
+         drawing(Picture::lineEndsDots),
          {{12, 11.7, true}, {2.4, 12.2, true}, {21.6, 12.2, true}, {4, 10.3, true}, {12, 10.3, false}}},
         {"lineEndsPlain",
-         Icon::lineEndsPlain(),
+         drawing(Picture::lineEndsPlain),
          {{12, 11.7, true}, {2.4, 12.2, false}, {21.6, 12.2, false}, {4, 10.3, false}}},
         {"strokeSolid",
-         Icon::strokeSolid(),
+         drawing(Picture::strokeSolid),
          {{4.5, 11.7, true}, {7.5, 11.7, true}, {13.5, 11.7, true}, {19.5, 11.7, true}}},
         // Dashes of 3 on, 3 off from x = 3, each grown by the round cap's 0.6 at both ends.
         {"strokeDashed",
-         Icon::strokeDashed(),
+         drawing(Picture::strokeDashed),
          {{4.5, 11.7, true},
           {10.5, 11.7, true},
           {16.5, 11.7, true},
@@ -67,7 +66,7 @@ TEST(Icon, ElementsLandWhereTheGridSaysAtEverySize)
           {13.5, 11.7, false},
           {19.5, 11.7, false},
           {10.5, 14, false}}},
-        {"number", Icon::number(), {{12.4, 12.5, true}, {12.5, 3.6, true}, {14, 12.5, false}}},
+        {"number", drawing(Picture::number), {{12.4, 12.5, true}, {12.5, 3.6, true}, {14, 12.5, false}}},
     };
     struct Placement {
         int imageSize;
@@ -91,15 +90,16 @@ TEST(Icon, ElementsLandWhereTheGridSaysAtEverySize)
     }
 }
 
-TEST(Icon, EveryIconIsMadeOnceAndStaysOnItsGrid)
+// Every picture has a drawing, made once, with ink inside the grid's square and none
+// outside; as menus show it, it is never a null icon.
+TEST(Picture, EveryPictureIsDrawnOnceAndStaysOnItsGrid)
 {
-    std::set<std::string> names;
-    for (const Icon::Named& named : Icon::all()) {
-        SCOPED_TRACE(named.name);
-        names.insert(named.name);
-        const Icon& icon = named.icon();
-        EXPECT_EQ(&icon, &named.icon());
+    for (const Picture picture : allEnumerators<Picture>()) {
+        SCOPED_TRACE(int(picture));
+        const Icon& icon = drawing(picture);
+        EXPECT_EQ(&icon, &drawing(picture));
         ASSERT_FALSE(icon.elements.empty());
+        EXPECT_FALSE(pictureIcon(picture, 16).isNull());
 
         // Drawn at 2 px per unit from (8, 8): ink, and none outside the grid's square.
         const QImage image = drawn(icon, 64, {8, 8, 48, 48});
@@ -117,7 +117,6 @@ TEST(Icon, EveryIconIsMadeOnceAndStaysOnItsGrid)
         EXPECT_GT(inked, 40);
         EXPECT_EQ(outside, 0);
     }
-    EXPECT_EQ(names.size(), 40u);
 }
 
 TEST(Icon, ElementKindsTakeTheirColours)
@@ -163,18 +162,18 @@ TEST(Icon, DrawingLeavesThePainterAsItWasAndNeedsAnActivePainter)
     QPainter painter(&image);
     const QPen pen(Qt::green, 3);
     painter.setPen(pen);
-    Icon::strokeDashed().draw(painter, {0, 0, 24, 24}, Qt::black);
+    drawing(Picture::strokeDashed).draw(painter, {0, 0, 24, 24}, Qt::black);
     EXPECT_TRUE(painter.transform().isIdentity());
     EXPECT_EQ(painter.pen(), pen);
     painter.end();
 
     QPainter inactive;
-    Icon::arrow().draw(inactive, {0, 0, 24, 24}, Qt::black); // nothing to draw on, no crash
+    drawing(Picture::arrow).draw(inactive, {0, 0, 24, 24}, Qt::black); // nothing to draw on, no crash
 }
 
 TEST(Icon, TemplateImageIsABlackMaskAtEveryPixelRatio)
 {
-    const QIcon icon = Icon::lineEndsDots().templateImage(QSize(24, 24));
+    const QIcon icon = drawing(Picture::lineEndsDots).templateImage(QSize(24, 24));
     EXPECT_TRUE(icon.isMask());
     EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(24, 24)});
 

@@ -1,6 +1,6 @@
 #include "app/editor/canvas/EyedropperCursor.h"
 
-#include "app/support/Icon.h"
+#include "app/support/Picture.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -18,7 +18,7 @@ QImage image(double devicePixelRatio)
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Icon& icon = Icon::colorPicker();
+    const Icon& icon = drawing(Picture::colorPicker);
     // The white glyph shifted one point every way makes the outline under the black one.
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)

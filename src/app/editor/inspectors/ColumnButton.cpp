@@ -1,6 +1,5 @@
 #include "app/editor/inspectors/ColumnButton.h"
 
-#include "app/support/SymbolIcons.h"
 #include "app/support/SystemFont.h"
 
 #include <QEnterEvent>
@@ -17,10 +16,8 @@ constexpr int iconSide = 24;
 
 } // namespace
 
-QIcon ColumnButton::symbolIcon(const char* symbol) { return SymbolIcons::icon(symbol, iconSide); }
-
-ColumnButton::ColumnButton(const char* symbol, const QString& title, const QString& toolTip, QWidget* parent)
-    : QWidget(parent), m_icon(symbolIcon(symbol)), m_title(title)
+ColumnButton::ColumnButton(Picture picture, const QString& title, const QString& toolTip, QWidget* parent)
+    : QWidget(parent), m_icon(pictureIcon(picture, iconSide)), m_title(title)
 {
     setFixedSize(buttonSize);
     setToolTip(toolTip);

@@ -5,6 +5,7 @@
 // the button down (and stays ready to drag while there is nothing to give).
 
 #include "app/support/ImageDrag.h"
+#include "app/support/Picture.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -22,9 +23,7 @@ public:
     static constexpr QSize buttonSize{48, 42};
     static constexpr double titlePixelSize = 9.5;
 
-    // `symbol` names the picture ("pin", "xmark.circle" …): the desktop theme's icon of that
-    // meaning, else one drawn here.
-    ColumnButton(const char* symbol, const QString& title, const QString& toolTip, QWidget* parent = nullptr);
+    ColumnButton(Picture picture, const QString& title, const QString& toolTip, QWidget* parent = nullptr);
 
     std::function<void()> onPress;
     // PNG data and a file name, or nothing when there is nothing to drag yet.
@@ -37,9 +36,6 @@ public:
     bool isPressed() const { return m_isPressed; }
     bool isHovered() const { return m_isHovered; }
     const ImageDrag::Gesture& gesture() const { return m_gesture; }
-
-    // The picture of a symbol name, null when there is none.
-    static QIcon symbolIcon(const char* symbol);
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -4,7 +4,7 @@
 #include "app/editor/inspectors/PaletteEditor.h"
 #include "app/editor/inspectors/SegmentedControl.h"
 #include "app/editor/inspectors/SwatchButton.h"
-#include "app/support/Icon.h"
+#include "app/support/Picture.h"
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
 
@@ -99,7 +99,7 @@ void PropertyBar::buildDocumentRows()
                                       QStringLiteral("Rimette in fila tutti i pannelli, anche quelli spostati a mano"));
     connect(arrange, &QPushButton::clicked, this, [this] {
         if (onCommand)
-            onCommand(QStringLiteral("arrangePanels"));
+            onCommand(EditorCommand::arrangePanels);
     });
     addRow({layoutControl(), modelSlider(spacing), arrange, separator(20), numberButton()});
 }
@@ -137,11 +137,11 @@ ClosureCheckbox* PropertyBar::modelToggle(const DocumentSwitchRow& row)
 QWidget* PropertyBar::layoutControl()
 {
     const QSize size(24, 24);
-    SegmentedControl* control =
-        largeImageControl({Icon::layoutVertical().templateImage(size), Icon::layoutHorizontal().templateImage(size),
-                           Icon::layoutGrid().templateImage(size)},
-                          {QStringLiteral("In colonna (uno sotto l'altro)"),
-                           QStringLiteral("In riga (uno accanto all'altro)"), QStringLiteral("A griglia")});
+    SegmentedControl* control = largeImageControl(
+        {drawing(Picture::layoutVertical).templateImage(size), drawing(Picture::layoutHorizontal).templateImage(size),
+         drawing(Picture::layoutGrid).templateImage(size)},
+        {QStringLiteral("In colonna (uno sotto l'altro)"), QStringLiteral("In riga (uno accanto all'altro)"),
+         QStringLiteral("A griglia")});
     connect(control, &SegmentedControl::activated, this, &PropertyBar::layoutChanged);
     addModelRefresher([this, control = QPointer<SegmentedControl>(control)] {
         CanvasView* canvas = m_canvas;
@@ -170,13 +170,13 @@ QWidget* PropertyBar::numberButton()
         QStringLiteral("Mette un numero su ogni pannello: si sposta e si modifica come quelli dello strumento Numeri"));
     connect(number, &QPushButton::clicked, this, [this] {
         if (onCommand)
-            onCommand(QStringLiteral("numberPanels"));
+            onCommand(EditorCommand::numberPanels);
     });
     QPushButton* remove = textButton(
         QStringLiteral("Togli"), QStringLiteral("Toglie la numerazione dei passaggi (tutti i numeri del documento)"));
     connect(remove, &QPushButton::clicked, this, [this] {
         if (onCommand)
-            onCommand(QStringLiteral("removePanelNumbers"));
+            onCommand(EditorCommand::removePanelNumbers);
     });
     addModelRefresher([this, remove = QPointer<QPushButton>(remove)] {
         if (CanvasView* canvas = m_canvas; canvas && remove)

@@ -18,6 +18,8 @@ namespace vorlix {
 
 namespace {
 
+constexpr int commandPictureSide = 16;
+
 std::optional<std::size_t> panelIndex(const DocumentModel& model, const QUuid& id)
 {
     const auto found =
@@ -42,24 +44,8 @@ constexpr std::array cursorOptions{
                     .hideName = u"Togli il clic"},
 };
 
-constexpr std::array panelCommands{
-    PanelCommandRow{.command = u"rotateLeft",
-                    .themeIcon = u"object-rotate-left",
-                    .fallback = u"↺",
-                    .toolTip = u"Ruota a sinistra (Ctrl+Alt+L)"},
-    PanelCommandRow{.command = u"rotateRight",
-                    .themeIcon = u"object-rotate-right",
-                    .fallback = u"↻",
-                    .toolTip = u"Ruota a destra (Ctrl+Alt+R)"},
-    PanelCommandRow{.command = u"flipHorizontally",
-                    .themeIcon = u"object-flip-horizontal",
-                    .fallback = u"⇆",
-                    .toolTip = u"Capovolgi in orizzontale"},
-    PanelCommandRow{.command = u"flipVertically",
-                    .themeIcon = u"object-flip-vertical",
-                    .fallback = u"⇅",
-                    .toolTip = u"Capovolgi in verticale"},
-};
+constexpr std::array panelCommands{EditorCommand::rotateLeft, EditorCommand::rotateRight,
+                                   EditorCommand::flipHorizontally, EditorCommand::flipVertically};
 
 } // namespace
 
@@ -134,7 +120,7 @@ void PropertyBar::buildPanelRows()
     });
 
     std::vector<QWidget*> actions;
-    for (const PanelCommandRow& command : panelCommands)
+    for (const EditorCommand command : panelCommands)
         actions.push_back(commandButton(command));
     for (QWidget* item : {separator(20), layoutControl(), separator(20), numberButton(), separator(20),
                           cutMarkControl(), static_cast<QWidget*>(restore), static_cast<QWidget*>(remove)})
@@ -173,16 +159,12 @@ ClosureCheckbox* PropertyBar::cursorOption(const CursorOptionRow& row)
     return box;
 }
 
-QAbstractButton* PropertyBar::commandButton(const PanelCommandRow& row)
+QAbstractButton* PropertyBar::commandButton(EditorCommand command)
 {
-    const QString command = QString::fromUtf16(row.command);
-    const QString toolTip = QString::fromUtf16(row.toolTip);
+    const QString toolTip = commandToolTip(command);
     auto* button = new QToolButton;
-    const QIcon icon = QIcon::fromTheme(QString::fromUtf16(row.themeIcon));
-    if (icon.isNull())
-        button->setText(QString::fromUtf16(row.fallback));
-    else
-        button->setIcon(icon);
+    if (const std::optional<Picture> picture = row(command).picture)
+        button->setIcon(pictureIcon(*picture, commandPictureSide));
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
     button->setAttribute(Qt::WA_MacSmallSize);

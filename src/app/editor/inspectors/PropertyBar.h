@@ -16,6 +16,7 @@
 
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/inspectors/StyleRowTable.h"
+#include "app/editor/tools/EditorCommand.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -89,13 +90,6 @@ struct CursorOptionRow {
     const char16_t* showName = u""; // the step that turns it on
     const char16_t* hideName = u"";
 };
-// A button that sends an editor window command; its theme icon, else the fallback text.
-struct PanelCommandRow {
-    const char16_t* command = u"";
-    const char16_t* themeIcon = u"";
-    const char16_t* fallback = u"";
-    const char16_t* toolTip = u"";
-};
 
 class PropertyBar final : public QFrame {
     Q_OBJECT
@@ -104,9 +98,9 @@ public:
     PropertyBar(CanvasView& canvas, Settings& settings, QWidget* parent = nullptr);
     ~PropertyBar() override;
 
-    // Sends a command of the editor window by its name ("rotateLeft", "arrangePanels" …);
-    // the window sets it. Without it such buttons do nothing.
-    std::function<void(const QString& command)> onCommand;
+    // Sends a command of the editor window; the window sets it. Without it such buttons
+    // do nothing.
+    std::function<void(EditorCommand command)> onCommand;
 
     // Brings the bar up to date with the canvas.
     void refresh();
@@ -199,7 +193,8 @@ private:
     QWidget* modelSlider(const DocumentSliderRow& row);
     ClosureCheckbox* modelToggle(const DocumentSwitchRow& row);
     ClosureCheckbox* cursorOption(const CursorOptionRow& row);
-    QAbstractButton* commandButton(const PanelCommandRow& row);
+    // A button that sends `command`, with its picture and its title and key as tool tip.
+    QAbstractButton* commandButton(EditorCommand command);
     void addModelRefresher(std::function<void()> refresher);
     void changeDocument(const QString& actionName, const DocumentEditor::Mutation& change);
 

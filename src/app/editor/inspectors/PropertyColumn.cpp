@@ -4,6 +4,7 @@
 #include "app/editor/inspectors/PaletteEditor.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/SwatchButton.h"
+#include "app/editor/tools/EditorCommand.h"
 #include "app/support/Beeper.h"
 #include "app/support/ElidedLabel.h"
 #include "app/support/Files.h"
@@ -51,17 +52,19 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
     m_stack->setContentsMargins(1, 10, 1, 10);
     m_stack->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-    m_optionsButton = addButton("slider.horizontal.3", u"Opzioni"_s, {});
-    m_applyCropButton = addButton("checkmark.circle", u"Applica"_s, u"Conferma il ritaglio (Invio)"_s);
-    m_cancelCropButton = addButton("xmark.circle", u"Annulla"_s, u"Lascia il ritaglio com'era (Esc)"_s);
-    m_pinMeasureButton = addButton("pin", u"Fissa"_s, u"Lascia la misura sull'immagine, come quota (Invio)"_s);
+    using P = Picture;
+    m_optionsButton = addButton(P::sliderHorizontal3, u"Opzioni"_s, {});
+    m_applyCropButton = addButton(P::checkmarkCircle, u"Applica"_s, u"Conferma il ritaglio (Invio)"_s);
+    m_cancelCropButton = addButton(P::xmarkCircle, u"Annulla"_s, u"Lascia il ritaglio com'era (Esc)"_s);
+    m_pinMeasureButton = addButton(P::pin, u"Fissa"_s, u"Lascia la misura sull'immagine, come quota (Invio)"_s);
     m_cutOutButtons = {
-        addButton("plus.rectangle.on.rectangle", u"Aggiungi"_s,
+        addButton(P::plusRectangleOnRectangle, u"Aggiungi"_s,
                   u"Mette lo scontorno sulla tela come immagine nuova (Invio)"_s),
-        addButton("doc.on.doc", u"Copia"_s, u"Copia lo scontorno, con il fondo trasparente (Ctrl+C)"_s),
-        addButton("hand.draw", u"Trascina"_s, u"Trascina da qui lo scontorno in un'altra app"_s),
-        addButton("square.and.arrow.down", u"Salva"_s, u"Salva lo scontorno in un file PNG con il fondo trasparente"_s),
-        addButton("xmark.circle", u"Annulla"_s, u"Lascia perdere questo scontorno (Esc)"_s),
+        addButton(P::docOnDoc, u"Copia"_s,
+                  toolTipWithKey(u"Copia lo scontorno, con il fondo trasparente"_s, EditorCommand::copy)),
+        addButton(P::handDraw, u"Trascina"_s, u"Trascina da qui lo scontorno in un'altra app"_s),
+        addButton(P::squareAndArrowDown, u"Salva"_s, u"Salva lo scontorno in un file PNG con il fondo trasparente"_s),
+        addButton(P::xmarkCircle, u"Annulla"_s, u"Lascia perdere questo scontorno (Esc)"_s),
     };
 
     QPointer<PropertyColumn> self(this);
@@ -150,9 +153,9 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
 
 PropertyColumn::~PropertyColumn() { disconnect(m_paletteConnection); }
 
-ColumnButton* PropertyColumn::addButton(const char* symbol, const QString& title, const QString& toolTip)
+ColumnButton* PropertyColumn::addButton(Picture picture, const QString& title, const QString& toolTip)
 {
-    auto* button = new ColumnButton(symbol, title, toolTip, this);
+    auto* button = new ColumnButton(picture, title, toolTip, this);
     m_stack->addWidget(button, 0, Qt::AlignHCenter);
     return button;
 }

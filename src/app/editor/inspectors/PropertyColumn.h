@@ -11,6 +11,7 @@
 
 #include "app/editor/canvas/CanvasView.h"
 #include "app/support/ElidedLabel.h"
+#include "app/support/Picture.h"
 #include "core/model/StyleMeasure.h"
 
 #include <QElapsedTimer>
@@ -70,7 +71,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ColumnButton* addButton(const char* symbol, const QString& title, const QString& toolTip);
+    ColumnButton* addButton(Picture picture, const QString& title, const QString& toolTip);
     void toggleOptions();
     void saveCutOut();
     void cancelCutOut();

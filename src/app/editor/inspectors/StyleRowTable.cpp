@@ -109,13 +109,13 @@ std::vector<StyleRow> textRows(bool isCallout)
          SpecialItem::backgroundPopup},
     };
     if (isCallout)
-        rows.push_back({LabelItem{u"Allinea"_s},
-                        ImageChoiceItem{
-                            .images = {u"format-justify-left"_s, u"format-justify-center"_s, u"format-justify-right"_s},
-                            .tips = {u"A sinistra"_s, u"Al centro"_s, u"A destra"_s},
-                            .actionName = u"Cambia allineamento"_s,
-                            .access = choiceOver(&Style::textAlignment,
-                                                 {TextAlignment::left, TextAlignment::center, TextAlignment::right})}});
+        rows.push_back(
+            {LabelItem{u"Allinea"_s},
+             ImageChoiceItem{.images = {Picture::alignLeft, Picture::alignCenter, Picture::alignRight},
+                             .tips = {u"A sinistra"_s, u"Al centro"_s, u"A destra"_s},
+                             .actionName = u"Cambia allineamento"_s,
+                             .access = choiceOver(&Style::textAlignment, {TextAlignment::left, TextAlignment::center,
+                                                                          TextAlignment::right})}});
     return rows;
 }
 
@@ -223,12 +223,12 @@ StyleRow strokeRow(const std::set<AnnotationKind>& kinds)
     if (isExactly(kinds, arrow)) {
         row.push_back(SeparatorItem{});
         row.push_back(
-            ImageChoiceItem{.images = {&Icon::headFilled(), &Icon::headOpen(), &Icon::headOutline()},
+            ImageChoiceItem{.images = {Picture::headFilled, Picture::headOpen, Picture::headOutline},
                             .tips = {u"Punta piena"_s, u"Punta aperta"_s, u"Punta solo contorno"_s},
                             .actionName = u"Cambia punta"_s,
                             .access = choiceOver(&Style::arrowHeadStyle, {ArrowHeadStyle::filled, ArrowHeadStyle::open,
                                                                           ArrowHeadStyle::outline})});
-        row.push_back(ImageChoiceItem{.images = {&Icon::arrowSingle(), &Icon::arrowDouble()},
+        row.push_back(ImageChoiceItem{.images = {Picture::arrowSingle, Picture::arrowDouble},
                                       .tips = {u"Punta singola"_s, u"Doppia punta"_s},
                                       .actionName = u"Cambia estremi"_s,
                                       .access = choiceOverBool(&Style::arrowDoubleHead)});
@@ -236,13 +236,13 @@ StyleRow strokeRow(const std::set<AnnotationKind>& kinds)
     if (within(kinds, {arrow, line, rectangle, ellipse, pencil})) {
         row.push_back(SeparatorItem{});
         row.push_back(LabelItem{u"Tratto"_s});
-        row.push_back(ImageChoiceItem{.images = {&Icon::strokeSolid(), &Icon::strokeDashed()},
+        row.push_back(ImageChoiceItem{.images = {Picture::strokeSolid, Picture::strokeDashed},
                                       .tips = {u"Tratto continuo"_s, u"Tratto tratteggiato"_s},
                                       .actionName = u"Cambia tratto"_s,
                                       .access = choiceOverBool(&Style::dashed)});
         if (isExactly(kinds, line)) {
             row.push_back(LabelItem{u"Estremi"_s});
-            row.push_back(ImageChoiceItem{.images = {&Icon::lineEndsPlain(), &Icon::lineEndsDots()},
+            row.push_back(ImageChoiceItem{.images = {Picture::lineEndsPlain, Picture::lineEndsDots},
                                           .tips = {u"Estremi lisci"_s, u"Un pallino a ogni estremo"_s},
                                           .actionName = u"Cambia estremi"_s,
                                           .access = choiceOverBool(&Style::lineDots)});

@@ -4,6 +4,7 @@
 // a control with its binding; which items exist, what they are titled and which field of
 // the style they change is decided here alone, so it can be read and tested as a table.
 
+#include "app/support/Picture.h"
 #include "core/model/AnnotationKind.h"
 #include "core/model/Style.h"
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace vorlix {
-
-struct Icon;
 
 // How a slider's value label writes the value.
 enum class SliderFormat {
@@ -61,7 +60,7 @@ ChoiceAccess choiceOver(T Style::*field, std::vector<T> values)
 ChoiceAccess backgroundColorAccess(std::function<Palette()> palette);
 
 // What a segment of an image choice shows.
-using RowImage = std::variant<const Icon*, QString /* icon-theme name of a text alignment */, CursorShape>;
+using RowImage = std::variant<Picture, CursorShape>;
 
 struct SliderItem {
     QString title;

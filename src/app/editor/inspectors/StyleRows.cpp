@@ -11,8 +11,7 @@
 #include "app/editor/inspectors/SwatchButton.h"
 #include "app/editor/inspectors/ValueSlider.h"
 #include "app/support/Alerts.h"
-#include "app/support/DrawnIconEngine.h"
-#include "app/support/Icon.h"
+#include "app/support/Picture.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 #include "app/support/SystemFont.h"
@@ -34,36 +33,10 @@ namespace {
 constexpr int imageSize = 24;
 constexpr int cursorPreviewSize = 28;
 
-// Three or four lines pushed to one side, for a theme without alignment icons.
-QIcon drawnAlignment(const QString& themeName)
-{
-    const Qt::Alignment side = themeName.endsWith(u"left"_s)    ? Qt::AlignLeft
-                               : themeName.endsWith(u"right"_s) ? Qt::AlignRight
-                                                                : Qt::AlignHCenter;
-    return DrawnIconEngine::maskIcon(QSize(imageSize, imageSize), [side](QPainter& painter, const QRectF& rect) {
-        const double unit = rect.width() / imageSize;
-        const double widths[] = {16, 10, 16, 12};
-        painter.setPen(QPen(Qt::black, 1.5 * unit, Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 4; ++i) {
-            const double width = widths[i] * unit;
-            const double left = side == Qt::AlignLeft    ? rect.left() + 4 * unit
-                                : side == Qt::AlignRight ? rect.right() - 4 * unit - width
-                                                         : rect.center().x() - width / 2;
-            const double y = rect.top() + (6 + 4 * i) * unit;
-            painter.drawLine(QPointF(left, y), QPointF(left + width, y));
-        }
-    });
-}
-
 QIcon imageOf(const RowImage& image)
 {
     struct Make {
-        QIcon operator()(const Icon* icon) const { return icon->templateImage(QSize(imageSize, imageSize)); }
-        QIcon operator()(const QString& themeName) const
-        {
-            const QIcon themed = QIcon::fromTheme(themeName);
-            return themed.isNull() ? drawnAlignment(themeName) : themed;
-        }
+        QIcon operator()(Picture picture) const { return pictureIcon(picture, imageSize); }
         QIcon operator()(CursorShape shape) const
         {
             constexpr double scale = 2;

@@ -8,12 +8,7 @@ namespace vorlix {
 
 namespace {
 
-constexpr std::array<Tool, toolCount> declared = [] {
-    std::array<Tool, toolCount> all{};
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i] = Tool(i);
-    return all;
-}();
+constexpr std::array declared = allEnumerators<Tool>();
 
 constexpr std::array<const char16_t*, 4> groupTitles{u"Disegno", u"Marcatura", u"Effetti", u"Utilità"};
 
@@ -29,7 +24,7 @@ std::optional<AnnotationKind> annotationKind(Tool tool) { return toolRow(tool).k
 
 QString rawValue(Tool tool) { return QString::fromLatin1(toolRow(tool).name); }
 
-const Icon& icon(Tool tool) { return toolRow(tool).icon(); }
+const Icon& icon(Tool tool) { return drawing(toolRow(tool).picture); }
 
 QString toolbarLabel(Tool tool)
 {

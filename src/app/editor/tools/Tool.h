@@ -8,8 +8,9 @@
 // by group). The text of a tool is its case name ("colorPicker"): menus carry it, and
 // `toolNamed` reads it back.
 
-#include "app/support/Icon.h"
+#include "app/support/Picture.h"
 #include "core/model/AnnotationKind.h"
+#include "core/model/EnumerationTable.h"
 
 #include <QString>
 
@@ -122,7 +123,7 @@ struct ToolRow {
     const char16_t* title = u"";          // "Freccia"
     const char16_t* label = nullptr;      // the bar's label when shorter than the title
     char key = 0;                         // the lower-case shortcut letter
-    const Icon& (*icon)() = nullptr;
+    Picture picture = Picture::hand;
     std::optional<AnnotationKind> kind = std::nullopt; // what it draws
     ToolGesture gesture = ToolGesture::draw;
     ToolCursor cursor = ToolCursor::cross;
@@ -138,6 +139,7 @@ inline constexpr std::array rows = [] {
     using G = ToolGesture;
     using C = ToolCursor;
     using K = AnnotationKind;
+    using P = Picture;
     return std::to_array<ToolRow>({
         {.tool = select,
          .name = "select",
@@ -145,7 +147,7 @@ inline constexpr std::array rows = [] {
          .title = u"Mano (seleziona e sposta)",
          .label = u"Mano",
          .key = 'v',
-         .icon = &Icon::hand,
+         .picture = P::hand,
          .gesture = G::hand,
          .cursor = C::handOverPanels},
         {.tool = arrow,
@@ -153,7 +155,7 @@ inline constexpr std::array rows = [] {
          .group = drawing,
          .title = u"Freccia",
          .key = 'a',
-         .icon = &Icon::arrow,
+         .picture = P::arrow,
          .kind = K::arrow,
          .returnsWhenIdle = true},
         {.tool = line,
@@ -161,7 +163,7 @@ inline constexpr std::array rows = [] {
          .group = drawing,
          .title = u"Linea",
          .key = 'l',
-         .icon = &Icon::line,
+         .picture = P::line,
          .kind = K::line,
          .returnsWhenIdle = true},
         {.tool = rectangle,
@@ -169,7 +171,7 @@ inline constexpr std::array rows = [] {
          .group = drawing,
          .title = u"Rettangolo",
          .key = 'r',
-         .icon = &Icon::rectangle,
+         .picture = P::rectangle,
          .kind = K::rectangle,
          .returnsWhenIdle = true},
         {.tool = ellipse,
@@ -177,7 +179,7 @@ inline constexpr std::array rows = [] {
          .group = drawing,
          .title = u"Ovale",
          .key = 'o',
-         .icon = &Icon::ellipse,
+         .picture = P::ellipse,
          .kind = K::ellipse,
          .returnsWhenIdle = true},
         {.tool = pencil,
@@ -185,7 +187,7 @@ inline constexpr std::array rows = [] {
          .group = drawing,
          .title = u"Matita",
          .key = 'p',
-         .icon = &Icon::pencil,
+         .picture = P::pencil,
          .kind = K::pencil,
          .returnsWhenIdle = true},
 
@@ -195,7 +197,7 @@ inline constexpr std::array rows = [] {
          .title = u"Evidenziatore",
          .label = u"Evidenzia",
          .key = 'h',
-         .icon = &Icon::highlighter,
+         .picture = P::highlighter,
          .kind = K::highlighter,
          .returnsWhenIdle = true},
         {.tool = number,
@@ -203,7 +205,7 @@ inline constexpr std::array rows = [] {
          .group = marking,
          .title = u"Numeri",
          .key = 'n',
-         .icon = &Icon::number,
+         .picture = P::number,
          .kind = K::number,
          .gesture = G::place,
          .cursor = C::pointingHand,
@@ -213,7 +215,7 @@ inline constexpr std::array rows = [] {
          .group = marking,
          .title = u"Testo",
          .key = 't',
-         .icon = &Icon::text,
+         .picture = P::text,
          .kind = K::text,
          .gesture = G::type,
          .cursor = C::iBeam,
@@ -223,7 +225,7 @@ inline constexpr std::array rows = [] {
          .group = marking,
          .title = u"Fumetto",
          .key = 'f',
-         .icon = &Icon::callout,
+         .picture = P::callout,
          .kind = K::callout,
          .gesture = G::callout,
          .returnsWhenIdle = true},
@@ -233,7 +235,7 @@ inline constexpr std::array rows = [] {
          .title = u"Timbri ed emoji",
          .label = u"Timbri",
          .key = 'g',
-         .icon = &Icon::stamp,
+         .picture = P::stamp,
          .kind = K::stamp,
          .gesture = G::place,
          .cursor = C::pointingHand,
@@ -243,7 +245,7 @@ inline constexpr std::array rows = [] {
          .group = marking,
          .title = u"Cursore",
          .key = 'u',
-         .icon = &Icon::cursor,
+         .picture = P::cursor,
          .kind = K::cursor,
          .gesture = G::place,
          .returnsWhenIdle = true},
@@ -253,7 +255,7 @@ inline constexpr std::array rows = [] {
          .group = effects,
          .title = u"Pixela",
          .key = 'x',
-         .icon = &Icon::pixelate,
+         .picture = P::pixelate,
          .kind = K::pixelate,
          .returnsWhenIdle = true},
         {.tool = spotlight,
@@ -261,7 +263,7 @@ inline constexpr std::array rows = [] {
          .group = effects,
          .title = u"Spotlight",
          .key = 's',
-         .icon = &Icon::spotlight,
+         .picture = P::spotlight,
          .kind = K::spotlight,
          .returnsWhenIdle = true},
         {.tool = lens,
@@ -269,7 +271,7 @@ inline constexpr std::array rows = [] {
          .group = effects,
          .title = u"Lente",
          .key = 'z',
-         .icon = &Icon::lens,
+         .picture = P::lens,
          .kind = K::lens,
          .returnsWhenIdle = true},
 
@@ -278,7 +280,7 @@ inline constexpr std::array rows = [] {
          .group = utility,
          .title = u"Ritaglia",
          .key = 'c',
-         .icon = &Icon::crop,
+         .picture = P::crop,
          .gesture = G::crop},
         {.tool = cutStrip,
          .name = "cutStrip",
@@ -286,14 +288,14 @@ inline constexpr std::array rows = [] {
          .title = u"Taglia una striscia",
          .label = u"Taglia",
          .key = 'k',
-         .icon = &Icon::cutStrip,
+         .picture = P::cutStrip,
          .gesture = G::cutStrip},
         {.tool = cutOut,
          .name = "cutOut",
          .group = utility,
          .title = u"Scontorna",
          .key = 'b',
-         .icon = &Icon::cutOut,
+         .picture = P::cutOut,
          .gesture = G::cutOut},
         {.tool = ocr,
          .name = "ocr",
@@ -301,7 +303,7 @@ inline constexpr std::array rows = [] {
          .title = u"Testo da immagine (OCR)",
          .label = u"OCR",
          .key = 'e',
-         .icon = &Icon::ocr,
+         .picture = P::ocr,
          .gesture = G::readText},
         {.tool = colorPicker,
          .name = "colorPicker",
@@ -309,7 +311,7 @@ inline constexpr std::array rows = [] {
          .title = u"Contagocce",
          .label = u"Colore",
          .key = 'i',
-         .icon = &Icon::colorPicker,
+         .picture = P::colorPicker,
          .gesture = G::pickColor,
          .cursor = C::eyedropper},
         {.tool = ruler,
@@ -317,7 +319,7 @@ inline constexpr std::array rows = [] {
          .group = utility,
          .title = u"Righello",
          .key = 'm',
-         .icon = &Icon::ruler,
+         .picture = P::ruler,
          .gesture = G::measure},
     });
 }();
@@ -331,25 +333,15 @@ inline constexpr std::array indexOfTool = [] {
     return index;
 }();
 
-// Whether V is a named value of its enumeration: compilers spell a named value by its
-// name in a function's signature and any other as a cast, "(vorlix::Tool)21".
-template <auto V>
-constexpr bool isNamed()
-{
-    const std::string_view signature = __PRETTY_FUNCTION__;
-    const std::size_t value = signature.rfind("V = ");
-    return value != std::string_view::npos && signature[value + 4] != '(';
-}
-
 // Every tool has one row and there is no tool past the rows, the groups follow each other
 // in bar order, a tool has a kind exactly when its gesture makes annotations, and no two
 // tools share a key.
 constexpr bool rowsAreWhole()
 {
-    if (isNamed<Tool(rows.size())>())
+    if (!eachEnumeratorOnce(std::span<const ToolRow>(rows), &ToolRow::tool))
         return false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (indexOfTool[i] == rows.size() || (i > 0 && rows[i].group < rows[i - 1].group))
+        if (i > 0 && rows[i].group < rows[i - 1].group)
             return false;
         if (makesAnnotations(rows[i].gesture) != rows[i].kind.has_value())
             return false;
@@ -381,7 +373,7 @@ char key(Tool tool);
 std::optional<AnnotationKind> annotationKind(Tool tool);
 // The case name, "colorPicker".
 QString rawValue(Tool tool);
-// The icon of its button and menu items.
+// The drawing of its button and menu items.
 const Icon& icon(Tool tool);
 // A tool button's label: the short label where there is one ("Mano", "OCR" ...), else the title.
 QString toolbarLabel(Tool tool);

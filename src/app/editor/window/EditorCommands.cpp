@@ -1,6 +1,7 @@
 #include "app/editor/window/EditorCommands.h"
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/canvas/TextSessionEditor.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/tools/Tool.h"
@@ -13,11 +14,13 @@
 #include "app/support/Beeper.h"
 #include "app/support/EditorSettings.h"
 #include "app/support/ImageDrag.h"
+#include "app/support/MenuItems.h"
 #include "app/support/Settings.h"
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
 #include "core/imaging/Exporter.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
@@ -27,6 +30,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
@@ -61,68 +65,154 @@ std::optional<QByteArray> readFile(const QString& path)
 
 } // namespace
 
-std::span<const EditorCommands::Entry> EditorCommands::table()
+// The command an item runs, kept on the item as a property.
+struct CarriedEditorCommand {
+    EditorCommand command;
+    CommandArgument argument;
+};
+
+} // namespace vorlix
+
+Q_DECLARE_METATYPE(vorlix::CarriedEditorCommand)
+
+namespace vorlix {
+
+namespace {
+
+constexpr const char* commandProperty = "vorlixEditorCommand";
+
+using C = EditorCommand;
+using H = EditorCommands;
+using A = CanvasView::EditAction;
+
+// One row per command, in the order of the enumeration.
+constexpr std::array handlers = std::to_array<EditorCommands::Handling>({
+    {.command = C::saveDocument, .run = &H::saveDocument, .validate = &H::always},
+    {.command = C::saveDocumentAs, .run = &H::saveDocumentAs, .validate = &H::always},
+    {.command = C::copyImage, .run = &H::copyImage, .validate = &H::always},
+    {.command = C::exportImage, .run = &H::exportImage, .validate = &H::always},
+    {.command = C::shareImage, .run = &H::shareImage, .validate = &H::always},
+    {.command = C::pageSetup, .run = &H::pageSetup, .validate = &H::always},
+    {.command = C::print, .run = &H::print, .validate = &H::always},
+    {.command = C::undo, .run = &H::undo, .validate = &H::undoState},
+    {.command = C::redo, .run = &H::redo, .validate = &H::redoState},
+    {.command = C::cut, .run = &H::onCanvas<&CanvasView::cut>, .validate = &H::canvasState<A::cut>},
+    {.command = C::copy, .run = &H::onCanvas<&CanvasView::copy>, .validate = &H::canvasState<A::copy>},
+    {.command = C::paste, .run = &H::onCanvas<&CanvasView::paste>, .validate = &H::canvasState<A::paste>},
+    {.command = C::deleteSelection,
+     .run = &H::onCanvas<&CanvasView::deleteSelection>,
+     .validate = &H::canvasState<A::deleteSelection>},
+    {.command = C::selectAll, .run = &H::onCanvas<&CanvasView::selectAll>, .validate = &H::canvasState<A::selectAll>},
+    {.command = C::selectTool, .run = &H::selectTool, .validate = &H::toolState},
+    {.command = C::addImageFromFile, .run = &H::addImageFromFile, .validate = &H::always},
+    {.command = C::addRecentShot, .run = &H::addRecentShot, .validate = &H::always},
+    {.command = C::addNewCapture, .run = &H::addNewCapture, .validate = &H::always},
+    {.command = C::addWindowCapture, .run = &H::addWindowCapture, .validate = &H::always},
+    {.command = C::addFromClipboard, .run = &H::addFromClipboard, .validate = &H::always},
+    {.command = C::setLayoutMode, .run = &H::setLayoutMode, .validate = &H::layoutModeState},
+    {.command = C::setSpacing, .run = &H::setSpacing, .validate = &H::spacingState},
+    {.command = C::arrangePanels, .run = &H::arrangePanels, .validate = &H::arrangeState},
+    {.command = C::numberPanels, .run = &H::numberPanels, .validate = &H::always},
+    {.command = C::removePanelNumbers, .run = &H::removePanelNumbers, .validate = &H::numbersState},
+    {.command = C::rotateLeft, .run = &H::rotateLeft, .validate = &H::always},
+    {.command = C::rotateRight, .run = &H::rotateRight, .validate = &H::always},
+    {.command = C::flipHorizontally, .run = &H::flipHorizontally, .validate = &H::always},
+    {.command = C::flipVertically, .run = &H::flipVertically, .validate = &H::always},
+    {.command = C::showDocumentSettings, .run = &H::showDocumentSettings, .validate = &H::always},
+    {.command = C::exportGuide, .run = &H::exportGuide, .validate = &H::always},
+    {.command = C::pinImage, .run = &H::pinImage, .validate = &H::always},
+    {.command = C::zoomIn, .run = &H::zoomIn, .validate = &H::always},
+    {.command = C::zoomOut, .run = &H::zoomOut, .validate = &H::always},
+    {.command = C::zoomActualSize, .run = &H::zoomActualSize, .validate = &H::always},
+    {.command = C::zoomToFit, .run = &H::zoomToFit, .validate = &H::always},
+    {.command = C::toggleRulers, .run = &H::toggleRulers, .validate = &H::rulersState},
+});
+static_assert(oneRowPerEnumerator(std::span<const EditorCommands::Handling>(handlers),
+                                  &EditorCommands::Handling::command),
+              "one handler row per EditorCommand, in the enumeration's order");
+
+const EditorCommands::Handling& handling(EditorCommand command) { return handlers[std::size_t(command)]; }
+
+// "Annulla Sposta pannello": the history item's title and the name of its step, if any.
+QString namedStep(EditorCommand command, const QString& actionName)
 {
-    using C = EditorCommands;
-    static const Entry entries[] = {
-        {"selectTool", &C::selectTool, &C::toolState},
-        {"toggleRulers", &C::toggleRulers, &C::rulersState},
-        {"addImageFromFile", &C::addImageFromFile, &C::always},
-        {"addRecentShot", &C::addRecentShot, &C::always},
-        {"addNewCapture", &C::addNewCapture, &C::always},
-        {"addWindowCapture", &C::addWindowCapture, &C::always},
-        {"addFromClipboard", &C::addFromClipboard, &C::always},
-        {"setLayoutMode", &C::setLayoutMode, &C::layoutModeState},
-        {"setSpacing", &C::setSpacing, &C::spacingState},
-        {"arrangePanels", &C::arrangePanels, &C::arrangeState},
-        {"numberPanels", &C::numberPanels, &C::always},
-        {"removePanelNumbers", &C::removePanelNumbers, &C::numbersState},
-        {"rotateLeft", &C::rotateLeft, &C::always},
-        {"rotateRight", &C::rotateRight, &C::always},
-        {"flipHorizontally", &C::flipHorizontally, &C::always},
-        {"flipVertically", &C::flipVertically, &C::always},
-        {"showDocumentSettings", &C::showDocumentSettings, &C::always},
-        {"exportGuide", &C::exportGuide, &C::always},
-        {"pinImage", &C::pinImage, &C::always},
-        {"shareImage", &C::shareImage, &C::always},
-        {"copyImage", &C::copyImage, &C::always},
-        {"exportImage", &C::exportImage, &C::always},
-        {"zoomIn", &C::zoomIn, &C::always},
-        {"zoomOut", &C::zoomOut, &C::always},
-        {"zoomActualSize", &C::zoomActualSize, &C::always},
-        {"zoomToFit", &C::zoomToFit, &C::always},
-    };
-    return entries;
+    return actionName.isEmpty() ? commandTitle(command) : commandTitle(command) + u' ' + actionName;
 }
 
-const EditorCommands::Entry* EditorCommands::find(const QString& name)
-{
-    for (const Entry& entry : table())
-        if (name == QLatin1StringView(entry.name))
-            return &entry;
-    return nullptr;
-}
+} // namespace
 
 EditorCommands::EditorCommands(EditorWindow& window) : m_window(window) {}
 
-bool EditorCommands::trigger(const QString& name, const CommandItem& item)
+void EditorCommands::trigger(EditorCommand command, const CommandArgument& argument)
 {
-    const Entry* entry = find(name);
-    if (!entry)
-        return false;
-    // A shortcut or a stale menu can still send a command that has nothing to act on.
-    if (!(this->*entry->validate)(item).enabled) {
+    const Handling& entry = handling(command);
+    // A key or a stale menu can still send a command that has nothing to act on.
+    if (!(this->*entry.validate)(argument).enabled) {
         Beeper::beep();
-        return true;
+        return;
     }
-    (this->*entry->run)(item);
-    return true;
+    (this->*entry.run)(argument);
 }
 
-MenuItemState EditorCommands::validate(const QString& name, const CommandItem& item) const
+MenuItemState EditorCommands::validate(EditorCommand command, const CommandArgument& argument) const
 {
-    const Entry* entry = find(name);
-    return entry ? (this->*entry->validate)(item) : MenuItemState{};
+    return (this->*handling(command).validate)(argument);
+}
+
+QAction* EditorCommands::menuItem(EditorCommand command, QObject* parent, const CommandArgument& argument,
+                                  const QString& title)
+{
+    QAction* item = commandMenuItem(command, parent, title);
+    item->setProperty(commandProperty, QVariant::fromValue(CarriedEditorCommand{command, argument}));
+    QPointer<EditorWindow> window(&m_window);
+    QObject::connect(item, &QAction::triggered, item, [window, command, argument] {
+        if (window)
+            window->commands().trigger(command, argument);
+    });
+    return item;
+}
+
+void EditorCommands::refresh(QMenu& menu) const
+{
+    for (QAction* item : menu.actions()) {
+        const QVariant carried = item->property(commandProperty);
+        if (!carried.canConvert<CarriedEditorCommand>())
+            continue;
+        const auto [command, argument] = carried.value<CarriedEditorCommand>();
+        const MenuItemState state = validate(command, argument);
+        item->setEnabled(state.enabled);
+        if (state.checked) {
+            item->setCheckable(true);
+            item->setChecked(*state.checked);
+        }
+        if (state.title)
+            item->setText(titleWithKey(*state.title, commandKey(command)));
+    }
+}
+
+std::optional<EditorCommand> EditorCommands::commandOf(const QAction& item)
+{
+    const QVariant carried = item.property(commandProperty);
+    if (!carried.canConvert<CarriedEditorCommand>())
+        return std::nullopt;
+    return carried.value<CarriedEditorCommand>().command;
+}
+
+void EditorCommands::addKeys(QWidget& window)
+{
+    for (const EditorCommandRow& row : editorCommands::rows) {
+        QList<QKeySequence> keys;
+        for (const QKeyCombination key : row.keys)
+            if (key != editorCommands::none)
+                keys << QKeySequence(key);
+        if (keys.isEmpty())
+            continue;
+        auto* action = new QAction(commandTitle(row.command), &window);
+        action->setShortcuts(keys);
+        action->setProperty(commandProperty, QVariant::fromValue(CarriedEditorCommand{row.command, {}}));
+        QObject::connect(action, &QAction::triggered, &window, [this, command = row.command] { trigger(command); });
+        window.addAction(action);
+    }
 }
 
 // ---- The model commands ---------------------------------------------------------------------
@@ -155,9 +245,9 @@ void EditorCommands::perform(const QString& actionName, const DocumentEditor::Mu
     canvas.updateFrameForCanvas();
 }
 
-void EditorCommands::setLayoutMode(const CommandItem& item)
+void EditorCommands::setLayoutMode(const CommandArgument& argument)
 {
-    const PanelLayout::Mode mode = layoutModes[std::size_t(std::clamp(item.tag, 0, 2))];
+    const PanelLayout::Mode mode = layoutModes[std::size_t(std::clamp(argument.tag, 0, 2))];
     perform(u"Cambia disposizione"_s, [mode](DocumentModel& doc) {
         doc.layout.mode = mode;
         layoutAutomaticPanels(doc);
@@ -165,22 +255,22 @@ void EditorCommands::setLayoutMode(const CommandItem& item)
     m_window.zoomToFit();
 }
 
-void EditorCommands::setSpacing(const CommandItem& item)
+void EditorCommands::setSpacing(const CommandArgument& argument)
 {
-    const double spacing = double(item.tag);
+    const double spacing = double(argument.tag);
     perform(u"Cambia distanza"_s, [spacing](DocumentModel& doc) {
         doc.layout.spacing = spacing;
         layoutAutomaticPanels(doc);
     });
 }
 
-void EditorCommands::arrangePanels(const CommandItem&)
+void EditorCommands::arrangePanels(const CommandArgument&)
 {
     perform(u"Riordina automaticamente"_s, [](DocumentModel& doc) { vorlix::arrangePanels(doc); });
     m_window.zoomToFit();
 }
 
-void EditorCommands::numberPanels(const CommandItem&)
+void EditorCommands::numberPanels(const CommandArgument&)
 {
     const Style style = m_window.canvas().numberStyle();
     DocumentModel trial = m_window.canvas().editor().model();
@@ -191,7 +281,7 @@ void EditorCommands::numberPanels(const CommandItem&)
     perform(u"Numera i passaggi"_s, [&style](DocumentModel& doc) { addStepNumbers(doc, style); });
 }
 
-void EditorCommands::removePanelNumbers(const CommandItem&)
+void EditorCommands::removePanelNumbers(const CommandArgument&)
 {
     perform(u"Togli la numerazione"_s, [](DocumentModel& doc) { removeStepNumbers(doc); });
 }
@@ -207,56 +297,99 @@ void EditorCommands::turnTarget(const QString& actionName,
     perform(actionName, [&](DocumentModel& doc) { turn(doc, *target); });
 }
 
-void EditorCommands::rotateLeft(const CommandItem&)
+void EditorCommands::rotateLeft(const CommandArgument&)
 {
     turnTarget(u"Ruota a sinistra"_s, [](DocumentModel& doc, const QUuid& id) { rotatePanel(doc, id, false); });
 }
 
-void EditorCommands::rotateRight(const CommandItem&)
+void EditorCommands::rotateRight(const CommandArgument&)
 {
     turnTarget(u"Ruota a destra"_s, [](DocumentModel& doc, const QUuid& id) { rotatePanel(doc, id, true); });
 }
 
-void EditorCommands::flipHorizontally(const CommandItem&)
+void EditorCommands::flipHorizontally(const CommandArgument&)
 {
     turnTarget(u"Capovolgi in orizzontale"_s, [](DocumentModel& doc, const QUuid& id) { flipPanel(doc, id, true); });
 }
 
-void EditorCommands::flipVertically(const CommandItem&)
+void EditorCommands::flipVertically(const CommandArgument&)
 {
     turnTarget(u"Capovolgi in verticale"_s, [](DocumentModel& doc, const QUuid& id) { flipPanel(doc, id, false); });
 }
 
+// ---- The file, the history and the canvas's edits ---------------------------------------
+
+void EditorCommands::saveDocument(const CommandArgument&) { m_window.saveDocument(false); }
+
+void EditorCommands::saveDocumentAs(const CommandArgument&) { m_window.saveDocument(true); }
+
+void EditorCommands::pageSetup(const CommandArgument&) { m_window.document().showPageLayoutDialog(&m_window); }
+
+void EditorCommands::print(const CommandArgument&) { m_window.document().showPrintDialog(&m_window); }
+
+void EditorCommands::undo(const CommandArgument&) { m_window.undo(); }
+
+void EditorCommands::redo(const CommandArgument&) { m_window.redo(); }
+
+template <void (CanvasView::*edit)()>
+void EditorCommands::onCanvas(const CommandArgument&)
+{
+    (m_window.canvas().*edit)();
+}
+
+// While in-place text is being edited, undo and redo act on the typing's own history.
+MenuItemState EditorCommands::undoState(const CommandArgument&) const
+{
+    if (const TextSessionEditor* typing = m_window.m_canvas->textEditor())
+        return {.enabled = typing->document()->isUndoAvailable(), .title = commandTitle(EditorCommand::undo)};
+    const UndoManager& history = m_window.m_document->undoManager();
+    return {.enabled = history.canUndo(), .title = namedStep(EditorCommand::undo, history.undoActionName())};
+}
+
+MenuItemState EditorCommands::redoState(const CommandArgument&) const
+{
+    if (const TextSessionEditor* typing = m_window.m_canvas->textEditor())
+        return {.enabled = typing->document()->isRedoAvailable(), .title = commandTitle(EditorCommand::redo)};
+    const UndoManager& history = m_window.m_document->undoManager();
+    return {.enabled = history.canRedo(), .title = namedStep(EditorCommand::redo, history.redoActionName())};
+}
+
+template <auto action>
+MenuItemState EditorCommands::canvasState(const CommandArgument&) const
+{
+    return {.enabled = m_window.m_canvas->validateMenuItem(action), .checked = std::nullopt};
+}
+
 // ---- Tools, rulers, settings ---------------------------------------------------------------
 
-void EditorCommands::selectTool(const CommandItem& item)
+void EditorCommands::selectTool(const CommandArgument& argument)
 {
-    if (item.object.typeId() != QMetaType::QString)
+    if (argument.object.typeId() != QMetaType::QString)
         return;
-    if (const std::optional<Tool> tool = toolNamed(item.object.toString()))
+    if (const std::optional<Tool> tool = toolNamed(argument.object.toString()))
         m_window.canvas().setTool(*tool);
 }
 
-void EditorCommands::toggleRulers(const CommandItem&)
+void EditorCommands::toggleRulers(const CommandArgument&)
 {
     m_window.m_settings.set(setting::showRulers, !m_window.m_settings.get(setting::showRulers));
     m_window.updateRulers();
 }
 
-void EditorCommands::showDocumentSettings(const CommandItem&)
+void EditorCommands::showDocumentSettings(const CommandArgument&)
 {
     m_window.canvas().showDocumentSettings();
     m_window.column().showOptions();
 }
 
-void EditorCommands::zoomIn(const CommandItem&) { m_window.zoomIn(); }
-void EditorCommands::zoomOut(const CommandItem&) { m_window.zoomOut(); }
-void EditorCommands::zoomActualSize(const CommandItem&) { m_window.zoomActualSize(); }
-void EditorCommands::zoomToFit(const CommandItem&) { m_window.zoomToFit(); }
+void EditorCommands::zoomIn(const CommandArgument&) { m_window.zoomIn(); }
+void EditorCommands::zoomOut(const CommandArgument&) { m_window.zoomOut(); }
+void EditorCommands::zoomActualSize(const CommandArgument&) { m_window.zoomActualSize(); }
+void EditorCommands::zoomToFit(const CommandArgument&) { m_window.zoomToFit(); }
 
 // ---- Adding pictures -----------------------------------------------------------------------
 
-void EditorCommands::addImageFromFile(const CommandItem&)
+void EditorCommands::addImageFromFile(const CommandArgument&)
 {
     QPointer<EditorWindow> window(&m_window);
     const auto done = [window](const QStringList& paths) {
@@ -273,13 +406,13 @@ void EditorCommands::addFiles(const QStringList& paths)
         m_window.document().addImageFile(path);
 }
 
-void EditorCommands::addRecentShot(const CommandItem& item)
+void EditorCommands::addRecentShot(const CommandArgument& argument)
 {
     QString path;
-    if (item.object.typeId() == QMetaType::QUrl && item.object.toUrl().isLocalFile())
-        path = item.object.toUrl().toLocalFile();
-    else if (item.object.typeId() == QMetaType::QString)
-        path = item.object.toString();
+    if (argument.object.typeId() == QMetaType::QUrl && argument.object.toUrl().isLocalFile())
+        path = argument.object.toUrl().toLocalFile();
+    else if (argument.object.typeId() == QMetaType::QString)
+        path = argument.object.toString();
     if (path.isEmpty())
         return;
     const std::optional<QByteArray> data = readFile(path);
@@ -291,11 +424,11 @@ void EditorCommands::addRecentShot(const CommandItem& item)
     m_window.document().addImage(*data, u"png"_s, pixelsPerPoint, u"Aggiungi scatto"_s);
 }
 
-void EditorCommands::addNewCapture(const CommandItem&) { m_window.host().captureArea(m_window.document()); }
+void EditorCommands::addNewCapture(const CommandArgument&) { m_window.host().captureArea(m_window.document()); }
 
-void EditorCommands::addWindowCapture(const CommandItem&) { m_window.host().captureWindows(m_window.document()); }
+void EditorCommands::addWindowCapture(const CommandArgument&) { m_window.host().captureWindows(m_window.document()); }
 
-void EditorCommands::addFromClipboard(const CommandItem&)
+void EditorCommands::addFromClipboard(const CommandArgument&)
 {
     m_window.canvas().commitTextEditing();
     m_window.canvas().endContinuousChange();
@@ -318,47 +451,48 @@ void EditorCommands::showAddMenu(QWidget* anchor)
         return;
     auto* menu = new QMenu(&m_window);
     QPointer<EditorWindow> window(&m_window);
-    const auto add = [&](const QString& title, const char* command) {
-        QAction* action = menu->addAction(title);
+    // Plain items, titled for this menu.
+    const auto add = [&](EditorCommand command, const QString& title = {}) {
+        QAction* action = menu->addAction(title.isEmpty() ? commandTitle(command) : title);
         QObject::connect(action, &QAction::triggered, &m_window, [window, command] {
             if (window)
-                window->commands().trigger(QString::fromLatin1(command));
+                window->commands().trigger(command);
         });
         return action;
     };
-    add(u"Nuovo scatto d'area…"_s, "addNewCapture");
-    add(u"Scatto di una finestra…"_s, "addWindowCapture");
+    add(EditorCommand::addNewCapture, u"Nuovo scatto d'area…"_s);
+    add(EditorCommand::addWindowCapture);
     menu->addSeparator();
-    add(u"Immagine da file…"_s, "addImageFromFile");
+    add(EditorCommand::addImageFromFile, u"Immagine da file…"_s);
     if (clipboardHoldsImage())
-        add(u"Dagli appunti"_s, "addFromClipboard");
+        add(EditorCommand::addFromClipboard);
     else
-        menu->addAction(u"Dagli appunti"_s)->setEnabled(false);
+        menu->addAction(commandTitle(EditorCommand::addFromClipboard))->setEnabled(false);
     QMenu* recent = menu->addMenu(u"Scatto recente"_s);
     m_window.host().fillRecentShots(*recent, [window](const QString& path) {
         if (window)
-            window->commands().trigger(u"addRecentShot"_s, {.object = path});
+            window->commands().trigger(EditorCommand::addRecentShot, {.object = path});
     });
     popUp(menu, anchor, QPoint(0, anchor->rect().height() + 4));
 }
 
 // ---- The picture ---------------------------------------------------------------------------
 
-void EditorCommands::copyImage(const CommandItem&)
+void EditorCommands::copyImage(const CommandArgument&)
 {
     m_window.canvas().commitTextEditing();
     m_window.document().copyImageToPasteboard(&m_window);
 }
 
-void EditorCommands::exportImage(const CommandItem&) { m_window.exportImage(); }
+void EditorCommands::exportImage(const CommandArgument&) { m_window.exportImage(); }
 
-void EditorCommands::exportGuide(const CommandItem&)
+void EditorCommands::exportGuide(const CommandArgument&)
 {
     m_window.canvas().commitTextEditing();
     GuideExportDialog::show(m_window.document(), &m_window);
 }
 
-void EditorCommands::pinImage(const CommandItem&)
+void EditorCommands::pinImage(const CommandArgument&)
 {
     m_window.canvas().commitTextEditing();
     const DocumentModel& model = m_window.document().model();
@@ -380,7 +514,7 @@ std::optional<std::pair<QByteArray, QString>> EditorCommands::annotatedImageFile
     return std::pair{*data, m_window.document().imageName()};
 }
 
-void EditorCommands::shareImage(const CommandItem&)
+void EditorCommands::shareImage(const CommandArgument&)
 {
     ToolButton* button = m_window.toolbar().shareButton();
     share(button && button->isVisible() ? button : nullptr);
@@ -404,36 +538,36 @@ void EditorCommands::share(QWidget* anchor)
 
 // ---- Menu validation -----------------------------------------------------------------------
 
-MenuItemState EditorCommands::toolState(const CommandItem& item) const
+MenuItemState EditorCommands::toolState(const CommandArgument& argument) const
 {
-    if (item.object.typeId() != QMetaType::QString)
+    if (argument.object.typeId() != QMetaType::QString)
         return {};
-    return {.checked = item.object.toString() == rawValue(m_window.canvas().tool())};
+    return {.checked = argument.object.toString() == rawValue(m_window.canvas().tool())};
 }
 
-MenuItemState EditorCommands::rulersState(const CommandItem&) const
+MenuItemState EditorCommands::rulersState(const CommandArgument&) const
 {
     return {.checked = m_window.m_settings.get(setting::showRulers)};
 }
 
-MenuItemState EditorCommands::layoutModeState(const CommandItem& item) const
+MenuItemState EditorCommands::layoutModeState(const CommandArgument& argument) const
 {
     const auto found =
         std::find(layoutModes.begin(), layoutModes.end(), m_window.canvas().editor().model().layout.mode);
-    return {.checked = item.tag == int(found - layoutModes.begin())};
+    return {.checked = argument.tag == int(found - layoutModes.begin())};
 }
 
-MenuItemState EditorCommands::spacingState(const CommandItem& item) const
+MenuItemState EditorCommands::spacingState(const CommandArgument& argument) const
 {
-    return {.checked = m_window.canvas().editor().model().layout.spacing == double(item.tag)};
+    return {.checked = m_window.canvas().editor().model().layout.spacing == double(argument.tag)};
 }
 
-MenuItemState EditorCommands::arrangeState(const CommandItem&) const
+MenuItemState EditorCommands::arrangeState(const CommandArgument&) const
 {
     return {.enabled = m_window.canvas().editor().model().panels.size() > 1, .checked = std::nullopt};
 }
 
-MenuItemState EditorCommands::numbersState(const CommandItem&) const
+MenuItemState EditorCommands::numbersState(const CommandArgument&) const
 {
     return {.enabled = hasNumbers(m_window.canvas().editor().model()), .checked = std::nullopt};
 }

@@ -1,14 +1,16 @@
 #pragma once
-// The commands of an editor window that its menus and toolbar send: tools, rulers,
-// adding pictures, the panel layout, numbering, turning and mirroring panels, the
-// document settings, pinning, sharing, copying and exporting the picture, and zoom.
-// Each has a name (the menu's way to find it), a handler and a check of whether its menu
-// item is enabled and ticked now. Every change of the document is one named undo step.
-// Main thread only.
+// What the commands of an editor window do (EditorCommand.h has their titles, pictures and
+// keys): tools, rulers, adding pictures, the panel layout, numbering, turning and mirroring
+// panels, the document settings, pinning, sharing, copying, exporting, saving and printing
+// the picture, the history, the canvas's clipboard and zoom. Each command has one row of
+// `handlers` with its handler and its check of whether its menu item is enabled, ticked
+// and titled now. Every change of the document is one named undo step. Main thread only.
 //
-// The pieces that belong to the application shell (captures, the history, pins, the
-// chooser of pictures to add) are asked of the window's EditorHost.
+// The window's keys, its menu bar's items of these commands and the buttons of its bars all
+// run them through `trigger`. The pieces that belong to the application shell (captures,
+// the history, pins, the chooser of pictures to add) are asked of the window's EditorHost.
 
+#include "app/editor/tools/EditorCommand.h"
 #include "core/model/DocumentEditor.h"
 
 #include <QByteArray>
@@ -19,90 +21,115 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <utility>
 
+class QAction;
 class QImage;
 class QMenu;
 class QWidget;
 
 namespace vorlix {
 
+class CanvasView;
 class EditorWindow;
 class ProjectDocument;
 
-// What a menu item gives its command besides itself.
-struct CommandItem {
+// What a menu item gives its command besides the command itself.
+struct CommandArgument {
     int tag = 0;
     // A tool's case name for selectTool, a shot's file path (or file URL) for addRecentShot.
     QVariant object;
 };
 
-// A menu item as its command wants it shown; `checked` empty leaves the tick as it is.
+// A menu item as its command wants it shown; `checked` empty leaves the tick as it is,
+// `title` empty leaves the row's title.
 struct MenuItemState {
     bool enabled = true;
-    std::optional<bool> checked;
+    std::optional<bool> checked = std::nullopt;
+    std::optional<QString> title = std::nullopt;
 
     bool operator==(const MenuItemState&) const = default;
 };
 
 class EditorCommands {
 public:
-    using Handler = void (EditorCommands::*)(const CommandItem&);
-    using Validator = MenuItemState (EditorCommands::*)(const CommandItem&) const;
-    struct Entry {
-        const char* name; // "arrangePanels", as menus name the command
+    using Handler = void (EditorCommands::*)(const CommandArgument&);
+    using Validator = MenuItemState (EditorCommands::*)(const CommandArgument&) const;
+    struct Handling {
+        EditorCommand command;
         Handler run;
         Validator validate;
     };
-    // Every command, in menu order.
-    static std::span<const Entry> table();
-    static const Entry* find(const QString& name);
 
     explicit EditorCommands(EditorWindow& window);
 
-    // Runs the named command when its item is enabled; a beep when it is not (nothing to
-    // act on). A command that finds nothing to act on beeps too. False for an unknown name.
-    bool trigger(const QString& name, const CommandItem& item = {});
-    // Enabled and ticked state of the named command's item; an unknown name is enabled.
-    MenuItemState validate(const QString& name, const CommandItem& item = {}) const;
+    // Runs the command when it can act now; a beep when it cannot (nothing to act on). A
+    // command that finds nothing to act on beeps too.
+    void trigger(EditorCommand command, const CommandArgument& argument = {});
+    // Enabled, ticked and titled state of the command's menu item.
+    MenuItemState validate(EditorCommand command, const CommandArgument& argument = {}) const;
+
+    // A menu item that runs `command` with `argument`, shown as its row says (with
+    // `title` instead of the row's title when given); it belongs to `parent`.
+    QAction* menuItem(EditorCommand command, QObject* parent, const CommandArgument& argument = {},
+                      const QString& title = {});
+    // Brings the items of `menu` made by menuItem in line with their commands' states.
+    void refresh(QMenu& menu) const;
+    // The command an item made here (by menuItem or as a window key) runs; none for others.
+    static std::optional<EditorCommand> commandOf(const QAction& item);
+    // Gives `window` one action per command that has keys, running it on its keys.
+    void addKeys(QWidget& window);
 
     // ---- Handlers
-    void selectTool(const CommandItem& item);
-    void toggleRulers(const CommandItem& = {});
-    void addImageFromFile(const CommandItem& = {});
-    void addRecentShot(const CommandItem& item);
-    void addNewCapture(const CommandItem& = {});
-    void addWindowCapture(const CommandItem& = {});
-    void addFromClipboard(const CommandItem& = {});
-    void setLayoutMode(const CommandItem& item);
-    void setSpacing(const CommandItem& item);
-    void arrangePanels(const CommandItem& = {});
-    void numberPanels(const CommandItem& = {});
-    void removePanelNumbers(const CommandItem& = {});
-    void rotateLeft(const CommandItem& = {});
-    void rotateRight(const CommandItem& = {});
-    void flipHorizontally(const CommandItem& = {});
-    void flipVertically(const CommandItem& = {});
-    void showDocumentSettings(const CommandItem& = {});
-    void exportGuide(const CommandItem& = {});
-    void pinImage(const CommandItem& = {});
-    void shareImage(const CommandItem& = {});
-    void copyImage(const CommandItem& = {});
-    void exportImage(const CommandItem& = {});
-    void zoomIn(const CommandItem& = {});
-    void zoomOut(const CommandItem& = {});
-    void zoomActualSize(const CommandItem& = {});
-    void zoomToFit(const CommandItem& = {});
+    void saveDocument(const CommandArgument& = {});
+    void saveDocumentAs(const CommandArgument& = {});
+    void pageSetup(const CommandArgument& = {});
+    void print(const CommandArgument& = {});
+    void undo(const CommandArgument& = {});
+    void redo(const CommandArgument& = {});
+    // Runs an edit of the canvas's selection and clipboard.
+    template <void (CanvasView::*edit)()>
+    void onCanvas(const CommandArgument& = {});
+    void selectTool(const CommandArgument& argument);
+    void toggleRulers(const CommandArgument& = {});
+    void addImageFromFile(const CommandArgument& = {});
+    void addRecentShot(const CommandArgument& argument);
+    void addNewCapture(const CommandArgument& = {});
+    void addWindowCapture(const CommandArgument& = {});
+    void addFromClipboard(const CommandArgument& = {});
+    void setLayoutMode(const CommandArgument& argument);
+    void setSpacing(const CommandArgument& argument);
+    void arrangePanels(const CommandArgument& = {});
+    void numberPanels(const CommandArgument& = {});
+    void removePanelNumbers(const CommandArgument& = {});
+    void rotateLeft(const CommandArgument& = {});
+    void rotateRight(const CommandArgument& = {});
+    void flipHorizontally(const CommandArgument& = {});
+    void flipVertically(const CommandArgument& = {});
+    void showDocumentSettings(const CommandArgument& = {});
+    void exportGuide(const CommandArgument& = {});
+    void pinImage(const CommandArgument& = {});
+    void shareImage(const CommandArgument& = {});
+    void copyImage(const CommandArgument& = {});
+    void exportImage(const CommandArgument& = {});
+    void zoomIn(const CommandArgument& = {});
+    void zoomOut(const CommandArgument& = {});
+    void zoomActualSize(const CommandArgument& = {});
+    void zoomToFit(const CommandArgument& = {});
 
     // ---- Validators
-    MenuItemState always(const CommandItem&) const { return {}; }
-    MenuItemState toolState(const CommandItem& item) const;
-    MenuItemState rulersState(const CommandItem&) const;
-    MenuItemState layoutModeState(const CommandItem& item) const;
-    MenuItemState spacingState(const CommandItem& item) const;
-    MenuItemState arrangeState(const CommandItem&) const;
-    MenuItemState numbersState(const CommandItem&) const;
+    MenuItemState always(const CommandArgument&) const { return {}; }
+    MenuItemState undoState(const CommandArgument&) const;
+    MenuItemState redoState(const CommandArgument&) const;
+    // Whether the canvas can run the edit `action` (a CanvasView::EditAction).
+    template <auto action>
+    MenuItemState canvasState(const CommandArgument&) const;
+    MenuItemState toolState(const CommandArgument& argument) const;
+    MenuItemState rulersState(const CommandArgument&) const;
+    MenuItemState layoutModeState(const CommandArgument& argument) const;
+    MenuItemState spacingState(const CommandArgument& argument) const;
+    MenuItemState arrangeState(const CommandArgument&) const;
+    MenuItemState numbersState(const CommandArgument&) const;
 
     // One change of the document as one undo step named `actionName`. A change made while
     // the canvas holds an interaction open (a drag, a slider) ends that interaction with

@@ -1,9 +1,11 @@
 #include "app/editor/window/EditorToolbar.h"
 
+#include "app/editor/tools/EditorCommand.h"
 #include "app/editor/window/BarIndicator.h"
 #include "app/editor/window/ToolButton.h"
 #include "app/support/CopyNotice.h"
 #include "app/support/EditorSettings.h"
+#include "app/support/MenuItems.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 #include "core/shapes/QtConversions.h"
@@ -114,7 +116,8 @@ EditorToolbar::EditorToolbar(Settings& settings, QWidget* parent) : QWidget(pare
     m_zoomLabel->setValue(QStringLiteral("100%"));
     m_zoomLabel->setAccessibleName(QStringLiteral("Zoom"));
     m_zoomLabel->setToolTip(
-        QStringLiteral("Zoom: clic per scegliere il livello (anche Ctrl+, Ctrl−, Ctrl e rotella, pinch)"));
+        QStringLiteral("Zoom: clic per scegliere il livello (anche %1, %2, Ctrl e rotella, pinch)")
+            .arg(menuKeyText(commandKey(EditorCommand::zoomIn)), menuKeyText(commandKey(EditorCommand::zoomOut))));
     m_zoomLabel->onPress = [this] { popUp(makeZoomMenu(), m_zoomLabel, 4); };
 
     QWidget* tools = makeTools();
@@ -162,7 +165,7 @@ QWidget* EditorToolbar::makeTools()
         m_groupViews.push_back(group);
         areaLayout->addWidget(group);
     }
-    m_moreButton = addButton(new ToolButton(Icon::more(), QStringLiteral("Altri"),
+    m_moreButton = addButton(new ToolButton(drawing(Picture::more), QStringLiteral("Altri"),
                                             QStringLiteral("Gli strumenti che non stanno nella barra")));
     m_moreButton->onPress = [this] { popUp(makeOverflowMenu(), m_moreButton, 2); };
     m_moreButton->setHidden(true);
@@ -191,34 +194,37 @@ QWidget* EditorToolbar::makeActions()
         };
     };
     auto* add = addButton(
-        new ToolButton(Icon::addImage(), QStringLiteral("Aggiungi"),
+        new ToolButton(drawing(Picture::addImage), QStringLiteral("Aggiungi"),
                        QStringLiteral("Aggiungi un nuovo scatto o un'immagine al documento (diventa un pannello)")));
     add->onPress = [this, add] {
         if (onAdd)
             onAdd(add);
     };
-    auto* copy = addButton(new ToolButton(Icon::copy(), QStringLiteral("Copia"),
-                                          QStringLiteral("Copia l'immagine annotata negli appunti (Ctrl+Maiusc+C)")));
+    auto* copy = addButton(new ToolButton(
+        drawing(Picture::copy), QStringLiteral("Copia"),
+        toolTipWithKey(QStringLiteral("Copia l'immagine annotata negli appunti"), EditorCommand::copyImage)));
     copy->onPress = call(onCopy);
     m_dragButton =
-        new DragButton(Icon::drag(), QStringLiteral("Trascina"),
+        new DragButton(drawing(Picture::drag), QStringLiteral("Trascina"),
                        QStringLiteral("Trascina questo pulsante in un'altra app per metterci l'immagine annotata"));
     addButton(m_dragButton);
     m_dragButton->dragData = [this]() -> std::optional<std::pair<QByteArray, QString>> {
         return dragData ? dragData() : std::nullopt;
     };
-    m_shareButton = addButton(new ToolButton(Icon::share(), QStringLiteral("Condividi"),
+    m_shareButton = addButton(new ToolButton(drawing(Picture::share), QStringLiteral("Condividi"),
                                              QStringLiteral("Condividi l'immagine annotata con le altre app")));
     m_shareButton->onPress = [this] {
         if (onShare)
             onShare(m_shareButton);
     };
     auto* pin = addButton(
-        new ToolButton(Icon::pin(), QStringLiteral("Leggio"),
-                       QStringLiteral("Leggio: l'immagine in una finestra sempre sopra le altre (Ctrl+Alt+P)")));
+        new ToolButton(drawing(Picture::pin), QStringLiteral("Leggio"),
+                       toolTipWithKey(QStringLiteral("Leggio: l'immagine in una finestra sempre sopra le altre"),
+                                      EditorCommand::pinImage)));
     pin->onPress = call(onPin);
-    auto* exporter = addButton(new ToolButton(Icon::export_(), QStringLiteral("Esporta"),
-                                              QStringLiteral("Esporta l'immagine come PNG o JPEG (Ctrl+Maiusc+E)")));
+    auto* exporter = addButton(new ToolButton(
+        drawing(Picture::export_), QStringLiteral("Esporta"),
+        toolTipWithKey(QStringLiteral("Esporta l'immagine come PNG o JPEG"), EditorCommand::exportImage)));
     exporter->onPress = call(onExport);
 
     auto* background = new ActionsBackground;
@@ -346,7 +352,7 @@ std::unique_ptr<QMenu> EditorToolbar::makeZoomMenu()
                 onZoomTo(level);
         });
     };
-    addLevel(QStringLiteral("Adatta alla finestra"), std::nullopt);
+    addLevel(commandTitle(EditorCommand::zoomToFit), std::nullopt);
     menu->addSeparator();
     for (const int percent : zoomMenuPercentages)
         addLevel(QString::number(percent) + QLatin1Char('%'), percent / 100.0);

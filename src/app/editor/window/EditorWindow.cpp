@@ -109,7 +109,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
 
     m_commands = std::make_unique<EditorCommands>(*this);
     QPointer<EditorWindow> self(this);
-    m_propertyBar->onCommand = [self](const QString& command) {
+    m_propertyBar->onCommand = [self](EditorCommand command) {
         if (self)
             self->m_commands->trigger(command);
     };
@@ -118,14 +118,12 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
             self->m_canvas->setTool(tool);
     };
     m_toolbar->onCopy = [self] {
-        if (!self)
-            return;
-        self->m_canvas->commitTextEditing();
-        self->m_document->copyImageToPasteboard(self);
+        if (self)
+            self->m_commands->trigger(EditorCommand::copyImage);
     };
     m_toolbar->onPin = [self] {
         if (self)
-            self->m_commands->pinImage();
+            self->m_commands->trigger(EditorCommand::pinImage);
     };
     m_toolbar->onShare = [self](QWidget* anchor) {
         if (self)
@@ -137,7 +135,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     };
     m_toolbar->onExport = [self] {
         if (self)
-            self->exportImage();
+            self->m_commands->trigger(EditorCommand::exportImage);
     };
     m_toolbar->dragData = [self]() -> std::optional<std::pair<QByteArray, QString>> {
         return self ? self->m_commands->annotatedImageFile() : std::nullopt;
@@ -180,7 +178,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     connect(m_document.get(), &ProjectDocument::imageAdded, this, [this] { zoomToFit(); });
     settings.notifications().observe(setting::toolbarLabelsDidChange, this, [this] { toolbarLabelsChanged(); });
 
-    buildActions();
+    m_commands->addKeys(*this);
     if (QMenuBar* bar = m_host.menuBar(*this))
         setMenuBar(bar);
     updateTitle();
@@ -190,45 +188,6 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
 }
 
 EditorWindow::~EditorWindow() { m_canvas->tearDown(); }
-
-void EditorWindow::buildActions()
-{
-    struct Row {
-        QList<QKeySequence> keys;
-        void (EditorWindow::*run)();
-    };
-    const Row rows[] = {
-        {{QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, &EditorWindow::zoomIn},
-        {{QKeySequence::ZoomOut}, &EditorWindow::zoomOut},
-        {{QKeySequence(Qt::CTRL | Qt::Key_0)}, &EditorWindow::zoomActualSize},
-        {{QKeySequence(Qt::CTRL | Qt::Key_9)}, &EditorWindow::zoomToFit},
-    };
-    for (const Row& row : rows) {
-        auto* action = new QAction(this);
-        action->setShortcuts(row.keys);
-        connect(action, &QAction::triggered, this, row.run);
-        addAction(action);
-    }
-    const auto add = [this](const QKeySequence& key, auto run) {
-        auto* action = new QAction(this);
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, run);
-        addAction(action);
-    };
-    add(QKeySequence::Save, [this] { saveDocument(false); });
-    add(QKeySequence::SaveAs, [this] { saveDocument(true); });
-    add(QKeySequence::Close, [this] { close(); });
-    add(QKeySequence::Print, [this] { m_document->showPrintDialog(this); });
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [this] { exportImage(); });
-    const auto addHistory = [this](const QString& text, QKeySequence::StandardKey key, void (EditorWindow::*run)()) {
-        auto* action = new QAction(text, this);
-        action->setShortcuts(key);
-        connect(action, &QAction::triggered, this, run);
-        addAction(action);
-    };
-    addHistory(QStringLiteral("Annulla"), QKeySequence::Undo, &EditorWindow::undo);
-    addHistory(QStringLiteral("Ripeti"), QKeySequence::Redo, &EditorWindow::redo);
-}
 
 bool EditorWindow::rulersShown() const
 {

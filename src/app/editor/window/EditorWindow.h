@@ -51,7 +51,7 @@ public:
     // The strip beside the canvas; refreshed, with the bar, on every change of the canvas.
     PropertyColumn& column() { return *m_column; }
     bool rulersShown() const;
-    // The window's menu and toolbar commands, by name, with their menu states.
+    // The window's commands, which its keys, menus and bars run, with their menu states.
     EditorCommands& commands() { return *m_commands; }
 
     void zoomIn();
@@ -76,7 +76,6 @@ protected:
 private:
     friend class EditorCommands;
 
-    void buildActions();
     // The opening size: the whole canvas with room beside it, at 1 when the screen has
     // room, in a window no narrower than the toolbar wants, centred on the screen.
     void sizeWindowToFitCanvas();

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<QString> writtenFile(const Picture& picture)
+std::optional<QString> writtenFile(const PictureFile& picture)
 {
     const auto made = picture ? picture() : std::nullopt;
     if (!made)
@@ -25,7 +25,7 @@ std::optional<QString> writtenFile(const Picture& picture)
 
 } // namespace
 
-QMenu* build(Picture picture, const QString& emailProgram, QWidget* parent)
+QMenu* build(PictureFile picture, const QString& emailProgram, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->addAction(QString::fromUtf8(openTitle), menu, [picture] {
@@ -42,7 +42,7 @@ QMenu* build(Picture picture, const QString& emailProgram, QWidget* parent)
     return menu;
 }
 
-void popUp(QWidget* anchor, Picture picture)
+void popUp(QWidget* anchor, PictureFile picture)
 {
     QMenu* menu = build(std::move(picture), QStandardPaths::findExecutable(u"xdg-email"_s), anchor);
     menu->setAttribute(Qt::WA_DeleteOnClose);

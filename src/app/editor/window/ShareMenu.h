@@ -18,14 +18,14 @@ inline constexpr const char* openTitle = "Apri con l'applicazione predefinita";
 inline constexpr const char* emailTitle = "Invia per e-mail…";
 
 // The picture to share and the name its file gets; nothing when there is none.
-using Picture = std::function<std::optional<std::pair<QByteArray, QString>>()>;
+using PictureFile = std::function<std::optional<std::pair<QByteArray, QString>>()>;
 
 // The menu's entries, with "Invia per e-mail…" only when `emailProgram` (the path of
 // xdg-email) is not empty. The picture is made and written only when an entry is chosen;
 // when it cannot be, the entry beeps.
-QMenu* build(Picture picture, const QString& emailProgram, QWidget* parent);
+QMenu* build(PictureFile picture, const QString& emailProgram, QWidget* parent);
 
 // Pops the menu up below `anchor`, with xdg-email looked up on the search path.
-void popUp(QWidget* anchor, Picture picture);
+void popUp(QWidget* anchor, PictureFile picture);
 
 } // namespace vorlix::ShareMenu

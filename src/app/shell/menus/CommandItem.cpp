@@ -1,10 +1,9 @@
 #include "app/shell/menus/CommandItem.h"
 
 #include "app/shell/menus/MenuHost.h"
-#include "app/support/SymbolIcons.h"
+#include "app/support/MenuItems.h"
 
 #include <QAction>
-#include <QStringList>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +18,6 @@ struct CarriedCommand {
 };
 
 constexpr const char* commandProperty = "vorlixCommand";
-constexpr int menuIconSize = 16;
 
 } // namespace
 
@@ -37,8 +35,10 @@ QAction* commandItem(MenuHost& host, const AppCommand& command, const std::optio
     if (hotkey)
         text += u'\t' + hotkey->displayText();
     else if (facts.menuKey)
-        text += u'\t' + menuKeyText(QKeySequence(*facts.menuKey));
-    auto* action = new QAction(menuIcon(facts.symbol), text, parent);
+        text = titleWithKey(text, QKeySequence(*facts.menuKey));
+    auto* action = new QAction(text, parent);
+    if (facts.picture)
+        action->setIcon(menuIcon(*facts.picture));
     action->setProperty(commandProperty, QVariant::fromValue(CarriedCommand{command}));
     QObject::connect(action, &QAction::triggered, action, [&host, action, command] {
         // The menu closes first: a capture must not freeze the screen with the menu on it.
@@ -53,32 +53,6 @@ std::optional<AppCommand> carriedCommand(const QAction& item)
     if (!carried.canConvert<CarriedCommand>())
         return std::nullopt;
     return carried.value<CarriedCommand>().command;
-}
-
-QIcon menuIcon(std::string_view symbol)
-{
-    if (symbol.empty())
-        return {};
-    return SymbolIcons::icon(symbol, menuIconSize);
-}
-
-QString menuKeyText(const QKeySequence& key)
-{
-    if (key.isEmpty())
-        return {};
-    const QKeyCombination combination = key[0];
-    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-    QStringList parts;
-    if (modifiers & Qt::ControlModifier)
-        parts << u"Ctrl"_s;
-    if (modifiers & Qt::AltModifier)
-        parts << u"Alt"_s;
-    if (modifiers & Qt::MetaModifier)
-        parts << u"Super"_s;
-    if (modifiers & Qt::ShiftModifier)
-        parts << u"Maiusc"_s;
-    parts << QKeySequence(combination.key()).toString(QKeySequence::PortableText);
-    return parts.join(u'+');
 }
 
 } // namespace vorlix

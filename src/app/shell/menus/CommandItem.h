@@ -6,12 +6,10 @@
 #include "app/support/AppCommand.h"
 #include "core/formats/KeyCombo.h"
 
-#include <QIcon>
-#include <QKeySequence>
+#include <QKeyCombination>
 #include <QString>
 
 #include <optional>
-#include <string_view>
 
 class QAction;
 class QObject;
@@ -29,11 +27,7 @@ QAction* commandItem(MenuHost& host, const AppCommand& command, const std::optio
 // The command an item made by `commandItem` carries; nothing for other items.
 std::optional<AppCommand> carriedCommand(const QAction& item);
 
-// The picture of a menu item: the icon of a symbol name at the menus' size, the theme's
-// icon, else a drawn one; a null icon for no name.
-QIcon menuIcon(std::string_view symbol);
-
-// A key as the menus show it: "Ctrl+Alt+Super+Maiusc+key".
-QString menuKeyText(const QKeySequence& key);
+// The key that quits the program, shown in both menus.
+inline constexpr QKeyCombination quitKey = Qt::CTRL | Qt::Key_Q;
 
 } // namespace vorlix

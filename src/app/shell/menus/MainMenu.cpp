@@ -1,6 +1,5 @@
 #include "app/shell/menus/MainMenu.h"
 
-#include "app/editor/canvas/CanvasView.h"
 #include "app/editor/tools/Tool.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
@@ -9,7 +8,7 @@
 #include "app/shell/menus/MenuHost.h"
 #include "app/support/AppConfig.h"
 #include "app/support/EditorSettings.h"
-#include "app/support/Icon.h"
+#include "app/support/MenuItems.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
 
@@ -37,8 +36,8 @@ namespace vorlix::MainMenu {
 
 namespace {
 
-// Builds one window's bar. Items acting on the editor are registered with their
-// enabling rule, applied again whenever a menu opens.
+// Builds one window's bar. Items of the editor's commands are made and refreshed by the
+// editor, whose window holds their keys; the bar's other items carry their own keys.
 class Builder {
 public:
     Builder(QMainWindow& window, EditorWindow* editor, MenuHost& host, Settings& settings)
@@ -56,49 +55,25 @@ private:
         menu->setObjectName(title);
         return menu;
     }
-    QAction* add(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
-                 std::function<void()> run, std::function<bool()> enabled = {})
+    // An item of the application or the window, with its key.
+    QAction* add(QMenu* menu, const QString& title, Picture picture, const QKeySequence& key, std::function<void()> run)
     {
-        auto* action = new QAction(menuIcon(symbol), key.isEmpty() ? title : title + u'\t' + menuKeyText(key), menu);
+        auto* action = new QAction(menuIcon(picture), titleWithKey(title, key), menu);
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
         menu->addAction(action);
-        if (enabled)
-            m_rules.emplace_back(action, std::move(enabled));
         return action;
     }
-    // An item acting on the editor; disabled without one.
-    QAction* onEditor(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
-                      std::function<void(EditorWindow&)> run, std::function<bool(EditorWindow&)> enabled = {})
+    // An item running one of the editor's commands, enabled, ticked and titled as the
+    // command says; shown disabled without an editor.
+    QAction* command(QMenu* menu, EditorCommand command, const CommandArgument& argument = {},
+                     const QString& title = {})
     {
-        QPointer<EditorWindow> editor = m_editor;
-        return add(
-            menu, title, symbol, key,
-            [editor, run = std::move(run)] {
-                if (editor)
-                    run(*editor);
-            },
-            [editor, enabled = std::move(enabled)] { return editor && (!enabled || enabled(*editor)); });
-    }
-    // An item running one of the editor's commands, enabled and ticked as the command says.
-    QAction* command(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
-                     const QString& name, const CommandItem& item = {})
-    {
-        QAction* action = onEditor(menu, title, symbol, key,
-                                   [name, item](EditorWindow& editor) { editor.commands().trigger(name, item); });
-        QPointer<EditorWindow> editor = m_editor;
-        QPointer<QAction> shown = action;
-        m_rules.emplace_back(action, [editor, shown, name, item] {
-            if (!editor)
-                return false;
-            const MenuItemState state = editor->commands().validate(name, item);
-            if (shown && state.checked) {
-                shown->setCheckable(true);
-                shown->setChecked(*state.checked);
-            }
-            return state.enabled;
-        });
+        QAction* action = m_editor ? m_editor->commands().menuItem(command, menu, argument, title)
+                                   : commandMenuItem(command, menu, title);
+        action->setEnabled(m_editor != nullptr);
+        menu->addAction(action);
         return action;
     }
     // An item running an application command, with the key its row gives.
@@ -109,20 +84,14 @@ private:
             action->setShortcut(QKeySequence(*key));
             action->setShortcutContext(Qt::WindowShortcut);
         }
+        menu->addAction(action);
         return action;
     }
-    static QMenu* submenu(QMenu* parent, const QString& title, std::string_view symbol)
+    static QMenu* submenu(QMenu* parent, const QString& title, Picture picture)
     {
         QMenu* menu = parent->addMenu(title);
-        menu->setIcon(menuIcon(symbol));
+        menu->setIcon(menuIcon(picture));
         return menu;
-    }
-    QAction* edit(QMenu* menu, const QString& title, std::string_view symbol, const QKeySequence& key,
-                  CanvasView::EditAction action, void (CanvasView::*run)())
-    {
-        return onEditor(
-            menu, title, symbol, key, [run](EditorWindow& editor) { (editor.canvas().*run)(); },
-            [action](EditorWindow& editor) { return editor.canvas().validateMenuItem(action); });
     }
 
     void applicationMenu();
@@ -138,7 +107,6 @@ private:
     MenuHost& m_host;
     Settings& m_settings;
     QMenuBar* m_bar = nullptr;
-    std::vector<std::pair<QAction*, std::function<bool()>>> m_rules;
 };
 
 QMenuBar* Builder::build()
@@ -151,29 +119,15 @@ QMenuBar* Builder::build()
     viewMenu();
     windowMenu();
 
-    // Shortcuts of disabled actions do not fire, so the rules run before each key and
-    // before each menu opens rather than once.
-    auto rules = std::make_shared<std::vector<std::pair<QPointer<QAction>, std::function<bool()>>>>();
-    for (auto& [action, rule] : m_rules)
-        rules->emplace_back(action, std::move(rule));
-    const auto validate = [rules] {
-        for (auto& [action, rule] : *rules)
-            if (action)
-                action->setEnabled(rule());
-    };
-    validate();
-    for (QMenu* menu : m_bar->findChildren<QMenu*>())
-        QObject::connect(menu, &QMenu::aboutToShow, menu, validate);
-    // Between openings an item keeps its shortcut live whenever an editor is there;
-    // the action itself checks again.
-    const auto relax = [rules, editor = QPointer<EditorWindow>(m_editor)] {
-        for (auto& [action, rule] : *rules)
-            if (action && editor && !action->menu())
-                action->setEnabled(true);
-    };
-    for (QMenu* menu : m_bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        QObject::connect(menu, &QMenu::aboutToHide, menu, relax);
-    relax();
+    // The editor's items show what their commands can do as each menu opens.
+    if (m_editor) {
+        QPointer<EditorWindow> editor = m_editor;
+        for (QMenu* menu : m_bar->findChildren<QMenu*>())
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [editor, menu] {
+                if (editor)
+                    editor->commands().refresh(*menu);
+            });
+    }
 
     // A project saved under a name joins the recent ones, as an opened one does.
     if (m_editor) {
@@ -184,17 +138,6 @@ QMenuBar* Builder::build()
                 RecentProjects::note(settings, *document->filePath());
         });
     }
-
-    // The window's own keys that the bar now carries would make both ambiguous.
-    QList<QKeySequence> carried;
-    for (QAction* action : m_bar->findChildren<QAction*>())
-        if (!action->shortcut().isEmpty())
-            carried << action->shortcut();
-    for (QAction* action : m_window.actions()) {
-        QList<QKeySequence> keys = action->shortcuts();
-        keys.removeIf([&](const QKeySequence& key) { return carried.contains(key); });
-        action->setShortcuts(keys);
-    }
     return m_bar;
 }
 
@@ -202,161 +145,142 @@ void Builder::applicationMenu()
 {
     const QString name = AppConfig::name();
     QMenu* m = menu(name);
-    add(m, u"Informazioni su "_s + name, "info.circle", {}, [] { showAbout(); });
+    add(m, u"Informazioni su "_s + name, Picture::infoCircle, {}, [] { showAbout(); });
     m_host.addUpdateItem(*m);
     m->addSeparator();
-    m->addAction(appCommand(m, AppCommand::Kind::openSettings));
+    appCommand(m, AppCommand::Kind::openSettings);
     m->addSeparator();
-    add(m, u"Nascondi "_s + name, "eye.slash", QKeySequence(Qt::CTRL | Qt::Key_H), [] {
+    add(m, u"Nascondi "_s + name, Picture::eyeSlash, QKeySequence(Qt::CTRL | Qt::Key_H), [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->isWindow() && qobject_cast<QMainWindow*>(w))
                 w->showMinimized();
     });
     m->addSeparator();
     MenuHost& host = m_host;
-    add(m, u"Esci da "_s + name, "power", QKeySequence(Qt::CTRL | Qt::Key_Q), [&host] { host.quit(); });
+    add(m, u"Esci da "_s + name, Picture::power, QKeySequence(quitKey), [&host] { host.quit(); });
 }
 
 void Builder::fileMenu()
 {
     QMenu* m = menu(u"File"_s);
-    m->addAction(appCommand(m, AppCommand::Kind::captureArea));
-    m->addAction(appCommand(m, AppCommand::Kind::captureFullScreen));
+    appCommand(m, AppCommand::Kind::captureArea);
+    appCommand(m, AppCommand::Kind::captureFullScreen);
     m->addSeparator();
     // Images and projects: a project is a package folder.
     MenuHost& host = m_host;
-    add(m, u"Apri…"_s, "folder", QKeySequence(Qt::CTRL | Qt::Key_O),
+    add(m, u"Apri…"_s, Picture::folder, QKeySequence(Qt::CTRL | Qt::Key_O),
         [&host] { host.perform(AppCommand::Kind::openProject); });
-    QMenu* recent = submenu(m, u"Apri recenti"_s, "clock");
+    QMenu* recent = submenu(m, u"Apri recenti"_s, Picture::clock);
     Settings& settings = m_settings;
     QObject::connect(recent, &QMenu::aboutToShow, recent,
                      [recent, &host, &settings] { fillRecentProjects(*recent, host, settings); });
     fillRecentProjects(*recent, host, settings);
     m->addSeparator();
     QPointer<QMainWindow> window = &m_window;
-    add(m, u"Chiudi"_s, "xmark", QKeySequence(Qt::CTRL | Qt::Key_W), [window] {
+    add(m, u"Chiudi"_s, Picture::xmark, QKeySequence(Qt::CTRL | Qt::Key_W), [window] {
         if (window)
             window->close();
     });
-    onEditor(m, u"Salva progetto…"_s, "square.and.arrow.down", QKeySequence(Qt::CTRL | Qt::Key_S),
-             [](EditorWindow& e) { e.saveDocument(false); });
-    onEditor(m, u"Salva progetto con nome…"_s, "square.and.arrow.down.on.square",
-             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](EditorWindow& e) { e.saveDocument(true); });
+    command(m, EditorCommand::saveDocument);
+    command(m, EditorCommand::saveDocumentAs);
     m->addSeparator();
-    onEditor(m, u"Copia immagine"_s, "doc.on.doc", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-             [](EditorWindow& e) { e.document().copyImageToPasteboard(&e); });
-    command(m, u"Esporta immagine…"_s, "square.and.arrow.up", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
-            u"exportImage"_s);
-    command(m, u"Condividi…"_s, "paperplane", {}, u"shareImage"_s);
+    command(m, EditorCommand::copyImage);
+    command(m, EditorCommand::exportImage);
+    command(m, EditorCommand::shareImage);
     m->addSeparator();
-    onEditor(m, u"Formato di stampa…"_s, "doc.badge.gearshape", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
-             [](EditorWindow& e) { e.document().showPageLayoutDialog(&e); });
-    onEditor(m, u"Stampa…"_s, "printer", QKeySequence(Qt::CTRL | Qt::Key_P),
-             [](EditorWindow& e) { e.document().showPrintDialog(&e); });
+    command(m, EditorCommand::pageSetup);
+    command(m, EditorCommand::print);
 }
 
 void Builder::editMenu()
 {
     QMenu* m = menu(u"Modifica"_s);
-    onEditor(m, u"Annulla"_s, "arrow.uturn.backward", QKeySequence(Qt::CTRL | Qt::Key_Z),
-             [](EditorWindow& e) { e.undo(); });
-    onEditor(m, u"Ripeti"_s, "arrow.uturn.forward", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-             [](EditorWindow& e) { e.redo(); });
+    command(m, EditorCommand::undo);
+    command(m, EditorCommand::redo);
     m->addSeparator();
-    using A = CanvasView::EditAction;
-    edit(m, u"Taglia"_s, "scissors", QKeySequence(Qt::CTRL | Qt::Key_X), A::cut, &CanvasView::cut);
-    edit(m, u"Copia"_s, "doc.on.doc", QKeySequence(Qt::CTRL | Qt::Key_C), A::copy, &CanvasView::copy);
-    edit(m, u"Incolla"_s, "doc.on.clipboard", QKeySequence(Qt::CTRL | Qt::Key_V), A::paste, &CanvasView::paste);
-    edit(m, u"Elimina"_s, "trash", {}, A::deleteSelection, &CanvasView::deleteSelection);
-    edit(m, u"Seleziona tutto"_s, "checkmark.square", QKeySequence(Qt::CTRL | Qt::Key_A), A::selectAll,
-         &CanvasView::selectAll);
+    for (const EditorCommand edit : {EditorCommand::cut, EditorCommand::copy, EditorCommand::paste,
+                                     EditorCommand::deleteSelection, EditorCommand::selectAll})
+        command(m, edit);
 }
 
 void Builder::toolsMenu()
 {
     QMenu* m = menu(u"Strumenti"_s);
     for (const Tool tool : allTools()) {
-        QAction* action = command(m, menuTitle(tool), {}, {}, u"selectTool"_s, {.tag = 0, .object = rawValue(tool)});
+        QAction* action = command(m, EditorCommand::selectTool, {.tag = 0, .object = rawValue(tool)}, menuTitle(tool));
         action->setData(rawValue(tool));
-        action->setIcon(icon(tool).templateImage(QSize(16, 16)));
+        action->setIcon(icon(tool).templateImage(QSize(menuPictureSide, menuPictureSide)));
     }
 }
 
 void Builder::imageMenu()
 {
     QMenu* m = menu(u"Immagine"_s);
-    command(m, u"Aggiungi immagine…"_s, "plus.rectangle.on.rectangle", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
-            u"addImageFromFile"_s);
-    QMenu* shots = submenu(m, u"Aggiungi scatto recente"_s, "clock.arrow.circlepath");
+    command(m, EditorCommand::addImageFromFile);
+    QMenu* shots = submenu(m, u"Aggiungi scatto recente"_s, Picture::clockArrowCirclepath);
     QPointer<EditorWindow> editor = m_editor;
     MenuHost& host = m_host;
     QObject::connect(shots, &QMenu::aboutToShow, shots,
                      [shots, &host, editor] { fillRecentShots(*shots, host, editor); });
     shots->menuAction()->setEnabled(m_editor != nullptr);
-    command(m, u"Aggiungi nuovo scatto…"_s, "camera.viewfinder", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2),
-            u"addNewCapture"_s);
+    command(m, EditorCommand::addNewCapture);
     m->addSeparator();
-    QMenu* layout = submenu(m, u"Disposizione"_s, "square.grid.2x2");
-    const std::pair<QString, std::string_view> layouts[] = {{u"Verticale"_s, "rectangle.split.1x2"},
-                                                            {u"Orizzontale"_s, "rectangle.split.2x1"},
-                                                            {u"Griglia"_s, "square.grid.2x2"}};
+    QMenu* layout = submenu(m, u"Disposizione"_s, Picture::squareGrid2x2);
+    const std::pair<QString, Picture> layouts[] = {{u"Verticale"_s, Picture::rectangleSplit1x2},
+                                                   {u"Orizzontale"_s, Picture::rectangleSplit2x1},
+                                                   {u"Griglia"_s, Picture::squareGrid2x2}};
     for (int tag = 0; tag < 3; ++tag)
-        command(layout, layouts[tag].first, layouts[tag].second, {}, u"setLayoutMode"_s, {.tag = tag, .object = {}});
-    QMenu* spacing = submenu(m, u"Distanza tra i pannelli"_s, "arrow.left.and.right");
+        command(layout, EditorCommand::setLayoutMode, {.tag = tag, .object = {}}, layouts[tag].first)
+            ->setIcon(menuIcon(layouts[tag].second));
+    QMenu* spacing = submenu(m, u"Distanza tra i pannelli"_s, Picture::arrowLeftAndRight);
     for (int points : {0, 12, 24, 48, 72})
-        command(spacing, QString::number(points) + u" punti"_s, {}, {}, u"setSpacing"_s, {.tag = points, .object = {}});
-    command(m, u"Riordina automaticamente"_s, "wand.and.stars", {}, u"arrangePanels"_s);
-    command(m, u"Numera i passaggi"_s, "list.number", {}, u"numberPanels"_s);
-    command(m, u"Togli la numerazione"_s, "minus.circle", {}, u"removePanelNumbers"_s);
+        command(spacing, EditorCommand::setSpacing, {.tag = points, .object = {}},
+                QString::number(points) + u" punti"_s);
+    command(m, EditorCommand::arrangePanels);
+    command(m, EditorCommand::numberPanels);
+    command(m, EditorCommand::removePanelNumbers);
     m->addSeparator();
-    command(m, u"Ruota a sinistra"_s, "rotate.left", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), u"rotateLeft"_s);
-    command(m, u"Ruota a destra"_s, "rotate.right", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), u"rotateRight"_s);
-    command(m, u"Capovolgi in orizzontale"_s, "arrow.left.and.right.righttriangle.left.righttriangle.right", {},
-            u"flipHorizontally"_s);
-    command(m, u"Capovolgi in verticale"_s, "arrow.up.and.down.righttriangle.up.righttriangle.down", {},
-            u"flipVertically"_s);
+    command(m, EditorCommand::rotateLeft);
+    command(m, EditorCommand::rotateRight);
+    command(m, EditorCommand::flipHorizontally);
+    command(m, EditorCommand::flipVertically);
     m->addSeparator();
-    onEditor(m, u"Sfondo e cornice…"_s, "photo.artframe", {},
-             [](EditorWindow& e) { e.canvas().showDocumentSettings(); });
-    command(m, u"Esporta come guida…"_s, "list.bullet.rectangle.portrait", {}, u"exportGuide"_s);
-    command(m, u"Metti sul leggio"_s, "pin", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P), u"pinImage"_s);
+    command(m, EditorCommand::showDocumentSettings);
+    command(m, EditorCommand::exportGuide);
+    command(m, EditorCommand::pinImage);
 }
 
 void Builder::viewMenu()
 {
     QMenu* m = menu(u"Vista"_s);
-    onEditor(m, u"Ingrandisci"_s, "plus.magnifyingglass", QKeySequence(Qt::CTRL | Qt::Key_Plus),
-             [](EditorWindow& e) { e.zoomIn(); });
-    onEditor(m, u"Riduci"_s, "minus.magnifyingglass", QKeySequence(Qt::CTRL | Qt::Key_Minus),
-             [](EditorWindow& e) { e.zoomOut(); });
-    onEditor(m, u"Dimensioni reali"_s, "1.magnifyingglass", QKeySequence(Qt::CTRL | Qt::Key_0),
-             [](EditorWindow& e) { e.zoomActualSize(); });
-    onEditor(m, u"Adatta alla finestra"_s, "arrow.up.left.and.arrow.down.right", QKeySequence(Qt::CTRL | Qt::Key_9),
-             [](EditorWindow& e) { e.zoomToFit(); });
+    command(m, EditorCommand::zoomIn);
+    command(m, EditorCommand::zoomOut);
+    command(m, EditorCommand::zoomActualSize);
+    command(m, EditorCommand::zoomToFit);
     m->addSeparator();
     QAction* labels = appCommand(m, AppCommand::Kind::toggleToolbarLabels);
     labels->setCheckable(true);
-    m->addAction(labels);
     Settings& settings = m_settings;
-    QObject::connect(m, &QMenu::aboutToShow, labels,
-                     [labels, &settings] { labels->setChecked(settings.get(setting::toolbarShowsLabels)); });
-    command(m, u"Mostra i righelli"_s, "ruler", QKeySequence(Qt::CTRL | Qt::META | Qt::Key_R), u"toggleRulers"_s);
+    const auto tick = [labels, &settings] { labels->setChecked(settings.get(setting::toolbarShowsLabels)); };
+    tick();
+    QObject::connect(m, &QMenu::aboutToShow, labels, tick);
+    command(m, EditorCommand::toggleRulers);
 }
 
 void Builder::windowMenu()
 {
     QMenu* m = menu(u"Finestra"_s);
     QPointer<QMainWindow> window = &m_window;
-    add(m, u"Contrai"_s, "minus.rectangle", QKeySequence(Qt::CTRL | Qt::Key_M), [window] {
+    add(m, u"Contrai"_s, Picture::minusRectangle, QKeySequence(Qt::CTRL | Qt::Key_M), [window] {
         if (window)
             window->showMinimized();
     });
-    add(m, u"Ridimensiona"_s, "arrow.up.left.and.arrow.down.right", {}, [window] {
+    add(m, u"Ridimensiona"_s, Picture::arrowUpLeftAndArrowDownRight, {}, [window] {
         if (window)
             window->isMaximized() ? window->showNormal() : window->showMaximized();
     });
     m->addSeparator();
-    add(m, u"Porta tutto in primo piano"_s, "macwindow.on.rectangle", {}, [] {
+    add(m, u"Porta tutto in primo piano"_s, Picture::macwindowOnRectangle, {}, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && qobject_cast<QMainWindow*>(w))
                 w->raise();
@@ -422,7 +346,7 @@ void fillRecentShots(QMenu& menu, MenuHost& host, EditorWindow* editor)
     fillRecentShots(menu, host,
                     editor ? std::function<void(const QString&)>([target](const QString& path) {
                         if (target)
-                            target->commands().trigger(u"addRecentShot"_s, CommandItem{.tag = 0, .object = path});
+                            target->commands().trigger(EditorCommand::addRecentShot, {.tag = 0, .object = path});
                     })
                            : std::function<void(const QString&)>());
 }

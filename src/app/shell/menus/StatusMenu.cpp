@@ -8,6 +8,7 @@
 #include "app/support/AppConfig.h"
 #include "app/support/CaptureSettings.h"
 #include "app/support/HistorySettings.h"
+#include "app/support/MenuItems.h"
 #include "app/support/Settings.h"
 
 #include <QApplication>
@@ -190,9 +191,9 @@ void StatusMenu::rebuild(const QDateTime& now)
         menu.addAction(action);
         return action;
     };
-    const auto submenu = [](QMenu& parent, const QString& title, std::string_view symbol) {
+    const auto submenu = [](QMenu& parent, const QString& title, Picture picture) {
         auto* menu = new QMenu(title, &parent);
-        menu->setIcon(menuIcon(symbol));
+        menu->setIcon(menuIcon(picture));
         return menu;
     };
     using K = AppCommand::Kind;
@@ -204,10 +205,10 @@ void StatusMenu::rebuild(const QDateTime& now)
     item(m_menu, K::recognizeText);
     item(m_menu, K::captureAllInOne);
 
-    QMenu* more = submenu(m_menu, u"Altro"_s, "ellipsis.circle");
+    QMenu* more = submenu(m_menu, u"Altro"_s, Picture::ellipsisCircle);
     item(*more, K::captureRepeatArea)->setEnabled(m_host.hasLastArea());
     const CommandRow& fixedArea = row(K::captureFixedArea);
-    QMenu* fixed = submenu(*more, fixedArea.menuTitle(), fixedArea.symbol);
+    QMenu* fixed = submenu(*more, fixedArea.menuTitle(), *fixedArea.picture);
     fillFixedSizeMenu(*fixed, bindingOf(hotkeys, HotkeyAction::captureFixedArea));
     more->addMenu(fixed);
     item(*more, K::captureActiveWindow);
@@ -225,7 +226,7 @@ void StatusMenu::rebuild(const QDateTime& now)
     item(m_menu, K::showHistoryFolder);
     if (m_host.hasPinnedImages()) {
         m_menu.addSeparator();
-        QMenu* pins = submenu(m_menu, u"Leggio"_s, "pin");
+        QMenu* pins = submenu(m_menu, u"Leggio"_s, Picture::pin);
         item(*pins, K::unlockPinnedWindows);
         item(*pins, K::closePinnedWindows);
         m_menu.addMenu(pins);
@@ -236,12 +237,12 @@ void StatusMenu::rebuild(const QDateTime& now)
     login->setChecked(LaunchAtLogin::isEnabled());
     item(m_menu, K::openSettings);
     QAction* about = addPlain(m_menu, u"Informazioni su "_s + AppConfig::name());
-    about->setIcon(menuIcon("info.circle"));
+    about->setIcon(menuIcon(Picture::infoCircle));
     QObject::connect(
         about, &QAction::triggered, qApp, [] { MainMenu::showAbout(); }, Qt::QueuedConnection);
     m_host.addUpdateItem(m_menu);
-    QAction* quit = addPlain(m_menu, u"Esci\tCtrl+Q"_s);
-    quit->setIcon(menuIcon("power"));
+    QAction* quit = addPlain(m_menu, titleWithKey(u"Esci"_s, quitKey));
+    quit->setIcon(menuIcon(Picture::power));
     QObject::connect(
         quit, &QAction::triggered, &m_menu, [this] { m_host.quit(); }, Qt::QueuedConnection);
 }

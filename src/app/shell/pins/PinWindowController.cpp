@@ -2,7 +2,7 @@
 
 #include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"
-#include "app/support/SymbolIcons.h"
+#include "app/support/Picture.h"
 #include "app/support/SystemFont.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/FloatingWindow.h"
@@ -113,11 +113,10 @@ private:
     QString m_text;
 };
 
-QToolButton* barButton(std::string_view symbol, const QString& name, const QString& toolTip,
-                       std::function<void()> action)
+QToolButton* barButton(Picture picture, const QString& name, const QString& toolTip, std::function<void()> action)
 {
     auto* button = new QToolButton;
-    button->setIcon(SymbolIcons::icon(symbol, 16));
+    button->setIcon(pictureIcon(picture, 16));
     button->setAccessibleName(name);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
@@ -360,14 +359,15 @@ void PinWindowController::showLockBar()
     auto* row = new QHBoxLayout(bar);
     row->setSpacing(8);
     row->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(barButton("xmark.circle.fill", u"Chiudi"_s, u"Chiudi il leggio"_s, [self] {
+    row->addWidget(barButton(Picture::xmarkCircleFill, u"Chiudi"_s, u"Chiudi il leggio"_s, [self] {
         if (self)
             self->closeWindow();
     }));
-    row->addWidget(barButton("lock.open.fill", u"Sblocca"_s, u"Sblocca: l'immagine torna a ricevere i clic"_s, [self] {
-        if (self)
-            self->unlock();
-    }));
+    row->addWidget(
+        barButton(Picture::lockOpenFill, u"Sblocca"_s, u"Sblocca: l'immagine torna a ricevere i clic"_s, [self] {
+            if (self)
+                self->unlock();
+        }));
     auto* label = new ElidedLabel(m_title + u" · trasparente ai clic"_s);
     label->setFont(systemFont(11, QFont::Medium));
     row->addWidget(label, 1);

@@ -30,7 +30,7 @@ struct BarCanvas : DocumentCanvas {
     {
         undo().setGroupsByEvent(false);
         view->onStateChange = [this] { bar.refresh(); };
-        bar.onCommand = [this](const QString& command) { commands << command; };
+        bar.onCommand = [this](EditorCommand command) { commands.push_back(command); };
         bar.refresh();
     }
     // The caption field of the selected panel, being typed in.
@@ -84,7 +84,7 @@ struct BarCanvas : DocumentCanvas {
     Panel selectedPanel() { return *view->selectedPanelModel(); }
 
     PropertyBar bar{*view, settings};
-    QStringList commands;
+    std::vector<EditorCommand> commands;
 };
 
 TEST_F(BarCanvas, ShowsWhatTheCanvasWorksOn)
@@ -176,8 +176,10 @@ TEST_F(BarCanvas, PanelRowsFollowTheSelectedPanelWithoutRebuilding)
         if (button->toolTip().startsWith(u"Ruota a sinistra"_s))
             rotate = button;
     ASSERT_NE(rotate, nullptr);
+    EXPECT_EQ(rotate->toolTip(), u"Ruota a sinistra (Ctrl+Alt+L)"_s);
+    EXPECT_FALSE(rotate->icon().isNull());
     rotate->click();
-    EXPECT_EQ(commands, QStringList{u"rotateLeft"_s});
+    EXPECT_EQ(commands, std::vector{EditorCommand::rotateLeft});
 }
 
 TEST_F(BarCanvas, PanelControlsAppearOnlyWhereThePanelHasSomethingForThem)
@@ -325,7 +327,7 @@ TEST_F(BarCanvas, DocumentRowsEditTheDocumentAndFollowThePalette)
     EXPECT_EQ(bar.content(), BarContent(barcontent::Document{}));
 
     withText<QPushButton>(u"Riordina"_s)->click();
-    EXPECT_EQ(commands, QStringList{u"arrangePanels"_s});
+    EXPECT_EQ(commands, std::vector{EditorCommand::arrangePanels});
 }
 
 TEST_F(BarCanvas, UpdatingAPresetNeedsAKindWithASelectedPreset)

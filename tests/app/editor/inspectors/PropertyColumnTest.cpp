@@ -284,7 +284,7 @@ TEST_F(PropertyColumnTest, AButtonActsOnlyWhenReleasedOverItAndDragsOnlyWithARes
     QTest::mouseRelease(&cancel, Qt::LeftButton, {}, QPoint(12, 10));
     EXPECT_FALSE(canvas.view.session<CutOutSession>());
 
-    ColumnButton drag("hand.draw", u"Trascina"_s, {});
+    ColumnButton drag(Picture::handDraw, u"Trascina"_s, {});
     int asked = 0;
     drag.dragData = [&]() -> std::optional<std::pair<QByteArray, QString>> {
         ++asked;

@@ -51,15 +51,14 @@ TEST(Tool, TextsFollowTheRows)
     EXPECT_EQ(groupTitle(ToolGroup::utility), "Utilità");
 }
 
-TEST(Tool, EachToolHasTheIconOfItsNameAndSelectTheHand)
+TEST(Tool, EachToolHasAPictureOfItsOwnAndSelectTheHand)
 {
+    std::set<const Icon*> drawings;
     for (Tool tool : allTools()) {
         SCOPED_TRACE(rawValue(tool).toStdString());
-        const std::string name = tool == Tool::select ? "hand" : rawValue(tool).toStdString();
-        const auto named = std::ranges::find_if(Icon::all(), [&](const Icon::Named& n) { return n.name == name; });
-        ASSERT_NE(named, Icon::all().end());
-        EXPECT_EQ(&icon(tool), &named->icon());
+        EXPECT_TRUE(drawings.insert(&icon(tool)).second);
     }
+    EXPECT_EQ(&icon(Tool::select), &drawing(Picture::hand));
 }
 
 TEST(Tool, OnlyStripsAndFiltersWorkOnPanelsAlone)

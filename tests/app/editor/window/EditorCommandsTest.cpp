@@ -27,6 +27,8 @@
 
 using namespace vorlix;
 using namespace vorlix::test;
+using C = EditorCommand;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -64,9 +66,9 @@ struct EditorCommandsTest : testing::Test {
 
     // Runs a command as a menu does, in an event loop cycle of its own so that it is not
     // grouped with what comes next.
-    void run(const char* name, CommandItem item = {})
+    void run(EditorCommand command, const CommandArgument& argument = {})
     {
-        EXPECT_TRUE(window->commands().trigger(QString::fromLatin1(name), item));
+        window->commands().trigger(command, argument);
         QCoreApplication::processEvents();
     }
 
@@ -86,33 +88,33 @@ TEST_F(EditorCommandsTest, EachModelCommandIsOneNamedStepThatUndoesAndRedoesExac
 {
     using Edit = std::function<void(DocumentModel&)>;
     struct Case {
-        const char* command;
+        EditorCommand command;
         int tag;
         Edit prepare; // done as a step of its own before the command
         const char* undoName;
         std::function<bool(const DocumentModel&)> expected;
     };
     const Case cases[] = {
-        {"setLayoutMode",
+        {C::setLayoutMode,
          1,
          {},
          "Cambia disposizione",
          [](const DocumentModel& m) { return m.layout.mode == PanelLayout::Mode::horizontal; }},
-        {"setLayoutMode",
+        {C::setLayoutMode,
          7,
          {},
          "Cambia disposizione",
          [](const DocumentModel& m) { return m.layout.mode == PanelLayout::Mode::grid; }},
-        {"setLayoutMode", -3, [](DocumentModel& m) { m.layout.mode = PanelLayout::Mode::grid; }, "Cambia disposizione",
+        {C::setLayoutMode, -3, [](DocumentModel& m) { m.layout.mode = PanelLayout::Mode::grid; }, "Cambia disposizione",
          [](const DocumentModel& m) { return m.layout.mode == PanelLayout::Mode::vertical; }},
-        {"setSpacing",
+        {C::setSpacing,
          48,
          {},
          "Cambia distanza",
          [](const DocumentModel& m) {
              return m.layout.spacing == 48 && m.panels[1].origin.y - frame(m.panels[0]).maxY() == 48;
          }},
-        {"arrangePanels", 0,
+        {C::arrangePanels, 0,
          [](DocumentModel& m) {
              movePanel(m, m.panels[1].id, {500, 400});
          },
@@ -120,24 +122,24 @@ TEST_F(EditorCommandsTest, EachModelCommandIsOneNamedStepThatUndoesAndRedoesExac
          [](const DocumentModel& m) {
              return m.panels[1].origin != Point{500, 400};
          }},
-        {"numberPanels", 0, {}, "Numera i passaggi", [](const DocumentModel& m) { return hasNumbers(m); }},
-        {"removePanelNumbers", 0, [](DocumentModel& m) { addStepNumbers(m, Style{}); }, "Togli la numerazione",
+        {C::numberPanels, 0, {}, "Numera i passaggi", [](const DocumentModel& m) { return hasNumbers(m); }},
+        {C::removePanelNumbers, 0, [](DocumentModel& m) { addStepNumbers(m, Style{}); }, "Togli la numerazione",
          [](const DocumentModel& m) { return !hasNumbers(m); }},
-        {"rotateLeft",
+        {C::rotateLeft,
          0,
          {},
          "Ruota a sinistra",
          [](const DocumentModel& m) { return frame(m.panels[0]).size.height == 120; }},
-        {"rotateRight",
+        {C::rotateRight,
          0,
          {},
          "Ruota a destra",
          [](const DocumentModel& m) { return frame(m.panels[0]).size.height == 120; }},
-        {"flipHorizontally", 0, {}, "Capovolgi in orizzontale", {}},
-        {"flipVertically", 0, {}, "Capovolgi in verticale", {}},
+        {C::flipHorizontally, 0, {}, "Capovolgi in orizzontale", {}},
+        {C::flipVertically, 0, {}, "Capovolgi in verticale", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.tag));
+        SCOPED_TRACE(testing::Message() << int(c.command) << " " << c.tag);
         open(2);
         if (c.prepare) {
             window->document().editor().perform("Prepara", c.prepare);
@@ -163,17 +165,17 @@ TEST_F(EditorCommandsTest, EachModelCommandIsOneNamedStepThatUndoesAndRedoesExac
 TEST_F(EditorCommandsTest, CommandsWithNothingToActOnBeepAndChangeNothing)
 {
     struct Case {
-        const char* command;
+        EditorCommand command;
         int panels;
     };
     const Case cases[] = {
-        {"rotateLeft", 0},    {"rotateRight", 0},        {"flipHorizontally", 0}, {"flipVertically", 0},
-        {"arrangePanels", 1}, {"removePanelNumbers", 2}, {"numberPanels", 0},     {"addFromClipboard", 1},
-        {"pinImage", 0},      {"shareImage", 0},
+        {C::rotateLeft, 0},    {C::rotateRight, 0},        {C::flipHorizontally, 0}, {C::flipVertically, 0},
+        {C::arrangePanels, 1}, {C::removePanelNumbers, 2}, {C::numberPanels, 0},     {C::addFromClipboard, 1},
+        {C::pinImage, 0},      {C::shareImage, 0},
     };
     QGuiApplication::clipboard()->setText("kein Bild");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(int(c.command));
         open(c.panels);
         beeps = 0;
         const DocumentModel before = model();
@@ -190,47 +192,75 @@ TEST_F(EditorCommandsTest, MenuItemsAreEnabledAndTickedAsTheDocumentStands)
 {
     open(1);
     EditorCommands& commands = window->commands();
-    const auto state = [&](const char* name, CommandItem item = {}) { return commands.validate(name, item); };
+    const auto state = [&](EditorCommand command, const CommandArgument& argument = {}) {
+        return commands.validate(command, argument);
+    };
     using S = MenuItemState;
     const S disabled{.enabled = false, .checked = std::nullopt};
     const S enabled{.enabled = true, .checked = std::nullopt};
 
-    EXPECT_EQ(state("arrangePanels"), disabled);
-    EXPECT_EQ(state("removePanelNumbers"), disabled);
+    EXPECT_EQ(state(C::arrangePanels), disabled);
+    EXPECT_EQ(state(C::removePanelNumbers), disabled);
     // Rotating, flipping and pasting are offered even with nothing to act on; they beep.
-    for (const char* name : {"rotateLeft", "flipVertically", "addFromClipboard", "numberPanels", "pinImage"})
-        EXPECT_EQ(state(name), S{}) << name;
-    EXPECT_EQ(state("noSuchCommand"), S{});
+    for (const EditorCommand command :
+         {C::rotateLeft, C::flipVertically, C::addFromClipboard, C::numberPanels, C::pinImage})
+        EXPECT_EQ(state(command), S{}) << int(command);
 
-    EXPECT_EQ(state("setLayoutMode", {.tag = 0, .object = {}}), S{.checked = true});
-    EXPECT_EQ(state("setLayoutMode", {.tag = 2, .object = {}}), S{.checked = false});
-    EXPECT_EQ(state("setSpacing", {.tag = 24, .object = {}}), S{.checked = true});
-    EXPECT_EQ(state("setSpacing", {.tag = 12, .object = {}}), S{.checked = false});
-    EXPECT_EQ(state("selectTool", {.tag = 0, .object = rawValue(window->canvas().tool())}), S{.checked = true});
-    EXPECT_EQ(state("selectTool", {.tag = 0, .object = QString("text")}), S{.checked = false});
-    EXPECT_EQ(state("selectTool", {.tag = 0, .object = 3}), S{});
-    EXPECT_EQ(state("toggleRulers"), S{.checked = false});
+    EXPECT_EQ(state(C::setLayoutMode, {.tag = 0, .object = {}}), S{.checked = true});
+    EXPECT_EQ(state(C::setLayoutMode, {.tag = 2, .object = {}}), S{.checked = false});
+    EXPECT_EQ(state(C::setSpacing, {.tag = 24, .object = {}}), S{.checked = true});
+    EXPECT_EQ(state(C::setSpacing, {.tag = 12, .object = {}}), S{.checked = false});
+    EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = rawValue(window->canvas().tool())}), S{.checked = true});
+    EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = QString("text")}), S{.checked = false});
+    EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = 3}), S{});
+    EXPECT_EQ(state(C::toggleRulers), S{.checked = false});
 
     window->document().editor().perform("Prepara", [](DocumentModel& m) {
         addPanel(m, m.panels[0].imageID, {50, 50}, 1, PanelOrientation{});
         addStepNumbers(m, Style{});
         m.layout.mode = PanelLayout::Mode::grid;
     });
-    run("toggleRulers");
-    run("selectTool", {.tag = 0, .object = QString("arrow")});
+    run(C::toggleRulers);
+    run(C::selectTool, {.tag = 0, .object = QString("arrow")});
     EXPECT_EQ(window->canvas().tool(), Tool::arrow);
-    EXPECT_EQ(state("arrangePanels"), enabled);
-    EXPECT_EQ(state("removePanelNumbers"), enabled);
-    EXPECT_EQ(state("setLayoutMode", {.tag = 2, .object = {}}), S{.checked = true});
-    EXPECT_EQ(state("selectTool", {.tag = 0, .object = QString("arrow")}), S{.checked = true});
-    EXPECT_EQ(state("toggleRulers"), S{.checked = true});
+    EXPECT_EQ(state(C::arrangePanels), enabled);
+    EXPECT_EQ(state(C::removePanelNumbers), enabled);
+    EXPECT_EQ(state(C::setLayoutMode, {.tag = 2, .object = {}}), S{.checked = true});
+    EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = QString("arrow")}), S{.checked = true});
+    EXPECT_EQ(state(C::toggleRulers), S{.checked = true});
     EXPECT_TRUE(window->rulersShown());
+}
+
+// The history's items are offered only with a step to take, named after it; their keys
+// beep with nothing to take.
+TEST_F(EditorCommandsTest, UndoAndRedoAreOfferedOnlyWithAStepAndNameIt)
+{
+    open(1);
+    const auto state = [&](EditorCommand command) { return window->commands().validate(command); };
+    using S = MenuItemState;
+    EXPECT_EQ(state(C::undo), (S{.enabled = false, .title = u"Annulla"_s}));
+    EXPECT_EQ(state(C::redo), (S{.enabled = false, .title = u"Ripeti"_s}));
+
+    run(C::rotateRight);
+    EXPECT_EQ(state(C::undo), (S{.enabled = true, .title = u"Annulla Ruota a destra"_s}));
+    beeps = 0;
+    run(C::redo);
+    EXPECT_EQ(beeps, 1);
+
+    const DocumentModel turned = model();
+    run(C::undo);
+    EXPECT_NE(model(), turned);
+    EXPECT_EQ(state(C::undo), (S{.enabled = false, .title = u"Annulla"_s}));
+    EXPECT_EQ(state(C::redo), (S{.enabled = true, .title = u"Ripeti Ruota a destra"_s}));
+    run(C::redo);
+    EXPECT_EQ(model(), turned);
+    EXPECT_EQ(beeps, 1);
 }
 
 TEST_F(EditorCommandsTest, ACommandDuringAPanelDragEndsTheDragAsOneStepNamedAfterIt)
 {
     open(2);
-    run("selectTool", {.tag = 0, .object = QString("select")});
+    run(C::selectTool, {.tag = 0, .object = QString("select")});
     const DocumentModel before = model();
     const Point start = frame(before.panels[1]).center();
     mouse(QEvent::MouseButtonPress, start);
@@ -238,7 +268,7 @@ TEST_F(EditorCommandsTest, ACommandDuringAPanelDragEndsTheDragAsOneStepNamedAfte
     mouse(QEvent::MouseMove, start + Point{60, 0});
     ASSERT_TRUE(window->document().editor().isInteracting());
 
-    run("numberPanels");
+    run(C::numberPanels);
     const DocumentModel after = model();
     EXPECT_TRUE(hasNumbers(after));
     EXPECT_GT(after.panels[1].origin.x, before.panels[1].origin.x); // the drag's work is kept
@@ -259,7 +289,7 @@ TEST_F(EditorCommandsTest, ACommandWhileASliderMovesTakesTheSlidersChangeIntoIts
     open(2);
     const DocumentModel before = model();
     window->canvas().changeDocument("Cambia ombra", true, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
-    run("setSpacing", {.tag = 12, .object = {}});
+    run(C::setSpacing, {.tag = 12, .object = {}});
     EXPECT_FALSE(window->document().editor().isInteracting());
     EXPECT_NE(model().panelShadow, before.panelShadow);
     EXPECT_EQ(model().layout.spacing, 12);
@@ -280,7 +310,7 @@ TEST_F(EditorCommandsTest, AddingFilesSkipsUnreadableOnesAndMakesAStepForEach)
     }
     host.imagesToAdd = {first, folder.filePath("manca.png"), third};
     const DocumentModel before = model();
-    run("addImageFromFile");
+    run(C::addImageFromFile);
     ASSERT_EQ(model().panels.size(), 3u);
     EXPECT_EQ(history().undoActionName(), "Aggiungi immagine");
     history().undo();
@@ -296,7 +326,7 @@ TEST_F(EditorCommandsTest, ARecentShotIsAddedAtItsRecordedDensityOrReportedMissi
     const int& missing = host.shotsMissing;
     host.shotDensity = 2.0;
     const DocumentModel before = model();
-    run("addRecentShot", {.tag = 0, .object = folder.filePath("sparito.png")});
+    run(C::addRecentShot, {.tag = 0, .object = folder.filePath("sparito.png")});
     EXPECT_EQ(missing, 1);
     EXPECT_EQ(model(), before);
 
@@ -305,7 +335,7 @@ TEST_F(EditorCommandsTest, ARecentShotIsAddedAtItsRecordedDensityOrReportedMissi
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(pngOf(filledImage(200, 100, Qt::green)));
     file.close();
-    run("addRecentShot", {.tag = 0, .object = QUrl::fromLocalFile(shot)});
+    run(C::addRecentShot, {.tag = 0, .object = QUrl::fromLocalFile(shot)});
     ASSERT_EQ(model().panels.size(), 2u);
     EXPECT_EQ(frame(model().panels[1]).size.width, 100); // 200 pixels at 2 per point
     EXPECT_EQ(history().undoActionName(), "Aggiungi scatto");
@@ -338,7 +368,7 @@ TEST_F(EditorCommandsTest, TheAddMenuOffersTheClipboardOnlyWhenItHoldsAPicture)
 TEST_F(EditorCommandsTest, PinningHandsTheRenderedPictureAndTheDocumentNameToThePin)
 {
     open(1);
-    run("pinImage");
+    run(C::pinImage);
     ASSERT_EQ(host.pinned.size(), 1u);
     EXPECT_GE(host.pinned[0].image.width(), 120);
     EXPECT_EQ(host.pinned[0].title, window->document().displayName());

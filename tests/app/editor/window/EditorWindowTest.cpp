@@ -298,7 +298,7 @@ TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
 TEST_F(EditorWindowTest, ShareFromTheMenuOpensAtTheToolbarsShareButton)
 {
     open(filledImage(300, 200, Qt::white));
-    ASSERT_TRUE(window().commands().trigger("shareImage"));
+    window().commands().trigger(EditorCommand::shareImage);
     QMenu* menu = shownMenu();
     ASSERT_NE(menu, nullptr);
     const ToolButton* share = window().toolbar().shareButton();

@@ -1,15 +1,22 @@
-// The editor windows' menu bar: its keys through a real window, what it offers without an
-// editor, the recent submenus and the About window's build line.
+// The editor windows' menu bar: its keys through a real window, its pictures and what its
+// items open, what it offers without an editor, the recent submenus and the About window's
+// build line.
 
 #include "app/shell/menus/MainMenu.h"
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/inspectors/PropertyBar.h"
+#include "app/editor/inspectors/PropertyColumn.h"
+#include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
+#include "app/editor/window/GuideExportDialog.h"
+#include "app/editor/window/ImageExportPanel.h"
 #include "app/shell/commands/RecentProjects.h"
 #include "app/shell/menus/CommandItem.h"
 #include "app/support/AppConfig.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/EditorSettings.h"
+#include "app/support/MenuItems.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
@@ -22,12 +29,17 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <tuple>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -92,39 +104,174 @@ struct MainMenuTest : testing::Test {
     }
 };
 
-TEST_F(MainMenuTest, EveryKeyIsTheWindowsOnlyOneAndReachesItsItem)
+// The keys of the editor's commands are the window's, those of the application and the
+// window the bar's own: each key shown beside an item is held by exactly one action, which
+// runs that item's command.
+TEST_F(MainMenuTest, EveryKeyShownIsOneActionsAndRunsItsItem)
 {
     EditorWindow& editor = openEditor();
     const QMenuBar& bar = *editor.menuBar();
 
-    std::set<QString> keys;
-    std::vector<QAction*> keyed;
-    for (QAction* action : items(bar)) {
-        if (action->shortcut().isEmpty())
-            continue;
-        EXPECT_TRUE(keys.insert(action->shortcut().toString()).second) << action->shortcut().toString().toStdString();
-        keyed.push_back(action);
-    }
-    EXPECT_EQ(keyed.size(), 28u);
-    // The window's own keys give way to the bar's, else Qt would fire neither.
-    for (const QAction* own : editor.actions())
-        for (const QKeySequence& key : own->shortcuts())
-            EXPECT_FALSE(keys.contains(key.toString())) << key.toString().toStdString();
+    std::map<QString, QAction*> holders;
+    std::vector<QAction*> actions = items(bar);
+    for (QAction* own : editor.actions())
+        actions.push_back(own);
+    for (QAction* action : actions)
+        for (const QKeySequence& key : action->shortcuts())
+            EXPECT_TRUE(holders.emplace(menuKeyText(key), action).second) << key.toString().toStdString();
 
-    // Each key, pressed in the window, triggers its item and nothing else.
-    QStringList fired;
-    for (QAction* action : keyed) {
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, [&fired, action] { fired << action->text(); });
+    std::vector<std::pair<QAction*, QAction*>> shown; // item, the action its key triggers
+    for (QAction* item : items(bar)) {
+        const QString key = item->text().section(u'\t', 1);
+        // A tool's letter goes to the canvas.
+        if (key.isEmpty() || EditorCommands::commandOf(*item) == EditorCommand::selectTool)
+            continue;
+        SCOPED_TRACE(item->text().toStdString());
+        const auto holder = holders.find(key);
+        ASSERT_NE(holder, holders.end());
+        const std::optional<EditorCommand> command = EditorCommands::commandOf(*item);
+        EXPECT_TRUE(holder->second == item || (command && EditorCommands::commandOf(*holder->second) == command));
+        shown.emplace_back(item, holder->second);
     }
-    for (QAction* action : keyed) {
+    EXPECT_EQ(shown.size(), 28u);
+
+    // Each key, pressed in the window, triggers its action and nothing else.
+    QList<QAction*> fired;
+    for (QAction* action : actions) {
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, [&fired, action] { fired << action; });
+    }
+    for (const auto& [item, holder] : shown) {
+        SCOPED_TRACE(item->text().toStdString());
         fired.clear();
-        press(editor, action->shortcut());
-        EXPECT_EQ(fired, QStringList{action->text()});
+        press(editor, holder->shortcut());
+        EXPECT_EQ(fired, QList<QAction*>{holder});
     }
     EXPECT_EQ(item(bar, u"Salva progetto con nome…"_s)->text(), u"Salva progetto con nome…\tCtrl+Maiusc+S"_s);
     EXPECT_EQ(item(bar, u"Aggiungi nuovo scatto…"_s)->text(), u"Aggiungi nuovo scatto…\tCtrl+Alt+2"_s);
     EXPECT_EQ(item(bar, u"Mostra i righelli"_s)->text(), u"Mostra i righelli\tCtrl+Super+R"_s);
+}
+
+// Every item shows the picture its title has, but the update item, the spacings and the
+// lists of projects and windows; the items that open something open it; the history's items
+// are offered only with a step to take, and name it.
+TEST_F(MainMenuTest, EveryItemShowsItsPictureAndOpensWhatItSays)
+{
+    QTemporaryDir folder;
+    EditorWindow& editor = openEditor();
+    QMenuBar& bar = *editor.menuBar();
+    for (QMenu* menu : bar.findChildren<QMenu*>())
+        emit menu->aboutToShow();
+    const std::function<void(const QMenu&)> pictured = [&](const QMenu& menu) {
+        for (const QAction* action : menu.actions()) {
+            const QString title = action->text().section(u'\t', 0, 0);
+            if (action->isSeparator() || title == u"Aggiornato"_s || title.endsWith(u" punti"_s) ||
+                title == u"Cancella menu"_s || title == u"Nessuno scatto"_s ||
+                title == editor.windowTitle().remove(u"[*]"_s))
+                continue;
+            EXPECT_FALSE(action->icon().isNull()) << title.toStdString();
+            if (action->menu())
+                pictured(*action->menu());
+        }
+    };
+    for (const QAction* top : bar.actions())
+        pictured(*top->menu());
+
+    // Each item that opens something, and what it opens.
+    const auto shown = []<class Window>() -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && dynamic_cast<Window*>(widget))
+                return widget;
+        return nullptr;
+    };
+    const auto choose = [&](const QString& title) {
+        QAction* action = item(bar, title);
+        EXPECT_NE(action, nullptr) << title.toStdString();
+        if (action) {
+            EXPECT_TRUE(action->isEnabled()) << title.toStdString();
+            action->trigger();
+        }
+        QCoreApplication::processEvents();
+    };
+    struct Dialog {
+        QString item;
+        std::function<QWidget*()> shown;
+    };
+    const Dialog dialogs[] = {
+        {u"Esporta immagine…"_s, [&] { return shown.operator()<ImageExportPanel>(); }},
+        {u"Esporta come guida…"_s, [&] { return shown.operator()<GuideExportDialog>(); }},
+        {u"Formato di stampa…"_s, [&] { return shown.operator()<QPageSetupDialog>(); }},
+        {u"Stampa…"_s, [&] { return shown.operator()<QPrintDialog>(); }},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.item.toStdString());
+        choose(d.item);
+        QWidget* dialog = d.shown();
+        ASSERT_NE(dialog, nullptr);
+        dialog->close();
+        QCoreApplication::processEvents();
+    }
+
+    choose(u"Sfondo e cornice…"_s);
+    EXPECT_TRUE(editor.column().popover()->isVisible());
+    EXPECT_EQ(editor.propertyBar().content(), BarContent(barcontent::Document{}));
+    editor.column().popover()->hide();
+
+    choose(u"Condividi…"_s);
+    QWidget* share = shown.operator()<QMenu>();
+    ASSERT_NE(share, nullptr);
+    share->close();
+
+    const QString added = folder.filePath(u"aggiunta.png"_s);
+    QFile file(added);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngOf(picture(Qt::yellow)));
+    file.close();
+    editorHost.imagesToAdd = {added};
+    choose(u"Aggiungi immagine…"_s);
+    EXPECT_EQ(editor.document().model().panels.size(), 2u);
+    choose(u"Aggiungi nuovo scatto…"_s);
+    EXPECT_EQ(editorHost.areaCaptures, 1);
+    choose(u"Metti sul leggio"_s);
+    EXPECT_EQ(editorHost.pinned.size(), 1u);
+    choose(u"Apri…"_s);
+    choose(u"Impostazioni…"_s);
+    EXPECT_TRUE(waitUntil([&] { return host.performed.size() == 2; }));
+    EXPECT_EQ(host.performed, (std::vector<AppCommand>{AppCommand::Kind::openProject, AppCommand::Kind::openSettings}));
+
+    QString about;
+    QTimer::singleShot(0, [&about] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            about = box->windowTitle();
+            box->close();
+        }
+    });
+    choose(u"Informazioni su "_s + AppConfig::name());
+    EXPECT_EQ(about, u"Informazioni su "_s + AppConfig::name());
+
+    // The history's items, as the menu shows them on opening.
+    QMenu& edit = *bar.findChild<QMenu*>(u"Modifica"_s);
+    const auto history = [&] {
+        emit edit.aboutToShow();
+        return std::pair{edit.actions()[0], edit.actions()[1]};
+    };
+    editor.document().undoManager().removeAllActions();
+    auto [undo, redo] = history();
+    EXPECT_EQ(undo->text(), u"Annulla\tCtrl+Z"_s);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_FALSE(undo->icon().isNull());
+    EXPECT_FALSE(redo->icon().isNull());
+    choose(u"Ruota a destra"_s);
+    std::tie(undo, redo) = history();
+    EXPECT_EQ(undo->text(), u"Annulla Ruota a destra\tCtrl+Z"_s);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    undo->trigger();
+    std::tie(undo, redo) = history();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), u"Ripeti Ruota a destra\tCtrl+Maiusc+Z"_s);
+    EXPECT_TRUE(redo->isEnabled());
 }
 
 TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHost)
