@@ -1,5 +1,7 @@
 #include "core/model/AnnotationKind.h"
 
+#include "core/model/EnumerationTable.h"
+
 namespace vorlix {
 
 namespace {
@@ -19,7 +21,7 @@ struct KindFacts {
 using enum AnnotationKind;
 
 // In declaration order, so a kind's facts are at its own index.
-constexpr std::array<KindFacts, annotationKindCount> facts{{
+constexpr std::array<KindFacts, enumeratorCount<AnnotationKind>()> facts{{
     {.kind = arrow, .displayName = u"freccia", .hasColor = true, .isOutlinable = true},
     {.kind = line, .displayName = u"linea", .hasColor = true, .isOutlinable = true},
     {.kind = rectangle, .displayName = u"rettangolo", .isRectangular = true, .hasColor = true, .isOutlinable = true},
@@ -37,14 +39,8 @@ constexpr std::array<KindFacts, annotationKindCount> facts{{
     {.kind = lens, .displayName = u"lente", .isPanelFilter = true, .hasColor = true},
 }};
 
-constexpr bool tableFollowsDeclarationOrder()
-{
-    for (std::size_t i = 0; i < facts.size(); ++i)
-        if (static_cast<std::size_t>(facts[i].kind) != i || EnumTexts<AnnotationKind>::table[i].first != facts[i].kind)
-            return false;
-    return true;
-}
-static_assert(tableFollowsDeclarationOrder());
+static_assert(oneRowPerEnumerator(std::span<const KindFacts>(facts), &KindFacts::kind),
+              "one row of facts per kind, in the enumeration's order");
 
 const KindFacts& factsOf(AnnotationKind kind) { return facts[static_cast<std::size_t>(kind)]; }
 

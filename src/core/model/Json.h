@@ -9,6 +9,7 @@
 // can hold; an integer read takes any whole number within its type's range, written
 // as an integer or as a whole floating-point number (3.0), and refuses 3.5.
 
+#include "core/model/EnumerationTable.h"
 #include "core/model/Geometry.h"
 
 #include <QString>
@@ -164,9 +165,24 @@ concept TextCodedEnum = std::is_enum_v<E> && requires
     EnumTexts<E>::table;
 };
 
+// The texts follow the enumeration: one per case, in declaration order. Checked wherever
+// the texts are read, so a case added without its text does not compile.
+template <TextCodedEnum E>
+constexpr bool textsFollowEnumeration()
+{
+    constexpr auto& table = EnumTexts<E>::table;
+    if (table.size() != enumeratorCount<E>())
+        return false;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].first != E(i))
+            return false;
+    return true;
+}
+
 template <TextCodedEnum E>
 constexpr std::string_view enumText(E value)
 {
+    static_assert(textsFollowEnumeration<E>(), "one text per case, in the enumeration's order");
     for (const auto& [e, text] : EnumTexts<E>::table)
         if (e == value)
             return text;
@@ -176,6 +192,7 @@ constexpr std::string_view enumText(E value)
 template <TextCodedEnum E>
 constexpr std::optional<E> enumFromText(std::string_view text)
 {
+    static_assert(textsFollowEnumeration<E>(), "one text per case, in the enumeration's order");
     for (const auto& [e, t] : EnumTexts<E>::table)
         if (text == t)
             return e;
@@ -185,6 +202,7 @@ constexpr std::optional<E> enumFromText(std::string_view text)
 template <TextCodedEnum E>
 constexpr auto allCases()
 {
+    static_assert(textsFollowEnumeration<E>(), "one text per case, in the enumeration's order");
     std::array<E, EnumTexts<E>::table.size()> out{};
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = EnumTexts<E>::table[i].first;

@@ -9,8 +9,13 @@
 #include "NotificationRecorder.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -338,4 +343,31 @@ TEST_F(SettingsTest, OptionalRecordsAreRemovedWhenCleared)
 
     memory->set(u"updateFeedURL"_s, u"http://127.0.0.1:8080/feed/"_s);
     EXPECT_EQ(settings->get(setting::updateFeedURL), QUrl(u"http://127.0.0.1:8080/feed/"_s));
+}
+
+// Every key the program keeps is a SettingKey row in a header of its area, or a folder's
+// bookmark: the rows are read from the sources, so a key added anywhere is held to it, and
+// no two of them may share the text the settings file keeps.
+TEST(SettingKeys, NoTwoKeysShareTheirName)
+{
+    const QRegularExpression row(uR"re(SettingKey<[^{;]*>\s+(\w+)\s*\{\s*(?:\.name\s*=\s*)?"([^"]*)")re"_s);
+    const QRegularExpression comment(uR"((^|\s)//[^\n]*)"_s);
+    std::map<QString, QString> keys{
+        {QString::fromLatin1(setting::historyFolderBookmark), u"historyFolderBookmark"_s},
+        {QString::fromLatin1(setting::projectsFolderBookmark), u"projectsFolderBookmark"_s}};
+    QDirIterator headers(QStringLiteral(VORLIX_SOURCE_DIR "/src"), {u"*.h"_s}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (headers.hasNext()) {
+        QFile header(headers.next());
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(header.readAll()).replace(comment, QString());
+        for (const QRegularExpressionMatch& match : row.globalMatch(text)) {
+            const QString declared = QFileInfo(header.fileName()).fileName() + u" "_s + match.captured(1);
+            const auto [kept, added] = keys.emplace(match.captured(2), declared);
+            EXPECT_TRUE(added) << match.captured(2).toStdString() << ": " << declared.toStdString() << " and "
+                               << kept->second.toStdString();
+        }
+    }
+    EXPECT_GE(keys.size(), 32u) << "the rows were not found where they are declared";
+    EXPECT_EQ(keys.at(u"freezeScreen"_s), u"CaptureSettings.h freezeScreen"_s);
 }

@@ -10,7 +10,17 @@ namespace {
 
 constexpr std::array declared = allEnumerators<Tool>();
 
-constexpr std::array<const char16_t*, 4> groupTitles{u"Disegno", u"Marcatura", u"Effetti", u"Utilità"};
+struct GroupRow {
+    ToolGroup group;
+    const char16_t* title;
+};
+constexpr std::array groups{
+    GroupRow{.group = ToolGroup::drawing, .title = u"Disegno"},
+    GroupRow{.group = ToolGroup::marking, .title = u"Marcatura"},
+    GroupRow{.group = ToolGroup::effects, .title = u"Effetti"},
+    GroupRow{.group = ToolGroup::utility, .title = u"Utilità"},
+};
+static_assert(oneRowPerEnumerator(std::span<const GroupRow>(groups), &GroupRow::group), "one title per tool group");
 
 } // namespace
 
@@ -36,7 +46,7 @@ QString toolbarToolTip(Tool tool) { return title(tool) + u" ("_s + QChar(key(too
 
 QString menuTitle(Tool tool) { return title(tool) + u'\t' + QChar(key(tool)).toUpper(); }
 
-QString groupTitle(ToolGroup group) { return QString::fromUtf16(groupTitles.at(std::size_t(group))); }
+QString groupTitle(ToolGroup group) { return QString::fromUtf16(groups[std::size_t(group)].title); }
 
 bool worksOnPanels(Tool tool)
 {

@@ -1,13 +1,14 @@
 // The application shell built as the program builds it, over settings in memory, a fake
 // screen and a fake key grabber: the launch, the hourly and final clean-ups, the tray menu
-// and its quit, and the wiring between its parts (arguments to editors, the preview's
-// "Modifica", pins in the tray menu).
+// and its quit and what its items open, and the wiring between its parts (arguments to
+// editors, the preview's "Modifica", pins in the tray menu).
 
 #include "app/shell/startup/AppShell.h"
 
 #include "app/editor/window/EditorWindow.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/shell/startup/StatusMenuController.h"
+#include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/HistorySettings.h"
@@ -20,6 +21,7 @@
 #include "support/ImageFixtures.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -223,4 +225,62 @@ TEST_F(Shell, TheSettingsWindowEmptiesTheHistoryThroughTheShellAndTheTrayMenuFor
     shell.showSettings();
     EXPECT_TRUE(shell.settingsWindow().window().isVisible());
     shell.settingsWindow().window().close();
+}
+
+// The tray menu's items that open a window open it: the last shot and the clipboard's
+// picture in editors, the settings, the About box.
+TEST_F(Shell, TheTrayMenusItemsOpenWhatTheyName)
+{
+    shell.start();
+    HistoryEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.date = QDateTime::currentDateTimeUtc();
+    shell.commands().history().add(pngOf(cornerImage(30, 20)), entry);
+    QGuiApplication::clipboard()->setImage(cornerImage(50, 40));
+    QMenu& menu = shell.statusMenu()->menu();
+    const std::function<QAction*(const QMenu&, const QString&)> find = [&](const QMenu& in, const QString& title) {
+        for (QAction* action : in.actions()) {
+            if (action->text().section(u'\t', 0, 0) == title)
+                return action;
+            if (QAction* inner = action->menu() ? find(*action->menu(), title) : nullptr)
+                return inner;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    const auto choose = [&](const QString& title) {
+        emit menu.aboutToShow();
+        QAction* action = find(menu, title);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_FALSE(action->icon().isNull());
+        action->trigger();
+    };
+    const auto openedEditor = [&](Size pixels) {
+        EXPECT_TRUE(waitUntil([&] { return shownEditor() != nullptr; }));
+        if (EditorWindow* editor = shownEditor()) {
+            EXPECT_EQ(editor->document().model().panels.at(0).pixelSize, pixels);
+            editor->close();
+            runDeferredDeletes();
+        }
+    };
+
+    choose(u"Riapri l'ultimo scatto"_s);
+    openedEditor({30, 20});
+    choose(u"Carica dagli appunti"_s);
+    openedEditor({50, 40});
+    choose(u"Impostazioni…"_s);
+    EXPECT_TRUE(waitUntil([&] { return shell.settingsWindow().window().isVisible(); }));
+    shell.settingsWindow().window().close();
+
+    QString about;
+    QTimer::singleShot(50, [&about] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            about = box->windowTitle();
+            box->close();
+        }
+    });
+    choose(u"Informazioni su "_s + AppConfig::name());
+    EXPECT_TRUE(waitUntil([&] { return !about.isEmpty(); }));
+    EXPECT_EQ(about, u"Informazioni su "_s + AppConfig::name());
+    QGuiApplication::clipboard()->clear();
 }
