@@ -266,7 +266,7 @@ void EditorCommands::setSpacing(const CommandArgument& argument)
 
 void EditorCommands::arrangePanels(const CommandArgument&)
 {
-    perform(u"Riordina automaticamente"_s, [](DocumentModel& doc) { vorlix::arrangePanels(doc); });
+    perform(commandTitle(C::arrangePanels), [](DocumentModel& doc) { vorlix::arrangePanels(doc); });
     m_window.zoomToFit();
 }
 
@@ -278,12 +278,12 @@ void EditorCommands::numberPanels(const CommandArgument&)
         Beeper::beep(); // every panel already carries its number, or there is none
         return;
     }
-    perform(u"Numera i passaggi"_s, [&style](DocumentModel& doc) { addStepNumbers(doc, style); });
+    perform(commandTitle(C::numberPanels), [&style](DocumentModel& doc) { addStepNumbers(doc, style); });
 }
 
 void EditorCommands::removePanelNumbers(const CommandArgument&)
 {
-    perform(u"Togli la numerazione"_s, [](DocumentModel& doc) { removeStepNumbers(doc); });
+    perform(commandTitle(C::removePanelNumbers), [](DocumentModel& doc) { removeStepNumbers(doc); });
 }
 
 void EditorCommands::turnTarget(const QString& actionName,
@@ -299,22 +299,23 @@ void EditorCommands::turnTarget(const QString& actionName,
 
 void EditorCommands::rotateLeft(const CommandArgument&)
 {
-    turnTarget(u"Ruota a sinistra"_s, [](DocumentModel& doc, const QUuid& id) { rotatePanel(doc, id, false); });
+    turnTarget(commandTitle(C::rotateLeft), [](DocumentModel& doc, const QUuid& id) { rotatePanel(doc, id, false); });
 }
 
 void EditorCommands::rotateRight(const CommandArgument&)
 {
-    turnTarget(u"Ruota a destra"_s, [](DocumentModel& doc, const QUuid& id) { rotatePanel(doc, id, true); });
+    turnTarget(commandTitle(C::rotateRight), [](DocumentModel& doc, const QUuid& id) { rotatePanel(doc, id, true); });
 }
 
 void EditorCommands::flipHorizontally(const CommandArgument&)
 {
-    turnTarget(u"Capovolgi in orizzontale"_s, [](DocumentModel& doc, const QUuid& id) { flipPanel(doc, id, true); });
+    turnTarget(commandTitle(C::flipHorizontally),
+               [](DocumentModel& doc, const QUuid& id) { flipPanel(doc, id, true); });
 }
 
 void EditorCommands::flipVertically(const CommandArgument&)
 {
-    turnTarget(u"Capovolgi in verticale"_s, [](DocumentModel& doc, const QUuid& id) { flipPanel(doc, id, false); });
+    turnTarget(commandTitle(C::flipVertically), [](DocumentModel& doc, const QUuid& id) { flipPanel(doc, id, false); });
 }
 
 // ---- The file, the history and the canvas's edits ---------------------------------------

@@ -1,4 +1,7 @@
 #include "app/editor/window/PixelRuler.h"
+
+#include "app/editor/tools/EditorCommand.h"
+#include "app/support/MenuItems.h"
 #include "app/support/SystemFont.h"
 
 #include "app/support/AccentColor.h"
@@ -17,8 +20,10 @@ constexpr std::array<int, 3> tickLengths{12, 7, 4};
 
 PixelRuler::PixelRuler(Qt::Orientation orientation, QWidget* parent) : QWidget(parent), m_orientation(orientation)
 {
-    setToolTip(QStringLiteral("Righello in pixel: lo zero è l'angolo in alto a sinistra dell'immagine "
-                              "(Vista ▸ Mostra i righelli, Ctrl+Super+R)"));
+    setToolTip(
+        QStringLiteral("Righello in pixel: lo zero è l'angolo in alto a sinistra dell'immagine "
+                       "(Vista ▸ %1, %2)")
+            .arg(commandTitle(EditorCommand::toggleRulers), menuKeyText(commandKey(EditorCommand::toggleRulers))));
     if (orientation == Qt::Horizontal)
         setFixedHeight(thickness);
     else
