@@ -241,6 +241,7 @@ constexpr bool urlWordsApart()
         }
     return true;
 }
+static_assert(textsFollowEnumeration<K>(), "one text per AppCommand::Kind, in the enumeration's order");
 static_assert(oneRowPerEnumerator(std::span<const CommandRow>(table), &CommandRow::kind),
               "one command row per AppCommand::Kind, in the enumeration's order");
 static_assert(urlWordsApart(), "a URL word names one command only");

@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -134,6 +135,13 @@ TEST_F(MainMenuTest, EveryKeyShownIsOneActionsAndRunsItsItem)
         shown.emplace_back(item, holder->second);
     }
     EXPECT_EQ(shown.size(), 28u);
+    // Every command with keys has its item in the bar.
+    for (QAction* own : editor.actions()) {
+        if (own->shortcuts().isEmpty())
+            continue;
+        SCOPED_TRACE(own->text().toStdString());
+        EXPECT_TRUE(std::ranges::any_of(shown, [&](const auto& pair) { return pair.second == own; }));
+    }
 
     // Each key, pressed in the window, triggers its action and nothing else.
     QList<QAction*> fired;
