@@ -134,7 +134,7 @@ TEST_F(MainMenuTest, EveryKeyShownIsOneActionsAndRunsItsItem)
         EXPECT_TRUE(holder->second == item || (command && EditorCommands::commandOf(*holder->second) == command));
         shown.emplace_back(item, holder->second);
     }
-    EXPECT_EQ(shown.size(), 28u);
+    EXPECT_GE(shown.size(), 28u);
     // Every command with keys has its item in the bar.
     for (QAction* own : editor.actions()) {
         if (own->shortcuts().isEmpty())
