@@ -29,18 +29,19 @@ void NoTrayNotice::start() { m_timer.start(); }
 DesktopNotification NoTrayNotice::notification(const HotkeyConfiguration& hotkeys, bool wayland)
 {
     const QString name = AppConfig::name();
-    QStringList body{u"Sul desktop non c'è un'area di notifica dove mostrare la sua icona."_s};
+    QStringList body;
     if (wayland) {
-        body << u"Si usa con i link vorlix://: collega una scorciatoia del desktop al comando "
-                u"«vorlix vorlix://capture/area» (l'elenco dei link: vorlix --help)."_s;
+        body << u"Sul desktop non c'è un'area di notifica per la sua icona: si usa con i link vorlix:// "
+                u"(l'elenco: vorlix --help). Per catturare un'area, collega una scorciatoia del desktop al "
+                u"comando:"_s
+             << u"vorlix vorlix://capture/area"_s;
     } else {
-        body << u"Si usa con le scorciatoie da tastiera e con i link vorlix:// (l'elenco: vorlix --help); "
-                u"«vorlix vorlix://settings» apre le impostazioni."_s;
-        QStringList keys;
+        body << u"Sul desktop non c'è un'area di notifica per la sua icona: si usa con le scorciatoie da "
+                u"tastiera e con i link vorlix:// (l'elenco: vorlix --help)."_s
+             << QString();
         for (const auto& [action, combo] : hotkeys.bindings)
-            keys << hotkeyTitle(action) + u": "_s + combo.displayText();
-        if (!keys.isEmpty())
-            body << QString() << keys;
+            body << hotkeyTitle(action) + u": "_s + combo.displayText();
+        body << row(AppCommand::Kind::openSettings).menuTitle().remove(u'…') + u": vorlix vorlix://settings"_s;
     }
     return {.applicationName = name,
             .icon = QString::fromLatin1(AppConfig::applicationId),
