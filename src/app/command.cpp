@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,8 +137,8 @@ void printUsage()
                 installedOr("../share/doc/vorlix/README.md", R_OK, VORLIX_README).c_str());
 }
 
-// Why the file named by `argument` cannot be opened; nothing when it can be, as far as
-// this command can tell: a project package is a folder, anything else a file.
+// Why the file at `path` cannot be opened; nothing when it can be, as far as this command
+// can tell: a project package is a folder, anything else a file.
 std::optional<std::string> unopenable(const std::string& path)
 {
     struct stat info {};
@@ -209,8 +210,18 @@ bool looksLikeURL(const std::string& argument)
     });
 }
 
-// Runs the program with `arguments` and waits for it; its exit status, or 1 when it could
-// not run.
+// The program run as this command's child, which the signals that would end this command
+// end as well.
+pid_t child = 0;
+
+void passOn(int signal)
+{
+    if (child > 0)
+        kill(child, signal);
+}
+
+// Runs the program with `arguments`: in place of this command, or, `waitForIt`, as its child,
+// whose exit status it gives. 1 when the program could not run.
 int runProgram(const std::string& path, const std::vector<std::string>& arguments, bool waitForIt)
 {
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
@@ -222,11 +233,12 @@ int runProgram(const std::string& path, const std::vector<std::string>& argument
         std::fprintf(stderr, "vorlix: impossibile avviare %s: %s\n", path.c_str(), std::strerror(errno));
         return 1;
     }
-    pid_t child = 0;
     if (const int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ); error != 0) {
         std::fprintf(stderr, "vorlix: impossibile avviare %s: %s\n", path.c_str(), std::strerror(error));
         return 1;
     }
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+        std::signal(signal, passOn);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;

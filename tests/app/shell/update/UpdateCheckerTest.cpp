@@ -323,6 +323,9 @@ TEST(UpdateChecker, TheItemShowsTheStatusAndActsOnIt)
     choose();
     ASSERT_TRUE(waitUntil([&] { return !f.checker.isChecking(); }, 5s));
     EXPECT_EQ(f.server.requested.size(), 1);
+    // The check got no answer in time: the item says so, and choosing it tries again.
+    EXPECT_EQ(item->text(), u"Controllo non riuscito"_s);
+    EXPECT_EQ(item->toolTip(), u"Non è stato possibile controllare gli aggiornamenti. Clic per riprovare"_s);
 
     // A newer release: the item changes with the check, and opens the maker's page.
     f.server.answers["/version.json"] = record(R"({"version": "999.0", "url": "https://altrove.invalid/"})");
