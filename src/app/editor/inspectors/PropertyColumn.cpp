@@ -311,15 +311,16 @@ void PropertyColumn::refresh()
 
 int PropertyColumn::tallestHeight() const
 {
-    // What refresh() can show together: a crop's buttons show alone; the cut-out tool has no
-    // colours; a drawing tool shows less than the ruler with a measurement.
+    // What refresh() shows together: a crop's buttons alone; the cut-out's buttons with the
+    // slider but no colours; a drawing tool's or a selection's colours and slider. (The
+    // ruler's pin comes with a measurement, which has no style of its own.)
     const std::vector<const QWidget*> slider{m_separators[1], m_measureValue, m_measureSlider, m_measureLabel};
-    std::vector<const QWidget*> crop{m_optionsButton, m_applyCropButton, m_cancelCropButton};
+    const std::vector<const QWidget*> crop{m_optionsButton, m_applyCropButton, m_cancelCropButton};
     std::vector<const QWidget*> cutOut{m_optionsButton};
     cutOut.insert(cutOut.end(), m_cutOutButtons.begin(), m_cutOutButtons.end());
     cutOut.insert(cutOut.end(), slider.begin(), slider.end());
-    std::vector<const QWidget*> measuring{m_optionsButton, m_pinMeasureButton, m_separators[0], m_swatchStack};
-    measuring.insert(measuring.end(), slider.begin(), slider.end());
+    std::vector<const QWidget*> drawing{m_optionsButton, m_separators[0], m_swatchStack};
+    drawing.insert(drawing.end(), slider.begin(), slider.end());
 
     const QMargins margins = m_stack->contentsMargins();
     const auto heightShowing = [&](const std::vector<const QWidget*>& shown) {
@@ -333,7 +334,7 @@ int PropertyColumn::tallestHeight() const
         }
         return height;
     };
-    return std::max({heightShowing(crop), heightShowing(cutOut), heightShowing(measuring)});
+    return std::max({heightShowing(crop), heightShowing(cutOut), heightShowing(drawing)});
 }
 
 // A title wider than the column steps down to the caption size before it is cut.

@@ -469,7 +469,6 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
             model.panels.front().annotations.push_back(object);
         }
     });
-    processEventsFor(300ms);
     // Every part the column shows is wholly in view, none cut by the window's edge.
     const auto columnWhole = [&] {
         for (const QWidget* part : w.column().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -485,7 +484,14 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
         bool operator==(const Place&) const = default;
     };
     const auto place = [&] { return Place{w.frameGeometry(), w.geometry(), onScreen(w, 0, 0)}; };
-    const Place opened = place();
+    // Once the window manager has placed it and it stays.
+    Place opened;
+    ASSERT_TRUE(waitUntil([&] {
+        const Place before = place();
+        processEventsFor(100ms);
+        opened = place();
+        return opened == before;
+    }));
     // The rulers the ruler tool shows take their room from the view: only the window stays.
     const auto text = [](QRect r) {
         return QString("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

@@ -384,13 +384,19 @@ TEST_F(VorlixInUse, EditorsOpenedOneAfterAnotherAreCentredInTheirFramesWithTheir
         // The four quadrants show whole in the window: the left ones as wide, the top ones as
         // high, the whole as the picture's proportions.
         const QRect shown = frame->intersected(QGuiApplication::primaryScreen()->geometry());
-        const QImage screen = QGuiApplication::primaryScreen()
-                                  ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
-                                  .toImage();
-        const QRect red = shownInColour(screen, Qt::red);
-        const QRect green = shownInColour(screen, Qt::green);
-        const QRect blue = shownInColour(screen, Qt::blue);
-        ASSERT_FALSE(red.isEmpty() || green.isEmpty() || blue.isEmpty());
+        QRect red, green, blue;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QImage screen = QGuiApplication::primaryScreen()
+                                          ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+                                          .toImage();
+                red = shownInColour(screen, Qt::red);
+                green = shownInColour(screen, Qt::green);
+                blue = shownInColour(screen, Qt::blue);
+                return !red.isEmpty() && !green.isEmpty() && !blue.isEmpty();
+            },
+            5s))
+            << "the picture is drawn";
         EXPECT_LE(std::abs(red.width() - blue.width()), 1);
         EXPECT_LE(std::abs(red.height() - green.height()), 1);
         EXPECT_LE(std::abs(blue.height() - (size.height() - size.height() / 2) * red.height() / (size.height() / 2.0)),
