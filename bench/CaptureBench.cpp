@@ -48,7 +48,6 @@ struct Capturing {
     Capturing()
     {
         desktop.showAndWait();
-        service.prepare();
         processEventsFor(std::chrono::milliseconds(500));
     }
 
