@@ -24,43 +24,36 @@ std::int64_t steadyMilliseconds()
 
 } // namespace
 
-// A mapping of at least `capacity` bytes from `data`, a large page's boundary, asked to be
-// backed by large pages.
-struct LargePageImagePool::Block {
-    void* start = nullptr;
-    std::size_t length = 0;
-    uchar* data = nullptr;
-    std::size_t capacity = 0;
-    // When the last image over it let go of it (steadyMilliseconds), on whichever thread.
-    std::atomic<std::int64_t> freeSince{0};
-
-    Block() = default;
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    ~Block()
-    {
-        if (start)
-            munmap(start, length);
+std::unique_ptr<LargePageMemory> LargePageMemory::map(std::size_t capacity)
+{
+    std::unique_ptr<LargePageMemory> memory(new LargePageMemory);
+    memory->m_length = capacity + largePageBytes;
+    memory->m_start = mmap(nullptr, memory->m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory->m_start == MAP_FAILED) {
+        memory->m_start = nullptr;
+        return nullptr;
     }
-
-    static std::shared_ptr<Block> map(std::size_t capacity)
-    {
-        auto block = std::make_shared<Block>();
-        block->length = capacity + largePageBytes;
-        block->start = mmap(nullptr, block->length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block->start == MAP_FAILED) {
-            block->start = nullptr;
-            return nullptr;
-        }
-        const std::uintptr_t aligned =
-            (reinterpret_cast<std::uintptr_t>(block->start) + largePageBytes - 1) & ~(largePageBytes - 1);
-        block->data = reinterpret_cast<uchar*>(aligned);
-        block->capacity = capacity;
+    const std::uintptr_t aligned =
+        (reinterpret_cast<std::uintptr_t>(memory->m_start) + largePageBytes - 1) & ~(largePageBytes - 1);
+    memory->m_data = reinterpret_cast<uchar*>(aligned);
+    memory->m_capacity = capacity;
 #if defined(MADV_HUGEPAGE)
-        madvise(block->data, capacity, MADV_HUGEPAGE);
+    madvise(memory->m_data, capacity, MADV_HUGEPAGE);
 #endif
-        return block;
-    }
+    return memory;
+}
+
+LargePageMemory::~LargePageMemory()
+{
+    if (m_start)
+        munmap(m_start, m_length);
+}
+
+// Memory for pictures, and when the last image over it let go of it.
+struct LargePageImagePool::Block {
+    std::unique_ptr<LargePageMemory> memory;
+    // steadyMilliseconds, on whichever thread.
+    std::atomic<std::int64_t> freeSince{0};
 };
 
 namespace {
@@ -92,7 +85,7 @@ QImage LargePageImagePool::image(QSize size, QImage::Format format)
     const auto isFree = [](const std::shared_ptr<Block>& block) { return block.use_count() == 1; };
     std::shared_ptr<Block> block;
     const auto fits = std::find_if(m_blocks.begin(), m_blocks.end(), [&](const std::shared_ptr<Block>& candidate) {
-        return isFree(candidate) && candidate->capacity >= bytes;
+        return isFree(candidate) && candidate->memory->capacity() >= bytes;
     });
     if (fits != m_blocks.end()) {
         block = *fits;
@@ -100,12 +93,13 @@ QImage LargePageImagePool::image(QSize size, QImage::Format format)
         std::size_t free = 0;
         std::erase_if(m_blocks,
                       [&](const std::shared_ptr<Block>& kept) { return isFree(kept) && ++free > keptFreeBlocks; });
-        block = Block::map(bytes);
-        if (!block)
+        block = std::make_shared<Block>();
+        block->memory = LargePageMemory::map(bytes);
+        if (!block->memory)
             return {};
         m_blocks.push_back(block);
     }
-    QImage image(block->data, size.width(), size.height(), bytesPerLine, format, letGo,
+    QImage image(block->memory->data(), size.width(), size.height(), bytesPerLine, format, letGo,
                  new std::shared_ptr<Block>(block));
     return image;
 }

@@ -14,6 +14,28 @@
 
 namespace vorlix {
 
+// A mapping of at least `capacity` bytes from a large page's boundary, asked to be backed by
+// large pages; its pages are new (zero) until written, and count only once written.
+class LargePageMemory {
+public:
+    // Nothing when the system maps none.
+    static std::unique_ptr<LargePageMemory> map(std::size_t capacity);
+    ~LargePageMemory();
+    LargePageMemory(const LargePageMemory&) = delete;
+    LargePageMemory& operator=(const LargePageMemory&) = delete;
+
+    uchar* data() const { return m_data; }
+    std::size_t capacity() const { return m_capacity; }
+
+private:
+    LargePageMemory() = default;
+
+    void* m_start = nullptr;
+    std::size_t m_length = 0;
+    uchar* m_data = nullptr;
+    std::size_t m_capacity = 0;
+};
+
 class LargePageImagePool {
 public:
     LargePageImagePool();
