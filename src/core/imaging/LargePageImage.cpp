@@ -49,6 +49,27 @@ LargePageMemory::~LargePageMemory()
         munmap(m_start, m_length);
 }
 
+LargePagesAdvised::LargePagesAdvised(void* data, std::size_t size)
+{
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t start = (from + largePageBytes - 1) & ~(largePageBytes - 1);
+    const std::uintptr_t end = (from + size) & ~(largePageBytes - 1);
+    if (end > start && madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0) {
+        m_start = reinterpret_cast<void*>(start);
+        m_length = end - start;
+    }
+#endif
+}
+
+LargePagesAdvised::~LargePagesAdvised()
+{
+#if defined(MADV_NOHUGEPAGE)
+    if (m_start)
+        madvise(m_start, m_length, MADV_NOHUGEPAGE);
+#endif
+}
+
 // Memory for pictures, and when the last image over it let go of it.
 struct LargePageImagePool::Block {
     std::unique_ptr<LargePageMemory> memory;

@@ -36,6 +36,22 @@ private:
     std::size_t m_capacity = 0;
 };
 
+// While it lives, the whole large pages within `size` bytes from `data` are asked to be
+// backed by large pages where they are new: for a large block of the heap that is written
+// at once. Afterwards the heap's pages are left to small ones again, so that the pages
+// freed and given back there are not gathered into large ones again.
+class LargePagesAdvised {
+public:
+    LargePagesAdvised(void* data, std::size_t size);
+    ~LargePagesAdvised();
+    LargePagesAdvised(const LargePagesAdvised&) = delete;
+    LargePagesAdvised& operator=(const LargePagesAdvised&) = delete;
+
+private:
+    void* m_start = nullptr;
+    std::size_t m_length = 0;
+};
+
 class LargePageImagePool {
 public:
     LargePageImagePool();

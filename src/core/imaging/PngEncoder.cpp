@@ -955,11 +955,14 @@ std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, con
     const std::vector<Band> bands = bandsOf(image.height(), qsizetype(source.rowBytes()) + 1, threads);
     std::vector<CompressedBand> compressed(bands.size());
     DeflatedBands deflated(std::size_t(image.height()) * (source.rowBytes() + 1), bands.size());
-    BandCompressor compressor(source, settings, threads, deflated);
-    forEachBand(int(bands.size()), threads, [&](int i, int worker) {
-        compressor.compress(bands[std::size_t(i)], std::size_t(i) + 1 == bands.size(), worker,
-                            compressed[std::size_t(i)]);
-    });
+    {
+        // Its workers' buffers go before the PNG's bytes take their place in the heap.
+        BandCompressor compressor(source, settings, threads, deflated);
+        forEachBand(int(bands.size()), threads, [&](int i, int worker) {
+            compressor.compress(bands[std::size_t(i)], std::size_t(i) + 1 == bands.size(), worker,
+                                compressed[std::size_t(i)]);
+        });
+    }
     if (!std::all_of(compressed.begin(), compressed.end(), [](const CompressedBand& b) { return b.ok; }))
         return std::nullopt;
 
@@ -968,6 +971,9 @@ std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, con
     for (const CompressedBand& band : compressed)
         pixelBytes += qsizetype(band.size);
     out.reserve(pixelBytes + pixelBytes / idatChunkBytes * 12 + header.icc.size() + textBytes.size() + 1024);
+    // The bytes outlive the encoding (the shot, the clipboard hold them), so they are in the
+    // heap; they are mostly new memory there, as the last shot's still hold theirs.
+    const LargePagesAdvised advised(out.data(), std::size_t(out.capacity()));
     if (!writeHeaderChunks(header, out))
         return std::nullopt;
     appendPixels(compressed, settings, out);
