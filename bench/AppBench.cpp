@@ -12,7 +12,9 @@
 // command line that writes a full-screen PNG to the path added as its last argument,
 // timed by BM_OtherProgramFullScreenUntilPng, and VORLIX_BENCH_OTHER_OVERLAY_COMMAND one
 // that shows a capture overlay. VORLIX_BENCH_SOAK_CAPTURES (e.g. 1000) runs
-// the soak of that many captures, which is skipped otherwise.
+// the soak of that many captures, which is skipped otherwise. VORLIX_BENCH_PAUSE_SECONDS,
+// VORLIX_BENCH_ROUNDS and VORLIX_BENCH_REST_SECONDS set the pauses, rounds and rests of the
+// benchmarks that say so; bench/capture-side-by-side.sh runs those as the goals are measured.
 
 #include "core/formats/HistoryStore.h"
 #include "platform/ScreenSource.h"
@@ -632,15 +634,15 @@ std::optional<double> otherProgramCaptureMs(const QStringList& command, const QS
 }
 
 // The press people make most, the first after a pause, beside the press in a row:
-// Ctrl+Shift+1 until the shot's PNG is complete in the history folder, VORLIX_BENCH_PAUSE_SECONDS
-// (8 unless given: past the 5 s after which the program gives back its screen memory and
-// the trim of its heap) after anything else happened, then three times more in a row.
-// With VORLIX_BENCH_OTHER_CAPTURE_COMMAND, another program's capture takes its turn
-// before each, a pause apart too. VORLIX_BENCH_ROUNDS rounds (1 unless given); the
-// counters are medians over them: "coldMs", "warmMs" (of the captures in a row) and
-// "otherMs", their ratios, and the page faults of the program and of the X server during
-// a capture ("coldFaults", "serverColdFaults", ...). The time is that of the presses
-// after a pause.
+// Ctrl+Shift+1 until the shot's PNG is complete in the history folder,
+// VORLIX_BENCH_PAUSE_SECONDS (8 unless given: past the 5 s after which the program used to
+// give back its screen memory) after the last capture, then three times more in a row.
+// With VORLIX_BENCH_OTHER_CAPTURE_COMMAND, another program's capture takes its turn halfway
+// through each pause. VORLIX_BENCH_ROUNDS rounds (1 unless given); the counters are medians
+// over them: "coldMs", "warmMs" (of the captures in a row) and "otherMs", their ratios, and
+// the page faults of the program and of the X server during a capture ("coldFaults",
+// "serverColdFaults", ...); "firstColdMs" is the first press, after the start. The time is
+// that of the presses after a pause.
 void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
 {
     const std::chrono::milliseconds pause = secondsFrom("VORLIX_BENCH_PAUSE_SECONDS", 8);
@@ -662,8 +664,10 @@ void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
     for (auto _ : state) {
         double coldTotal = 0;
         for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer paused;
+            paused.start();
             if (!other.isEmpty()) {
-                processEventsFor(pause);
+                processEventsFor(pause / 2);
                 const std::optional<double> ms = otherProgramCaptureMs(other, otherPath);
                 if (!ms) {
                     state.SkipWithError("the other program wrote no PNG");
@@ -671,7 +675,7 @@ void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
                 }
                 others.push_back(*ms);
             }
-            processEventsFor(pause);
+            processEventsFor(std::max(pause - std::chrono::milliseconds(paused.elapsed()), std::chrono::milliseconds(0)));
             const std::optional<CaptureCost> first = hotkeyCapture(home, vorlix.process.pid());
             if (!first) {
                 state.SkipWithError("no shot in the history folder");
@@ -694,6 +698,7 @@ void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
     const double coldMs = median(cold.ms);
     const double warmMs = median(warm.ms);
     state.counters["pauseS"] = double(pause.count()) / 1000;
+    state.counters["firstColdMs"] = cold.ms.front();
     state.counters["coldMs"] = coldMs;
     state.counters["warmMs"] = warmMs;
     state.counters["coldPerWarm"] = warmMs > 0 ? coldMs / warmMs : 0;
