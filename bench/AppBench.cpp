@@ -675,7 +675,8 @@ void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
                 }
                 others.push_back(*ms);
             }
-            processEventsFor(std::max(pause - std::chrono::milliseconds(paused.elapsed()), std::chrono::milliseconds(0)));
+            processEventsFor(
+                std::max(pause - std::chrono::milliseconds(paused.elapsed()), std::chrono::milliseconds(0)));
             const std::optional<CaptureCost> first = hotkeyCapture(home, vorlix.process.pid());
             if (!first) {
                 state.SkipWithError("no shot in the history folder");

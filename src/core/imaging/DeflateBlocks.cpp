@@ -16,7 +16,8 @@ constexpr std::array<std::uint8_t, 29> lengthExtraBits{0, 0, 0, 0, 0, 0, 0, 0, 1
 constexpr std::array<std::uint8_t, 30> distanceExtraBits{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order in which a dynamic block gives the lengths of its code-length code.
-constexpr std::array<std::uint8_t, 19> codeLengthOrder{16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<std::uint8_t, 19> codeLengthOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // The stream's bits, read from any position.
 class Bits {
@@ -212,8 +213,8 @@ std::optional<LastDeflateBlock> lastDeflateBlock(const std::uint8_t* data, std::
             if (position > stream.total())
                 return std::nullopt;
         } else {
-            const bool codes =
-                type == 1 ? fixedCodes(literals, distances) : type == 2 && dynamicCodes(stream, position, literals, distances);
+            const bool codes = type == 1 ? fixedCodes(literals, distances)
+                                         : type == 2 && dynamicCodes(stream, position, literals, distances);
             if (!codes || !skipSymbols(stream, position, literals, distances))
                 return std::nullopt;
         }
