@@ -1,8 +1,8 @@
 #include "core/imaging/PngEncoder.h"
-#include "core/imaging/DeflateBlocks.h"
 #include "core/imaging/LargePageImage.h"
 
 #include <QColorSpace>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtEndian>
 
@@ -492,6 +492,43 @@ struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
+// Where the last block of a raw deflate stream starts and where its end-of-block code
+// ends, in bits from the start; nothing when the stream is not whole. zlib's inflate
+// stops at each block boundary for Z_BLOCK and tells how many bits of the last byte it
+// has not used.
+struct LastBlock {
+    std::size_t headerBit = 0;
+    std::size_t endBit = 0;
+};
+
+std::optional<LastBlock> findLastBlock(const uchar* deflated, std::size_t size)
+{
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return std::nullopt;
+    const auto end = qScopeGuard([&] { inflateEnd(&z); });
+    z.next_in = const_cast<uchar*>(deflated);
+    z.avail_in = uInt(size);
+    std::array<uchar, 1 << 16> sink;
+    LastBlock last;
+    for (;;) {
+        z.next_out = sink.data();
+        z.avail_out = uInt(sink.size());
+        const int rc = inflate(&z, Z_BLOCK);
+        if (rc != Z_OK)
+            return std::nullopt; // the final block's end is met at a boundary first
+        const bool atBoundary = z.data_type & 128;
+        if (!atBoundary)
+            continue;
+        const std::size_t position = std::size_t(z.total_in) * 8 - std::size_t(z.data_type & 63);
+        if (z.data_type & 64) {
+            last.endBit = position;
+            return last;
+        }
+        last.headerBit = position;
+    }
+}
+
 // Bytes a stream grows by when it is made to go on.
 constexpr std::size_t continuationBytes = 5;
 
@@ -500,7 +537,7 @@ constexpr std::size_t continuationBytes = 5;
 // byte boundary. Its new size, at most continuationBytes more; nothing when it is not whole.
 std::optional<std::size_t> continueStream(uchar* deflated, std::size_t size)
 {
-    const std::optional<LastDeflateBlock> last = lastDeflateBlock(deflated, size);
+    const std::optional<LastBlock> last = findLastBlock(deflated, size);
     if (!last)
         return std::nullopt;
     deflated[last->headerBit / 8] &= uchar(~(1u << (last->headerBit % 8)));
