@@ -98,6 +98,53 @@ Atoms internAtoms(xcb_connection_t* connection)
 constexpr std::size_t stripBytes = std::size_t(256) << 10;
 constexpr std::size_t stripsAhead = 4;
 
+// Fills `picture` with the pixels of `drawable` in `pixels`, 32 bits each, through GetImage
+// a strip at a time; false when the server refuses one.
+bool readInStrips(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& pixels, QImage& picture)
+{
+    uchar* const bits = picture.bits();
+    const std::size_t stride = std::size_t(picture.bytesPerLine());
+    const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
+    const int stripRows = int(std::clamp<std::size_t>(stripBytes / rowBytes, 1, std::size_t(pixels.height())));
+    struct Strip {
+        int firstRow;
+        int rows;
+        xcb_get_image_cookie_t cookie;
+    };
+    std::deque<Strip> asked;
+    int nextRow = 0;
+    const auto askNext = [&] {
+        const int rows = std::min(stripRows, pixels.height() - nextRow);
+        asked.push_back({nextRow, rows,
+                         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(pixels.x()),
+                                       std::int16_t(pixels.y() + nextRow), std::uint16_t(pixels.width()),
+                                       std::uint16_t(rows), ~0u)});
+        nextRow += rows;
+    };
+    while (nextRow < pixels.height() && asked.size() < stripsAhead)
+        askNext();
+    bool whole = true;
+    while (!asked.empty()) {
+        const Strip strip = asked.front();
+        asked.pop_front();
+        if (!whole) {
+            xcb_discard_reply(connection, strip.cookie.sequence);
+            continue;
+        }
+        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, strip.cookie, nullptr));
+        if (nextRow < pixels.height())
+            askNext();
+        if (!reply || std::size_t(xcb_get_image_data_length(reply.get())) < rowBytes * std::size_t(strip.rows)) {
+            whole = false;
+            continue;
+        }
+        const std::uint8_t* data = xcb_get_image_data(reply.get());
+        for (int y = 0; y < strip.rows; ++y)
+            std::memcpy(bits + std::size_t(strip.firstRow + y) * stride, data + std::size_t(y) * rowBytes, rowBytes);
+    }
+    return whole;
+}
+
 class X11ScreenSource final : public ScreenSource {
 public:
     X11ScreenSource(xcb_connection_t* connection, const xcb_screen_t* screen,
@@ -565,47 +612,7 @@ QImage X11ScreenSource::image(xcb_drawable_t drawable, const QRect& pixels, std:
         return {};
     if (!m_sweep.isActive())
         m_sweep.start();
-    uchar* const bits = picture.bits();
-    const std::size_t stride = std::size_t(picture.bytesPerLine());
-    const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
-    const int stripRows = int(std::clamp<std::size_t>(stripBytes / rowBytes, 1, std::size_t(pixels.height())));
-    struct Strip {
-        int firstRow;
-        int rows;
-        xcb_get_image_cookie_t cookie;
-    };
-    std::deque<Strip> asked;
-    int nextRow = 0;
-    const auto askNext = [&] {
-        const int rows = std::min(stripRows, pixels.height() - nextRow);
-        asked.push_back({nextRow, rows,
-                         xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(pixels.x()),
-                                       std::int16_t(pixels.y() + nextRow), std::uint16_t(pixels.width()),
-                                       std::uint16_t(rows), ~0u)});
-        nextRow += rows;
-    };
-    while (nextRow < pixels.height() && asked.size() < stripsAhead)
-        askNext();
-    bool whole = true;
-    while (!asked.empty()) {
-        const Strip strip = asked.front();
-        asked.pop_front();
-        if (!whole) {
-            xcb_discard_reply(m_connection, strip.cookie.sequence);
-            continue;
-        }
-        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(m_connection, strip.cookie, nullptr));
-        if (nextRow < pixels.height())
-            askNext();
-        if (!reply || std::size_t(xcb_get_image_data_length(reply.get())) < rowBytes * std::size_t(strip.rows)) {
-            whole = false;
-            continue;
-        }
-        const std::uint8_t* data = xcb_get_image_data(reply.get());
-        for (int y = 0; y < strip.rows; ++y)
-            std::memcpy(bits + std::size_t(strip.firstRow + y) * stride, data + std::size_t(y) * rowBytes, rowBytes);
-    }
-    return whole ? picture : QImage();
+    return readInStrips(m_connection, drawable, pixels, picture) ? picture : QImage();
 }
 
 } // namespace
