@@ -17,14 +17,21 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QUrl>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
 namespace {
+
+// What later starts hand over, for whoever follows the program's work:
+// QT_LOGGING_RULES="vorlix.arguments.info=true".
+Q_LOGGING_CATEGORY(argumentsLog, "vorlix.arguments", QtWarningMsg)
 
 constexpr qint64 cleanupAfterSeconds = 86'400;
 
@@ -73,14 +80,15 @@ void AppShell::start()
     connect(&m_cleanupTimer, &QTimer::timeout, this, [this] { cleanupTimerFired(); });
     m_cleanupTimer.start();
     m_updates.start();
-    // Setting up fonts, styles and the tray is work too.
-    m_heapTrimmer.workEnded();
+    // Setting up fonts, styles and the tray is work too, which nothing like it follows:
+    // the program idles in the tray with what it holds after this trim.
+    m_heapTrimmer.trimAfter(std::chrono::seconds(2));
 }
 
 void AppShell::handleArguments(const QStringList& arguments)
 {
     for (const QString& argument : arguments)
-        qInfo("Received %s", qPrintable(argument));
+        qCInfo(argumentsLog, "Received %s", qPrintable(argument));
     m_commands.documents().openURLsOrFiles(arguments);
 }
 
