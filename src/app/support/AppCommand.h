@@ -104,6 +104,15 @@ struct EnumTexts<AppCommand::Kind> {
     };
 };
 
+// A word a "vorlix:" URL names a command by; empty where a command has fewer words. A
+// plain pointer: an array of std::string_view given only in part does not evaluate at
+// compile time (GCC 12), which the checks of the rows need.
+struct URLWord {
+    const char* text = nullptr;
+
+    constexpr operator std::string_view() const { return text ? std::string_view(text) : std::string_view(); }
+};
+
 // The facts of one kind of command.
 struct CommandRow {
     AppCommand::Kind kind;
@@ -119,7 +128,7 @@ struct CommandRow {
     // The key shown after the title in every menu, and the menu bar's shortcut.
     std::optional<QKeyCombination> menuKey = {};
     // What a "vorlix:" URL names it by; "capture/" may come before a capture word.
-    std::array<const char*, 2> urlWords = {};
+    std::array<URLWord, 2> urlWords = {};
     bool isCaptureWord = false;
     // A URL capture that takes a picture without the user choosing it is confirmed first.
     bool confirmedFromURL = false;
@@ -224,14 +233,12 @@ constexpr bool urlWordsApart()
 {
     constexpr std::string_view capturePrefix = "capture/";
     for (const CommandRow& row : table)
-        for (const char* text : row.urlWords) {
-            const std::string_view word = text ? text : "";
+        for (const std::string_view word : row.urlWords) {
             for (const char c : word)
                 if (c >= 'A' && c <= 'Z')
                     return false;
             for (const CommandRow& other : table)
-                for (const char* otherText : other.urlWords) {
-                    const std::string_view otherWord = otherText ? otherText : "";
+                for (const std::string_view otherWord : other.urlWords) {
                     if (&other == &row || word.empty() || otherWord.empty())
                         continue;
                     if (word == otherWord || (other.isCaptureWord && word.starts_with(capturePrefix) &&

@@ -26,6 +26,7 @@ class QObject;
 namespace vorlix {
 
 enum class EditorCommand : std::uint8_t {
+    closeWindow,
     saveDocument,
     saveDocumentAs,
     copyImage,
@@ -85,6 +86,7 @@ constexpr QKeyCombination none{};
 
 // One row per command, in the order of the enumeration.
 inline constexpr std::array rows = std::to_array<EditorCommandRow>({
+    {.command = C::closeWindow, .title = u"Chiudi", .picture = P::xmark, .keys = {Qt::CTRL | Qt::Key_W}},
     {.command = C::saveDocument,
      .title = u"Salva progetto…",
      .picture = P::squareAndArrowDown,

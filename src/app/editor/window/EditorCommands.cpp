@@ -87,6 +87,7 @@ using A = CanvasView::EditAction;
 
 // One row per command, in the order of the enumeration.
 constexpr std::array handlers = std::to_array<EditorCommands::Handling>({
+    {.command = C::closeWindow, .run = &H::closeWindow, .validate = &H::always},
     {.command = C::saveDocument, .run = &H::saveDocument, .validate = &H::always},
     {.command = C::saveDocumentAs, .run = &H::saveDocumentAs, .validate = &H::always},
     {.command = C::copyImage, .run = &H::copyImage, .validate = &H::always},
@@ -319,6 +320,8 @@ void EditorCommands::flipVertically(const CommandArgument&)
 }
 
 // ---- The file, the history and the canvas's edits ---------------------------------------
+
+void EditorCommands::closeWindow(const CommandArgument&) { m_window.close(); }
 
 void EditorCommands::saveDocument(const CommandArgument&) { m_window.saveDocument(false); }
 

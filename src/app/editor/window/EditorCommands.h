@@ -1,6 +1,6 @@
 #pragma once
 // What the commands of an editor window do (EditorCommand.h has their titles, pictures and
-// keys): tools, rulers, adding pictures, the panel layout, numbering, turning and mirroring
+// keys): closing, tools, rulers, adding pictures, the panel layout, numbering, turning and mirroring
 // panels, the document settings, pinning, sharing, copying, exporting, saving and printing
 // the picture, the history, the canvas's clipboard and zoom. Each command has one row of
 // `handlers` with its handler and its check of whether its menu item is enabled, ticked
@@ -81,6 +81,7 @@ public:
     void addKeys(QWidget& window);
 
     // ---- Handlers
+    void closeWindow(const CommandArgument& = {});
     void saveDocument(const CommandArgument& = {});
     void saveDocumentAs(const CommandArgument& = {});
     void pageSetup(const CommandArgument& = {});

@@ -16,10 +16,10 @@ std::optional<AppCommand> command(const QUrl& url)
             parts.append(part);
     const QString joined = parts.join(u'/').toLower();
     for (const CommandRow& row : commandRows::table)
-        for (const char* word : row.urlWords) {
-            if (!word)
+        for (const std::string_view word : row.urlWords) {
+            if (word.empty())
                 continue;
-            const QString text = QString::fromLatin1(word);
+            const QString text = QString::fromLatin1(word.data(), qsizetype(word.size()));
             if (joined == text || (row.isCaptureWord && joined == u"capture/"_s + text))
                 return AppCommand(row.kind);
         }

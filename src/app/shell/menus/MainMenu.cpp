@@ -176,11 +176,20 @@ void Builder::fileMenu()
                      [recent, &host, &settings] { fillRecentProjects(*recent, host, settings); });
     fillRecentProjects(*recent, host, settings);
     m->addSeparator();
-    QPointer<QMainWindow> window = &m_window;
-    add(m, u"Chiudi"_s, Picture::xmark, QKeySequence(Qt::CTRL | Qt::Key_W), [window] {
-        if (window)
-            window->close();
-    });
+    if (m_editor) {
+        command(m, EditorCommand::closeWindow);
+    } else {
+        // Closing is the one item that acts on a window without an editor too.
+        QAction* close = commandMenuItem(EditorCommand::closeWindow, m);
+        close->setShortcut(commandKey(EditorCommand::closeWindow));
+        close->setShortcutContext(Qt::WindowShortcut);
+        QPointer<QMainWindow> window = &m_window;
+        QObject::connect(close, &QAction::triggered, m, [window] {
+            if (window)
+                window->close();
+        });
+        m->addAction(close);
+    }
     command(m, EditorCommand::saveDocument);
     command(m, EditorCommand::saveDocumentAs);
     m->addSeparator();
