@@ -1,6 +1,7 @@
-// The whole set of interface pictures drawn at 24 px, as a toolbar and the property bar
-// paint them: warm (every icon already made), into one transparent image per round.
-// Also the one-off cost of making the icons (parsing their path data).
+// The pictures of the tools, the toolbar and the property bar drawn at 24 px, as those bars
+// paint them: warm (every picture already made), into one transparent image per round. The
+// menus' pictures are drawn once into their icons, not on every paint. Also the one-off
+// cost of making the pictures (parsing their path data).
 
 #include "app/support/Picture.h"
 #include "app/support/SvgPath.h"
@@ -8,6 +9,8 @@
 
 #include <QImage>
 #include <QPainter>
+
+#include <span>
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +20,9 @@ namespace {
 
 void allIconsAt24Pixels(benchmark::State& state)
 {
-    constexpr auto pictures = allEnumerators<Picture>();
+    // The bars' pictures come first, up to the alignments.
+    const auto all = allEnumerators<Picture>();
+    const std::span<const Picture> pictures(all.begin(), std::size_t(Picture::alignRight) + 1);
     for (const Picture picture : pictures)
         drawing(picture);
     // All pictures side by side in one strip, as on a toolbar.
