@@ -101,13 +101,17 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // The confirmation is a message box titled with the program's name. Other windows of the
+    // The confirmation is a dialog titled with the program's name. Other windows of the
     // program come and go meanwhile: the last round's quick preview may show only after its
-    // shot was written, and be gone again before its name is asked.
+    // shot was written, and be gone again before its name is asked, and the tray may show
+    // the icon's window again.
     static bool isConfirmation(const QString& window)
     {
         const ToolResult name = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
-        return name.exitCode == 0 && QString::fromUtf8(name.output).trimmed() == QStringLiteral("Vorlix");
+        const ToolResult type =
+            runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        return name.exitCode == 0 && QString::fromUtf8(name.output).trimmed() == QStringLiteral("Vorlix") &&
+               type.exitCode == 0 && type.output.contains("_NET_WM_WINDOW_TYPE_DIALOG");
     }
 
     static QRect screen() { return QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT); }
