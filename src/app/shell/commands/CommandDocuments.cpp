@@ -97,15 +97,23 @@ void CommandCenter::openImageFile()
 void CommandCenter::openImageFromClipboard()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    const std::optional<PastedImage> pasted = data ? PastedImage::read(*data) : std::nullopt;
+    const auto pasted = data ? readPasted(*data) : std::nullopt;
+    // Image files copied in a file manager open as the files themselves, as "Apri file…"
+    // opens them.
+    if (const auto* files = pasted ? std::get_if<PastedFiles>(&*pasted) : nullptr) {
+        for (const QString& path : files->paths)
+            openImage(path);
+        return;
+    }
+    const PastedImage* image = pasted ? std::get_if<PastedImage>(&*pasted) : nullptr;
     const std::optional<QByteArray> png =
-        pasted ? ImageCoding::encode(pasted->image, ImageType::png, pasted->pixelsPerPoint, 0.9) : std::nullopt;
+        image ? ImageCoding::encode(image->image, ImageType::png, image->pixelsPerPoint, 0.9) : std::nullopt;
     if (!png) {
         Beeper::beep();
         return;
     }
     ShotDocument::Details details;
-    details.pixelsPerPoint = pasted->pixelsPerPoint;
+    details.pixelsPerPoint = image->pixelsPerPoint;
     details.createdAt = QDateTime::currentDateTimeUtc();
     std::unique_ptr<ProjectDocument> document = ShotDocument::make(*png, details, m_settings);
     if (!document) {
