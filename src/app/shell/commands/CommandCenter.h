@@ -74,8 +74,9 @@ public:
     // sentence of what follows (the editor or the quick preview).
     void saveToHistory(const CapturedShot& shot, const QDateTime& date, bool openedInEditor = true);
     void openHistoryEntry(const QUuid& id);
-    // Creates and opens the history folder.
-    void showHistoryFolder();
+    // Creates and opens the history folder; when no file manager answers, an alert on
+    // `window` (or on none) says so.
+    void showHistoryFolder(QWidget* window);
     // A new history folder, or back to the default one; false when it cannot be kept.
     bool setHistoryFolder(const std::optional<QString>& folder);
     void cleanUpHistory(const QDateTime& now = QDateTime::currentDateTimeUtc());
