@@ -1,7 +1,7 @@
 #pragma once
 // The program started as a child process on the test's desktop, with its folders, settings
 // and instance socket in a temporary home; what it writes to its error output is kept in a
-// log file there. For test programs that define VORLIX_EXECUTABLE.
+// log file there; and its tray menu opened. For test programs that define VORLIX_EXECUTABLE.
 
 #include "support/EventLoopWaits.h"
 #include "support/desktop/ChildProcess.h"
@@ -22,14 +22,45 @@
 
 namespace vorlix::test {
 
+// Opens the tray menu of process `pid` with the icon's right button; the menu's window once
+// it shows (the new window of the program taller than a tooltip). Keys for the menu go to
+// that window (sendKeysTo).
+inline std::optional<QString> openTrayMenu(pid_t pid)
+{
+    const TrayProbe tray;
+    const std::optional<std::uint32_t> icon = tray.embeddedIconOf(pid);
+    if (!icon)
+        return std::nullopt;
+    const std::optional<QRect> place = tray.screenRect(*icon);
+    if (!place)
+        return std::nullopt;
+    const QStringList before = visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
+    if (!movePointer(place->center().x(), place->center().y()) || !click(3))
+        return std::nullopt;
+    std::optional<QString> menu;
+    waitUntil(
+        [&] {
+            for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(pid)}))
+                if (!before.contains(window))
+                    if (const std::optional<QRect> shown = windowGeometry(window); shown && shown->height() > 100)
+                        menu = window;
+            return menu.has_value();
+        },
+        std::chrono::seconds(5));
+    return menu;
+}
+
 struct ProgramOnDesktop {
     QTemporaryDir home;
     QString logPath = home.filePath(QStringLiteral("vorlix.log"));
+    // "NAME=value" entries over the program's environment, for a test's own.
+    std::vector<std::string> extraEnvironment;
 
     std::vector<std::string> environment() const
     {
         std::vector<std::string> entries = programEnvironment(home.path());
         entries.push_back("DISPLAY=" + processDesktop().displayName().toStdString());
+        entries.insert(entries.end(), extraEnvironment.begin(), extraEnvironment.end());
         return entries;
     }
 
