@@ -67,9 +67,6 @@ public:
     // The size a page of `size` may take: its width, and its height capped by the height
     // the screen leaves under the window's title and toolbar.
     QSize pageSize(QSize size) const;
-    // The window manager's frame around the window: as it is while the window is framed;
-    // before, as it was the last time, or the style's guess at a title bar.
-    QMargins frameMargins() const;
 
     void selectTab(int index);
     int selectedTab() const;
@@ -97,6 +94,9 @@ private:
     void keepOnScreen();
     // The frame as the window manager has it now, once it has framed the window.
     std::optional<QMargins> shownFrame() const;
+    // The window manager's frame around the window: as it is while the window is framed;
+    // before, as it was the last time, or the style's guess at a title bar.
+    QMargins frameMargins() const;
     // Once the window is framed, takes a frame that differs from the one the window was
     // fitted with: fits the page again, and places the window again when it was opening.
     void takeFrame();

@@ -24,7 +24,8 @@ namespace vorlix::test {
 
 // Opens the tray menu of process `pid` with the icon's right button; the menu's window once
 // it shows (the new window of the program taller than a tooltip). Keys for the menu go to
-// that window (sendKeysTo).
+// that window (sendKeysTo). A busy desktop may lose a click: the icon is clicked again
+// while no menu shows, three times at most.
 inline std::optional<QString> openTrayMenu(pid_t pid)
 {
     const TrayProbe tray;
@@ -35,18 +36,19 @@ inline std::optional<QString> openTrayMenu(pid_t pid)
     if (!place)
         return std::nullopt;
     const QStringList before = visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
-    if (!movePointer(place->center().x(), place->center().y()) || !click(3))
-        return std::nullopt;
     std::optional<QString> menu;
-    waitUntil(
-        [&] {
-            for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(pid)}))
-                if (!before.contains(window))
-                    if (const std::optional<QRect> shown = windowGeometry(window); shown && shown->height() > 100)
-                        menu = window;
-            return menu.has_value();
-        },
-        std::chrono::seconds(5));
+    const auto menuShown = [&] {
+        for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(pid)}))
+            if (!before.contains(window))
+                if (const std::optional<QRect> shown = windowGeometry(window); shown && shown->height() > 100)
+                    menu = window;
+        return menu.has_value();
+    };
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        if (!movePointer(place->center().x(), place->center().y()) || !click(3))
+            return std::nullopt;
+        waitUntil(menuShown, std::chrono::seconds(5));
+    }
     return menu;
 }
 
