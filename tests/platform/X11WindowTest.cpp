@@ -1,15 +1,18 @@
 // Windows under a window manager and a compositing manager: the stacking order front to
 // back without our own windows, a window's own pixels where another covers it, client-side
-// shadows cut away, and the active window with its process.
+// shadows cut away, the active window with its process, and the frame the manager gives a
+// window before it is shown.
 
 #include "ForeignWindow.h"
 #include "X11Source.h"
 #include "platform/Compositing.h"
 #include "platform/ScreenSource.h"
+#include "platform/WindowFrame.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
 
 #include <QFile>
+#include <QRasterWindow>
 
 #include <gtest/gtest.h>
 
@@ -150,5 +153,21 @@ TEST(X11Window, OwnerNamesApplicationIdsAndActivationRequests)
 }
 
 } // namespace
+
+TEST(X11Window, TheFrameIsKnownBeforeTheWindowShowsAndIsTheOneItGets)
+{
+    QRasterWindow window;
+    window.setTitle(QStringLiteral("Cornice"));
+    window.setGeometry(200, 150, 300, 200);
+    const std::optional<QMargins> told = windowFrameExtents(window, 2s);
+    ASSERT_TRUE(told.has_value()) << "openbox answers _NET_REQUEST_FRAME_EXTENTS";
+    EXPECT_GT(told->top(), told->bottom()) << "a title bar";
+
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    EXPECT_TRUE(waitUntil([&] { return window.frameMargins() == *told; }))
+        << window.frameMargins().top() << " once shown, against " << told->top();
+    EXPECT_EQ(windowFrameExtents(window, 0ms), told) << "and read from the window itself";
+}
 
 TEST(X11Window, CompositingManagerIsSeenWhenItRuns) { EXPECT_TRUE(vorlix::isCompositingManagerRunning()); }

@@ -309,6 +309,34 @@ void PropertyColumn::refresh()
     m_separators[1]->setVisible(sliderShown);
 }
 
+int PropertyColumn::tallestHeight() const
+{
+    // What refresh() shows together: a crop's buttons alone; the cut-out's buttons with the
+    // slider but no colours; a drawing tool's or a selection's colours and slider. (The
+    // ruler's pin comes with a measurement, which has no style of its own.)
+    const std::vector<const QWidget*> slider{m_separators[1], m_measureValue, m_measureSlider, m_measureLabel};
+    const std::vector<const QWidget*> crop{m_optionsButton, m_applyCropButton, m_cancelCropButton};
+    std::vector<const QWidget*> cutOut{m_optionsButton};
+    cutOut.insert(cutOut.end(), m_cutOutButtons.begin(), m_cutOutButtons.end());
+    cutOut.insert(cutOut.end(), slider.begin(), slider.end());
+    std::vector<const QWidget*> drawing{m_optionsButton, m_separators[0], m_swatchStack};
+    drawing.insert(drawing.end(), slider.begin(), slider.end());
+
+    const QMargins margins = m_stack->contentsMargins();
+    const auto heightShowing = [&](const std::vector<const QWidget*>& shown) {
+        int height = margins.top() + margins.bottom() + m_stack->spacing() * int(shown.size() - 1);
+        for (const QWidget* widget : shown) {
+            // As the layout takes it: a fixed height whatever the hint; an empty label still
+            // takes a line.
+            const int hint = std::max({widget->sizeHint().height(), widget->minimumSizeHint().height(),
+                                       qobject_cast<const QLabel*>(widget) ? widget->fontMetrics().height() : 0});
+            height += std::clamp(hint, widget->minimumHeight(), widget->maximumHeight());
+        }
+        return height;
+    };
+    return std::max({heightShowing(crop), heightShowing(cutOut), heightShowing(drawing)});
+}
+
 // A title wider than the column steps down to the caption size before it is cut.
 void PropertyColumn::showMeasureTitle(const QString& title, double pixels)
 {

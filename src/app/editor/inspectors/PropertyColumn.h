@@ -43,6 +43,9 @@ public:
 
     // Brings every part of the column in line with the canvas and the property bar.
     void refresh();
+    // The height the column needs when it shows the most at once, whatever it shows now:
+    // the cut-out's buttons with the slider, or the swatches with the slider.
+    int tallestHeight() const;
     // Opens the property bar in the popover; a beep when the bar has nothing to show.
     void showOptions();
     // Swatches anew from the palette setting.

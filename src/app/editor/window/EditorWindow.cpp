@@ -7,6 +7,7 @@
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/inspectors/RadialColorMenu.h"
 #include "app/editor/window/CanvasBadge.h"
+#include "app/editor/window/ColumnScroller.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorHost.h"
 #include "app/editor/window/EditorToolbar.h"
@@ -19,9 +20,9 @@
 #include "app/support/Termination.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
+#include "platform/WindowFrame.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QMenuBar>
@@ -86,7 +87,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     grid->addWidget(m_canvas, 1, 1);
     m_propertyBar = new PropertyBar(*m_canvas, settings, content);
     m_column = new PropertyColumn(*m_canvas, m_propertyBar, settings, content);
-    grid->addWidget(m_column, 0, 2, 2, 1);
+    grid->addWidget(new ColumnScroller(m_column, content), 0, 2, 2, 1);
     setCentralWidget(content);
     m_sizeBadge = new SizeBadge(content);
     m_unsavedBadge = new UnsavedBadge(content);
@@ -309,10 +310,8 @@ void EditorWindow::showEvent(QShowEvent* event)
     // Once more when the window has its final width.
     QPointer<EditorWindow> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) {
+        if (self)
             self->fitToolbar();
-            self->keepColumnWhole();
-        }
     });
     m_canvas->setFocus();
 }
@@ -355,14 +354,14 @@ void EditorWindow::toolbarLabelsChanged()
 
 QMargins EditorWindow::windowFrameMargins() const
 {
-    if (const QWindow* handle = windowHandle(); handle && handle->isExposed())
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return {};
+    if (handle->isExposed())
         return handle->frameMargins();
-    // Not yet framed: another of the program's windows shows what the window manager adds.
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != this && other->isVisible() && other->windowHandle() && other->windowHandle()->isExposed() &&
-            !other->windowFlags().testFlag(Qt::FramelessWindowHint) && other->windowType() == Qt::Window)
-            return other->windowHandle()->frameMargins();
-    return {};
+    // Not yet framed: the window manager tells the frame it will give this window; one that
+    // does not say is measured once the window shows.
+    return windowFrameExtents(*handle, std::chrono::milliseconds(200)).value_or(QMargins());
 }
 
 QSize EditorWindow::chromeAroundCanvas()
@@ -383,18 +382,17 @@ void EditorWindow::sizeWindowToFitCanvas()
     const Rect bounds = canvasBounds(m_document->model());
     const QSizeF canvas = bounds.isNull() ? QSizeF() : QSizeF(bounds.size.width, bounds.size.height);
     m_sizedWithFrame = windowFrameMargins();
-    const QSize frame(m_sizedWithFrame.left() + m_sizedWithFrame.right(),
-                      m_sizedWithFrame.top() + m_sizedWithFrame.bottom());
+    const QSize frame = QSize(0, 0).grownBy(m_sizedWithFrame);
     const QSize around = chromeAroundCanvas();
+    // The column stands beside the rulers and the viewport.
+    const int columnHeight =
+        m_column->tallestHeight() - (centralWidget()->height() - m_canvas->contentsRect().height());
     const double preferred =
         EditorWindowSizing::preferredWidth(m_toolbar->windowWidth(m_toolbar->allToolsWidth())) + frame.width();
-    const EditorWindowSizing::Opening opening =
-        EditorWindowSizing::opening(QRectF(screen->availableGeometry()), QSizeF(around + frame), canvas, preferred);
+    const EditorWindowSizing::Opening opening = EditorWindowSizing::opening(
+        QRectF(screen->availableGeometry()), QSizeF(around + frame), canvas, preferred, columnHeight);
     const QSize content(int(std::ceil(opening.contentSize.width())), int(std::ceil(opening.contentSize.height())));
-    resize(content + around);
-    const QRect available = screen->availableGeometry();
-    move(available.x() + (available.width() - width() - frame.width()) / 2,
-         available.y() + (available.height() - height() - frame.height()) / 2);
+    setGeometry(EditorWindowSizing::centred(screen->availableGeometry(), content + around, m_sizedWithFrame));
     setZoom(opening.magnification);
 }
 
@@ -445,26 +443,11 @@ void EditorWindow::canvasStateChanged()
 {
     m_toolbar->setActiveTool(m_canvas->tool());
     m_column->refresh();
-    keepColumnWhole();
     updateRulers();
     const DocumentModel& model = m_document->model();
     const Rect bounds = canvasBounds(model);
     const double pixelsPerPoint = Exporter::pixelsPerPoint(model, ProjectDocument::pictureOptions());
     m_sizeBadge->showSize(bounds.isNull() ? QSizeF() : QSizeF(bounds.size.width, bounds.size.height) * pixelsPerPoint);
-}
-
-// The column's buttons, swatches and slider never squeeze into one another: the window
-// is at least as high as they need under its menu bar and toolbar as they show, and grows
-// when the column gains a row of buttons.
-void EditorWindow::keepColumnWhole()
-{
-    if (!isVisible())
-        return;
-    const int chrome = height() - centralWidget()->height();
-    const int needed =
-        std::max(int(EditorWindowSizing::minimumHeight), chrome + centralWidget()->minimumSizeHint().height());
-    if (minimumHeight() != needed)
-        setMinimumHeight(needed);
 }
 
 void EditorWindow::updateTitle()

@@ -83,15 +83,13 @@ private:
     // What the window puts around the canvas's viewport in its own area: the menu bar, the
     // tool bar, the rulers, the property column, the scroll view's frame.
     QSize chromeAroundCanvas();
-    // What the window manager puts around the window, or around another of the program's
-    // windows while this one is not yet framed.
+    // What the window manager puts around the window, or will put once it is mapped.
     QMargins windowFrameMargins() const;
     // Each setting of the toolbar labels reaches every open window at once.
     void toolbarLabelsChanged();
     // A badge fades while the pointer is over it; nothing when the pointer left the canvas.
     void hoverBadges(std::optional<QPointF> viewportPosition);
     void canvasStateChanged();
-    void keepColumnWhole();
     void updateTitle();
     void updateRulers();
     void placeBadges();

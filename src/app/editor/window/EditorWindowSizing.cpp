@@ -20,7 +20,7 @@ double EditorZoom::toFit(QSizeF canvas, QSizeF visible)
 }
 
 EditorWindowSizing::Opening EditorWindowSizing::opening(const QRectF& available, QSizeF chrome, QSizeF canvas,
-                                                        double preferredWidth)
+                                                        double preferredWidth, double columnHeight)
 {
     const QRectF area = available.adjusted(screenMargin, screenMargin, -screenMargin, -screenMargin);
     double magnification = 1;
@@ -31,8 +31,17 @@ EditorWindowSizing::Opening EditorWindowSizing::opening(const QRectF& available,
     const double width =
         std::min(area.width() - chrome.width(),
                  std::max(preferredWidth - chrome.width(), canvas.width() * magnification + canvasMargin));
-    const double height = std::max(canvas.height() * magnification, minimumContentHeight);
+    const double column = std::min(columnHeight, area.height() - chrome.height());
+    const double height = std::max({canvas.height() * magnification, minimumContentHeight, column});
     return {QSizeF(width, height), magnification};
+}
+
+QRect EditorWindowSizing::centred(const QRect& available, QSize size, const QMargins& frame)
+{
+    const QSize framed = size.grownBy(frame);
+    const QPoint corner(available.x() + std::max(0, (available.width() - framed.width()) / 2),
+                        available.y() + std::max(0, (available.height() - framed.height()) / 2));
+    return QRect(corner + QPoint(frame.left(), frame.top()), size);
 }
 
 double EditorWindowSizing::preferredWidth(double toolbarWindowWidth)

@@ -4,6 +4,8 @@
 // toolbar asks for, and the magnification of each zoom command. Sizes are in points
 // (logical pixels); magnification 1 shows one canvas point per screen point.
 
+#include <QMargins>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
@@ -45,7 +47,14 @@ struct EditorWindowSizing {
     // with 56 points beside it, in a window at least `preferredWidth` wide and a viewport
     // at least 300 points high. `chrome` is all the window puts around the viewport: the
     // window manager's frame, the menu and tool bars, the rulers, the property column.
-    static Opening opening(const QRectF& available, QSizeF chrome, QSizeF canvas, double preferredWidth);
+    // `columnHeight` is the viewport height beside which the property column shows all it
+    // can at once; the viewport is given that height as far as the screen has room.
+    static Opening opening(const QRectF& available, QSizeF chrome, QSizeF canvas, double preferredWidth,
+                           double columnHeight = 0);
+
+    // The place of a window of `size` whose frame, `frame` around it, is centred in
+    // `available`; a frame larger than that keeps its top-left corner in it, title bar in view.
+    static QRect centred(const QRect& available, QSize size, const QMargins& frame);
 
     // The width the window wants so that every tool shows: at least 900.
     static double preferredWidth(double toolbarWindowWidth);

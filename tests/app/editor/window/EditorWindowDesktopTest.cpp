@@ -1,8 +1,10 @@
 // The editor window on a real desktop with a window manager, driven through xdotool: a
 // project package opens in a window sized to it, keys zoom, a narrow window sends tools to
 // "Altri", Ctrl+S saves, closing an edited document asks first, shapes drawn with the
-// pointer survive undo and a save as they should, undo while typing undoes the typing, and
-// a picture cropped and cut out with the pointer and keys keeps exactly the pixels chosen.
+// pointer survive undo and a save as they should, undo while typing undoes the typing,
+// a picture cropped and cut out with the pointer and keys keeps exactly the pixels chosen,
+// and choosing tools, selecting objects and starting sessions never move the window or
+// the picture.
 
 #include "app/editor/canvas/CanvasState.h"
 #include "app/editor/canvas/CanvasView.h"
@@ -10,6 +12,7 @@
 #include "app/editor/inspectors/ColumnButton.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/PropertyColumn.h"
+#include "app/editor/tools/Tool.h"
 #include "app/editor/window/CanvasBadge.h"
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindow.h"
@@ -446,6 +449,98 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
             wrong += pocket ? qAlpha(got) != 0 : got != expected;
         }
     EXPECT_EQ(wrong, 0) << "the square stays opaque and its pockets are transparent";
+}
+
+TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeitherTheWindowNorThePicture)
+{
+    picture = QImage(650, 325, QImage::Format_RGB32);
+    picture.fill(QColor(200, 60, 40));
+    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    EditorWindow& w = *window;
+    CanvasView& canvas = w.canvas();
+    // One object of each kind, side by side on the picture.
+    std::vector<std::pair<AnnotationKind, QUuid>> objects;
+    w.document().editor().perform("Aggiungi", [&](DocumentModel& model) {
+        for (const auto& [kind, name] : EnumTexts<AnnotationKind>::table) {
+            const double x = 10 + 40 * double(objects.size());
+            const Annotation object = Annotation::make(QUuid::createUuid(), kind, {{x, 40}, {x + 30, 90}},
+                                                       isTextual(kind) ? QStringLiteral("Ciao") : QString());
+            objects.emplace_back(kind, object.id);
+            model.panels.front().annotations.push_back(object);
+        }
+    });
+    // Every part the column shows is wholly in view, none cut by the window's edge.
+    const auto columnWhole = [&] {
+        for (const QWidget* part : w.column().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible() && part->visibleRegion().boundingRect() != part->rect())
+                return false;
+        return true;
+    };
+
+    struct Place {
+        QRect frame;
+        QRect client;
+        QPoint picture; // the picture's top-left corner on the screen
+        bool operator==(const Place&) const = default;
+    };
+    const auto place = [&] { return Place{w.frameGeometry(), w.geometry(), onScreen(w, 0, 0)}; };
+    // Once the window manager has placed it and it stays.
+    Place opened;
+    ASSERT_TRUE(waitUntil([&] {
+        const Place before = place();
+        processEventsFor(100ms);
+        opened = place();
+        return opened == before;
+    }));
+    // The rulers the ruler tool shows take their room from the view: only the window stays.
+    const auto text = [](QRect r) {
+        return QString("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    const auto expectStill = [&](const QString& what, bool withRulers = false) {
+        processEventsFor(80ms);
+        const Place now = place();
+        EXPECT_EQ(now.frame, opened.frame) << what.toStdString() << ": " << text(now.frame).toStdString();
+        EXPECT_EQ(now.client, opened.client) << what.toStdString() << ": " << text(now.client).toStdString();
+        if (!withRulers) {
+            EXPECT_EQ(now.picture, opened.picture)
+                << what.toStdString() << ": " << now.picture.x() << ", " << now.picture.y();
+        }
+        EXPECT_TRUE(columnWhole()) << what.toStdString();
+    };
+
+    // As the person of the report did: Freccia by its key.
+    ASSERT_TRUE(sendKeys("a"));
+    ASSERT_TRUE(waitUntil([&] { return canvas.tool() == Tool::arrow; }));
+    expectStill("a");
+    for (const Tool tool : allTools()) {
+        canvas.setTool(tool);
+        expectStill(rawValue(tool), tool == Tool::ruler);
+    }
+    canvas.setTool(Tool::select);
+    for (const auto& [kind, id] : objects) {
+        canvas.setSelection({id});
+        expectStill(displayName(kind));
+    }
+    canvas.setSelection({});
+    canvas.setSelectedPanel(w.document().model().panels.front().id);
+    expectStill("panel");
+    canvas.setSelectedPanel(std::nullopt);
+
+    // The sessions that add buttons to the column.
+    canvas.setTool(Tool::ruler);
+    canvas.setMeasurement(Measurement{{20, 200}, {400, 200}});
+    ASSERT_TRUE(waitUntil([&] { return w.column().pinMeasureButton()->isVisible(); }));
+    expectStill("measurement", true);
+    canvas.setTool(Tool::cutOut);
+    canvas.beginCutOut(Rect(100, 100, 200, 150));
+    ASSERT_TRUE(waitUntil([&] { return w.column().cutOutButtons().front()->isVisible(); }));
+    expectStill("cut-out");
+    canvas.setTool(Tool::crop);
+    ASSERT_TRUE(waitUntil([&] { return w.column().applyCropButton()->isVisible(); }));
+    expectStill("crop");
+    ASSERT_TRUE(sendKeys("Escape"));
+    ASSERT_NE(startTyping(w, 300, 250), nullptr);
+    expectStill("typing");
 }
 
 // Pixels far enough from grey to count as colour.

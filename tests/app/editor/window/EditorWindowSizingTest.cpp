@@ -27,6 +27,56 @@ TEST(EditorWindowSizing, LargeCanvasShrinksToTheScreenLessItsMarginsButNotBelowT
     EXPECT_EQ(huge.contentSize.width(), 1860) << "never wider than the screen allows";
 }
 
+TEST(EditorWindowSizing, TheViewportMakesRoomForTheTallestColumnAsFarAsTheScreenAllows)
+{
+    struct Case {
+        const char* name;
+        QRectF available;
+        QSizeF canvas;
+        double column;
+        double height;
+    };
+    // The chrome is 80 high: the area less its margins and the chrome leaves 940 on 1080
+    // lines and 628 on 768.
+    const Case cases[] = {
+        {"a low picture grows to the column", QRectF(0, 0, 1920, 1080), QSizeF(650, 325), 560, 560},
+        {"a tall picture needs no more", QRectF(0, 0, 1920, 1080), QSizeF(650, 700), 560, 700},
+        {"a short screen caps the column", QRectF(0, 0, 1366, 768), QSizeF(650, 325), 700, 628},
+        {"but never the floor", QRectF(0, 0, 800, 400), QSizeF(650, 100), 700, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EditorWindowSizing::Opening opening =
+            EditorWindowSizing::opening(c.available, QSizeF(0, 80), c.canvas, 900, c.column);
+        EXPECT_DOUBLE_EQ(opening.contentSize.height(), c.height);
+    }
+}
+
+TEST(EditorWindowSizing, TheFrameNotTheClientIsCentred)
+{
+    struct Case {
+        const char* name;
+        QRect available;
+        QSize size;
+        QMargins frame;
+        QRect placed;
+    };
+    const Case cases[] = {
+        // The frame, 1414 × 427, has its centre at the screen's: (253 + 707, 326 + 213.5).
+        {"title bar and borders", QRect(0, 0, 1920, 1080), QSize(1412, 406), QMargins(1, 20, 1, 1),
+         QRect(254, 346, 1412, 406)},
+        {"no frame", QRect(0, 0, 1920, 1080), QSize(1000, 600), QMargins(), QRect(460, 240, 1000, 600)},
+        {"a panel above", QRect(0, 30, 1366, 738), QSize(900, 500), QMargins(2, 24, 2, 2),
+         QRect(231 + 2, 30 + 106 + 24, 900, 500)},
+        {"larger than the area keeps its title bar in view", QRect(0, 0, 800, 600), QSize(900, 700),
+         QMargins(1, 20, 1, 1), QRect(1, 20, 900, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EditorWindowSizing::centred(c.available, c.size, c.frame), c.placed);
+    }
+}
+
 TEST(EditorZoom, StepsAreClampedAndFitCanEnlarge)
 {
     struct Case {

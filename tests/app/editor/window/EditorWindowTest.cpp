@@ -193,7 +193,8 @@ TEST_F(EditorWindowTest, ADocumentOpensWithItsWholeCanvasInViewWhenTheScreenHasR
 
         EXPECT_FALSE(canvas.horizontalScrollBar()->isVisible() || canvas.verticalScrollBar()->isVisible());
         EXPECT_TRUE(canvas.visibleRect().contains(bounds)) << "the whole canvas shows";
-        EXPECT_EQ(viewport.height(), std::max(int(std::ceil(bounds.height() * m)), 300));
+        EXPECT_GE(viewport.height(), std::max(int(std::ceil(bounds.height() * m)), 300))
+            << "higher still where the property column needs it";
         EXPECT_GE(viewport.width(), bounds.width() * m + 56) << "with room beside it";
         const QRect area = window.screen()->availableGeometry().adjusted(30, 30, -30, -30);
         EXPECT_TRUE(area.contains(window.frameGeometry()))

@@ -3,7 +3,8 @@
 // history folder, followed by the quick preview or the editor as the settings say;
 // later starts handing over files: images good or broken, projects, and files that are
 // neither, which are refused and never run, and many that are missing, told in one alert;
-// a project opened tidying what a cut-off save left; pinning the editor's picture.
+// a project opened tidying what a cut-off save left; pinning the editor's picture; editors
+// opened one after another, each centred in its frame with its whole picture in view.
 // Each test has its own settings, folders and socket in a temporary folder.
 
 #include "app/shell/startup/VorlixInUse.h"
@@ -11,10 +12,64 @@
 #include "core/formats/ProjectPackageReader.h"
 #include "support/FaultyFileSystem.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 using namespace vorlix;
 using namespace vorlix::test;
+
+namespace {
+
+// A number xwininfo or xprop prints after `label`.
+std::optional<int> numberAfter(const QString& text, const QString& label)
+{
+    const qsizetype at = text.indexOf(label);
+    if (at < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.mid(at + label.size()).section(u'\n', 0, 0).trimmed().toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// A managed window's frame as the X server has it: the client's place on the screen grown
+// by the frame the window manager reports.
+std::optional<QRect> frameOnScreen(const QString& window)
+{
+    const QString client =
+        QString::fromLatin1(runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).output);
+    const QStringList extents =
+        QString::fromLatin1(
+            runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
+                .output)
+            .section(u'=', 1)
+            .split(u',');
+    const std::optional<int> x = numberAfter(client, QStringLiteral("Absolute upper-left X:"));
+    const std::optional<int> y = numberAfter(client, QStringLiteral("Absolute upper-left Y:"));
+    const std::optional<int> width = numberAfter(client, QStringLiteral("Width:"));
+    const std::optional<int> height = numberAfter(client, QStringLiteral("Height:"));
+    if (!x || !y || !width || !height || extents.size() != 4)
+        return std::nullopt;
+    const QMargins frame(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+                         extents[3].trimmed().toInt());
+    return QRect(*x, *y, *width, *height).marginsAdded(frame);
+}
+
+// Where the screen shows pixels of `colour` (within a small tolerance), as one rectangle.
+QRect shownInColour(const QImage& screen, QColor colour)
+{
+    QRect found;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 16 && std::abs(c.green() - colour.green()) < 16 &&
+                std::abs(c.blue() - colour.blue()) < 16)
+                found |= QRect(x, y, 1, 1);
+        }
+    return found;
+}
+
+} // namespace
 
 TEST_F(VorlixInUse, TheAreaHotKeyTakesTheDraggedPartOfAWindowAndShowsTheQuickPreview)
 {
@@ -288,5 +343,67 @@ TEST_F(VorlixInUse, ALaterStartNamingManyMissingFilesShowsOneAlert)
     ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }, 10s)) << log().data();
     processEventsFor(1s);
     EXPECT_EQ(alerts().size(), 1);
+    EXPECT_TRUE(app.isRunning());
+}
+
+TEST_F(VorlixInUse, EditorsOpenedOneAfterAnotherAreCentredInTheirFramesWithTheirWholePictureInView)
+{
+    ChildProcess app = startFirst();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QStringList editors;
+    for (const QSize size : {QSize(1000, 700), QSize(800, 500), QSize(300, 52), QSize(650, 325)}) {
+        SCOPED_TRACE(size.width());
+        const QString file = files.filePath(QStringLiteral("quadranti-%1.png").arg(size.width()));
+        ASSERT_TRUE(FixtureWindow::quadrants(size).save(file));
+        startLater({file});
+        QString editor;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QString& window : visibleWindows({QStringLiteral("--name"), editorTitlePattern}))
+                    if (!editors.contains(window))
+                        editor = window;
+                return !editor.isEmpty();
+            },
+            10s))
+            << log().data();
+        editors << editor;
+        // Until the window manager has placed it and it stays.
+        std::optional<QRect> frame;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<QRect> before = frame;
+                processEventsFor(150ms);
+                frame = frameOnScreen(editor);
+                return frame && frame == before;
+            },
+            10s));
+        EXPECT_LE(std::abs(frame->x() + frame->width() / 2.0 - (area.x() + area.width() / 2.0)), 2) << frame->x();
+        EXPECT_LE(std::abs(frame->y() + frame->height() / 2.0 - (area.y() + area.height() / 2.0)), 2) << frame->y();
+        EXPECT_TRUE(area.contains(*frame)) << "the frame, title bar and edges, is on the screen";
+
+        // The four quadrants show whole in the window: the left ones as wide, the top ones as
+        // high, the whole as the picture's proportions.
+        const QRect shown = frame->intersected(QGuiApplication::primaryScreen()->geometry());
+        QRect red, green, blue;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QImage screen = QGuiApplication::primaryScreen()
+                                          ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+                                          .toImage();
+                red = shownInColour(screen, Qt::red);
+                green = shownInColour(screen, Qt::green);
+                blue = shownInColour(screen, Qt::blue);
+                return !red.isEmpty() && !green.isEmpty() && !blue.isEmpty();
+            },
+            5s))
+            << "the picture is drawn";
+        EXPECT_LE(std::abs(red.width() - blue.width()), 1);
+        EXPECT_LE(std::abs(red.height() - green.height()), 1);
+        EXPECT_LE(std::abs(blue.height() - (size.height() - size.height() / 2) * red.height() / (size.height() / 2.0)),
+                  2)
+            << "the bottom rows show";
+        const QRect whole = red | green | blue;
+        EXPECT_NEAR(double(whole.width()) / whole.height(), double(size.width()) / size.height(), 0.05);
+    }
     EXPECT_TRUE(app.isRunning());
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The frame a window manager puts around a top-level window (its title bar and borders),
+// known before the window is first shown, so that the window can be sized and placed
+// with its frame in view from the start. Sessions other than X11 answer nothing.
+
+#include <QMargins>
+
+#include <chrono>
+#include <optional>
+
+class QWindow;
+
+namespace vorlix {
+
+// The frame around `window` on each side. X11: the window's _NET_FRAME_EXTENTS; for a window
+// not yet mapped, asked of the window manager with _NET_REQUEST_FRAME_EXTENTS and awaited for
+// at most `timeout`. Nothing when no window manager runs, it does not offer the request, or
+// it does not answer in time; then the frame is known once the window shows.
+std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::milliseconds timeout);
+
+} // namespace vorlix

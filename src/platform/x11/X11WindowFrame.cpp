@@ -1,0 +1,87 @@
+#include "platform/WindowFrame.h"
+#include "platform/x11/X11Connection.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
+
+#include <cstring>
+
+namespace vorlix {
+
+namespace {
+
+// _NET_FRAME_EXTENTS: left, right, top, bottom, as CARD32.
+std::optional<QMargins> frameExtentsProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents)
+{
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4 * 4)
+        return std::nullopt;
+    const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+}
+
+xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window)
+{
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    return geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Whether the running window manager lists `atom` among what it supports (_NET_SUPPORTED).
+bool windowManagerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
+{
+    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
+    // Long enough for any window manager's list.
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        if (atoms[i] == atom)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::milliseconds timeout)
+{
+    xcb_connection_t* c = qtX11Connection();
+    if (!c)
+        return std::nullopt;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    if (const std::optional<QMargins> known = frameExtentsProperty(c, id, extents))
+        return known;
+    const xcb_window_t root = rootOf(c, id);
+    const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (root == XCB_WINDOW_NONE || request == XCB_ATOM_NONE || !windowManagerSupports(c, root, request))
+        return std::nullopt;
+
+    // The window manager answers by setting the property on the window, from the window's
+    // type and hints as they stand now.
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = request;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < timeout.count()) {
+        if (const std::optional<QMargins> answered = frameExtentsProperty(c, id, extents))
+            return answered;
+        QThread::msleep(2);
+    }
+    return std::nullopt;
+}
+
+} // namespace vorlix
