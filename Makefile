@@ -32,13 +32,21 @@ FUZZ_QUICK_TIMEOUT ?= 10
 FUZZ_JOBS ?= $(shell n=$$(nproc); echo $$((n < 4 ? n : 4)))
 FUZZ_TARGETS ?= document clipboard forwarded_arguments history_png image package svg_path
 
-.PHONY: deps configure build run install test test-desktop screenshots bench format test-sanitize fuzz-build fuzz fuzz-quick fuzz-seeds clean
+.PHONY: deps configure build run install uninstall test test-desktop screenshots bench format test-sanitize fuzz-build fuzz fuzz-quick fuzz-seeds clean
+
+# The Debian packages a target needs (scripts/install-deps): those for building and running,
+# and for the tests, benchmarks, sanitizer and fuzz runs theirs as well, which also has the
+# build make the tests.
+DEPS_SETS := build
+TESTS_FLAG :=
+test test-desktop screenshots bench test-sanitize fuzz-build fuzz fuzz-quick fuzz-seeds: DEPS_SETS := build test
+test test-desktop screenshots bench: TESTS_FLAG := -DVORLIX_BUILD_TESTS=ON
 
 deps:
-	./scripts/install-deps
+	./scripts/install-deps $(DEPS_SETS)
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(UNITY_FLAGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TESTS_FLAG) $(UNITY_FLAGS) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -49,15 +57,16 @@ run: build
 	@test -n "$$DISPLAY" || { echo "make run needs a desktop session (DISPLAY is not set)." >&2; exit 2; }
 	$(BUILD_DIR)/src/vorlix
 
-# Installs the program, its desktop entry, icon and project file type under PREFIX (the
-# user's ~/.local unless given) and tells the desktop: `xdg-open vorlix://capture/area`
-# then reaches the running program.
+# Installs the program (stripped), its desktop entry, icon and project file type under
+# PREFIX (the user's ~/.local unless given) and tells the desktop: `xdg-open
+# vorlix://capture/area` then reaches the running program. `make uninstall` with the same
+# PREFIX takes all of it away again.
 PREFIX ?= $(HOME)/.local
 install: build
-	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
-	-command -v update-mime-database >/dev/null && update-mime-database "$(PREFIX)/share/mime"
-	-command -v update-desktop-database >/dev/null && update-desktop-database -q "$(PREFIX)/share/applications"
-	-command -v xdg-mime >/dev/null && xdg-mime default org.vorlix.Vorlix.desktop x-scheme-handler/vorlix
+	./scripts/install-program "$(BUILD_DIR)" "$(PREFIX)"
+
+uninstall:
+	./scripts/uninstall-program "$(PREFIX)"
 
 test: build
 	cd $(BUILD_DIR) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
@@ -90,7 +99,7 @@ SANITIZER_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" $(U
 # The core libraries and their tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DVORLIX_SANITIZE=ON $(SANITIZER_BUILD_FLAGS) $(CMAKE_FLAGS)
+		-DVORLIX_SANITIZE=ON -DVORLIX_BUILD_TESTS=ON $(SANITIZER_BUILD_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD_DIR) --target core_tests -j $(JOBS)
 	cd $(SANITIZE_BUILD_DIR) && $(SANITIZE_ENV) $(TEST_ENV) \
 		ctest -L '^core$$' --output-on-failure -j $(JOBS)

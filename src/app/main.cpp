@@ -4,38 +4,23 @@
 
 #include "app/shell/startup/AppShell.h"
 #include "app/shell/startup/ForwardedArguments.h"
+#include "app/shell/startup/NoTrayNotice.h"
 #include "app/shell/startup/SingleInstance.h"
 #include "app/support/HeapTrimmer.h"
+#include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
 using namespace vorlix;
-using namespace Qt::StringLiterals;
-
-namespace {
-
-// Whether the command line holds an option, which only Qt takes.
-bool holdsOptions(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] == '-')
-            return true;
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,11 +31,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     // A later start only hands its arguments to the running instance. It does so before it
     // sets up any of the interface, which would take most of its time, so that what it asks
-    // for (a capture to confirm, a file) shows at once. Options for Qt itself ("-platform
-    // offscreen") are taken out of the arguments by the application first.
-    std::unique_ptr<QApplication> app;
-    if (holdsOptions(argc, argv))
-        app = std::make_unique<QApplication>(argc, argv);
+    // for (a capture to confirm, a file) shows at once. Every argument is a file or a URL:
+    // the `vorlix` command has taken the options, and Qt is given none.
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);
@@ -60,20 +42,15 @@ int main(int argc, char** argv)
     case SingleInstance::Role::forwarded:
         return 0;
     case SingleInstance::Role::failed:
-        std::fprintf(stderr, "vorlix: the running instance could not be reached, nor could this one start\n");
+        std::fprintf(stderr, "vorlix: impossibile raggiungere Vorlix già in esecuzione, né avviarlo\n");
         return 1;
     case SingleInstance::Role::running:
         break;
     }
-    if (!app)
-        app = std::make_unique<QApplication>(argc, argv);
+    int qtArgumentCount = 1;
+    QApplication app(qtArgumentCount, argv);
     AppShell::setApplicationIdentity();
-
-    // Qt's own texts (file dialogs, standard buttons) in the language of the interface.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Italian, QLocale::Italy), u"qtbase"_s, u"_"_s,
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app->installTranslator(&qtTexts);
+    installQtTexts(app);
 
     const std::unique_ptr<ScreenSource> screens = makePlatformScreenSource();
     AppShell shell(Settings::shared(), *screens, HotkeyCenter::shared());
@@ -81,11 +58,13 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &AppShell::handleArguments);
     instance.receive();
     shell.start();
+    NoTrayNotice noTray(Settings::shared());
+    noTray.start();
     // The first capture's buffers, paid for once the tray icon is up: the display server,
     // busy filling them for a 5K screen for about 0.2 s, would hold up its embedding.
     QTimer::singleShot(std::chrono::seconds(1), &shell, [&shell] { shell.captureService().prepare(); });
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &shell, [&shell, arguments] { shell.handleArguments(arguments); });
     // The shell, with its windows, goes before the application and the screen source.
-    return app->exec();
+    return app.exec();
 }

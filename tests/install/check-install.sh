@@ -1,31 +1,84 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix, as `make install` does, and checks what the
-# desktop reads there: a valid desktop entry that takes the URL scheme, image files and
-# projects, its icon, the project file type, and the program with its helpers.
-# Arguments: the build folder and the project extension.
+# Installs the build as `make install` does (scripts/install-program) into a private home,
+# with a picture viewer of the "system" as the default for pictures, and checks what the
+# desktop reads there: a desktop entry that validates without a hint, runs the installed
+# command by its absolute path (quoted where the path needs it) and takes the URL scheme and
+# projects but no pictures; the picture defaults unchanged, Vorlix the default for its own
+# types; the icon, the project file type, and the program with its helpers, stripped.
+# Then uninstalls it as `make uninstall` does and checks that the home is as it was.
+# Arguments: the source folder, the build folder and the project extension.
 set -euo pipefail
-build=$1
-extension=$2
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+source=$1
+build=$2
+extension=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "$*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+home=$scratch/home
+system=$scratch/system
+mkdir -p "$home/.config" "$system/applications"
+printf '[Default Applications]\ntext/plain=viewer.desktop\n' >"$home/.config/mimeapps.list"
+printf '[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %%f\nMimeType=image/png;image/jpeg;\n' \
+    >"$system/applications/viewer.desktop"
+update-desktop-database -q "$system/applications"
+# Only this environment: xdg-mime answers as on a desktop it knows nothing special of.
+in_home() {
+    env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_DATA_DIRS="$system" "$@"
+}
+default_for() { in_home xdg-mime query default "$1"; }
+snapshot() { (cd "$home" && find . -printf '%p %y\n' | sort && find . -type f -exec sha1sum {} + | sort); }
+
+before=$(snapshot)
+[[ "$(default_for image/png)" == viewer.desktop ]] || fail "the fixture's viewer is not the default for pictures"
+
+prefix=$home/.local
+in_home "$source/scripts/install-program" "$build" "$prefix" >/dev/null
+
 entry=$prefix/share/applications/org.vorlix.Vorlix.desktop
-desktop-file-validate "$entry"
+hints=$(desktop-file-validate "$entry")
+[[ -z "$hints" ]] || fail "desktop-file-validate: $hints"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[[ "$exec_line" == "$prefix/bin/vorlix %U" ]] || fail "the entry runs $exec_line, not $prefix/bin/vorlix"
 mimetypes=$(sed -n 's/^MimeType=//p' "$entry")
-for type in x-scheme-handler/vorlix application/x-vorlix-project image/png image/jpeg image/heic image/tiff; do
-    [[ ";$mimetypes" == *";$type;"* ]] || { echo "the desktop entry does not take $type" >&2; exit 1; }
+for type in x-scheme-handler/vorlix application/x-vorlix-project; do
+    [[ ";$mimetypes" == *";$type;"* ]] || fail "the desktop entry does not take $type"
+    [[ "$(default_for "$type")" == org.vorlix.Vorlix.desktop ]] || fail "Vorlix is not the default for $type"
 done
+[[ "$mimetypes" != *image/* ]] || fail "the desktop entry takes pictures: $mimetypes"
+for type in image/png image/jpeg; do
+    [[ "$(default_for "$type")" == viewer.desktop ]] || fail "the install took the default for $type"
+done
+# A prefix with characters that the Exec key must quote.
+odd_prefix="$scratch/a \"b\" \$c 100%"
+cmake -DCMAKE_INSTALL_PREFIX="$odd_prefix" -Dvorlix_desktop_entry_folder="$scratch/odd" \
+    -Dvorlix_desktop_entry_template="$source/src/app/org.vorlix.Vorlix.desktop.in" \
+    -P "$source/cmake/InstallDesktopEntry.cmake" >/dev/null
+odd_entry=$odd_prefix/share/applications/org.vorlix.Vorlix.desktop
+hints=$(desktop-file-validate "$odd_entry")
+[[ -z "$hints" ]] || fail "desktop-file-validate: $hints"
+odd_exec=$(sed -n 's/^Exec=//p' "$odd_entry")
+[[ "$odd_exec" == '"'"$scratch"'/a \\"b\\" \\$c 100%%/bin/vorlix" %U' ]] || fail "the entry runs $odd_exec"
+
 icon=$(sed -n 's/^Icon=//p' "$entry")
 test -s "$prefix/share/icons/hicolor/scalable/apps/$icon.svg"
-
-update-mime-database "$prefix/share/mime"
 grep -qx "50:application/x-vorlix-project:\*\.$extension" "$prefix/share/mime/globs2" ||
-    { echo "the project file type is not registered for *.$extension" >&2; exit 1; }
+    fail "the project file type is not registered for *.$extension"
+test -s "$prefix/share/doc/vorlix/README.md"
 
 test -x "$prefix/bin/vorlix"
 test -x "$prefix/lib/vorlix/vorlix"
 test -x "$prefix/lib/vorlix/vorlix-update-download"
 test -x "$prefix/lib/vorlix/vorlix-heif-decode"
 compgen -G "$prefix/lib/vorlix/*recognition*" >/dev/null
-echo "installed and registered"
+for binary in "$prefix/bin/vorlix" "$prefix"/lib/vorlix/*; do
+    [[ "$binary" == *.txt ]] && continue
+    ! readelf -S -W "$binary" | grep -qE '\.(debug_info|symtab) ' || fail "$binary keeps its debugging information"
+done
+
+in_home "$source/scripts/uninstall-program" "$prefix" >/dev/null
+[[ "$(snapshot)" == "$before" ]] || fail "the uninstall left the home changed:
+$(diff <(echo "$before") <(snapshot))"
+[[ -z "$(default_for x-scheme-handler/vorlix)" ]] || fail "vorlix:// still has a default"
+echo "installed, registered and uninstalled"

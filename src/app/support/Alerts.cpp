@@ -3,13 +3,17 @@
 #include "app/support/SystemFont.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vorlix::Alerts {
 
@@ -33,6 +37,35 @@ QList<QAbstractButton*> buttonsInOrderAdded(const QMessageBox& box)
     return ordered.size() == buttons.size() ? ordered : buttons;
 }
 
+// Dialogs without a window open in the middle of the screen, where a later one would lie on
+// those already there, hiding them: it steps down and to the right until the corner of
+// each one under it shows, within the screen.
+void stepAwayFromOtherDialogs(QDialog& dialog)
+{
+    constexpr int step = 28;
+    QRect place = dialog.frameGeometry();
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QWidget* other : QApplication::topLevelWidgets()) {
+            if (other == &dialog || !other->isVisible() || !qobject_cast<const QDialog*>(other))
+                continue;
+            const QRect below = other->frameGeometry();
+            if (below.intersects(place) && (place.left() < below.left() + step || place.top() < below.top() + step)) {
+                place.moveTopLeft(
+                    QPoint(std::max(place.left(), below.left() + step), std::max(place.top(), below.top() + step)));
+                moved = true;
+            }
+        }
+    }
+    if (const QScreen* screen = dialog.screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveTopLeft(QPoint(std::max(room.left(), std::min(place.left(), room.right() + 1 - place.width())),
+                                 std::max(room.top(), std::min(place.top(), room.bottom() + 1 - place.height()))));
+    }
+    if (place.topLeft() != dialog.pos())
+        dialog.move(place.topLeft());
+}
+
 } // namespace
 
 void openModal(QDialog* dialog, QWidget* window)
@@ -48,6 +81,7 @@ void openModal(QDialog* dialog, QWidget* window)
     }
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
+    stepAwayFromOtherDialogs(*dialog);
     dialog->raise();
     dialog->activateWindow();
 }

@@ -90,13 +90,15 @@ const UpdateInfo* UpdateStatus::availableUpdate() const
 }
 
 UpdateStatus UpdateStatus::evaluate(bool enabled, const std::optional<UpdateInfo>& latest, const AppVersion& installed,
-                                    bool verified)
+                                    std::optional<bool> lastCheckSucceeded)
 {
     if (!enabled)
         return disabled();
     if (latest && latest->isNewer(installed))
         return updateAvailable(*latest);
-    return verified ? upToDate() : notVerified();
+    if (!lastCheckSucceeded)
+        return notVerified();
+    return *lastCheckSucceeded ? upToDate() : checkFailed();
 }
 
 bool UpdateStatus::isCheckDue(const std::optional<QDateTime>& last, const QDateTime& now)
@@ -114,6 +116,7 @@ QString UpdateStatus::title() const
         QString operator()(const Disabled&) const { return u"No verifica aggiornamenti"_s; }
         QString operator()(const UpToDate&) const { return u"Aggiornato"_s; }
         QString operator()(const NotVerified&) const { return u"Non verificato"_s; }
+        QString operator()(const CheckFailed&) const { return u"Controllo non riuscito"_s; }
     };
     return std::visit(Visitor{}, state);
 }
@@ -135,6 +138,10 @@ QString UpdateStatus::tooltip(const QString& appName) const
             return u"Sul sito non risulta una versione più nuova. Clic per controllare di nuovo"_s;
         }
         QString operator()(const NotVerified&) const
+        {
+            return u"Gli aggiornamenti non sono ancora stati controllati. Clic per controllare ora"_s;
+        }
+        QString operator()(const CheckFailed&) const
         {
             return u"Non è stato possibile controllare gli aggiornamenti. Clic per riprovare"_s;
         }

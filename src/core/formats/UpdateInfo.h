@@ -71,15 +71,19 @@ struct UpdateStatus {
     struct UpToDate {
         bool operator==(const UpToDate&) const = default;
     };
-    // The last check brought no valid record (or none was made yet), and no record kept
-    // from before names a newer release: nothing is known either way.
+    // No check has ended yet, and no record kept from before names a newer release.
     struct NotVerified {
         bool operator==(const NotVerified&) const = default;
+    };
+    // The last check brought no valid record, and no record kept from before names a
+    // newer release: nothing is known either way.
+    struct CheckFailed {
+        bool operator==(const CheckFailed&) const = default;
     };
 
     static constexpr std::int64_t checkInterval = 86'400; // seconds
 
-    std::variant<UpdateAvailable, Disabled, UpToDate, NotVerified> state = UpToDate{};
+    std::variant<UpdateAvailable, Disabled, UpToDate, NotVerified, CheckFailed> state = UpToDate{};
 
     bool operator==(const UpdateStatus&) const = default;
 
@@ -87,15 +91,17 @@ struct UpdateStatus {
     static UpdateStatus disabled() { return {Disabled{}}; }
     static UpdateStatus upToDate() { return {UpToDate{}}; }
     static UpdateStatus notVerified() { return {NotVerified{}}; }
+    static UpdateStatus checkFailed() { return {CheckFailed{}}; }
 
     bool isUpdateAvailable() const { return std::holds_alternative<UpdateAvailable>(state); }
     // The record of an available update, else nothing.
     const UpdateInfo* availableUpdate() const;
 
     // Checking off: disabled; a record newer than the installed version: available;
-    // otherwise up to date only when the last check succeeded (`verified`).
+    // otherwise as the last check ended: up to date only when it succeeded, not verified
+    // when none has ended yet.
     static UpdateStatus evaluate(bool enabled, const std::optional<UpdateInfo>& latest, const AppVersion& installed,
-                                 bool verified);
+                                 std::optional<bool> lastCheckSucceeded);
 
     // Due when there was no check, when a day or more has passed since, or when the
     // last check lies in the future (the clock went back).

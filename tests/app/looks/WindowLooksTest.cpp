@@ -25,6 +25,7 @@
 #include "app/support/CaptureSettings.h"
 #include "app/support/CopyNotice.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
 #include "app/support/TextResultPanel.h"
 #include "core/document/DocumentAnnotations.h"
@@ -36,9 +37,12 @@
 
 #include "../settings/SettingsFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -125,6 +129,8 @@ protected:
         // The interface font of a common desktop; DejaVu is one of the widest, so what fits
         // here fits with most.
         QApplication::setFont(QFont(u"DejaVu Sans"_s, 10));
+        // Qt's own texts in Italian, as the program shows them.
+        ASSERT_TRUE(installQtTexts(*QCoreApplication::instance())) << "Qt's Italian translations are missing";
     }
 
     void TearDown() override
@@ -362,6 +368,16 @@ TEST_F(WindowLooks, TheExportDialogs)
     look(image, u"export-image"_s);
     GuideExportDialog guide(*document);
     look(guide, u"export-guide"_s);
+    // The file dialogs' own labels and buttons speak Italian too.
+    for (const QFileDialog* dialog : std::initializer_list<const QFileDialog*>{&image, &guide}) {
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (const QString& english : {u"Look in:"_s, u"File name:"_s, u"Files of type:"_s, u"&Cancel"_s, u"Cancel"_s})
+            EXPECT_FALSE(texts.contains(english)) << english.toStdString();
+    }
 }
 
 } // namespace

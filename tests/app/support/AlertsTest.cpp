@@ -98,6 +98,26 @@ TEST(Alerts, WithoutAWindowTheBoxIsApplicationModal)
     test::runDeferredDeletes();
 }
 
+TEST(Alerts, AlertsShownTogetherWithoutAWindowLeaveTheCornersOfThoseBelowInSight)
+{
+    // Two alike, then a larger one that would cover both.
+    std::vector<QMessageBox*> boxes;
+    for (const QString& text :
+         {u"Lo stesso testo"_s, u"Lo stesso testo"_s, u"Un testo molto più lungo\n\n\n\n"_s.repeated(4)}) {
+        auto* box = new QMessageBox(QMessageBox::Warning, u"Titolo"_s, text);
+        Alerts::present(box, nullptr, {});
+        boxes.push_back(box);
+    }
+    for (std::size_t later = 1; later < boxes.size(); ++later)
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            const QPoint corner = boxes[earlier]->frameGeometry().topLeft() + QPoint(10, 10);
+            EXPECT_FALSE(boxes[later]->frameGeometry().contains(corner)) << later << " hides " << earlier;
+        }
+    for (QMessageBox* box : boxes)
+        box->close();
+    test::runDeferredDeletes();
+}
+
 TEST(Alerts, AskTextShowsAFocusedFieldOfTheGivenSize)
 {
     Window window;

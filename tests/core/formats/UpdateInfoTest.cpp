@@ -103,7 +103,7 @@ TEST(UpdateStatus, EvaluatesTheStatesWithTheirTexts)
     struct Case {
         bool enabled;
         std::optional<UpdateInfo> latest;
-        bool verified;
+        std::optional<bool> lastCheckSucceeded; // none: no check has ended
         UpdateStatus expected;
     };
     const Case cases[] = {
@@ -113,16 +113,17 @@ TEST(UpdateStatus, EvaluatesTheStatesWithTheirTexts)
         {true, record("nuova"), true, UpdateStatus::upToDate()},
         {true, record("1.4"), true, UpdateStatus::upToDate()},
         // A failed check never reads as up to date...
-        {true, std::nullopt, false, UpdateStatus::notVerified()},
-        {true, record("1.4"), false, UpdateStatus::notVerified()},
+        {true, std::nullopt, false, UpdateStatus::checkFailed()},
+        {true, record("1.4"), false, UpdateStatus::checkFailed()},
+        {true, std::nullopt, std::nullopt, UpdateStatus::notVerified()},
         // ...but a newer release known from before stays available.
         {true, record("1.5"), false, UpdateStatus::updateAvailable(record("1.5"))},
         {true, record("1.5"), true, UpdateStatus::updateAvailable(record("1.5"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.enabled << " " << (c.latest ? c.latest->version.toStdString() : "-") << " "
-                                        << c.verified);
-        EXPECT_EQ(UpdateStatus::evaluate(c.enabled, c.latest, installed, c.verified), c.expected);
+                                        << (c.lastCheckSucceeded ? int(*c.lastCheckSucceeded) : -1));
+        EXPECT_EQ(UpdateStatus::evaluate(c.enabled, c.latest, installed, c.lastCheckSucceeded), c.expected);
     }
     const UpdateStatus available = UpdateStatus::evaluate(true, record("1.5"), installed, true);
     ASSERT_TRUE(available.isUpdateAvailable());
@@ -131,6 +132,7 @@ TEST(UpdateStatus, EvaluatesTheStatesWithTheirTexts)
     EXPECT_EQ(UpdateStatus::disabled().title(), u"No verifica aggiornamenti"_s);
     EXPECT_EQ(UpdateStatus::upToDate().title(), u"Aggiornato"_s);
     EXPECT_EQ(UpdateStatus::notVerified().title(), u"Non verificato"_s);
+    EXPECT_EQ(UpdateStatus::checkFailed().title(), u"Controllo non riuscito"_s);
     EXPECT_EQ(available.title(), u"Da aggiornare"_s);
     EXPECT_EQ(available.tooltip(u"Vorlix"_s), u"È disponibile la versione 1.5. Clic per aprire la pagina di Vorlix"_s);
     EXPECT_EQ(UpdateStatus::disabled().tooltip(u"Vorlix"_s),
@@ -138,6 +140,8 @@ TEST(UpdateStatus, EvaluatesTheStatesWithTheirTexts)
     EXPECT_EQ(UpdateStatus::upToDate().tooltip(u"Vorlix"_s),
               u"Sul sito non risulta una versione più nuova. Clic per controllare di nuovo"_s);
     EXPECT_EQ(UpdateStatus::notVerified().tooltip(u"Vorlix"_s),
+              u"Gli aggiornamenti non sono ancora stati controllati. Clic per controllare ora"_s);
+    EXPECT_EQ(UpdateStatus::checkFailed().tooltip(u"Vorlix"_s),
               u"Non è stato possibile controllare gli aggiornamenti. Clic per riprovare"_s);
 }
 

@@ -18,11 +18,13 @@
 namespace vorlix::test {
 
 // Every folder inside `root`, its runtime folder too (so its own instance socket), X11,
-// and no session bus: the tray icon goes to the tray through XEmbed.
+// no session bus: the tray icon goes to the tray through XEmbed; and the program's own
+// log lines on its error output (what later starts hand over, update checks).
 inline std::vector<std::string> programEnvironment(const QString& root)
 {
     const std::string path = root.toStdString();
     return {"HOME=" + path,
+            "QT_LOGGING_RULES=vorlix.*.info=true",
             "XDG_CONFIG_HOME=" + path + "/config",
             "XDG_DATA_HOME=" + path + "/data",
             "XDG_CACHE_HOME=" + path + "/cache",

@@ -66,10 +66,17 @@ struct ProgramOnDesktop {
         return entries;
     }
 
-    ChildProcess startProgram() const
+    // `changes` ("NAME=value") replace the entries of the same names.
+    ChildProcess startProgram(const std::vector<std::string>& changes = {}) const
     {
+        std::vector<std::string> entries = environment();
+        for (const std::string& change : changes) {
+            const std::string name = change.substr(0, change.find('=') + 1);
+            std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(name); });
+            entries.push_back(change);
+        }
         const int log = open(logPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ChildProcess process(VORLIX_EXECUTABLE, {}, {.environment = environment(), .standardError = log});
+        ChildProcess process(VORLIX_EXECUTABLE, {}, {.environment = entries, .standardError = log});
         close(log);
         return process;
     }

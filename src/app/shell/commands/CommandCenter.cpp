@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -327,7 +328,20 @@ void CommandCenter::showError(const QString& message) { alert({message, QString(
 
 void CommandCenter::alert(const CommandAlert& alert, std::function<void(int)> completion)
 {
-    m_host.showAlert(alert, std::move(completion));
+    // An alert that only informs is not shown again while the same one is on screen (the
+    // same file asked for twice): the two would lie exactly on top of each other.
+    if (!completion && std::find(m_alertsShown.begin(), m_alertsShown.end(), alert) != m_alertsShown.end())
+        return;
+    m_alertsShown.push_back(alert);
+    QPointer<QObject> life = m_life.get();
+    m_host.showAlert(alert, [this, life, alert, completion = std::move(completion)](int button) {
+        if (life)
+            if (const auto shown = std::find(m_alertsShown.begin(), m_alertsShown.end(), alert);
+                shown != m_alertsShown.end())
+                m_alertsShown.erase(shown);
+        if (completion)
+            completion(button);
+    });
 }
 
 void CommandCenter::open(std::unique_ptr<ProjectDocument> document)

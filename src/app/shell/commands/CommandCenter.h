@@ -96,10 +96,11 @@ public:
     // Adds the shot to an open document as a new panel ("Aggiungi scatto").
     bool add(const CapturedShot& shot, ProjectDocument& document);
     // Opens a project package in an editor window and puts it at the top of the recent
-    // projects; an alert says why it cannot be opened.
-    void openProject(const QString& path);
-    // Opens an image file as a new document in a new editor window.
-    void openImage(const QString& path);
+    // projects; else why it cannot be opened, a sentence for the caller's alert.
+    std::optional<QString> openProject(const QString& path);
+    // Opens an image file as a new document in a new editor window; else why not.
+    std::optional<QString> openImage(const QString& path);
+    // The chosen image files, each in an editor window; one alert names those that fail.
     void openImageFile();
     // Opens the clipboard's picture as a new document; a beep when it holds none.
     void openImageFromClipboard();
@@ -134,6 +135,7 @@ private:
     DocumentController m_documents{*this};
     std::optional<HistoryStore> m_cachedHistory;
     URLCommands::Gate m_urlGate;
+    std::vector<CommandAlert> m_alertsShown; // until answered
     // Gone with the centre: tasks and callbacks that outlive it stop.
     std::unique_ptr<QObject> m_life;
 };

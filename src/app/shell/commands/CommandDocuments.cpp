@@ -55,23 +55,24 @@ bool CommandCenter::add(const CapturedShot& shot, ProjectDocument& document)
     return ShotDocument::add(shot, document);
 }
 
-void CommandCenter::openProject(const QString& path)
+std::optional<QString> CommandCenter::openProject(const QString& path)
 {
     auto opened = ProjectDocument::open(path, m_settings);
     if (auto* document = std::get_if<std::unique_ptr<ProjectDocument>>(&opened)) {
         RecentProjects::note(m_settings, path);
         m_host.showEditor(std::move(*document));
-    } else {
-        alert({std::get<QString>(opened), {}, {u"OK"_s}});
+        return std::nullopt;
     }
+    return std::get<QString>(opened);
 }
 
-void CommandCenter::openImage(const QString& path)
+std::optional<QString> CommandCenter::openImage(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showError(u"Impossibile aprire il file «%1»: %2"_s.arg(QFileInfo(path).fileName(), file.errorString()));
-        return;
+        if (!file.exists())
+            return DocumentController::missingReason;
+        return QFileInfo(path).isReadable() ? u"Il file non si può leggere."_s : u"Non hai il permesso di leggerlo."_s;
     }
     const QByteArray data = file.readAll();
     const QFileInfo info(path);
@@ -80,18 +81,21 @@ void CommandCenter::openImage(const QString& path)
     details.pixelsPerPoint = ShotDocument::pixelsPerPointOf(data);
     details.createdAt = info.birthTime().isValid() ? info.birthTime() : QDateTime::currentDateTimeUtc();
     std::unique_ptr<ProjectDocument> document = ShotDocument::make(data, details, m_settings);
-    if (!document) {
-        showError(corruptFileMessage);
-        return;
-    }
+    if (!document)
+        return u"Il file non è nel formato corretto."_s;
     open(std::move(document));
+    return std::nullopt;
 }
 
 void CommandCenter::openImageFile()
 {
     m_host.showAsRegularApp();
+    std::vector<DocumentController::Failure> failures;
     for (const QString& path : m_host.chooseImageFiles())
-        openImage(path);
+        if (std::optional<QString> why = openImage(path))
+            failures.push_back({path, std::move(*why)});
+    if (!failures.empty())
+        alert(DocumentController::failureAlert(failures));
 }
 
 void CommandCenter::openImageFromClipboard()

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
@@ -42,56 +44,66 @@ DocumentController::Kind DocumentController::kind(const QString& path)
     return Kind::other;
 }
 
-void DocumentController::openDocument(const QString& path) const
+std::optional<QString> DocumentController::open(const QString& path) const
 {
+    if (!QFileInfo::exists(path))
+        return missingReason;
     switch (kind(path)) {
     case Kind::project:
-        m_commands.openProject(path);
-        return;
+        return m_commands.openProject(path);
     case Kind::image:
-        m_commands.openImage(path);
-        return;
+        return m_commands.openImage(path);
     case Kind::other:
-        m_commands.alert({u"Impossibile aprire il documento «%1»."_s.arg(QFileInfo(path).fileName()),
-                          AppConfig::name() + u" apre solo immagini e progetti."_s,
-                          {u"OK"_s}});
-        return;
+        if (QFileInfo(path).isDir())
+            return u"È una cartella, non un progetto."_s;
+        return AppConfig::name() + u" apre solo immagini e progetti."_s;
     }
+    return std::nullopt;
+}
+
+void DocumentController::openDocument(const QString& path) const
+{
+    if (std::optional<QString> why = open(path))
+        m_commands.alert(failureAlert({{path, std::move(*why)}}));
 }
 
 void DocumentController::openURLsOrFiles(const QStringList& arguments) const
 {
-    QStringList missing;
+    std::vector<Failure> failures;
     for (const QString& argument : arguments) {
         if (argument.startsWith(u"vorlix:"_s, Qt::CaseInsensitive))
             m_commands.performURL(argument);
-        else if (!QFileInfo::exists(argument))
-            missing << argument;
-        else
-            openDocument(argument);
+        else if (std::optional<QString> why = open(argument))
+            failures.push_back({argument, std::move(*why)});
     }
-    if (!missing.isEmpty())
-        m_commands.alert(missingFilesAlert(missing));
+    if (!failures.empty())
+        m_commands.alert(failureAlert(failures));
 }
 
-CommandAlert DocumentController::missingFilesAlert(const QStringList& paths)
+CommandAlert DocumentController::failureAlert(const std::vector<Failure>& failures)
 {
-    if (paths.size() == 1)
-        return {u"Impossibile aprire «%1»: il file non esiste."_s.arg(shownName(paths.front())),
-                QDir::toNativeSeparators(paths.front()),
+    const Failure& first = failures.front();
+    if (failures.size() == 1)
+        return {u"Impossibile aprire «%1»."_s.arg(shownName(first.path)),
+                first.reason + u'\n' + QDir::toNativeSeparators(first.path),
                 {u"OK"_s}};
-    QStringList names;
-    for (const QString& path : paths.first(std::min(paths.size(), namesShown)))
-        names << shownName(path);
-    if (paths.size() > namesShown)
-        names << u"…e altri %1."_s.arg(paths.size() - namesShown);
+    // One reason for all is said once, above their names.
+    const bool oneReason =
+        std::all_of(failures.begin(), failures.end(), [&](const Failure& f) { return f.reason == first.reason; });
+    const auto line = [oneReason](const QString& name, const Failure& failure) {
+        return oneReason ? name : name + u": "_s + failure.reason;
+    };
+    QStringList lines;
+    if (oneReason)
+        lines << first.reason;
+    for (std::size_t i = 0; i < std::min(failures.size(), std::size_t(namesShown)); ++i)
+        lines << line(shownName(failures[i].path), failures[i]);
+    if (failures.size() > std::size_t(namesShown))
+        lines << u"…e altri %1."_s.arg(failures.size() - std::size_t(namesShown));
     QStringList all;
-    for (const QString& path : paths)
-        all << QDir::toNativeSeparators(path);
-    return {u"Impossibile aprire %1 file: non esistono."_s.arg(paths.size()),
-            names.join(u'\n'),
-            {u"OK"_s},
-            all.join(u'\n')};
+    for (const Failure& failure : failures)
+        all << line(QDir::toNativeSeparators(failure.path), failure);
+    return {u"Impossibile aprire %1 file."_s.arg(failures.size()), lines.join(u'\n'), {u"OK"_s}, all.join(u'\n')};
 }
 
 } // namespace vorlix

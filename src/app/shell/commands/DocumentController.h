@@ -2,12 +2,16 @@
 // Routes every file the program is asked to open, from the command line, from a later
 // start, from the recent projects or from "Apri progetto…": a project package opens as a
 // project (and goes to the top of the recent projects), an image file becomes a new
-// one-image document, and anything else is refused with an alert. A file handed over is
-// only ever read as a document: nothing is run, and nothing is passed on to other programs.
-// Files that do not exist are gathered into one alert for the whole batch.
+// one-image document, and anything else is refused. A file handed over is only ever read
+// as a document: nothing is run, and nothing is passed on to other programs.
+// The files of one batch that cannot be opened, whatever the reason, are named together in
+// one alert once the others are open.
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace vorlix {
 
@@ -18,8 +22,17 @@ class DocumentController {
 public:
     enum class Kind { project, image, other };
 
+    // A file that could not be opened, and why: a sentence ("Il file non esiste.").
+    struct Failure {
+        QString path;
+        QString reason;
+        bool operator==(const Failure&) const = default;
+    };
+
+    static inline const QString missingReason = QStringLiteral("Il file non esiste.");
+
     // Opening through `commands`: projects in an editor window each, images as new
-    // documents, refusals and unreadable projects as alerts.
+    // documents.
     explicit DocumentController(CommandCenter& commands) : m_commands(commands) {}
 
     // A project: the project extension in any case, a package's "document.json" or a
@@ -27,14 +40,16 @@ public:
     // by their names only, never by running or sniffing them.
     static Kind kind(const QString& path);
 
+    // Opens the file as its kind says; else why it could not.
+    std::optional<QString> open(const QString& path) const;
+    // Opens the file, or says in an alert why it could not.
     void openDocument(const QString& path) const;
-    // Command URLs ("vorlix:...") go to the command centre; everything else is a file,
-    // and those that do not exist are reported together once the others are open.
+    // Command URLs ("vorlix:...") go to the command centre; everything else is a file.
     void openURLsOrFiles(const QStringList& arguments) const;
 
-    // The alert about files that do not exist: each named once, the first few in its
-    // text, every path in its details.
-    static CommandAlert missingFilesAlert(const QStringList& paths);
+    // The alert about files that could not be opened: each named once, the first few in its
+    // text with their reasons, every path in its details.
+    static CommandAlert failureAlert(const std::vector<Failure>& failures);
 
 private:
     CommandCenter& m_commands;

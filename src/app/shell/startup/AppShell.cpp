@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLoggingCategory>
 #include <QMenuBar>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,10 @@ using namespace Qt::StringLiterals;
 namespace vorlix {
 
 namespace {
+
+// What later starts hand over, for whoever follows the program's work:
+// QT_LOGGING_RULES="vorlix.arguments.info=true".
+Q_LOGGING_CATEGORY(argumentsLog, "vorlix.arguments", QtWarningMsg)
 
 constexpr qint64 cleanupAfterSeconds = 86'400;
 
@@ -79,7 +84,7 @@ void AppShell::start()
 void AppShell::handleArguments(const QStringList& arguments)
 {
     for (const QString& argument : arguments)
-        qInfo("Received %s", qPrintable(argument));
+        qCInfo(argumentsLog, "Received %s", qPrintable(argument));
     m_commands.documents().openURLsOrFiles(arguments);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -18,6 +19,10 @@ namespace vorlix {
 
 namespace {
 
+// A failed check is no fault of the program's and says nothing unless asked for:
+// QT_LOGGING_RULES="vorlix.update.info=true".
+Q_LOGGING_CATEGORY(updateLog, "vorlix.update", QtWarningMsg)
+
 constexpr qint64 maximumBodySize = static_cast<qint64>(UpdateInfo::maximumFileSize);
 
 // A record whose version parses; anything else counts as no record.
@@ -28,7 +33,7 @@ std::optional<UpdateInfo> decodedRecord(const QByteArray& body)
         if (info.appVersion())
             return info;
     } catch (const DecodeError& error) {
-        qInfo("The update file is not a valid record: %s", error.what());
+        qCInfo(updateLog, "The update file is not a valid record: %s", error.what());
     }
     return std::nullopt;
 }
@@ -84,7 +89,7 @@ void UpdateChecker::received(const UpdateDownloadResult& result)
     if (result.body)
         record = decodedRecord(*result.body);
     else
-        qInfo("The update check failed: %s", qPrintable(result.failure));
+        qCInfo(updateLog, "The update check failed: %s", qPrintable(result.failure));
     finish(record);
 }
 
@@ -101,8 +106,11 @@ QDateTime UpdateChecker::now() const { return hooks.now ? hooks.now() : QDateTim
 
 UpdateStatus UpdateChecker::status() const
 {
+    std::optional<bool> lastCheckSucceeded;
+    if (m_settings.get(setting::lastUpdateCheck))
+        lastCheckSucceeded = m_settings.get(setting::lastUpdateCheckSucceeded);
     return UpdateStatus::evaluate(m_settings.get(setting::checksForUpdates), m_settings.get(setting::latestUpdate),
-                                  AppConfig::installedVersion(), m_settings.get(setting::lastUpdateCheckSucceeded));
+                                  AppConfig::installedVersion(), lastCheckSucceeded);
 }
 
 UpdateChecker::Appearance UpdateChecker::appearance(const UpdateStatus& status)
@@ -112,6 +120,7 @@ UpdateChecker::Appearance UpdateChecker::appearance(const UpdateStatus& status)
         QColor operator()(const UpdateStatus::Disabled&) const { return QColor(255, 204, 0); }
         QColor operator()(const UpdateStatus::UpToDate&) const { return QColor(52, 199, 89); }
         QColor operator()(const UpdateStatus::NotVerified&) const { return QColor(142, 142, 147); }
+        QColor operator()(const UpdateStatus::CheckFailed&) const { return QColor(142, 142, 147); }
     };
     return {status.title(), std::visit(Colour{}, status.state), status.tooltip(AppConfig::name())};
 }

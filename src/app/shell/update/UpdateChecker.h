@@ -5,8 +5,9 @@
 //
 // The record comes from the network and is read within strict limits: status 200, at
 // most `UpdateInfo::maximumFileSize` bytes, a well-formed record whose version parses,
-// no redirect to a less safe scheme. Anything else is a failed check, shown as "not
-// verified", never as up to date.
+// no redirect to a less safe scheme. Anything else is a failed check, shown as failed
+// ("Controllo non riuscito"), never as up to date. It says nothing on the terminal unless
+// asked for (QT_LOGGING_RULES="vorlix.update.info=true").
 //
 // Nothing waits for the network: the request runs on the event loop, and the network
 // access is set up only when a check starts and let go when it ends (UpdateDownload).

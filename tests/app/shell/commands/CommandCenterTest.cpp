@@ -341,11 +341,19 @@ TEST_F(CommandCenterTest, ImageFilesOpenInTheChosenOrderAtTheirDensity)
     EXPECT_EQ(photo.orientation, PanelOrientation::identity());
     EXPECT_EQ(documents[2]->images().asset(photo.imageID)->fileExtension, QStringLiteral("heic"));
 
-    center.openImage(write(QStringLiteral("rotto.png"), "no picture"));
-    center.openImage(write(QStringLiteral("rotto.heic"), test::encodedHeic(cornerImage(30, 10)).left(200)));
-    center.openImage(folder.filePath(QStringLiteral("mancante.png")));
+    // Files that fail say why, for the alert of their batch.
+    const QString corrupt = QStringLiteral("Il file non è nel formato corretto.");
+    EXPECT_EQ(center.openImage(write(QStringLiteral("rotto.png"), "no picture")), corrupt);
+    EXPECT_EQ(center.openImage(write(QStringLiteral("rotto.heic"), test::encodedHeic(cornerImage(30, 10)).left(200))),
+              corrupt);
+    EXPECT_EQ(center.openImage(folder.filePath(QStringLiteral("mancante.png"))), DocumentController::missingReason);
     EXPECT_EQ(documents.size(), 3u);
-    EXPECT_EQ(alerts.size(), 3u);
+    EXPECT_TRUE(alerts.empty());
+    // Those chosen together that fail are named in one alert.
+    host.imageFiles = {folder.filePath(QStringLiteral("rotto.png")), folder.filePath(QStringLiteral("mancante.png"))};
+    center.perform(K::openImageFile);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, QStringLiteral("Impossibile aprire 2 file."));
 }
 
 TEST_F(CommandCenterTest, TheClipboardPictureOpensOrBeeps)

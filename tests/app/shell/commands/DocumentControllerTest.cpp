@@ -62,37 +62,74 @@ TEST(DocumentController, TellsProjectsAndImagesFromOtherFilesByName)
     }
 }
 
-TEST(DocumentController, EachFileGoesOneWay)
-{
-    QTemporaryDir folder;
-    // A package whose document cannot be read, a picture and a script.
-    const QString project = folder.filePath(u"Uno.VORLIX"_s);
-    ASSERT_TRUE(QDir().mkpath(project));
-    QFile json(project + u"/document.json"_s);
-    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
-    json.write("{");
-    json.close();
-    const QString image = folder.filePath(u"due.png"_s);
-    ASSERT_TRUE(test::cornerImage(30, 20).save(image));
-    const QString script = folder.filePath(u"tre.sh"_s);
-    QFile(script).open(QIODevice::WriteOnly);
+namespace {
 
+// A command centre over a fake screen, whose host records what it is asked to show.
+struct Commands {
     FakeScreenSource source;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     CaptureService service{source, settings, {}, [] { return QPoint(); }, CaptureSession::x11()};
     test::RecordingCommandHost host;
-    CommandCenter commands{settings, service, host};
-    commands.documents().openURLsOrFiles({project, image, script});
+    CommandCenter center{settings, service, host};
+};
 
-    // The package was read as a project, the picture became a document, the script was refused.
-    ASSERT_EQ(host.documents.size(), 1u);
-    EXPECT_EQ(host.documents[0]->model().panels.at(0).pixelSize, (Size{30, 20}));
-    ASSERT_EQ(host.alerts.size(), 2u);
-    EXPECT_FALSE(host.alerts[0].message.contains(u"Impossibile aprire il documento"_s))
-        << host.alerts[0].message.toStdString();
-    EXPECT_EQ(host.alerts[1].message, u"Impossibile aprire il documento «tre.sh»."_s);
-    EXPECT_TRUE(settings.get(setting::recentProjects).isEmpty()); // only opened projects are recent
+QString written(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+}
+
+} // namespace
+
+TEST(DocumentController, EachFileGoesOneWayAndThoseThatFailAreNamedInOneAlert)
+{
+    QTemporaryDir folder;
+    // A package whose document cannot be read, a picture, a script, an empty picture, a
+    // folder and a text file named as a picture.
+    const QString project = folder.filePath(u"Uno.VORLIX"_s);
+    ASSERT_TRUE(QDir().mkpath(project));
+    written(folder, u"Uno.VORLIX/document.json"_s, "{");
+    const QString image = folder.filePath(u"due.png"_s);
+    ASSERT_TRUE(test::cornerImage(30, 20).save(image));
+    const QString script = written(folder, u"tre.sh"_s, "echo");
+    const QString empty = written(folder, u"vuota.png"_s, {});
+    const QString subfolder = folder.filePath(u"cartella"_s);
+    ASSERT_TRUE(QDir().mkpath(subfolder));
+    const QString fake = written(folder, u"falsa.png"_s, "solo testo");
+
+    Commands commands;
+    commands.center.documents().openURLsOrFiles({project, image, script, empty, subfolder, fake});
+
+    // The picture became a document; the others are named in one alert, each with its reason.
+    ASSERT_EQ(commands.host.documents.size(), 1u);
+    EXPECT_EQ(commands.host.documents[0]->model().panels.at(0).pixelSize, (Size{30, 20}));
+    ASSERT_EQ(commands.host.alerts.size(), 1u);
+    const CommandAlert& alert = commands.host.alerts[0];
+    EXPECT_EQ(alert.message, u"Impossibile aprire 5 file."_s);
+    const QStringList lines = alert.informativeText.split(u'\n');
+    ASSERT_EQ(lines.size(), 5) << alert.informativeText.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"Uno.VORLIX: Il progetto è danneggiato"_s)) << lines[0].toStdString();
+    EXPECT_EQ(lines.mid(1), (QStringList{u"tre.sh: Vorlix apre solo immagini e progetti."_s,
+                                         u"vuota.png: Il file non è nel formato corretto."_s,
+                                         u"cartella: È una cartella, non un progetto."_s,
+                                         u"falsa.png: Il file non è nel formato corretto."_s}));
+    EXPECT_TRUE(alert.details.contains(fake + u": Il file non è nel formato corretto."_s));
+    EXPECT_TRUE(commands.settings.get(setting::recentProjects).isEmpty()); // only opened projects are recent
+
+    // One file alone is named in the alert's title, its path below the reason.
+    commands.center.documents().openURLsOrFiles({fake});
+    ASSERT_EQ(commands.host.alerts.size(), 2u);
+    EXPECT_EQ(commands.host.alerts[1].message, u"Impossibile aprire «falsa.png»."_s);
+    EXPECT_EQ(commands.host.alerts[1].informativeText, u"Il file non è nel formato corretto.\n"_s + fake);
+    // The same alert again while it shows would lie exactly on it: it is not shown twice.
+    commands.center.documents().openURLsOrFiles({fake});
+    EXPECT_EQ(commands.host.alerts.size(), 2u);
+    commands.host.answers[1](0);
+    commands.center.documents().openURLsOrFiles({fake});
+    EXPECT_EQ(commands.host.alerts.size(), 3u);
 }
 
 TEST(DocumentController, FilesThatDoNotExistAreReportedTogetherAfterTheOthersOpen)
@@ -106,31 +143,26 @@ TEST(DocumentController, FilesThatDoNotExistAreReportedTogetherAfterTheOthersOpe
     arguments.insert(10, existing);
     arguments.insert(20, folder.filePath(u"manca.vorlix"_s));
 
-    FakeScreenSource source;
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    CaptureService service{source, settings, {}, [] { return QPoint(); }, CaptureSession::x11()};
-    test::RecordingCommandHost host;
-    CommandCenter commands{settings, service, host};
-    commands.documents().openURLsOrFiles(arguments);
-    EXPECT_EQ(host.documents.size(), 1u);
+    Commands commands;
+    commands.center.documents().openURLsOrFiles(arguments);
+    EXPECT_EQ(commands.host.documents.size(), 1u);
     QStringList missing = arguments;
     missing.removeAll(existing);
-    ASSERT_EQ(host.alerts.size(), 1u);
-    EXPECT_EQ(host.alerts.front(), DocumentController::missingFilesAlert(missing));
+    ASSERT_EQ(commands.host.alerts.size(), 1u);
 
-    // The alert names the first few and holds every path in its details.
-    const CommandAlert alert = DocumentController::missingFilesAlert(missing);
-    EXPECT_EQ(alert.message, u"Impossibile aprire 64 file: non esistono."_s);
+    // The alert gives the one reason once, names the first few and holds every path in its
+    // details.
+    const CommandAlert& alert = commands.host.alerts.front();
+    EXPECT_EQ(alert.message, u"Impossibile aprire 64 file."_s);
     const QStringList lines = alert.informativeText.split(u'\n');
-    ASSERT_EQ(lines.size(), 9);
-    EXPECT_EQ(lines.front(), u"manca-0.png"_s);
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[0], u"Il file non esiste."_s);
+    EXPECT_EQ(lines[1], u"manca-0.png"_s);
     EXPECT_EQ(lines.back(), u"…e altri 56."_s);
     EXPECT_EQ(alert.details.split(u'\n'), missing);
 
     const QString longName = folder.filePath(QString(200, u'a') + u".png"_s);
-    const CommandAlert one = DocumentController::missingFilesAlert({longName});
-    EXPECT_EQ(one.message, u"Impossibile aprire «"_s + QString(29, u'a') + u"…"_s + QString(25, u'a') +
-                               u".png»: il file non esiste."_s);
-    EXPECT_EQ(one.informativeText, longName);
+    const CommandAlert one = DocumentController::failureAlert({{longName, DocumentController::missingReason}});
+    EXPECT_EQ(one.message, u"Impossibile aprire «"_s + QString(29, u'a') + u"…"_s + QString(25, u'a') + u".png»."_s);
+    EXPECT_EQ(one.informativeText, u"Il file non esiste.\n"_s + longName);
 }

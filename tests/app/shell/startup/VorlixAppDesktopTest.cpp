@@ -326,23 +326,45 @@ TEST_F(VorlixInUse, OpeningAProjectRemovesTheStagingFolderOfASaveThatWasCutOff)
     EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("/document.json")));
 }
 
-TEST_F(VorlixInUse, ALaterStartNamingManyMissingFilesShowsOneAlert)
+// A later start given files that cannot be opened: those it can tell by itself (missing,
+// a folder) it names on its error output and keeps, ending with status 1; the running
+// program names the others (an empty picture, a text named as a picture) in one alert, and
+// shows it once however often it is asked.
+TEST_F(VorlixInUse, FilesThatCannotBeOpenedAreNamedOnTheTerminalAndInOneAlert)
 {
     ChildProcess app = startFirst();
     const QStringList before = visibleWindowsOf(app.pid());
-    QStringList missing;
+    QStringList arguments;
     for (int n = 0; n < 64; ++n)
-        missing << files.filePath(QStringLiteral("sparita-%1.png").arg(n));
-    startLater(missing);
+        arguments << files.filePath(QStringLiteral("sparita-%1.png").arg(n));
+    ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("cartella")));
+    arguments << files.filePath(QStringLiteral("cartella"));
+    for (const auto& [name, bytes] :
+         {std::pair{"vuota.png", QByteArray()}, std::pair{"falsa.png", QByteArray("testo")}}) {
+        QFile file(files.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        arguments << file.fileName();
+    }
     const auto alerts = [&] {
         QStringList shown = visibleWindowsOf(app.pid());
         for (const QString& window : before)
             shown.removeAll(window);
         return shown;
     };
-    ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }, 10s)) << log().data();
-    processEventsFor(1s);
-    EXPECT_EQ(alerts().size(), 1);
+    for (int start = 0; start < 2; ++start) {
+        QProcess later;
+        later.setProcessEnvironment(withEntries(environment()));
+        later.start(QStringLiteral(VORLIX_EXECUTABLE), arguments);
+        ASSERT_TRUE(later.waitForFinished(10000));
+        EXPECT_EQ(later.exitCode(), 1);
+        const QStringList told = QString::fromUtf8(later.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(told.size(), 65) << told.join(u'\n').toStdString();
+        EXPECT_TRUE(told.last().endsWith(QStringLiteral("cartella»: è una cartella, non un progetto")));
+        ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }, 10s)) << log().data();
+        processEventsFor(1s);
+        EXPECT_EQ(alerts().size(), 1);
+    }
     EXPECT_TRUE(app.isRunning());
 }
 

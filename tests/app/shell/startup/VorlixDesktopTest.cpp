@@ -301,3 +301,24 @@ TEST_F(VorlixOnDesktop, ABurstOfStartsLosesNoCommand)
         }
     }
 }
+
+// A start in the tray, with an update check that fails, says nothing on the terminal; the
+// check's failure shows there only when asked for.
+TEST_F(VorlixOnDesktop, ANormalStartIsQuietOnTheTerminalUnlessAskedToSpeak)
+{
+    const TrayProbe tray;
+    for (const std::string rules : {"", "vorlix.update.info=true"}) {
+        SCOPED_TRACE(rules);
+        ProgramOnDesktop program;
+        ChildProcess vorlix =
+            program.startProgram({"QT_LOGGING_RULES=" + rules, "VORLIX_UPDATE_PAGE_URL=http://127.0.0.1:1/vorlix/"});
+        ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(vorlix.pid()).has_value(); }, 10s))
+            << program.log().data();
+        // Past the check, which fails at once, and past the moment the program looks for a tray.
+        processEventsFor(5s);
+        if (rules.empty())
+            EXPECT_EQ(program.log(), QByteArray());
+        else
+            EXPECT_TRUE(program.log().contains("The update check failed")) << program.log().data();
+    }
+}

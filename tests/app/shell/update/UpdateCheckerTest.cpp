@@ -169,24 +169,24 @@ TEST(UpdateChecker, OnlyAValidRecordWithin64KiBFromA200AnswerCounts)
     const Case cases[] = {
         {"newer", {{"/version.json", record(newer)}}, UpdateStatus::updateAvailable(decodeUpdateInfo(newer.data()))},
         {"the installed one", {{"/version.json", record(installedRecord())}}, UpdateStatus::upToDate()},
-        {"404", {}, UpdateStatus::notVerified()},
+        {"404", {}, UpdateStatus::checkFailed()},
         {"500 with a record",
          {{"/version.json", answered("HTTP/1.1 500 Internal Server Error", newer)}},
-         UpdateStatus::notVerified()},
-        {"no answer in time", {{"/version.json", holding()}}, UpdateStatus::notVerified()},
-        {"over 64 KiB, declared", {{"/version.json", record(newer + padding)}}, UpdateStatus::notVerified()},
-        {"over 64 KiB, undeclared", {{"/version.json", undeclared(newer + padding)}}, UpdateStatus::notVerified()},
-        {"bad JSON", {{"/version.json", record(R"({"version": "2.0")")}}, UpdateStatus::notVerified()},
-        {"a web page", {{"/version.json", record("<html><body>2.0</body></html>")}}, UpdateStatus::notVerified()},
+         UpdateStatus::checkFailed()},
+        {"no answer in time", {{"/version.json", holding()}}, UpdateStatus::checkFailed()},
+        {"over 64 KiB, declared", {{"/version.json", record(newer + padding)}}, UpdateStatus::checkFailed()},
+        {"over 64 KiB, undeclared", {{"/version.json", undeclared(newer + padding)}}, UpdateStatus::checkFailed()},
+        {"bad JSON", {{"/version.json", record(R"({"version": "2.0")")}}, UpdateStatus::checkFailed()},
+        {"a web page", {{"/version.json", record("<html><body>2.0</body></html>")}}, UpdateStatus::checkFailed()},
         {"a version that is no version",
          {{"/version.json", record(R"({"version": "abc"})")}},
-         UpdateStatus::notVerified()},
+         UpdateStatus::checkFailed()},
         {"redirect to a local file",
          {{"/version.json", redirect("HTTP/1.1 302 Found", "file:///etc/hostname")}},
-         UpdateStatus::notVerified()},
+         UpdateStatus::checkFailed()},
         {"redirect to ftp",
          {{"/version.json", redirect("HTTP/1.1 301 Moved Permanently", "ftp://127.0.0.1/version.json")}},
-         UpdateStatus::notVerified()},
+         UpdateStatus::checkFailed()},
         {"redirect on the same server",
          {{"/version.json", redirect("HTTP/1.1 302 Found", "/moved.json")}, {"/moved.json", record(newer)}},
          UpdateStatus::updateAvailable(decodeUpdateInfo(newer.data()))},
@@ -199,7 +199,7 @@ TEST(UpdateChecker, OnlyAValidRecordWithin64KiBFromA200AnswerCounts)
         f.check();
         EXPECT_EQ(f.checker.status(), c.expected);
         EXPECT_EQ(f.settings.get(setting::lastUpdateCheck), now) << "the next automatic check waits a day";
-        EXPECT_EQ(f.settings.get(setting::latestUpdate).has_value(), c.expected != UpdateStatus::notVerified());
+        EXPECT_EQ(f.settings.get(setting::latestUpdate).has_value(), c.expected != UpdateStatus::checkFailed());
         EXPECT_EQ(f.changesPosted, 1);
         EXPECT_EQ(f.server.requested.value(0), "/version.json");
     }
@@ -254,7 +254,7 @@ TEST(UpdateChecker, AFailedCheckKeepsAKnownNewerReleaseButNeverReadsAsUpToDate)
 
     f.server.answers.clear();
     f.check();
-    EXPECT_EQ(f.checker.status(), UpdateStatus::notVerified());
+    EXPECT_EQ(f.checker.status(), UpdateStatus::checkFailed());
     EXPECT_EQ(f.changesPosted, 4);
 
     f.settings.set(setting::checksForUpdates, false);
@@ -323,6 +323,9 @@ TEST(UpdateChecker, TheItemShowsTheStatusAndActsOnIt)
     choose();
     ASSERT_TRUE(waitUntil([&] { return !f.checker.isChecking(); }, 5s));
     EXPECT_EQ(f.server.requested.size(), 1);
+    // The check got no answer in time: the item says so, and choosing it tries again.
+    EXPECT_EQ(item->text(), u"Controllo non riuscito"_s);
+    EXPECT_EQ(item->toolTip(), u"Non è stato possibile controllare gli aggiornamenti. Clic per riprovare"_s);
 
     // A newer release: the item changes with the check, and opens the maker's page.
     f.server.answers["/version.json"] = record(R"({"version": "999.0", "url": "https://altrove.invalid/"})");
