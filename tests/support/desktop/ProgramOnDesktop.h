@@ -55,14 +55,11 @@ inline std::optional<QString> openTrayMenu(pid_t pid)
 struct ProgramOnDesktop {
     QTemporaryDir home;
     QString logPath = home.filePath(QStringLiteral("vorlix.log"));
-    // "NAME=value" entries over the program's environment, for a test's own.
-    std::vector<std::string> extraEnvironment;
 
     std::vector<std::string> environment() const
     {
         std::vector<std::string> entries = programEnvironment(home.path());
         entries.push_back("DISPLAY=" + processDesktop().displayName().toStdString());
-        entries.insert(entries.end(), extraEnvironment.begin(), extraEnvironment.end());
         return entries;
     }
 

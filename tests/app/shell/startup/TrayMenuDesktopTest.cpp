@@ -80,8 +80,9 @@ TEST_F(TrayMenu, TheHistoryFolderWithNoFileManagerAnsweringIsToldInAnAlert)
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    extraEnvironment = {"PATH=" + files.path().toStdString() + ":" + qgetenv("PATH").toStdString()};
-    ChildProcess app = startFirst();
+    ChildProcess app = startProgram({"PATH=" + files.path().toStdString() + ":" + qgetenv("PATH").toStdString()});
+    const TrayProbe tray;
+    ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(app.pid()).has_value(); }, 10s)) << log().data();
 
     // "Mostra tutta la cronologia…" lies six items above the menu's end ("Esci"), past the
     // update item, "Informazioni", "Impostazioni…" and "Avvia al login".
