@@ -102,7 +102,10 @@ public:
     std::optional<QString> openImage(const QString& path);
     // The chosen image files, each in an editor window; one alert names those that fail.
     void openImageFile();
-    // Opens the clipboard's picture as a new document; a beep when it holds none.
+    // Each image file in an editor window; one alert names those that fail.
+    void openImages(const QStringList& paths);
+    // Opens the clipboard's picture as a new document, or the image files copied in a file
+    // manager as `openImages` does; a beep when it holds neither.
     void openImageFromClipboard();
     // Registers every stored hot key again; the actions that could not be registered.
     std::set<HotkeyAction> applyHotkeys(HotkeyCenter& hotkeys);

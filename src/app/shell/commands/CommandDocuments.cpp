@@ -90,8 +90,13 @@ std::optional<QString> CommandCenter::openImage(const QString& path)
 void CommandCenter::openImageFile()
 {
     m_host.showAsRegularApp();
+    openImages(m_host.chooseImageFiles());
+}
+
+void CommandCenter::openImages(const QStringList& paths)
+{
     std::vector<DocumentController::Failure> failures;
-    for (const QString& path : m_host.chooseImageFiles())
+    for (const QString& path : paths)
         if (std::optional<QString> why = openImage(path))
             failures.push_back({path, std::move(*why)});
     if (!failures.empty())
@@ -105,8 +110,7 @@ void CommandCenter::openImageFromClipboard()
     // Image files copied in a file manager open as the files themselves, as "Apri file…"
     // opens them.
     if (const auto* files = pasted ? std::get_if<PastedFiles>(&*pasted) : nullptr) {
-        for (const QString& path : files->paths)
-            openImage(path);
+        openImages(files->paths);
         return;
     }
     const PastedImage* image = pasted ? std::get_if<PastedImage>(&*pasted) : nullptr;

@@ -373,7 +373,7 @@ TEST_F(CommandCenterTest, TheClipboardPictureOpensOrBeeps)
     EXPECT_FALSE(documents[0]->isEdited());
 
     // An image file copied in a file manager opens as that file, kept in its own type; one
-    // that is no picture is told.
+    // that is no picture is named in an alert.
     QTemporaryDir folder;
     const QString photo = folder.filePath(QStringLiteral("foto.jpg"));
     const QString broken = folder.filePath(QStringLiteral("rotta.png"));
@@ -389,7 +389,8 @@ TEST_F(CommandCenterTest, TheClipboardPictureOpensOrBeeps)
     const Panel& opened = documents[1]->model().panels.at(0);
     EXPECT_EQ(opened.pixelSize, (Size{30, 10}));
     EXPECT_EQ(documents[1]->images().asset(opened.imageID)->fileExtension, QStringLiteral("jpg"));
-    EXPECT_EQ(alerts.size(), 1u);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].message.contains(QStringLiteral("rotta.png"))) << alerts[0].message.toStdString();
     EXPECT_EQ(beeps, 1);
 }
 
