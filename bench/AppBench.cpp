@@ -12,19 +12,22 @@
 // command line that writes a full-screen PNG to the path added as its last argument,
 // timed by BM_OtherProgramFullScreenUntilPng, and VORLIX_BENCH_OTHER_OVERLAY_COMMAND one
 // that shows a capture overlay. VORLIX_BENCH_SOAK_CAPTURES (e.g. 1000) runs
-// the soak of that many captures, which is skipped otherwise.
+// the soak of that many captures, which is skipped otherwise. VORLIX_BENCH_PAUSE_SECONDS,
+// VORLIX_BENCH_ROUNDS and VORLIX_BENCH_REST_SECONDS set the pauses, rounds and rests of the
+// benchmarks that say so; bench/capture-side-by-side.sh runs those as the goals are measured.
 
 #include "core/formats/HistoryStore.h"
 #include "platform/ScreenSource.h"
 #include "support/EventLoopWaits.h"
 #include "support/desktop/ChildProcess.h"
+#include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/ProgramHome.h"
 #include "support/desktop/TrayProbe.h"
 
 #include "ScreenshotFixture.h"
-#include "support/ResidentMemory.h"
+#include "support/ProcessFigures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,6 +44,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,6 +52,7 @@
 
 using namespace vorlix;
 using namespace vorlix::test;
+using vorlix::bench::minorPageFaults;
 using vorlix::bench::residentMegabytes;
 
 namespace {
@@ -557,6 +562,159 @@ void BM_OtherProgramFullScreenUntilPng(benchmark::State& state)
 }
 BENCHMARK(BM_OtherProgramFullScreenUntilPng)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Seconds from an environment variable, or `fallback` when it names none.
+std::chrono::milliseconds secondsFrom(const char* variable, int fallback)
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue(variable, &ok);
+    return std::chrono::seconds(ok && seconds >= 0 ? seconds : fallback);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One capture's time and the page faults it cost the program and the X server.
+struct CaptureCost {
+    double ms = 0;
+    double faults = 0;
+    double serverFaults = 0;
+};
+
+// The figures of one kind of capture over the rounds.
+struct CaptureCosts {
+    std::vector<double> ms;
+    std::vector<double> faults;
+    std::vector<double> serverFaults;
+
+    void add(const CaptureCost& cost)
+    {
+        ms.push_back(cost.ms);
+        faults.push_back(cost.faults);
+        serverFaults.push_back(cost.serverFaults);
+    }
+};
+
+// Ctrl+Shift+1 until the shot's PNG is complete in the history folder; nothing when it
+// never came.
+std::optional<CaptureCost> hotkeyCapture(const Home& home, pid_t program)
+{
+    const pid_t server = processDesktop().processIds().front();
+    const QSet<QString> known = shotsIn(home.historyFolder());
+    const long faults = minorPageFaults(program);
+    const long serverFaults = minorPageFaults(server);
+    QElapsedTimer clock;
+    clock.start();
+    if (!sendKeys(QStringLiteral("ctrl+shift+1")) ||
+        !waitUntil([&] { return !newShots(home.historyFolder(), known).isEmpty(); }, generous))
+        return std::nullopt;
+    return CaptureCost{msSince(clock), double(minorPageFaults(program) - faults),
+                       double(minorPageFaults(server) - serverFaults)};
+}
+
+// Another program's capture (VORLIX_BENCH_OTHER_CAPTURE_COMMAND, the PNG's path added)
+// until its PNG is complete; nothing when none came.
+std::optional<double> otherProgramCaptureMs(const QStringList& command, const QString& path)
+{
+    QFile::remove(path);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess capture;
+    capture.start(command.front(), command.mid(1) + QStringList{path});
+    if (!waitUntil([&] { return completePng(path); }, generous))
+        return std::nullopt;
+    const double ms = msSince(clock);
+    capture.waitForFinished(5000);
+    return ms;
+}
+
+// The press people make most, the first after a pause, beside the press in a row:
+// Ctrl+Shift+1 until the shot's PNG is complete in the history folder,
+// VORLIX_BENCH_PAUSE_SECONDS (8 unless given: past the 5 s after which the program used to
+// give back its screen memory) after the last capture, then three times more in a row.
+// With VORLIX_BENCH_OTHER_CAPTURE_COMMAND, another program's capture takes its turn halfway
+// through each pause. VORLIX_BENCH_ROUNDS rounds (1 unless given); the counters are medians
+// over them: "coldMs", "warmMs" (of the captures in a row) and "otherMs", their ratios, and
+// the page faults of the program and of the X server during a capture ("coldFaults",
+// "serverColdFaults", ...); "firstColdMs" is the first press, after the start. The time is
+// that of the presses after a pause.
+void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
+{
+    const std::chrono::milliseconds pause = secondsFrom("VORLIX_BENCH_PAUSE_SECONDS", 8);
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("VORLIX_BENCH_ROUNDS"));
+    const QStringList other =
+        QString::fromLocal8Bit(qgetenv("VORLIX_BENCH_OTHER_CAPTURE_COMMAND")).split(u' ', Qt::SkipEmptyParts);
+    const PhotoOnScreen photo;
+    Home home("afterCapture=quickPreview\n");
+    Running vorlix(home);
+    if (!vorlix.icon) {
+        state.SkipWithError("the tray icon never showed");
+        return;
+    }
+    const QTemporaryDir otherFolder;
+    const QString otherPath = otherFolder.filePath(QStringLiteral("shot.png"));
+    CaptureCosts cold;
+    CaptureCosts warm;
+    std::vector<double> others;
+    for (auto _ : state) {
+        double coldTotal = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer paused;
+            paused.start();
+            if (!other.isEmpty()) {
+                processEventsFor(pause / 2);
+                const std::optional<double> ms = otherProgramCaptureMs(other, otherPath);
+                if (!ms) {
+                    state.SkipWithError("the other program wrote no PNG");
+                    return;
+                }
+                others.push_back(*ms);
+            }
+            processEventsFor(
+                std::max(pause - std::chrono::milliseconds(paused.elapsed()), std::chrono::milliseconds(0)));
+            const std::optional<CaptureCost> first = hotkeyCapture(home, vorlix.process.pid());
+            if (!first) {
+                state.SkipWithError("no shot in the history folder");
+                return;
+            }
+            cold.add(*first);
+            coldTotal += first->ms;
+            for (int inARow = 0; inARow < 3; ++inARow) {
+                processEventsFor(std::chrono::milliseconds(500));
+                const std::optional<CaptureCost> next = hotkeyCapture(home, vorlix.process.pid());
+                if (!next) {
+                    state.SkipWithError("no shot in the history folder");
+                    return;
+                }
+                warm.add(*next);
+            }
+        }
+        state.SetIterationTime(coldTotal / rounds / 1000);
+    }
+    const double coldMs = median(cold.ms);
+    const double warmMs = median(warm.ms);
+    state.counters["pauseS"] = double(pause.count()) / 1000;
+    state.counters["firstColdMs"] = cold.ms.front();
+    state.counters["coldMs"] = coldMs;
+    state.counters["warmMs"] = warmMs;
+    state.counters["coldPerWarm"] = warmMs > 0 ? coldMs / warmMs : 0;
+    state.counters["coldFaults"] = median(cold.faults);
+    state.counters["warmFaults"] = median(warm.faults);
+    state.counters["serverColdFaults"] = median(cold.serverFaults);
+    state.counters["serverWarmFaults"] = median(warm.serverFaults);
+    if (!others.empty()) {
+        state.counters["otherMs"] = median(others);
+        state.counters["coldPerOther"] = coldMs / median(others);
+        state.counters["warmPerOther"] = warmMs / median(others);
+    }
+}
+BENCHMARK(BM_FullScreenHotkeyAfterPauseAndInARow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // Full-screen captures by hot key, each until its PNG is in the history folder.
 bool captureByHotkey(const Home& home, int count)
 {
@@ -570,7 +728,11 @@ bool captureByHotkey(const Home& home, int count)
     return true;
 }
 
-// `count` full-screen captures, then 10 s of rest: the program's resident memory then;
+// The rest after captures before their memory is read: VORLIX_BENCH_REST_SECONDS, 10
+// unless given.
+std::chrono::milliseconds restAfterCaptures() { return secondsFrom("VORLIX_BENCH_REST_SECONDS", 10); }
+
+// `count` full-screen captures, then the rest: the program's resident memory then;
 // nothing, and the benchmark skipped, when a capture never reached the history folder.
 std::optional<double> residentMegabytesAfter(benchmark::State& state, const Home& home, const Running& vorlix,
                                              int count)
@@ -579,14 +741,14 @@ std::optional<double> residentMegabytesAfter(benchmark::State& state, const Home
         state.SkipWithError("a capture never reached the history folder");
         return std::nullopt;
     }
-    processEventsFor(std::chrono::seconds(10));
+    processEventsFor(restAfterCaptures());
     return residentMegabytes(vorlix.process.pid());
 }
 
 // The argument's number of full-screen captures with the quick preview: the resident
-// memory idle before them ("idleMB", 5 s after the icon showed) and 10 s after the last
-// ("afterMB").
-void BM_ResidentMemory10sAfterCaptures(benchmark::State& state)
+// memory idle before them ("idleMB", 5 s after the icon showed) and after the rest that
+// follows the last ("afterMB", "restS" seconds later).
+void BM_ResidentMemoryAfterCaptures(benchmark::State& state)
 {
     const PhotoOnScreen photo;
     for (auto _ : state) {
@@ -604,12 +766,13 @@ void BM_ResidentMemory10sAfterCaptures(benchmark::State& state)
         state.counters["idleMB"] = idle;
         state.counters["afterMB"] = *after;
         state.counters["overIdleMB"] = *after - idle;
+        state.counters["restS"] = double(restAfterCaptures().count()) / 1000;
     }
 }
-BENCHMARK(BM_ResidentMemory10sAfterCaptures)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResidentMemoryAfterCaptures)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // VORLIX_BENCH_SOAK_CAPTURES full-screen captures with the quick preview: the resident
-// memory 10 s after the first 100 ("after100MB") and 10 s after the last ("afterAllMB").
+// memory after a rest that follows the first 100 ("after100MB") and the last ("afterAllMB").
 void BM_SoakCaptures(benchmark::State& state)
 {
     const int captures = qEnvironmentVariableIntValue("VORLIX_BENCH_SOAK_CAPTURES");

@@ -1,19 +1,22 @@
 // Captures through the capture service on a real X server, measured the way a person
-// meets them: a full-screen capture until the shot holds its PNG bytes, side by side with
-// a grab written by Qt's PNG writer; and an area capture from the request until the frozen
+// meets them: a full-screen capture until the shot holds its PNG bytes, in a row and after
+// a pause, side by side with a grab written by Qt's PNG writer; and an area capture from the request until the frozen
 // overlay's first pixels are on the screen. Built once for a 5120 × 2880 desktop and once
 // for 1920 × 1080; each program starts its own Xvfb.
 
 #include "app/capture/CaptureService.h"
 #include "app/capture/SelectionView.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/HeapTrimmer.h"
 #include "app/support/Settings.h"
 #include "platform/ScreenSource.h"
+#include "platform/x11/X11ScreenSource.h"
 #include "support/EventLoopWaits.h"
 #include "support/TaskWaits.h"
 #include "support/desktop/FixtureWindow.h"
 
 #include "ScreenshotFixture.h"
+#include "support/ProcessFigures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,6 +25,7 @@
 #include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -36,21 +40,22 @@ QImage desktopPicture()
     return bench::screenshotFixture(size.width(), size.height());
 }
 
-// The service as the application holds it: one source, prepared at start-up, over a
-// desktop-like picture, on which the overlay's veil can be seen.
+// The service as the application holds it, over a desktop-like picture, on which the
+// overlay's veil can be seen; its source keeps the memory of pictures let go of for
+// `keepUnusedPicturesFor`, as long as the program's unless given.
 struct Capturing {
-    std::unique_ptr<ScreenSource> source = makePlatformScreenSource();
+    explicit Capturing(std::chrono::milliseconds keepUnusedPicturesFor = std::chrono::seconds(40))
+        : source(makeX11ScreenSource(keepUnusedPicturesFor))
+    {
+        desktop.showAndWait();
+        processEventsFor(std::chrono::milliseconds(500));
+    }
+
+    std::unique_ptr<ScreenSource> source;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     CaptureService service{*source, settings};
     FixtureWindow desktop{desktopPicture(), QPoint(0, 0), QStringLiteral("desktop")};
-
-    Capturing()
-    {
-        desktop.showAndWait();
-        service.prepare();
-        processEventsFor(std::chrono::milliseconds(500));
-    }
 
     QRgb probe() const
     {
@@ -65,21 +70,48 @@ void labelWithScreen(benchmark::State& state, const ScreenSource& source)
     state.SetLabel(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
 }
 
-void BM_CaptureFullScreenWithPng(benchmark::State& state)
+// Full-screen captures until the shot holds its PNG bytes, each while the last is still held
+// (as the quick preview holds it). In a row the memory the last capture used is still
+// there; "AfterPause" gives it back before each capture, as after a pause longer than the
+// program keeps it: the source's pictures and the heap's free memory, trimmed as the
+// program trims it. "faults" are the page faults of a capture.
+void captureFullScreenWithPng(benchmark::State& state, bool afterPause)
 {
-    Capturing capturing;
+    using namespace std::chrono_literals;
+    // The heap as the program sets it up (threads this program started before keep heaps
+    // of their own; the service's encoder starts after).
+    HeapTrimmer::useOneHeap();
+    Capturing capturing(afterPause ? 0ms : 40s);
+    std::optional<CapturedShot> last;
+    long faults = 0;
     for (auto _ : state) {
-        const std::optional<CaptureOutcome> outcome = start(capturing.service.captureFullScreen()).wait();
-        const auto* shot = outcome ? std::get_if<std::optional<CapturedShot>>(&*outcome) : nullptr;
+        if (afterPause) {
+            state.PauseTiming();
+            last.reset();
+            processEventsFor(200ms);
+            HeapTrimmer::trim();
+            state.ResumeTiming();
+        }
+        const long faultsBefore = bench::minorPageFaults(getpid());
+        std::optional<CaptureOutcome> outcome = start(capturing.service.captureFullScreen()).wait();
+        auto* shot = outcome ? std::get_if<std::optional<CapturedShot>>(&*outcome) : nullptr;
         if (!shot || !*shot || (*shot)->pngData.isEmpty()) {
             state.SkipWithError("no shot");
             return;
         }
+        faults += bench::minorPageFaults(getpid()) - faultsBefore;
         state.counters["bytes"] = double((*shot)->pngData.size());
+        last = std::move(**shot);
     }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     labelWithScreen(state, *capturing.source);
 }
+
+void BM_CaptureFullScreenWithPng(benchmark::State& state) { captureFullScreenWithPng(state, false); }
 BENCHMARK(BM_CaptureFullScreenWithPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CaptureFullScreenWithPngAfterPause(benchmark::State& state) { captureFullScreenWithPng(state, true); }
+BENCHMARK(BM_CaptureFullScreenWithPngAfterPause)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same screen grabbed and written by Qt's own PNG writer, for comparison.
 void BM_GrabWithQtPngWriter(benchmark::State& state)

@@ -101,7 +101,7 @@ void BM_ScrollingTurn(benchmark::State& state)
     waitUntil([&] { return page.isExposed(); });
     ScrollCaptureControl control(Rect(0, 0, area.width(), area.height()), screen);
     std::optional<ScrollStitcher> stitcher(std::in_place);
-    source->grab(screen, QRectF(QPointF(0, 0), area)); // the shared memory of the first grab
+    source->grab(screen, QRectF(QPointF(0, 0), area)); // the memory of the first grab, kept for the next
     const double startBytes = residentBytes();
     int top = 0;
     for (auto _ : state) {

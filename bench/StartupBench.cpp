@@ -12,7 +12,7 @@
 #include "support/desktop/ProgramHome.h"
 #include "support/desktop/TrayProbe.h"
 
-#include "support/ResidentMemory.h"
+#include "support/ProcessFigures.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -60,9 +59,6 @@ int main(int argc, char** argv)
     shell.start();
     NoTrayNotice noTray(Settings::shared());
     noTray.start();
-    // The first capture's buffers, paid for once the tray icon is up: the display server,
-    // busy filling them for a 5K screen for about 0.2 s, would hold up its embedding.
-    QTimer::singleShot(std::chrono::seconds(1), &shell, [&shell] { shell.captureService().prepare(); });
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &shell, [&shell, arguments] { shell.handleArguments(arguments); });
     // The shell, with its windows, goes before the application and the screen source.

@@ -84,10 +84,6 @@ public:
     // the window manager may decline.
     virtual void activateWindow(std::uint32_t window) = 0;
 
-    // Pays ahead for what makes the first grab of each screen slow, where there is such a
-    // cost (on X11 the shared memory the display server fills), and keeps it for that grab.
-    virtual void prepareGrabs() {}
-
     ScreenGrab grabScreen(const ScreenInfo& screen)
     {
         return grab(screen, QRectF(QPointF(0, 0), QSizeF(screen.geometry.size())));

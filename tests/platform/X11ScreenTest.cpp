@@ -9,6 +9,7 @@
 #include "platform/ScreenVeil.h"
 #include "platform/x11/X11ScreenSource.h"
 #include "support/EventLoopWaits.h"
+#include "support/ProcessMappings.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/MonitorSplit.h"
@@ -21,8 +22,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -51,12 +50,6 @@ TEST(X11Screen, RectangleGrabGivesTheFixturePixelsWithoutTheCursor)
 
     QImage image = grabbed(source->grab(screens[0], QRectF(100, 120, 200, 160)));
     EXPECT_EQ(image.devicePixelRatio(), 1.0);
-    image.setDevicePixelRatio(1);
-    EXPECT_EQ(image, picture.convertToFormat(QImage::Format_RGB32));
-
-    // The same pixels without shared memory, as from a server on another machine.
-    const std::unique_ptr<ScreenSource> plain = makeX11ScreenSource(false);
-    image = grabbed(plain->grab(screens[0], QRectF(100, 120, 200, 160)));
     image.setDevicePixelRatio(1);
     EXPECT_EQ(image, picture.convertToFormat(QImage::Format_RGB32));
 
@@ -109,43 +102,45 @@ TEST(X11Screen, HeldPicturesKeepTheirPixelsWhileLaterGrabsReuseMemory)
     other.destroy(red);
 }
 
-TEST(X11Screen, SharedMemoryNoPictureHeldForAWhileIsGivenBack)
+// A picture of many strips, whose rows all differ, its last strip shorter than the others:
+// every row comes back in its place.
+TEST(X11Screen, AGrabOfManyStripsGivesEveryRowInItsPlace)
 {
-    using namespace std::chrono_literals;
-    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(true, 300ms);
+    const QSize size(1000, 700);
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(y % 256, (x + y / 256 * 64) % 256, (x * 7 + y * 3) % 256));
+    FixtureWindow fixture(picture, QPoint(60, 40), QStringLiteral("rows"));
+    ASSERT_TRUE(fixture.showAndWait());
+    const std::unique_ptr<ScreenSource> source = x11Source();
     const ScreenInfo screen = source->screens().front();
-    // A rectangle whose bytes fill whole pages, unlike any window's backing store here.
-    const QRectF area(0, 0, 1024, 333);
-    const qint64 bytes = 1024 * 333 * 4;
-    ASSERT_EQ(sharedMappingsOf(bytes), 0);
 
-    QImage held = grabbed(source->grab(screen, area));
-    EXPECT_EQ(sharedMappingsOf(bytes), 1);
-    processEventsFor(900ms);
-    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "a held picture keeps its memory";
-    EXPECT_EQ(held.size(), QSize(1024, 333));
-
-    held = QImage();
-    EXPECT_TRUE(waitUntil([&] { return sharedMappingsOf(bytes) == 0; }, 2s));
-    EXPECT_EQ(grabbed(source->grab(screen, area)).size(), QSize(1024, 333)) << "later grabs take new memory";
+    QImage image = grabbed(source->grab(screen, QRectF(QPointF(60, 40), QSizeF(size))));
+    image.setDevicePixelRatio(1);
+    EXPECT_EQ(image, picture);
 }
 
-// Memory filled ahead of the first grab waits for it however long that takes; once used,
-// it goes like any other.
-TEST(X11Screen, PreparedMemoryWaitsForTheFirstGrab)
+// The memory of a picture let go of serves the next grab, with nothing to pay for it
+// anew, until no picture has held it for the time given; then it goes back.
+TEST(X11Screen, MemoryOfAPictureLetGoOfServesTheNextGrabsUntilUnusedForAWhile)
 {
     using namespace std::chrono_literals;
-    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(true, 200ms);
+    const std::unique_ptr<ScreenSource> source = makeX11ScreenSource(300ms);
     const ScreenInfo screen = source->screens().front();
-    const qint64 bytes = qint64(screen.geometry.width()) * screen.geometry.height() * 4;
-    source->prepareGrabs();
-    EXPECT_EQ(sharedMappingsOf(bytes), 1);
-    processEventsFor(600ms);
-    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "prepared memory is kept";
+    const QRectF area(0, 0, 1024, 600); // past a large page
+    QImage picture = grabbed(source->grab(screen, area));
+    const uchar* memory = picture.constBits();
+    picture = grabbed(source->grab(screen, area));
+    EXPECT_NE(picture.constBits(), memory) << "a held picture keeps its memory";
+    picture = grabbed(source->grab(screen, area));
+    EXPECT_EQ(picture.constBits(), memory);
 
-    EXPECT_EQ(grabbed(source->grabScreen(screen)).size(), screen.geometry.size());
-    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "the grab used it";
-    EXPECT_TRUE(waitUntil([&] { return sharedMappingsOf(bytes) == 0; }, 2s));
+    processEventsFor(900ms);
+    EXPECT_TRUE(isMapped(memory)) << "a held picture keeps its memory";
+    picture = QImage();
+    EXPECT_TRUE(waitUntil([&] { return !isMapped(memory); }, 2s));
+    EXPECT_EQ(grabbed(source->grab(screen, area)).size(), QSize(1024, 600)) << "later grabs take new memory";
 }
 
 TEST(X11Screen, UnknownScreenIsNotFound)

@@ -6,7 +6,6 @@
 #include "app/support/Settings.h"
 #include "core/analysis/ScrollStitcher.h"
 #include "core/imaging/ImageCoding.h"
-#include "core/imaging/LargePageImage.h"
 #include "platform/Compositing.h"
 
 #include <QCoreApplication>
@@ -172,12 +171,6 @@ CaptureService::CaptureService(ScreenSource& source, Settings& settings, Overlay
         m_overlays = [this](SelectionOverlaySetup setup) {
             return makeSelectionOverlay(std::move(setup), m_settings, &m_windows);
         };
-}
-
-void CaptureService::prepare()
-{
-    if (!m_session.wayland)
-        m_source.prepareGrabs();
 }
 
 CaptureService::~CaptureService() { m_encoder.waitForDone(); }
@@ -498,14 +491,7 @@ QCoro::Task<std::variant<CapturedShot, CaptureError>> CaptureService::encodedSho
     QFuture<std::variant<CapturedShot, CaptureError>> encoded = promise->future();
     promise->start();
     m_encoder.start([promise, image, pixelsPerPoint, kind, source] {
-        std::variant<CapturedShot, CaptureError> shot = finishedShot(image, pixelsPerPoint, kind, source);
-        // A live grab's pixels are the display server's shared memory, which goes back to
-        // it a few seconds after the capture; the shot, which may live on in an editor,
-        // holds a copy of its own, in large pages: in small ones, a 5K picture's first
-        // write can take longer than its encoding.
-        if (auto* finished = std::get_if<CapturedShot>(&shot))
-            finished->image = largePageCopy(finished->image);
-        promise->addResult(std::move(shot));
+        promise->addResult(finishedShot(image, pixelsPerPoint, kind, source));
         promise->finish();
     });
     co_return co_await encoded;

@@ -140,11 +140,6 @@ public:
     // Ends the scrolling capture that is collecting frames as "Fatto" does; false when none is.
     bool finishScrolling();
 
-    // Pays ahead for what makes a first capture slow on a large screen: the shared memory of
-    // each screen's first grab, which the display server fills. For a moment after the
-    // application's start, once its tray icon is up.
-    void prepare();
-
     // What the screen shows now within `rect`, in global logical pixels: the place of a
     // window of this program that is about to leave, for untilGone. Nothing off every
     // screen, and under Wayland, where the screen cannot be looked at.

@@ -31,19 +31,27 @@ void HeapTrimmer::useOneHeap()
     mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
 }
 
-HeapTrimmer::HeapTrimmer(std::chrono::milliseconds delay)
+HeapTrimmer::HeapTrimmer(std::chrono::milliseconds afterWork) : m_afterWork(afterWork)
 {
     m_timer.setSingleShot(true);
-    m_timer.setInterval(delay);
-    QObject::connect(&m_timer, &QTimer::timeout, [] {
-        // Qt's styles keep the pieces of controls they drew under their palette's key: the
-        // buttons of each quick preview, a window with a palette of its own, add theirs
-        // until the cache's 10 MB are full.
-        QPixmapCache::clear();
-        malloc_trim(0);
-    });
+    QObject::connect(&m_timer, &QTimer::timeout, &HeapTrimmer::trim);
 }
 
-void HeapTrimmer::workEnded() { m_timer.start(); }
+void HeapTrimmer::workEnded() { trimAfter(m_afterWork); }
+
+void HeapTrimmer::trimAfter(std::chrono::milliseconds delay)
+{
+    if (!m_timer.isActive() || m_timer.remainingTimeAsDuration() < delay)
+        m_timer.start(delay);
+}
+
+void HeapTrimmer::trim()
+{
+    // Qt's styles keep the pieces of controls they drew under their palette's key: the
+    // buttons of each quick preview, a window with a palette of its own, add theirs until
+    // the cache's 10 MB are full.
+    QPixmapCache::clear();
+    malloc_trim(0);
+}
 
 } // namespace vorlix

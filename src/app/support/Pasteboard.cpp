@@ -4,12 +4,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QMimeDatabase>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace vorlix::Pasteboard {
 
@@ -20,22 +25,86 @@ namespace {
 // Qt's own name for image data; with it the platform offers every type it can write.
 constexpr auto qtImageType = "application/x-qt-image"_L1;
 
+// PNG data this large waits on the clipboard in a file rather than in memory.
+constexpr qsizetype largestPngInMemory = qsizetype(1) << 20;
+
+// Bytes in a file of their own that has no name (in the temporary folder, which is
+// cleared of it when the program ends however it ends), read back when asked for: the
+// PNG of the last shot waits there for a paste instead of in the program's memory, 14 MB
+// for a photograph over a 5K screen. Nothing when the folder takes no such file.
+class UnnamedFile {
+public:
+    static std::unique_ptr<UnnamedFile> holding(const QByteArray& bytes)
+    {
+        const int descriptor = open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR, 0600);
+        if (descriptor < 0)
+            return nullptr;
+        std::unique_ptr<UnnamedFile> file(new UnnamedFile(descriptor, bytes.size()));
+        for (qsizetype written = 0; written < bytes.size();) {
+            const ssize_t n =
+                pwrite(descriptor, bytes.constData() + written, std::size_t(bytes.size() - written), off_t(written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return nullptr;
+            written += n;
+        }
+        return file;
+    }
+
+    UnnamedFile(const UnnamedFile&) = delete;
+    UnnamedFile& operator=(const UnnamedFile&) = delete;
+    ~UnnamedFile() { close(m_descriptor); }
+
+    // Empty when the file can no longer be read whole.
+    QByteArray bytes() const
+    {
+        QByteArray bytes(m_size, Qt::Uninitialized);
+        for (qsizetype read = 0; read < m_size;) {
+            const ssize_t n = pread(m_descriptor, bytes.data() + read, std::size_t(m_size - read), off_t(read));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return {};
+            read += n;
+        }
+        return bytes;
+    }
+
+private:
+    UnnamedFile(int descriptor, qsizetype size) : m_descriptor(descriptor), m_size(size) {}
+
+    int m_descriptor;
+    qsizetype m_size;
+};
+
 // The picture is decoded only when a reader wants it as an image: copying a large
 // screenshot stays cheap, and most readers take the PNG bytes as they are.
 class PNGMimeData : public QMimeData {
 public:
     PNGMimeData(const QByteArray& png, const std::optional<QByteArray>& tiff)
     {
-        setData(QString::fromLatin1(pngType), png);
+        if (png.size() > largestPngInMemory)
+            m_pngFile = UnnamedFile::holding(png);
+        if (!m_pngFile)
+            setData(QString::fromLatin1(pngType), png);
         if (tiff)
             setData(QString::fromLatin1(tiffType), *tiff);
     }
 
-    QStringList formats() const override { return QMimeData::formats() << qtImageType; }
+    QStringList formats() const override
+    {
+        QStringList types = QMimeData::formats();
+        if (m_pngFile)
+            types.prepend(QString::fromLatin1(pngType));
+        return types << qtImageType;
+    }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
     {
+        if (m_pngFile && mimeType == QLatin1StringView(pngType))
+            return m_pngFile->bytes();
         if (mimeType != qtImageType)
             return QMimeData::retrieveData(mimeType, type);
         if (!m_decoded) {
@@ -46,6 +115,7 @@ protected:
     }
 
 private:
+    std::unique_ptr<UnnamedFile> m_pngFile;
     mutable QImage m_image;
     mutable bool m_decoded = false;
 };

@@ -354,9 +354,10 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
 
     const HistoryEntry entry = recordable(given);
     const std::string json = encodeHistoryEntry(entry);
-    const std::optional<QByteArray> data =
-        PngChunks::withDescription(pngData, QString::fromUtf8(json.data(), qsizetype(json.size())));
-    if (!data)
+    // Written piece by piece: a whole copy of a 5K shot's PNG would be 14 MB more to fill.
+    const QByteArray description = PngChunks::descriptionChunk(QString::fromUtf8(json.data(), qsizetype(json.size())));
+    const std::optional<std::vector<QByteArrayView>> pieces = PngChunks::withDescriptionPieces(pngData, description);
+    if (!pieces)
         throw HistoryError(HistoryError::Kind::invalidImage, {}, {});
 
     // A hidden sibling, which the listing skips, is written and synced before it takes
@@ -364,7 +365,10 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
     QTemporaryFile file(QDir(m_directory).filePath(u".history-XXXXXX.part"_s));
     if (!file.open())
         throw HistoryError(HistoryError::Kind::write, file.fileTemplate(), file.errorString());
-    if (file.write(*data) != data->size() || !file.flush() || ::fsync(file.handle()) != 0)
+    for (const QByteArrayView piece : *pieces)
+        if (file.write(piece.data(), piece.size()) != piece.size())
+            throw HistoryError(HistoryError::Kind::write, file.fileName(), file.errorString());
+    if (!file.flush() || ::fsync(file.handle()) != 0)
         throw HistoryError(HistoryError::Kind::write, file.fileName(), file.errorString());
 
     // The rename never replaces a file, so a name taken since the probe moves on to the next.

@@ -159,24 +159,19 @@ std::optional<Header> readHeader(const QByteArray& data)
     return readHeader(buffer);
 }
 
-std::optional<QByteArray> withDescription(const QByteArray& png, const QString& text)
+std::optional<std::vector<QByteArrayView>> withDescriptionPieces(QByteArrayView png, QByteArrayView descriptionChunk)
 {
     const qsizetype size = png.size();
     const char* bytes = png.constData();
     constexpr qsizetype ihdrEnd = 8 + 12 + ihdrLength;
-    if (size < ihdrEnd || !QByteArrayView(png).startsWith(signature))
+    if (size < ihdrEnd || !png.startsWith(signature))
         return std::nullopt;
     if (bigEndian32(bytes + 8) != ihdrLength || QByteArrayView(bytes + 12, 4) != "IHDR" ||
         bigEndian32(bytes + 8 + 8 + ihdrLength) != chunkCRC("IHDR", QByteArrayView(bytes + 16, ihdrLength)))
         return std::nullopt;
 
-    const QByteArray descriptionChunk = textChunk(descriptionKeyword, text);
-    QByteArray out;
-    out.reserve(size + descriptionChunk.size());
-    out.append(bytes, ihdrEnd);
-    out.append(descriptionChunk);
-
-    // Kept chunks are copied in runs, so the pixel data moves in a few large copies.
+    std::vector<QByteArrayView> pieces{png.first(ihdrEnd), descriptionChunk};
+    // Kept chunks go in runs, so the pixel data stays in a few large pieces.
     qsizetype pos = ihdrEnd;
     qsizetype runStart = pos;
     while (size - pos >= 12) {
@@ -186,15 +181,30 @@ std::optional<QByteArray> withDescription(const QByteArray& png, const QString& 
             return std::nullopt;
         const qsizetype next = pos + 12 + qsizetype(length);
         if (isDescriptionChunk(type, QByteArrayView(bytes + pos + 8, length))) {
-            out.append(bytes + runStart, pos - runStart);
+            pieces.push_back(png.sliced(runStart, pos - runStart));
             runStart = next;
         } else if (type == "IEND") {
-            out.append(bytes + runStart, next - runStart);
-            return out; // anything after IEND is no part of the picture
+            pieces.push_back(png.sliced(runStart, next - runStart));
+            return pieces; // anything after IEND is no part of the picture
         }
         pos = next;
     }
     return std::nullopt;
+}
+
+QByteArray descriptionChunk(const QString& text) { return textChunk(descriptionKeyword, text); }
+
+std::optional<QByteArray> withDescription(const QByteArray& png, const QString& text)
+{
+    const QByteArray chunk = descriptionChunk(text);
+    const std::optional<std::vector<QByteArrayView>> pieces = withDescriptionPieces(png, chunk);
+    if (!pieces)
+        return std::nullopt;
+    QByteArray out;
+    out.reserve(png.size() + chunk.size());
+    for (const QByteArrayView piece : *pieces)
+        out.append(piece);
+    return out;
 }
 
 } // namespace vorlix::PngChunks

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vorlix::PngChunks {
 
@@ -71,5 +72,11 @@ std::optional<Header> readHeader(QIODevice& device);
 // the compressed pixels included, is copied unchanged. Nothing unless the data is a
 // whole PNG: signature, IHDR with a matching CRC, chunks within the data, and IEND.
 std::optional<QByteArray> withDescription(const QByteArray& png, const QString& text);
+
+// The same as pieces of `png` and of `descriptionChunk`, which withDescription puts
+// together, for writing without a copy of the whole.
+std::optional<std::vector<QByteArrayView>> withDescriptionPieces(QByteArrayView png, QByteArrayView descriptionChunk);
+// The text chunk that withDescription puts after IHDR.
+QByteArray descriptionChunk(const QString& text);
 
 } // namespace vorlix::PngChunks

@@ -1,4 +1,5 @@
 #include "core/imaging/PngEncoder.h"
+#include "core/imaging/LargePageImage.h"
 
 #include <QColorSpace>
 #include <QScopeGuard>
@@ -480,7 +481,8 @@ std::vector<int> filterTypes(int mask)
 // One band: deflated filtered rows ending on a byte boundary (as after a sync flush),
 // the last band with the final block, and the Adler-32 of its filtered rows.
 struct CompressedBand {
-    std::vector<uchar> deflated;
+    const uchar* deflated = nullptr;
+    std::size_t size = 0;
     uLong adler = adler32(0, nullptr, 0);
     qsizetype filteredBytes = 0;
     bool ok = false;
@@ -499,14 +501,14 @@ struct LastBlock {
     std::size_t endBit = 0;
 };
 
-std::optional<LastBlock> findLastBlock(const std::vector<uchar>& deflated)
+std::optional<LastBlock> findLastBlock(const uchar* deflated, std::size_t size)
 {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
         return std::nullopt;
     const auto end = qScopeGuard([&] { inflateEnd(&z); });
-    z.next_in = const_cast<uchar*>(deflated.data());
-    z.avail_in = uInt(deflated.size());
+    z.next_in = const_cast<uchar*>(deflated);
+    z.avail_in = uInt(size);
     std::array<uchar, 1 << 16> sink;
     LastBlock last;
     for (;;) {
@@ -527,25 +529,57 @@ std::optional<LastBlock> findLastBlock(const std::vector<uchar>& deflated)
     }
 }
 
-// Turns a complete raw deflate stream into one that goes on: the final flag of its last
-// block cleared and an empty stored block after it, which ends on a byte boundary.
-bool continueStream(std::vector<uchar>& deflated)
+// Bytes a stream grows by when it is made to go on.
+constexpr std::size_t continuationBytes = 5;
+
+// Turns a complete raw deflate stream of `size` bytes into one that goes on, in place: the
+// final flag of its last block cleared and an empty stored block after it, which ends on a
+// byte boundary. Its new size, at most continuationBytes more; nothing when it is not whole.
+std::optional<std::size_t> continueStream(uchar* deflated, std::size_t size)
 {
-    const std::optional<LastBlock> last = findLastBlock(deflated);
+    const std::optional<LastBlock> last = findLastBlock(deflated, size);
     if (!last)
-        return false;
+        return std::nullopt;
     deflated[last->headerBit / 8] &= uchar(~(1u << (last->headerBit % 8)));
     // The stored block's three header bits (not final, stored), zero up to the byte boundary.
-    deflated.resize((last->endBit + 7) / 8);
+    size = (last->endBit + 7) / 8;
     if (last->endBit % 8 != 0)
-        deflated.back() &= uchar((1u << (last->endBit % 8)) - 1);
-    const std::size_t unusedBits = deflated.size() * 8 - last->endBit;
-    if (unusedBits < 3)
-        deflated.push_back(0);
+        deflated[size - 1] &= uchar((1u << (last->endBit % 8)) - 1);
+    if (size * 8 - last->endBit < 3)
+        deflated[size++] = 0;
     for (const uchar byte : {0x00, 0x00, 0xff, 0xff}) // LEN 0 and its complement
-        deflated.push_back(byte);
-    return true;
+        deflated[size++] = byte;
+    return size;
 }
+
+// The bands' deflated bytes, one after another in the order they were finished, in one
+// mapping of large pages for the encoding: memory that is new at every encoding would
+// otherwise be a page fault for every 4 KB, and in the heap it comes between the blocks
+// the shot keeps, which then take new memory too.
+class DeflatedBands {
+public:
+    // Room for bands of `filteredBytes` in all, each deflated into at most its bound.
+    explicit DeflatedBands(std::size_t filteredBytes, std::size_t bands)
+        : m_memory(LargePageMemory::map(filteredBytes + filteredBytes / 4 + bands * 4096))
+    {
+    }
+
+    // A copy of `size` bytes in the room; nullptr when there is no more.
+    const uchar* keep(const uchar* deflated, std::size_t size)
+    {
+        if (!m_memory)
+            return nullptr;
+        const std::size_t at = m_used.fetch_add(size);
+        if (at + size > m_memory->capacity())
+            return nullptr;
+        std::memcpy(m_memory->data() + at, deflated, size);
+        return m_memory->data() + at;
+    }
+
+private:
+    std::unique_ptr<LargePageMemory> m_memory;
+    std::atomic<std::size_t> m_used{0};
+};
 
 // Whether most filtered bytes of a band are zero, as in flat interface pictures: zlib's
 // run-length strategy compresses those smaller than libdeflate and with no walk over its
@@ -623,8 +657,12 @@ struct BandScratch {
 
 class BandCompressor {
 public:
-    BandCompressor(const PixelSource& source, const PngEncoderSettings& settings, int workers)
-        : source_(source), settings_(settings), types_(filterTypes(settings.filter)), scratch_(std::size_t(workers))
+    BandCompressor(const PixelSource& source, const PngEncoderSettings& settings, int workers, DeflatedBands& deflated)
+        : source_(source),
+          settings_(settings),
+          types_(filterTypes(settings.filter)),
+          scratch_(std::size_t(workers)),
+          deflated_(deflated)
     {
     }
 
@@ -652,18 +690,25 @@ private:
         if (!scratch.compressor)
             return false;
         const std::size_t bound = libdeflate_deflate_compress_bound(scratch.compressor.get(), size);
-        uchar* deflated = BandScratch::room(scratch.deflated, scratch.deflatedCapacity, bound);
-        const std::size_t deflatedSize =
+        uchar* deflated = BandScratch::room(scratch.deflated, scratch.deflatedCapacity, bound + continuationBytes);
+        const std::size_t compressedSize =
             libdeflate_deflate_compress(scratch.compressor.get(), filtered, size, deflated, bound);
-        if (deflatedSize == 0)
+        if (compressedSize == 0)
             return false;
-        out.deflated.reserve(deflatedSize + 5);
-        out.deflated.assign(deflated, deflated + deflatedSize);
-        return last || continueStream(out.deflated);
+        const std::optional<std::size_t> deflatedSize =
+            last ? std::optional(compressedSize) : continueStream(deflated, compressedSize);
+        return deflatedSize && kept(deflated, *deflatedSize, out);
     }
 
-    static bool runLengthDeflated(const uchar* filtered, std::size_t size, bool last, BandScratch& scratch,
-                                  CompressedBand& out)
+    bool kept(const uchar* deflated, std::size_t size, CompressedBand& out) const
+    {
+        out.deflated = deflated_.keep(deflated, size);
+        out.size = size;
+        return out.deflated != nullptr;
+    }
+
+    bool runLengthDeflated(const uchar* filtered, std::size_t size, bool last, BandScratch& scratch,
+                           CompressedBand& out) const
     {
         if (!scratch.runLength)
             scratch.runLength = newRunLengthStream();
@@ -672,10 +717,7 @@ private:
         const std::size_t bound = deflateBound(scratch.runLength.get(), uLong(size)) + 16;
         uchar* room = BandScratch::room(scratch.deflated, scratch.deflatedCapacity, bound);
         const std::size_t deflatedSize = runLengthDeflate(*scratch.runLength, filtered, size, last, room, bound);
-        if (deflatedSize == 0)
-            return false;
-        out.deflated.assign(room, room + deflatedSize);
-        return true;
+        return deflatedSize != 0 && kept(room, deflatedSize, out);
     }
 
     // The band's rows into scratch.filtered, each packed and filtered behind its filter
@@ -717,6 +759,7 @@ private:
     const PngEncoderSettings& settings_;
     std::vector<int> types_;
     std::vector<BandScratch> scratch_; // one for each worker
+    DeflatedBands& deflated_;
 };
 
 // ---- The file ----
@@ -858,7 +901,7 @@ void appendPixels(const std::vector<CompressedBand>& bands, const PngEncoderSett
     idat.append(header.data(), header.size());
     uLong adler = adler32(0, nullptr, 0);
     for (const CompressedBand& band : bands) {
-        idat.append(band.deflated.data(), band.deflated.size());
+        idat.append(band.deflated, band.size);
         adler = adler32_combine(adler, band.adler, band.filteredBytes);
     }
     uchar check[4];
@@ -911,19 +954,26 @@ std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, con
 
     const std::vector<Band> bands = bandsOf(image.height(), qsizetype(source.rowBytes()) + 1, threads);
     std::vector<CompressedBand> compressed(bands.size());
-    BandCompressor compressor(source, settings, threads);
-    forEachBand(int(bands.size()), threads, [&](int i, int worker) {
-        compressor.compress(bands[std::size_t(i)], std::size_t(i) + 1 == bands.size(), worker,
-                            compressed[std::size_t(i)]);
-    });
+    DeflatedBands deflated(std::size_t(image.height()) * (source.rowBytes() + 1), bands.size());
+    {
+        // Its workers' buffers go before the PNG's bytes take their place in the heap.
+        BandCompressor compressor(source, settings, threads, deflated);
+        forEachBand(int(bands.size()), threads, [&](int i, int worker) {
+            compressor.compress(bands[std::size_t(i)], std::size_t(i) + 1 == bands.size(), worker,
+                                compressed[std::size_t(i)]);
+        });
+    }
     if (!std::all_of(compressed.begin(), compressed.end(), [](const CompressedBand& b) { return b.ok; }))
         return std::nullopt;
 
     QByteArray out;
     qsizetype pixelBytes = 0;
     for (const CompressedBand& band : compressed)
-        pixelBytes += qsizetype(band.deflated.size());
+        pixelBytes += qsizetype(band.size);
     out.reserve(pixelBytes + pixelBytes / idatChunkBytes * 12 + header.icc.size() + textBytes.size() + 1024);
+    // The bytes outlive the encoding (the shot, the clipboard hold them), so they are in the
+    // heap; they are mostly new memory there, as the last shot's still hold theirs.
+    const LargePagesAdvised advised(out.data(), std::size_t(out.capacity()));
     if (!writeHeaderChunks(header, out))
         return std::nullopt;
     appendPixels(compressed, settings, out);

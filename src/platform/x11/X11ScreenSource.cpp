@@ -1,4 +1,5 @@
 #include "platform/x11/X11ScreenSource.h"
+#include "core/imaging/LargePageImage.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QFile>
@@ -8,20 +9,16 @@
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace vorlix {
@@ -95,60 +92,75 @@ Atoms internAtoms(xcb_connection_t* connection)
             atoms[7], atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], {atoms[13], atoms[14], atoms[15]}};
 }
 
-std::int64_t steadyMilliseconds()
+// A grab comes in strips of about this many bytes, a few asked for ahead of the one being
+// read: the pixels then pass through small buffers that stay in the heap from strip to
+// strip, on both sides of the connection, however large the picture.
+constexpr std::size_t stripBytes = std::size_t(256) << 10;
+constexpr std::size_t stripsAhead = 4;
+
+// Fills `picture` with the pixels of `drawable` in `pixels`, 32 bits each, through GetImage
+// a strip at a time; false when the server refuses one.
+bool readInStrips(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& pixels, QImage& picture)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// A System V shared memory segment this client and the server both map. Images wrap it
-// without a copy and hold it until they let go of their pixels; the server's side is
-// detached by the source that attached it.
-struct SharedSegment {
-    xcb_shm_seg_t id = 0;
-    void* address = nullptr;
-    std::size_t size = 0;
-    // When the last image over it let go of it (steadyMilliseconds), on whichever thread.
-    std::atomic<std::int64_t> freeSince{0};
-    // Filled ahead of a first grab and not used since: kept however long that takes.
-    bool prepared = false;
-
-    SharedSegment() = default;
-    SharedSegment(const SharedSegment&) = delete;
-    SharedSegment& operator=(const SharedSegment&) = delete;
-    ~SharedSegment()
-    {
-        if (address)
-            shmdt(address);
+    uchar* const bits = picture.bits();
+    const std::size_t stride = std::size_t(picture.bytesPerLine());
+    const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
+    const int stripRows = int(std::clamp<std::size_t>(stripBytes / rowBytes, 1, std::size_t(pixels.height())));
+    struct Strip {
+        int firstRow;
+        int rows;
+        xcb_get_image_cookie_t cookie;
+    };
+    std::deque<Strip> asked;
+    int nextRow = 0;
+    const auto askNext = [&] {
+        const int rows = std::min(stripRows, pixels.height() - nextRow);
+        asked.push_back({nextRow, rows,
+                         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(pixels.x()),
+                                       std::int16_t(pixels.y() + nextRow), std::uint16_t(pixels.width()),
+                                       std::uint16_t(rows), ~0u)});
+        nextRow += rows;
+    };
+    while (nextRow < pixels.height() && asked.size() < stripsAhead)
+        askNext();
+    bool whole = true;
+    while (!asked.empty()) {
+        const Strip strip = asked.front();
+        asked.pop_front();
+        if (!whole) {
+            xcb_discard_reply(connection, strip.cookie.sequence);
+            continue;
+        }
+        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, strip.cookie, nullptr));
+        if (nextRow < pixels.height())
+            askNext();
+        if (!reply || std::size_t(xcb_get_image_data_length(reply.get())) < rowBytes * std::size_t(strip.rows)) {
+            whole = false;
+            continue;
+        }
+        const std::uint8_t* data = xcb_get_image_data(reply.get());
+        for (int y = 0; y < strip.rows; ++y)
+            std::memcpy(bits + std::size_t(strip.firstRow + y) * stride, data + std::size_t(y) * rowBytes, rowBytes);
     }
-};
-
-void releaseSegment(void* holder)
-{
-    auto* segment = static_cast<std::shared_ptr<SharedSegment>*>(holder);
-    (*segment)->freeSince = steadyMilliseconds();
-    delete segment;
+    return whole;
 }
-
-// A new segment pays for its first touch of every page (about 190 ms for a 5K screen
-// under Xvfb); a reused one costs a copy (4 ms). So a few segments are kept for the next
-// grabs, but not for long: one that no image has held for a while is given back.
-constexpr std::size_t keptFreeSegments = 2;
 
 class X11ScreenSource final : public ScreenSource {
 public:
-    X11ScreenSource(xcb_connection_t* connection, const xcb_screen_t* screen, bool sharedMemory,
-                    std::chrono::milliseconds keepFreeSegmentsFor)
+    X11ScreenSource(xcb_connection_t* connection, const xcb_screen_t* screen,
+                    std::chrono::milliseconds keepUnusedPicturesFor)
         : m_connection(connection),
           m_root(screen->root),
           m_rootSize(screen->width_in_pixels, screen->height_in_pixels),
           m_atoms(internAtoms(connection)),
-          m_keepFreeSegmentsFor(keepFreeSegmentsFor)
+          m_keepUnusedPicturesFor(keepUnusedPicturesFor)
     {
-        // Checked a few times within the time a free segment is kept.
-        m_segmentSweep.setInterval(std::max(m_keepFreeSegmentsFor / 4, std::chrono::milliseconds(50)));
-        QObject::connect(&m_segmentSweep, &QTimer::timeout, [this] { releaseSegmentsFreeTooLong(); });
-        m_hasShm = sharedMemory && hasExtension(&xcb_shm_id);
+        // Checked a few times within the time unused memory is kept.
+        m_sweep.setInterval(std::max(m_keepUnusedPicturesFor / 4, std::chrono::milliseconds(50)));
+        QObject::connect(&m_sweep, &QTimer::timeout, [this] {
+            if (!m_pictures.releaseUnusedFor(m_keepUnusedPicturesFor))
+                m_sweep.stop();
+        });
         m_hasComposite = hasExtension(&xcb_composite_id);
         m_hasRandr = hasExtension(&xcb_randr_id);
         if (m_hasComposite) {
@@ -156,13 +168,6 @@ public:
                 xcb_composite_query_version_reply(connection, xcb_composite_query_version(connection, 0, 2), nullptr));
             m_hasComposite = version && (version->major_version > 0 || version->minor_version >= 2);
         }
-    }
-
-    ~X11ScreenSource() override
-    {
-        for (const std::shared_ptr<SharedSegment>& segment : m_segments)
-            xcb_shm_detach(m_connection, segment->id);
-        xcb_flush(m_connection);
     }
 
     std::vector<ScreenInfo> screens() const override
@@ -178,7 +183,6 @@ public:
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override;
     std::optional<QImage> grabWindow(std::uint32_t window) override;
     void activateWindow(std::uint32_t window) override;
-    void prepareGrabs() override;
 
 private:
     bool hasExtension(xcb_extension_t* extension) const
@@ -214,22 +218,16 @@ private:
     std::vector<xcb_window_t> stackingFrontToBack() const;
     // Pixels of `drawable` in device pixels; a null image when the server refuses.
     QImage image(xcb_drawable_t drawable, const QRect& pixels, std::uint8_t depth);
-    QImage sharedImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format);
-    // A segment of at least `size` bytes that no image holds; nullptr when none can be made.
-    std::shared_ptr<SharedSegment> freeSegment(std::size_t size);
-    void releaseSegmentsFreeTooLong();
-    QImage plainImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format) const;
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root;
     QSize m_rootSize;
     Atoms m_atoms;
-    bool m_hasShm = false;
     bool m_hasComposite = false;
     bool m_hasRandr = false;
-    std::vector<std::shared_ptr<SharedSegment>> m_segments;
-    std::chrono::milliseconds m_keepFreeSegmentsFor;
-    QTimer m_segmentSweep; // runs while there are segments
+    LargePageImagePool m_pictures;
+    std::chrono::milliseconds m_keepUnusedPicturesFor;
+    QTimer m_sweep; // runs while the pool keeps memory
 };
 
 // The device pixel ratio and logical geometry Qt gives the monitor: the QScreen of the same
@@ -594,16 +592,6 @@ std::optional<QImage> X11ScreenSource::grabWindow(std::uint32_t window)
     return picture;
 }
 
-void X11ScreenSource::prepareGrabs()
-{
-    const std::uint8_t depth = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root_depth;
-    for (const Monitor& monitor : monitors())
-        image(m_root, monitor.pixels, depth);
-    for (const std::shared_ptr<SharedSegment>& segment : m_segments)
-        if (segment.use_count() == 1)
-            segment->prepared = true;
-}
-
 QImage X11ScreenSource::image(xcb_drawable_t drawable, const QRect& pixels, std::uint8_t depth)
 {
     QImage::Format format = QImage::Format_Invalid;
@@ -614,109 +602,22 @@ QImage X11ScreenSource::image(xcb_drawable_t drawable, const QRect& pixels, std:
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     if (format == QImage::Format_Invalid || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return {};
-    if (m_hasShm)
-        if (QImage picture = sharedImage(drawable, pixels, format); !picture.isNull())
-            return picture;
-    return plainImage(drawable, pixels, format);
-}
-
-std::shared_ptr<SharedSegment> X11ScreenSource::freeSegment(std::size_t size)
-{
-    // Only the source holds a segment whose images are gone.
-    std::size_t free = 0;
-    std::erase_if(m_segments, [&](const std::shared_ptr<SharedSegment>& segment) {
-        if (segment.use_count() > 1 || ++free <= keptFreeSegments)
-            return false;
-        xcb_shm_detach(m_connection, segment->id);
-        return true;
-    });
-    for (const std::shared_ptr<SharedSegment>& segment : m_segments)
-        if (segment.use_count() == 1 && segment->size >= size) {
-            segment->prepared = false;
-            return segment;
-        }
-
-    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0)
-        return nullptr;
-    auto segment = std::make_shared<SharedSegment>();
-    segment->address = shmat(id, nullptr, 0);
-    if (segment->address == reinterpret_cast<void*>(-1)) {
-        segment->address = nullptr;
-        shmctl(id, IPC_RMID, nullptr);
-        return nullptr;
-    }
-    segment->size = size;
-    segment->id = xcb_generate_id(m_connection);
-    Reply<xcb_generic_error_t> attachError(
-        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment->id, std::uint32_t(id), 0)));
-    // Both sides map the segment now (or the server never will): it goes away with the
-    // last detach.
-    shmctl(id, IPC_RMID, nullptr);
-    if (attachError) {
-        // A server on another machine shares no memory with us.
-        m_hasShm = false;
-        return nullptr;
-    }
-    m_segments.push_back(segment);
-    m_segmentSweep.start();
-    return segment;
-}
-
-void X11ScreenSource::releaseSegmentsFreeTooLong()
-{
-    const std::int64_t now = steadyMilliseconds();
-    std::erase_if(m_segments, [&](const std::shared_ptr<SharedSegment>& segment) {
-        if (segment.use_count() > 1 || segment->prepared || now - segment->freeSince < m_keepFreeSegmentsFor.count())
-            return false;
-        xcb_shm_detach(m_connection, segment->id);
-        return true;
-    });
-    xcb_flush(m_connection);
-    if (m_segments.empty())
-        m_segmentSweep.stop();
-}
-
-QImage X11ScreenSource::sharedImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format)
-{
-    const std::size_t bytesPerLine = std::size_t(pixels.width()) * 4;
-    const std::size_t size = bytesPerLine * std::size_t(pixels.height());
-    std::shared_ptr<SharedSegment> segment = freeSegment(size);
-    if (!segment)
+    // Plain GetImage rather than shared memory: memory shared with the server is new to
+    // both sides whenever it is made, at a page fault on each side for every 4 KB (a 5K
+    // screen's 59 MB cost 29,000, 0.2 to 0.5 s on a virtual machine), and kept, it is held
+    // by the server too. The picture's own memory takes large pages and is kept a while
+    // for the next grab.
+    QImage picture = m_pictures.image(pixels.size(), format);
+    if (picture.isNull())
         return {};
-    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        m_connection,
-        xcb_shm_get_image(m_connection, drawable, std::int16_t(pixels.x()), std::int16_t(pixels.y()),
-                          std::uint16_t(pixels.width()), std::uint16_t(pixels.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment->id, 0),
-        nullptr));
-    if (!reply || reply->size < size)
-        return {};
-    void* address = segment->address;
-    return QImage(static_cast<uchar*>(address), pixels.width(), pixels.height(), qsizetype(bytesPerLine), format,
-                  releaseSegment, new std::shared_ptr<SharedSegment>(std::move(segment)));
-}
-
-QImage X11ScreenSource::plainImage(xcb_drawable_t drawable, const QRect& pixels, QImage::Format format) const
-{
-    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(pixels.x()),
-                      std::int16_t(pixels.y()), std::uint16_t(pixels.width()), std::uint16_t(pixels.height()), ~0u),
-        nullptr));
-    const std::size_t bytesPerLine = std::size_t(pixels.width()) * 4;
-    if (!reply || std::size_t(xcb_get_image_data_length(reply.get())) < bytesPerLine * std::size_t(pixels.height()))
-        return {};
-    QImage picture(pixels.size(), format);
-    const std::uint8_t* data = xcb_get_image_data(reply.get());
-    for (int y = 0; y < pixels.height(); ++y)
-        std::memcpy(picture.scanLine(y), data + std::size_t(y) * bytesPerLine, bytesPerLine);
-    return picture;
+    if (!m_sweep.isActive())
+        m_sweep.start();
+    return readInStrips(m_connection, drawable, pixels, picture) ? picture : QImage();
 }
 
 } // namespace
 
-std::unique_ptr<ScreenSource> makeX11ScreenSource(bool sharedMemory, std::chrono::milliseconds keepFreeSegmentsFor)
+std::unique_ptr<ScreenSource> makeX11ScreenSource(std::chrono::milliseconds keepUnusedPicturesFor)
 {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection)
@@ -724,7 +625,7 @@ std::unique_ptr<ScreenSource> makeX11ScreenSource(bool sharedMemory, std::chrono
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (screens.rem == 0)
         return nullptr;
-    return std::make_unique<X11ScreenSource>(connection, screens.data, sharedMemory, keepFreeSegmentsFor);
+    return std::make_unique<X11ScreenSource>(connection, screens.data, keepUnusedPicturesFor);
 }
 
 } // namespace vorlix

@@ -116,20 +116,21 @@ TEST_F(CaptureOnDesktop, FullScreenEqualsTheScreen)
     EXPECT_EQ(shot->kind, CaptureKind::fullScreen);
 }
 
-// The shot's pixels are its own: the grab's shared memory is free for the next grab (and
-// to be given back) while the shot lives on.
-TEST_F(CaptureOnDesktop, AShotLeavesTheGrabsSharedMemoryFree)
+// The shot's pixels are its own: the captures after it, of a screen that has changed since,
+// leave them as they were.
+TEST_F(CaptureOnDesktop, AShotKeepsItsPixelsWhileLaterCapturesAreTaken)
 {
     const std::optional<CapturedShot> shot = shotOf(start(service.captureFullScreen()).wait());
     ASSERT_TRUE(shot);
-    const QSize size = source->screens().front().geometry.size();
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    EXPECT_EQ(sharedMappingsOf(bytes), 1);
-    const ScreenGrab again = source->grabScreen(source->screens().front());
-    ASSERT_TRUE(std::holds_alternative<QImage>(again));
-    EXPECT_EQ(sharedMappingsOf(bytes), 1) << "the next grab reuses the memory";
-    EXPECT_EQ(shot->image.convertToFormat(QImage::Format_RGB32),
-              std::get<QImage>(again).convertToFormat(QImage::Format_RGB32));
+    const QImage before = shot->image.copy();
+    const xcb_window_t red = other.show(QRect(100, 100, 240, 160), Qt::red, "red");
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<CapturedShot> later = shotOf(start(service.captureFullScreen()).wait());
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->image.pixel(200, 180), qRgb(255, 0, 0));
+    }
+    EXPECT_EQ(shot->image, before);
+    other.destroy(red);
 }
 
 TEST_F(CaptureOnDesktop, PickedWindowGivesItsOwnPixelsWhereAnotherCoversIt)

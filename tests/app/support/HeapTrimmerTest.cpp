@@ -21,3 +21,26 @@ TEST(HeapTrimmer, DropsCachedPixmapsOnceTheWorkHasEnded)
     QPixmap found;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QPixmapCache::find(QStringLiteral("bevel"), &found); }, 5000));
 }
+
+// What work freed stays for the time after work, which a shorter trim asked for meanwhile
+// does not bring forward; a short trim alone comes at its time.
+TEST(HeapTrimmer, KeepsWhatWorkFreedForTheTimeAfterWork)
+{
+    const auto cached = [] {
+        QPixmap found;
+        return QPixmapCache::find(QStringLiteral("bevel"), &found);
+    };
+    QPixmap drawn(16, 16);
+    drawn.fill(Qt::red);
+    ASSERT_TRUE(QPixmapCache::insert(QStringLiteral("bevel"), drawn));
+    HeapTrimmer trimmer(600ms);
+    trimmer.workEnded();
+    trimmer.trimAfter(10ms);
+    QTest::qWait(300);
+    EXPECT_TRUE(cached()) << "trimmed before the time after work";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cached(); }, 5000));
+
+    ASSERT_TRUE(QPixmapCache::insert(QStringLiteral("bevel"), drawn));
+    trimmer.trimAfter(10ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cached(); }, 300));
+}

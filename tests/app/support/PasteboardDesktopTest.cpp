@@ -28,18 +28,22 @@ QImage picture()
 
 TEST(PasteboardOnX11, AnotherProgramReadsThePNGByteForByteAndOtherTypesFromIt)
 {
-    // Text after the PNG's end: readers get exactly the bytes written, not a re-encoding.
-    const QByteArray png = pngOf(picture()) + QByteArray("trailing bytes");
-    const QByteArray tiff("II*\0not decoded by anyone", 25);
-    Pasteboard::copyPNG(png, tiff, std::nullopt, nullptr);
+    // Bytes after the PNG's end: readers get exactly the bytes written, not a re-encoding,
+    // from memory and, past a megabyte, from the file the PNG waits in.
+    for (const qsizetype trailing : {qsizetype(14), qsizetype(1536) << 10}) {
+        SCOPED_TRACE(trailing);
+        const QByteArray png = pngOf(picture()) + QByteArray(trailing, 't');
+        const QByteArray tiff("II*\0not decoded by anyone", 25);
+        Pasteboard::copyPNG(png, tiff, std::nullopt, nullptr);
 
-    const std::optional<QByteArray> readPNG = readClipboard(u"image/png"_s);
-    ASSERT_TRUE(readPNG.has_value());
-    EXPECT_EQ(*readPNG, png);
-    EXPECT_EQ(readClipboard(u"image/tiff"_s), tiff);
+        const std::optional<QByteArray> readPNG = readClipboard(u"image/png"_s);
+        ASSERT_TRUE(readPNG.has_value());
+        EXPECT_EQ(*readPNG, png);
+        EXPECT_EQ(readClipboard(u"image/tiff"_s), tiff);
 
-    // A type we did not write is made from the picture on request.
-    const std::optional<QByteArray> bmp = readClipboard(u"image/bmp"_s);
-    ASSERT_TRUE(bmp.has_value());
-    EXPECT_EQ(QImage::fromData(*bmp, "BMP").convertToFormat(QImage::Format_RGB32), picture());
+        // A type we did not write is made from the picture on request.
+        const std::optional<QByteArray> bmp = readClipboard(u"image/bmp"_s);
+        ASSERT_TRUE(bmp.has_value());
+        EXPECT_EQ(QImage::fromData(*bmp, "BMP").convertToFormat(QImage::Format_RGB32), picture());
+    }
 }

@@ -57,6 +57,27 @@ TEST(Pasteboard, PNGDataComesFirstThenTIFFThenTheImageForOtherTypes)
     }
 }
 
+// A shot's PNG past a megabyte waits for a paste outside the program's memory: the clipboard
+// holds none of the bytes it was given, and still gives them all, and the picture.
+TEST(Pasteboard, ALargePNGIsGivenWholeWithoutBeingHeldInMemory)
+{
+    QImage noise(900, 700, QImage::Format_RGB32);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1103515245 + 12345) >> 8);
+    const QByteArray png = pngOf(noise);
+    ASSERT_GT(png.size(), 1 << 20);
+
+    Pasteboard::copyPNG(png, std::nullopt, std::nullopt, nullptr);
+    EXPECT_TRUE(png.isDetached()) << "the clipboard shares the bytes";
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), (QStringList{u"image/png"_s, u"application/x-qt-image"_s}));
+    EXPECT_EQ(data->data(u"image/png"_s), png);
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32), noise);
+}
+
 TEST(Pasteboard, CopyReplacesTheClipboardAndShowsTheNoticeWhenGiven)
 {
     const QByteArray png = pngOf(smallPicture());

@@ -20,6 +20,8 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
@@ -77,8 +79,9 @@ void AppShell::start()
     connect(&m_cleanupTimer, &QTimer::timeout, this, [this] { cleanupTimerFired(); });
     m_cleanupTimer.start();
     m_updates.start();
-    // Setting up fonts, styles and the tray is work too.
-    m_heapTrimmer.workEnded();
+    // Setting up fonts, styles and the tray is work too, which nothing like it follows:
+    // the program idles in the tray with what it holds after this trim.
+    m_heapTrimmer.trimAfter(std::chrono::seconds(2));
 }
 
 void AppShell::handleArguments(const QStringList& arguments)
