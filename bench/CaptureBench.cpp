@@ -1,7 +1,9 @@
 // Captures through the capture service on a real X server, measured the way a person
 // meets them: a full-screen capture until the shot holds its PNG bytes, in a row and after
-// a pause, side by side with a grab written by Qt's PNG writer; and an area capture from the request until the frozen
-// overlay's first pixels are on the screen. Built once for a 5120 × 2880 desktop and once
+// a pause, side by side with a grab written by Qt's PNG writer; an area capture from the
+// request until the frozen overlay's first pixels are on the screen; and what the screen
+// shows taken down before a confirmation covers it, which holds up the confirmation. Built
+// once for a 5120 × 2880 desktop and once
 // for 1920 × 1080; each program starts its own Xvfb.
 
 #include "app/capture/CaptureService.h"
@@ -154,5 +156,19 @@ void BM_CaptureAreaUntilTheOverlayShows(benchmark::State& state)
     labelWithScreen(state, *capturing.source);
 }
 BENCHMARK(BM_CaptureAreaUntilTheOverlayShows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScreensShownBeforeAConfirmation(benchmark::State& state)
+{
+    Capturing capturing;
+    for (auto _ : state) {
+        const std::optional<ScreensShown> shown = capturing.service.screensShown();
+        if (!shown || shown->empty()) {
+            state.SkipWithError("no screen taken down");
+            return;
+        }
+    }
+    labelWithScreen(state, *capturing.source);
+}
+BENCHMARK(BM_ScreensShownBeforeAConfirmation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

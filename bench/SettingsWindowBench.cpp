@@ -29,10 +29,10 @@ struct Shell final : SettingsHost {
     void showAsRegularApp() override {}
     QString historyFolder() override { return folder.filePath(QStringLiteral("Scatti")); }
     bool setHistoryFolder(const std::optional<QString>&) override { return false; }
-    void showHistoryFolder() override {}
+    void showHistoryFolder(QWidget*) override {}
     void clearHistory() override {}
     void createProjectsFolder(QWidget*, std::function<void(std::optional<QString>)>) override {}
-    void openFolder(const QString&) override {}
+    void openFolder(const QString&, QWidget*) override {}
     void checkForUpdates() override {}
     UpdateStatus updateStatus() const override { return UpdateStatus::upToDate(); }
     void askNewCaptureSize(const CaptureSize&, QWidget*, std::function<void(const CaptureSize&)>) override {}

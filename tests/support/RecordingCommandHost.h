@@ -59,7 +59,7 @@ struct RecordingCommandHost : CommandHost {
     bool fitsSomeScreen(const CaptureSize& size) override { return fits(size); }
     QStringList chooseImageFiles() override { return imageFiles; }
     QString chooseProject() override { return project; }
-    void openFolder(const QString& folder) override { openedFolders << folder; }
+    void openFolder(const QString& folder, QWidget*) override { openedFolders << folder; }
     void unlockPinnedWindows() override { ++pinsUnlocked; }
     void closePinnedWindows() override { ++pinsClosed; }
 };

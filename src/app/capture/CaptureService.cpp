@@ -70,25 +70,6 @@ CaptureError errorOf(const PortalScreenshotError& error)
     return CaptureError::platform(error.message);
 }
 
-// Whether `now` still shows the picture `before`: nine pixels in ten are the same. What
-// was under a window rarely matches it that closely, while a button that changed its look
-// as it was pressed does not keep a window from being seen.
-bool stillShows(const QImage& before, const QImage& now)
-{
-    if (before.size() != now.size() || before.isNull())
-        return false;
-    const QImage a = before.convertToFormat(QImage::Format_RGB32);
-    const QImage b = now.convertToFormat(QImage::Format_RGB32);
-    qint64 same = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            same += (rowA[x] & 0xffffff) == (rowB[x] & 0xffffff);
-    }
-    return same * 10 >= qint64(a.width()) * a.height() * 9;
-}
-
 // Takes the overlay's windows off the screen on every way out of a capture.
 class OverlayCloser {
 public:
@@ -497,39 +478,50 @@ QCoro::Task<std::variant<CapturedShot, CaptureError>> CaptureService::encodedSho
     co_return co_await encoded;
 }
 
-std::optional<ScreenPatch> CaptureService::patchOf(const QRect& rect)
+std::optional<ScreensShown> CaptureService::screensShown()
 {
     if (m_session.wayland)
         return std::nullopt;
-    const std::vector<ScreenInfo> screens = m_source.screens();
-    const ScreenInfo* screen = screenOf(rect, screens);
-    if (!screen)
+    ScreensShown shown;
+    for (const ScreenInfo& screen : m_source.screens()) {
+        ScreenGrab grab = m_source.grabScreen(screen);
+        if (const QImage* picture = std::get_if<QImage>(&grab))
+            shown.push_back({screen, ScreenFingerprint(*picture)});
+    }
+    if (shown.empty())
         return std::nullopt;
-    const QRect on = rect.intersected(screen->geometry);
-    if (on.isEmpty())
-        return std::nullopt;
-    const QRectF points(QPointF(on.topLeft() - screen->geometry.topLeft()), QSizeF(on.size()));
-    ScreenGrab grab = m_source.grab(*screen, points);
-    QImage* pixels = std::get_if<QImage>(&grab);
-    if (!pixels)
-        return std::nullopt;
-    return ScreenPatch{*screen, points, std::move(*pixels)};
+    return shown;
 }
 
-QCoro::Task<void> CaptureService::untilGone(ScreenPatch patch)
+QCoro::Task<void> CaptureService::untilUncovered(QRect frame, ScreensShown before)
 {
     QElapsedTimer waited;
     waited.start();
-    QImage previous;
+    const QRect reach = frame.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach);
+    const std::vector<ScreenInfo> screens = m_source.screens();
+    const ScreenInfo* screen = screenOf(reach, screens);
+    const auto shown = std::find_if(before.begin(), before.end(),
+                                    [&](const ScreenShown& earlier) { return screen && earlier.screen == *screen; });
+    if (shown == before.end()) {
+        // The screens changed meanwhile: nothing tells what was there.
+        co_await QCoro::sleepFor(leaveTimeout);
+        co_return;
+    }
+    // Whole tiles of the fingerprint, looked at in points of the screen that give exactly
+    // those pixels.
+    const double scale = screen->devicePixelRatio;
+    const QRect place =
+        shown->fingerprint.tilesAround(pixelRect(QRectF(reach.translated(-screen->geometry.topLeft())), scale));
+    if (place.isEmpty())
+        co_return; // the window was off its screen
+    const QRectF points(place.x() / scale, place.y() / scale, place.width() / scale, place.height() / scale);
     while (waited.elapsed() < leaveTimeout.count()) {
-        ScreenGrab grab = m_source.grab(patch.screen, patch.points);
-        QImage* now = std::get_if<QImage>(&grab);
+        ScreenGrab grab = m_source.grab(shown->screen, points);
+        const QImage* now = std::get_if<QImage>(&grab);
         if (!now)
             co_return; // the screen is gone, and the window with it
-        // A fading compositing manager shows the window paler from one look to the next.
-        if (!stillShows(patch.pixels, *now) && *now == previous)
+        if (shown->fingerprint.shows(*now, place))
             co_return;
-        previous = std::move(*now);
         co_await QCoro::sleepFor(leavePollInterval);
     }
 }

@@ -13,6 +13,7 @@
 // picture of the whole desktop and work on it as on frozen screens; window captures fail.
 
 #include "app/capture/CapturedShot.h"
+#include "app/capture/ScreenFingerprint.h"
 #include "app/capture/SelectionOverlay.h"
 #include "app/capture/SelectionWindows.h"
 #include "platform/ScreenSource.h"
@@ -71,12 +72,12 @@ struct CaptureArea {
     bool operator==(const CaptureArea&) const = default;
 };
 
-// What the screen shows in a rectangle of one screen (in its points), as grabbed.
-struct ScreenPatch {
+// What one screen showed at one moment.
+struct ScreenShown {
     ScreenInfo screen;
-    QRectF points;
-    QImage pixels;
+    ScreenFingerprint fingerprint;
 };
+using ScreensShown = std::vector<ScreenShown>;
 
 // What kind of desktop session the captures run in.
 struct CaptureSession {
@@ -140,24 +141,32 @@ public:
     // Ends the scrolling capture that is collecting frames as "Fatto" does; false when none is.
     bool finishScrolling();
 
-    // What the screen shows now within `rect`, in global logical pixels: the place of a
-    // window of this program that is about to leave, for untilGone. Nothing off every
-    // screen, and under Wayland, where the screen cannot be looked at.
-    std::optional<ScreenPatch> patchOf(const QRect& rect);
-    // Resumes once the screen no longer shows `patch` and holds still, so that a capture
-    // that follows does not show the window that was there: a compositing manager paints
-    // the screen again only a while after a window has gone, a loaded one much later.
-    // Gives up waiting after leaveTimeout.
-    QCoro::Task<void> untilGone(ScreenPatch patch);
+    // What every screen shows now, before a window of this program covers part of it, for
+    // untilUncovered. Nothing under Wayland, where the screen cannot be looked at, nor when
+    // no screen could be.
+    std::optional<ScreensShown> screensShown();
+    // Resumes once the screen shows again what it showed in `before` where `frame` is (the
+    // place, in global logical pixels, of a window of this program that is leaving) and as
+    // far around it as a shadow reaches, so that a capture that follows shows neither the
+    // window nor its shadow. A compositing manager paints the screen again only a while
+    // after a window has gone, a loaded one much later; one that fades windows out shows
+    // the window and its shadow paler from one moment to the next, and may hold one of
+    // those moments for a while. Gives up waiting after leaveTimeout, as when what was
+    // under the window changed meanwhile.
+    QCoro::Task<void> untilUncovered(QRect frame, ScreensShown before);
 
     bool isCapturing() const { return m_isCapturing; }
     std::optional<CaptureArea> lastArea() const { return m_lastArea; }
 
     // How long a live grab waits for the server to repaint where the overlay was.
     static constexpr std::chrono::milliseconds overlayRemovalPause{40};
-    // How often untilGone looks at the screen, and for how long at most.
+    // How often untilUncovered looks at the screen, and for how long at most.
     static constexpr std::chrono::milliseconds leavePollInterval{15};
     static constexpr std::chrono::milliseconds leaveTimeout{1000};
+    // How far around a window untilUncovered looks, in logical pixels: the shadows that
+    // xcompmgr and picom draw by default reach at most 21 beyond a window's edges, larger
+    // ones set by the user further.
+    static constexpr int shadowReach = 64;
     // The pause after each frame of a scrolling capture, in which the user scrolls.
     static constexpr std::chrono::milliseconds scrollFramePause{250};
 

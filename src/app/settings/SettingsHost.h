@@ -34,16 +34,18 @@ public:
     // A new history folder, or back to the default one with nothing; false when it
     // cannot be kept.
     virtual bool setHistoryFolder(const std::optional<QString>& folder) = 0;
-    // Creates the history folder when needed and opens it in the file manager.
-    virtual void showHistoryFolder() = 0;
+    // Creates the history folder when needed and opens it in the file manager; when none
+    // answers, an alert on `window` says so.
+    virtual void showHistoryFolder(QWidget* window) = 0;
     // Deletes every shot of the history, and nothing else in its folder; throws
     // HistoryError when that fails.
     virtual void clearHistory() = 0;
     // Asks, on `window`, where to create the projects folder; `done` gets the folder, or
     // nothing when cancelled or failed.
     virtual void createProjectsFolder(QWidget* window, std::function<void(std::optional<QString>)> done) = 0;
-    // Opens a folder in the desktop's file manager.
-    virtual void openFolder(const QString& folder) = 0;
+    // Opens a folder in the desktop's file manager; when none answers, an alert on `window`
+    // says so.
+    virtual void openFolder(const QString& folder, QWidget* window) = 0;
 
     // ---- Updates
     virtual void checkForUpdates() = 0;

@@ -12,11 +12,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +116,8 @@ void SettingsWindowController::fitWindow(QSize pageSize)
 {
     m_stack->setFixedSize(pageSize);
     m_window->layout()->activate();
+    // A page grown while the window is open may reach past the screen's edge.
+    keepOnScreen();
 }
 
 void SettingsWindowController::show()
@@ -119,13 +125,20 @@ void SettingsWindowController::show()
     m_host.showAsRegularApp();
     const bool placing = !m_window->isVisible();
     if (placing) {
+        m_awaitingFrame = true;
         selectTab(selectedTab());
         placeAtTop();
     }
     m_window->show();
-    // Once shown, the window's frame is known: centred again with it.
-    if (placing)
-        placeAtTop();
+    // Its exposures tell when the window manager has put the window in its frame. The
+    // native window is made as it is first shown, not before: placed before that, the
+    // window manager takes the place as its frame's.
+    if (QWindow* handle = m_window->windowHandle(); handle && !m_watchingFrame) {
+        handle->installEventFilter(this);
+        m_watchingFrame = true;
+    }
+    // Where the window system frames a window as it shows it, that is now.
+    takeFrame();
     m_window->raise();
     m_window->activateWindow();
     // No field starts focused.
@@ -142,11 +155,74 @@ QScreen* SettingsWindowController::screen(bool windowsFirst) const
     return windowsFirst ? (own ? own : primary) : (primary ? primary : own);
 }
 
+std::optional<QMargins> SettingsWindowController::shownFrame() const
+{
+    const QWindow* handle = m_window->windowHandle();
+    if (!handle || !m_window->isVisible())
+        return std::nullopt;
+    // No frame is told before the window shows, unless the window system already knows it.
+    const QMargins frame = handle->frameMargins();
+    if (!handle->isExposed() && frame.isNull())
+        return std::nullopt;
+    return frame;
+}
+
+QMargins SettingsWindowController::frameMargins() const
+{
+    if (const std::optional<QMargins> shown = shownFrame())
+        return *shown;
+    if (m_knownFrame)
+        return *m_knownFrame;
+    return {0, m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_window.get()), 0, 0};
+}
+
 int SettingsWindowController::titleHeight() const
 {
-    // The window manager's title bar, once the window has one, and the tabs.
-    const int frame = m_window->isVisible() ? m_window->frameGeometry().height() - m_window->geometry().height() : 0;
-    return std::max(frame, 0) + m_toolbar->sizeHint().height();
+    // The window manager's title bar and border, and the tabs.
+    const QMargins frame = frameMargins();
+    return frame.top() + frame.bottom() + m_toolbar->sizeHint().height();
+}
+
+bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window->windowHandle() && event->type() == QEvent::Expose)
+        takeFrame();
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsWindowController::takeFrame()
+{
+    const std::optional<QMargins> frame = shownFrame();
+    if (!frame || (frame == m_knownFrame && !m_awaitingFrame))
+        return;
+    const bool placing = std::exchange(m_awaitingFrame, false);
+    if (frame != m_knownFrame) {
+        m_knownFrame = frame;
+        if (const int index = selectedTab(); index >= 0)
+            m_tabs[std::size_t(index)].page->refit();
+    }
+    if (placing)
+        placeAtTop();
+    else
+        keepOnScreen();
+}
+
+void SettingsWindowController::keepOnScreen()
+{
+    const QScreen* shown = screen(true);
+    if (!shown || !m_window->isVisible())
+        return;
+    const QRect available = shown->availableGeometry();
+    const QRect frame = m_window->geometry().marginsAdded(frameMargins());
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        // Past the far edge first, so that a frame longer than the area keeps its start.
+        const int shifted = std::min(start, areaStart + areaLength - length);
+        return std::max(shifted, areaStart) - start;
+    };
+    const QPoint shift(within(frame.x(), frame.width(), available.x(), available.width()),
+                       within(frame.y(), frame.height(), available.y(), available.height()));
+    if (!shift.isNull())
+        m_window->move(m_window->pos() + shift);
 }
 
 QSize SettingsWindowController::capped(QSize size, int availableHeight, int titleHeight)
@@ -174,8 +250,8 @@ void SettingsWindowController::placeAtTop()
     if (!shown)
         return;
     m_window->layout()->activate();
-    const int frameWidth = std::max(m_window->frameGeometry().width(), m_window->width());
-    m_window->move(topCentre(shown->availableGeometry(), frameWidth));
+    const QMargins frame = frameMargins();
+    m_window->move(topCentre(shown->availableGeometry(), m_window->width() + frame.left() + frame.right()));
 }
 
 } // namespace vorlix

@@ -5,9 +5,12 @@
 // selected tab survives.
 //
 // The window takes the size its selected page wants (its content's full height, capped by
-// the height of the screen) and, each time it is opened from hidden, hangs from the top
-// edge of the screen's available area, centred. Pages read the stored settings again
-// each time they are about to appear.
+// the height of the screen's available area less the window manager's frame and the tabs)
+// and, each time it is opened from hidden, hangs from the top edge of that area, centred;
+// its frame always lies within the area, and a page taller than it scrolls. The frame is
+// known once the window manager has put the window in it: until then, the one it had last
+// time, or the style's guess, and the window fits itself again when the real one shows.
+// Pages read the stored settings again each time they are about to appear.
 //
 // Adding a page: a SettingsTabController subclass, made and added with `addPage` in the
 // constructor, in tab order. What the pages ask of the rest of the program goes through
@@ -17,6 +20,7 @@
 #include "app/support/Picture.h"
 
 #include <QIcon>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -25,6 +29,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QActionGroup;
@@ -79,10 +84,23 @@ public:
     // `size` with its height capped at the available height less the title's.
     static QSize capped(QSize size, int availableHeight, int titleHeight);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addPage(SettingsTabController* page, const QString& label, Picture picture);
     void placeAtTop();
     void fitWindow(QSize pageSize);
+    // Moves the window the least that puts its whole frame within the available area.
+    void keepOnScreen();
+    // The frame as the window manager has it now, once it has framed the window.
+    std::optional<QMargins> shownFrame() const;
+    // The window manager's frame around the window: as it is while the window is framed;
+    // before, as it was the last time, or the style's guess at a title bar.
+    QMargins frameMargins() const;
+    // Once the window is framed, takes a frame that differs from the one the window was
+    // fitted with: fits the page again, and places the window again when it was opening.
+    void takeFrame();
     QScreen* screen(bool windowsFirst) const;
     int titleHeight() const;
 
@@ -93,6 +111,11 @@ private:
     QStackedWidget* m_stack;
     QActionGroup* m_tabGroup;
     std::vector<Tab> m_tabs;
+    // The frame the window manager gave the window when it last showed it.
+    std::optional<QMargins> m_knownFrame;
+    // Opened from hidden, it still waits for the frame it is to hang by.
+    bool m_awaitingFrame = false;
+    bool m_watchingFrame = false;
 };
 
 } // namespace vorlix

@@ -90,6 +90,7 @@ void ShortcutSettingsViewController::assign(const std::optional<KeyCombo>& combo
             // The field took every hot key away when it started listening.
             applyHotkeys();
             reload();
+            refit();
             return;
         }
         configuration.bindings[action] = *combo;
@@ -101,6 +102,8 @@ void ShortcutSettingsViewController::assign(const std::optional<KeyCombo>& combo
     if (combo && failed.contains(action))
         showWarning(action, shortcutText(*combo, hotkeys()) + u" è già usata da un'altra app."_s);
     reload();
+    // A warning shown or gone changes the page's height.
+    refit();
 }
 
 void ShortcutSettingsViewController::restoreDefaults()
@@ -110,6 +113,7 @@ void ShortcutSettingsViewController::restoreDefaults()
         hideWarning(action);
     applyHotkeys();
     reload();
+    refit();
 }
 
 ShortcutRecorder* ShortcutSettingsViewController::recorder(HotkeyAction action) const

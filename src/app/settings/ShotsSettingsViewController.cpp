@@ -70,7 +70,7 @@ void ShotsSettingsViewController::showProjectsFolder()
 {
     const BookmarkedFolder::Resolution projects = settings().projectsBookmark().resolve();
     if (projects.kind == BookmarkedFolder::Resolution::Kind::usable) {
-        host().openFolder(projects.path);
+        host().openFolder(projects.path, window());
         return;
     }
     QPointer<ShotsSettingsViewController> self(this);
@@ -78,7 +78,7 @@ void ShotsSettingsViewController::showProjectsFolder()
         if (!self)
             return;
         if (folder)
-            self->host().openFolder(*folder);
+            self->host().openFolder(*folder, self->window());
         self->m_projectsFolder->reload();
     });
 }
@@ -98,7 +98,7 @@ QWidget* ShotsSettingsViewController::loadView()
         {
             .current = [this] { return host().historyFolder(); },
             .change = [this](const std::optional<QString>& folder) { return host().setHistoryFolder(folder); },
-            .show = [this] { host().showHistoryFolder(); },
+            .show = [this] { host().showHistoryFolder(window()); },
         },
         u"Scegli la cartella in cui salvare gli scatti"_s, u"Torna a Download/"_s + name, this);
     m_clear = new SmallPushButton(u"Svuota…"_s);

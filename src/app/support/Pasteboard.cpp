@@ -176,4 +176,11 @@ QList<QUrl> imageFileUrls(const QMimeData& data)
     return result;
 }
 
+bool offersImage(const QMimeData& data)
+{
+    const QStringList formats = data.formats();
+    return data.hasImage() || std::ranges::any_of(formats, [](const QString& f) { return f.startsWith(u"image/"); }) ||
+           !imageFileUrls(data).isEmpty();
+}
+
 } // namespace vorlix::Pasteboard

@@ -43,4 +43,9 @@ void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const
 // URLs of folders, of other types, with an unknown or no extension are left out.
 QList<QUrl> imageFileUrls(const QMimeData& data);
 
+// Whether a picture can be made from `data`: image data of any type, or image files named
+// by it (copied or dragged from a file manager). What a paste, a drop and "Carica dagli
+// appunti" take; whether the data decodes is found out when it is taken.
+bool offersImage(const QMimeData& data);
+
 } // namespace vorlix::Pasteboard

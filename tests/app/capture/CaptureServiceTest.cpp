@@ -1,6 +1,7 @@
 // The capture service over a fake screen source and a scripted overlay: the busy guard,
-// frozen crops and live grabs, window shots, cancels, repeats, delays, failures and the
-// Wayland path over one desktop picture.
+// frozen crops and live grabs, window shots, cancels, repeats, delays, failures, the wait
+// for a leaving window's place to show what it covered, and the Wayland path over one
+// desktop picture.
 
 #include "app/capture/CaptureService.h"
 
@@ -12,6 +13,7 @@
 #include "platform/FakeScreenSource.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -548,6 +550,114 @@ TEST_F(CaptureServiceTest, ActiveWindowShotIsTheProgramsFrontListedWindowElseABe
     const std::optional<CapturedShot> ours = shotOf(waited(service->captureArea()));
     ASSERT_TRUE(ours);
     EXPECT_EQ(ours->sourceApp, std::nullopt);
+}
+
+// One screen whose picture changes with each grab: the pictures given in turn, the last one
+// for good.
+class ChangingScreen final : public ScreenSource {
+public:
+    ChangingScreen(ScreenInfo screen, std::vector<QImage> pictures) : m_screen(screen), m_pictures(std::move(pictures))
+    {
+    }
+
+    std::vector<ScreenInfo> screens() const override { return {m_screen}; }
+    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&) const override { return {}; }
+    std::optional<WindowInfo> activeWindow() const override { return std::nullopt; }
+    ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override
+    {
+        if (screen != m_screen)
+            return ScreenGrabError::displayNotFound();
+        const QImage& shown = m_pictures[std::min(m_grabs++, m_pictures.size() - 1)];
+        QImage picture = shown.copy(pixelRect(points, screen.devicePixelRatio));
+        picture.setDevicePixelRatio(screen.devicePixelRatio);
+        return picture;
+    }
+    std::optional<QImage> grabWindow(std::uint32_t) override { return std::nullopt; }
+    void activateWindow(std::uint32_t) override {}
+
+    std::size_t grabs() const { return m_grabs; }
+
+private:
+    ScreenInfo m_screen;
+    std::vector<QImage> m_pictures;
+    std::size_t m_grabs = 0;
+};
+
+// A window of this program at `frame` (global logical pixels) on `screen`, and what a
+// compositing manager that fades windows out shows as it leaves.
+struct LeavingWindow {
+    ScreenInfo screen;
+    QRect frame;
+    QImage desktop =
+        patterned(pixelRect(QRectF(QPointF(), QSizeF(screen.geometry.size())), screen.devicePixelRatio).size(), 50,
+                  screen.devicePixelRatio);
+
+    // The desktop with the window and its shadow over it, `opacity` from 0 to 1.
+    QImage shown(double opacity) const
+    {
+        QImage picture = desktop.copy();
+        const QRectF place(frame.translated(-screen.geometry.topLeft()));
+        QPainter painter(&picture);
+        painter.setOpacity(opacity);
+        painter.fillRect(place.adjusted(-15, -15, 21, 21), QColor(0, 0, 0, 120));
+        painter.fillRect(place, QColor(238, 238, 238));
+        return picture;
+    }
+};
+
+TEST_F(CaptureServiceTest, UntilUncoveredWaitsForWhatTheWindowCoveredNotForAPictureThatHoldsStill)
+{
+    const LeavingWindow cases[] = {
+        {{.id = 7, .name = "plain", .geometry = QRect(0, 0, 683, 384), .devicePixelRatio = 1},
+         QRect(203, 114, 260, 110)},
+        // Partly off the bottom-right corner of a screen whose sides are no whole number of tiles.
+        {{.id = 7, .name = "hidpi", .geometry = QRect(0, 0, 350, 250), .devicePixelRatio = 2},
+         QRect(270, 190, 200, 100)},
+        // A screen right of another, at a scale of 1.25.
+        {{.id = 7, .name = "right", .geometry = QRect(1920, 0, 640, 360), .devicePixelRatio = 1.25},
+         QRect(2101, 103, 260, 110)},
+    };
+    for (const LeavingWindow& leaving : cases) {
+        SCOPED_TRACE(leaving.screen.name.toStdString());
+        // The window fades out, its shadow holds still for a while at the end, then the
+        // desktop shows again, with a change far from the window (a clock in a corner).
+        QImage after = leaving.desktop.copy();
+        after.setPixel(1, 1, qRgb(255, 255, 255));
+        std::vector<QImage> pictures{leaving.desktop, leaving.shown(1), leaving.shown(1), leaving.shown(0.5)};
+        pictures.insert(pictures.end(), 6, leaving.shown(0.1));
+        pictures.push_back(after);
+        ChangingScreen screen(leaving.screen, pictures);
+        const std::unique_ptr<CaptureService> leavingService = makeService(screen);
+        const std::optional<ScreensShown> before = leavingService->screensShown();
+        ASSERT_TRUE(before);
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        waited(leavingService->untilUncovered(leaving.frame, *before));
+
+        EXPECT_EQ(screen.grabs(), pictures.size());
+        EXPECT_LT(elapsed.elapsed(), CaptureService::leaveTimeout.count());
+    }
+}
+
+TEST_F(CaptureServiceTest, UntilUncoveredGivesUpWhenWhatTheWindowCoveredChanged)
+{
+    const LeavingWindow leaving{{.id = 7, .name = "plain", .geometry = QRect(0, 0, 683, 384)},
+                                QRect(203, 114, 260, 110)};
+    // A caret under the window blinked meanwhile.
+    QImage changed = leaving.desktop.copy();
+    changed.setPixel(300, 150, qRgb(255, 255, 255));
+    ChangingScreen screen(leaving.screen, {leaving.desktop, leaving.shown(1), changed});
+    const std::unique_ptr<CaptureService> leavingService = makeService(screen);
+    const std::optional<ScreensShown> before = leavingService->screensShown();
+    ASSERT_TRUE(before);
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    waited(leavingService->untilUncovered(leaving.frame, *before));
+
+    EXPECT_GE(elapsed.elapsed(), CaptureService::leaveTimeout.count());
+    EXPECT_LT(elapsed.elapsed(), CaptureService::leaveTimeout.count() + 500);
 }
 
 // Under Wayland the one picture is the portal's whole desktop, at one scale for all screens.

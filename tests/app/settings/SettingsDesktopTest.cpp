@@ -57,33 +57,31 @@ TEST_F(SettingsOnDesktop, OpensFromTheTrayAndTheNextCaptureFollowsWhatWasChanged
 {
     ChildProcess app = startFirst();
     const TrayProbe tray;
-    std::optional<std::uint32_t> icon;
-    ASSERT_TRUE(waitUntil([&] { return (icon = tray.embeddedIconOf(app.pid())).has_value(); }, 10s)) << log().data();
+    ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(app.pid()).has_value(); }, 10s)) << log().data();
 
     // "Impostazioni…" is the fourth item from the bottom of the tray menu (above
     // "Informazioni", the update item and "Esci"); the keyboard reaches it from the end.
-    const std::optional<QRect> iconRect = tray.screenRect(*icon);
-    ASSERT_TRUE(iconRect.has_value());
+    const std::optional<QString> menu = openTrayMenu(app.pid());
+    ASSERT_TRUE(menu.has_value()) << log().data();
+    for (int up = 0; up < 4; ++up)
+        ASSERT_TRUE(sendKeysTo(*menu, QStringLiteral("Up")));
+    // The menu closes as the key goes down: xdotool may find it gone for the key's release.
+    sendKeysTo(*menu, QStringLiteral("Return"));
     std::optional<QString> settingsWindow;
-    for (int attempt = 0; attempt < 3 && !settingsWindow; ++attempt) {
-        ASSERT_TRUE(movePointer(iconRect->center().x(), iconRect->center().y()));
-        ASSERT_TRUE(click(3));
-        processEventsFor(700ms);
-        for (int up = 0; up < 4; ++up)
-            ASSERT_TRUE(sendKeys(QStringLiteral("Up")));
-        ASSERT_TRUE(sendKeys(QStringLiteral("Return")));
-        waitUntil([&] { return (settingsWindow = shownWindow(app.pid(), QStringLiteral("Generale"))).has_value(); },
-                  4s);
-        if (!settingsWindow)
-            sendKeys(QStringLiteral("Escape"));
-    }
-    ASSERT_TRUE(settingsWindow.has_value()) << log().data();
+    ASSERT_TRUE(waitUntil(
+        [&] { return (settingsWindow = shownWindow(app.pid(), QStringLiteral("Generale"))).has_value(); }, 5s))
+        << log().data();
 
-    // Hanging from the top of the screen, centred.
-    const std::optional<QRect> placed = windowGeometry(*settingsWindow);
+    // Hanging from the top of the screen, centred, once the window manager has framed it.
+    std::optional<QRect> placed;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            placed = windowGeometry(*settingsWindow);
+            return placed && placed->top() < 60 && std::abs(placed->center().x() - VORLIX_DESKTOP_WIDTH / 2) <= 2;
+        },
+        3s))
+        << (placed ? placed->x() : -1) << " " << (placed ? placed->width() : -1);
     ASSERT_TRUE(placed.has_value());
-    EXPECT_LT(placed->top(), 60);
-    EXPECT_LE(std::abs(placed->center().x() - VORLIX_DESKTOP_WIDTH / 2), 2) << placed->x() << " " << placed->width();
 
     // The tabs sit in the middle of the toolbar: "Scatti" in the centre, "Generale" left of
     // it. Clicked within the window itself: where the window manager's frame puts the
@@ -103,6 +101,8 @@ TEST_F(SettingsOnDesktop, OpensFromTheTrayAndTheNextCaptureFollowsWhatWasChanged
     // The delay's field, the fourth control of the page, takes a click; three controls back
     // lies the choice of what follows a shot.
     ASSERT_TRUE(clickInWindow(QPoint(489, 322)));
+    // The keys go to the window once the window manager has given it the keyboard.
+    ASSERT_TRUE(waitUntil([&] { return windowWithKeyboard() == *settingsWindow; }, 5s));
     ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(sendKeys(QStringLiteral("6")));
     for (int i = 0; i < 3; ++i)
@@ -118,15 +118,20 @@ TEST_F(SettingsOnDesktop, OpensFromTheTrayAndTheNextCaptureFollowsWhatWasChanged
     later.setProcessEnvironment(withEntries(environment()));
     later.start(QStringLiteral(VORLIX_EXECUTABLE), {QStringLiteral("vorlix://capture/delayed")});
     ASSERT_TRUE(later.waitForFinished(10000));
-    const auto question = [&] {
-        for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(app.pid())}))
-            if (!before.contains(window))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(waitUntil(question, 5s)) << log().data();
-    processEventsFor(300ms);
-    ASSERT_TRUE(sendKeys(QStringLiteral("Return")));
+    // The question is the new window larger than a tool tip (the pointer rests on a field).
+    std::optional<QString> question;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(app.pid())}))
+                if (!before.contains(window))
+                    if (const std::optional<QRect> shown = windowGeometry(window); shown && shown->height() > 60)
+                        question = window;
+            return question.has_value();
+        },
+        5s))
+        << log().data();
+    // "Cattura" is its default button.
+    sendKeysTo(*question, QStringLiteral("Return"));
     QElapsedTimer clock;
     clock.start();
     processEventsFor(4500ms);

@@ -45,7 +45,7 @@ struct SettingsFixture : SettingsHost {
     void showAsRegularApp() override { ++regularRequests; }
     QString historyFolder() override { return history->directory(); }
     bool setHistoryFolder(const std::optional<QString>&) override { return false; }
-    void showHistoryFolder() override {}
+    void showHistoryFolder(QWidget*) override {}
     void clearHistory() override
     {
         ++historyClears;
@@ -55,7 +55,7 @@ struct SettingsFixture : SettingsHost {
     {
         done(std::nullopt);
     }
-    void openFolder(const QString&) override {}
+    void openFolder(const QString&, QWidget*) override {}
     void checkForUpdates() override { ++updateChecks; }
     UpdateStatus updateStatus() const override { return status(); }
     void askNewCaptureSize(const CaptureSize& size, QWidget*, std::function<void(const CaptureSize&)> done) override

@@ -7,7 +7,8 @@
 
 int main()
 {
-    vorlix::test::Desktop desktop({.size = {320, 240}, .windowManager = true, .tray = false, .compositor = false});
+    vorlix::test::Desktop desktop(
+        {.size = {320, 240}, .windowManager = true, .tray = false, .compositor = vorlix::test::Compositor::none});
     for (const pid_t pid : desktop.processIds())
         std::printf("%d\n", static_cast<int>(pid));
     std::fflush(stdout);

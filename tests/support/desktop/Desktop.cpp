@@ -26,7 +26,23 @@ const Desktop::Client trayClient{
     "trayer",
     {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"},
     "_NET_SYSTEM_TRAY_S0"};
-const Desktop::Client compositorClient{"xcompmgr", {}, "_NET_WM_CM_S0"};
+
+Desktop::Client compositorClient(Compositor compositor)
+{
+    const std::string selection = "_NET_WM_CM_S0";
+    switch (compositor) {
+    case Compositor::none:
+        break;
+    case Compositor::plain:
+        return {"xcompmgr", {}, selection};
+    case Compositor::xcompmgrFading:
+        return {"xcompmgr", {"-c", "-f"}, selection};
+    case Compositor::picomFading:
+        // Its defaults, not the user's configuration; Xvfb has no OpenGL.
+        return {"picom", {"--config", "/dev/null", "--backend", "xrender", "--shadow", "--fading"}, selection};
+    }
+    throw std::logic_error("no compositing manager to start");
+}
 
 struct ConnectionCloser {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
@@ -78,8 +94,8 @@ Desktop::Desktop(const DesktopOptions& options) : m_size(options.size)
         extras.push_back(windowManagerClient);
     if (options.tray)
         extras.push_back(trayClient);
-    if (options.compositor)
-        extras.push_back(compositorClient);
+    if (options.compositor != Compositor::none)
+        extras.push_back(compositorClient(options.compositor));
     startClients(extras);
     if (options.wallpaper)
         paintWallpaper();
@@ -110,7 +126,7 @@ void Desktop::startWindowManager() { startClients({windowManagerClient}); }
 
 void Desktop::startTray() { startClients({trayClient}); }
 
-void Desktop::startCompositor() { startClients({compositorClient}); }
+void Desktop::startCompositor(Compositor compositor) { startClients({compositorClient(compositor)}); }
 
 void Desktop::paintWallpaper()
 {

@@ -1,8 +1,9 @@
 #pragma once
 // A private X11 desktop for a test: an Xvfb server on a display number of its own
 // (depth 24, no reset when the last client leaves), and on request a window manager
-// (openbox), a system tray (trayer) and a compositing manager (xcompmgr). Each extra
-// counts as started once it owns its manager selection. Everything it started ends with
+// (openbox), a system tray (trayer) and a compositing manager (xcompmgr, or one that fades
+// windows and draws their shadows). Each extra counts as started once it owns its manager
+// selection. Everything it started ends with
 // it, and with the test program if that dies first.
 
 #include "support/desktop/ChildProcess.h"
@@ -16,11 +17,19 @@
 
 namespace vorlix::test {
 
+// The compositing manager of a desktop.
+enum class Compositor {
+    none,
+    plain,          // xcompmgr as it starts: windows shown as they are, at once
+    xcompmgrFading, // xcompmgr -c -f: shadows under windows, which fade in and out
+    picomFading,    // picom with shadows and fading, on its own defaults
+};
+
 struct DesktopOptions {
     QSize size{1280, 800};
     bool windowManager = false;
     bool tray = false;
-    bool compositor = false;
+    Compositor compositor = Compositor::none;
     // The root painted in a plain colour once everything is up, so that every pixel of the
     // server's framebuffer has been written, as on a desktop in use. Otherwise the pages of
     // an idle Xvfb's framebuffer are only written by the first full-screen window, which then
@@ -44,7 +53,7 @@ public:
 
     void startWindowManager();
     void startTray();
-    void startCompositor();
+    void startCompositor(Compositor compositor = Compositor::plain);
     void paintWallpaper();
     // Ends every process of the desktop, the server last.
     void stop();

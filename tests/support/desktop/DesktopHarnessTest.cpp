@@ -28,7 +28,7 @@ TEST(Desktop, DesktopsRunSideBySideOnDisplaysOfTheirOwnAndLeaveNothingRunning)
 {
     std::vector<pid_t> pids;
     {
-        Desktop full({.size = {640, 480}, .windowManager = true, .tray = true, .compositor = true});
+        Desktop full({.size = {640, 480}, .windowManager = true, .tray = true, .compositor = Compositor::plain});
         Desktop bare({.size = {320, 240}});
         const std::set<int> displays{processDesktop().displayNumber(), full.displayNumber(), bare.displayNumber()};
         EXPECT_EQ(displays.size(), 3u);

@@ -47,6 +47,18 @@ bool sendKeys(const QString& keys)
     return runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).exitCode == 0;
 }
 
+bool sendKeysTo(const QString& window, const QString& keys)
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), window, keys})
+               .exitCode == 0;
+}
+
+QString windowWithKeyboard()
+{
+    return QString::fromLatin1(
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).output.trimmed());
+}
+
 bool movePointer(int x, int y)
 {
     return runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)})

@@ -29,8 +29,14 @@ ToolResult runTool(const QString& program, const QStringList& arguments, std::ch
 
 // Key presses in xdotool's notation ("ctrl+shift+2", "Num_Lock"), each pressed and released.
 bool sendKeys(const QString& keys);
+// The same keys sent to `window` itself, whichever window has the keyboard: a menu takes the
+// keyboard only a moment after it shows, and until then keys go to the window in front.
+bool sendKeysTo(const QString& window, const QString& keys);
 bool movePointer(int x, int y);
 bool click(int button = 1);
+
+// The window that has the keyboard focus now, as xdotool counts window ids (decimal).
+QString windowWithKeyboard();
 
 // The id of the first window whose title is exactly `title`, once it is shown.
 std::optional<std::uint32_t> waitForWindow(const QString& title, std::chrono::milliseconds timeout = 5s);

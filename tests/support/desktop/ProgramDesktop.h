@@ -3,6 +3,8 @@
 // (vorlix_add_desktop_test, vorlix_add_desktop_benchmark), which writes this one
 // definition into a small file of the program's own: the shared mains are compiled once.
 
+#include "support/desktop/Desktop.h"
+
 namespace vorlix::test {
 
 struct ProgramDesktop {
@@ -10,7 +12,7 @@ struct ProgramDesktop {
     int height;
     bool windowManager;
     bool tray;
-    bool compositor;
+    Compositor compositor;
 };
 
 extern const ProgramDesktop programDesktop;

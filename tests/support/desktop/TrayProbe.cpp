@@ -28,10 +28,14 @@ TrayProbe::TrayProbe()
         throw std::runtime_error("no X server on $DISPLAY");
     }
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    const char* name = "_NET_WM_PID";
-    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    m_pidAtom = atom ? atom->atom : static_cast<std::uint32_t>(XCB_ATOM_NONE);
+    const auto atomOf = [this](const char* name) {
+        const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr));
+        return atom ? atom->atom : static_cast<std::uint32_t>(XCB_ATOM_NONE);
+    };
+    m_pidAtom = atomOf("_NET_WM_PID");
+    m_wmStateAtom = atomOf("WM_STATE");
 }
 
 TrayProbe::~TrayProbe() { xcb_disconnect(m_connection); }
@@ -56,17 +60,23 @@ std::optional<std::uint32_t> TrayProbe::embeddedIconOf(pid_t pid) const
         }
         if (!topLevel) {
             std::vector<xcb_get_property_cookie_t> pids;
+            std::vector<xcb_get_property_cookie_t> states;
             std::vector<xcb_get_window_attributes_cookie_t> attributes;
             for (xcb_window_t window : next) {
                 pids.push_back(xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+                states.push_back(xcb_get_property(m_connection, 0, window, m_wmStateAtom, XCB_ATOM_ANY, 0, 1));
                 attributes.push_back(xcb_get_window_attributes(m_connection, window));
             }
             std::optional<std::uint32_t> found;
             for (std::size_t i = 0; i < next.size(); ++i) {
                 const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(m_connection, pids[i], nullptr));
+                const Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(m_connection, states[i], nullptr));
                 const Reply<xcb_get_window_attributes_reply_t> attribute(
                     xcb_get_window_attributes_reply(m_connection, attributes[i], nullptr));
                 if (found || !property || !attribute || xcb_get_property_value_length(property.get()) != 4)
+                    continue;
+                // A window the window manager took into its frame is no tray's icon.
+                if (state && state->type != XCB_ATOM_NONE)
                     continue;
                 const auto owner = *static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
                 if (owner == static_cast<std::uint32_t>(pid) && attribute->map_state == XCB_MAP_STATE_VIEWABLE)

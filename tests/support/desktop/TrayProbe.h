@@ -2,7 +2,7 @@
 // The system tray of the desktop on $DISPLAY, seen from outside: whether it holds a
 // program's icon, and where. A tray embeds an icon by taking its window into one of its
 // own, so an icon shows once a window of the program sits, mapped and viewable, inside
-// another client's window.
+// another client's window, and not as a window the window manager manages in its frame.
 
 #include <QColor>
 #include <QRect>
@@ -37,6 +37,7 @@ private:
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
     std::uint32_t m_pidAtom = 0;
+    std::uint32_t m_wmStateAtom = 0;
 };
 
 } // namespace vorlix::test

@@ -20,8 +20,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
@@ -47,16 +45,6 @@ std::optional<QByteArray> clipboardPicture(const AnnotationClipboard& clipboard,
 }
 
 const QMimeData* clipboardData() { return QGuiApplication::clipboard()->mimeData(); }
-
-// Whether the data holds a picture that a paste could add: image data of any type, or
-// image files.
-bool offersImage(const QMimeData& data)
-{
-    const QStringList formats = data.formats();
-    return data.hasImage() ||
-           std::ranges::any_of(formats, [](const QString& f) { return f.startsWith(u"image/"_s); }) ||
-           !Pasteboard::imageFileUrls(data).isEmpty();
-}
 
 } // namespace
 
@@ -141,7 +129,7 @@ bool CanvasView::validateMenuItem(EditAction action) const
         return !m_state.selection.empty();
     case EditAction::paste: {
         const QMimeData* data = clipboardData();
-        return data && (data->hasFormat(annotationsPasteboardType()) || offersImage(*data));
+        return data && (data->hasFormat(annotationsPasteboardType()) || Pasteboard::offersImage(*data));
     }
     case EditAction::deleteSelection:
         return !m_state.selection.empty() || (m_state.selectedPanel && model.panels.size() > 1);

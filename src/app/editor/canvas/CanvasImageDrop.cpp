@@ -12,10 +12,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-#include <algorithm>
-
-using namespace Qt::StringLiterals;
-
 namespace vorlix {
 
 void CanvasView::setDocument(ProjectDocument* document) { m_document = document; }
@@ -27,11 +23,7 @@ bool CanvasView::canAcceptImages(const QMimeData& data, const QObject* source) c
     // A picture dragged out of this window is never dropped back into it.
     if (const auto* widget = qobject_cast<const QWidget*>(source); widget && widget->window() == window())
         return false;
-    if (!Pasteboard::imageFileUrls(data).isEmpty())
-        return true;
-    const QStringList formats = data.formats();
-    return data.hasImage() ||
-           std::any_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith(u"image/"_s); });
+    return Pasteboard::offersImage(data);
 }
 
 bool CanvasView::performDrop(const QMimeData& data)

@@ -1,5 +1,6 @@
 #include "app/editor/document/PastedImage.h"
 
+#include "app/support/Pasteboard.h"
 #include "core/imaging/ImageCoding.h"
 
 #include <QMimeData>
@@ -54,6 +55,19 @@ std::optional<PastedImage> PastedImage::read(const QMimeData& data)
             return PastedImage{std::move(image), density};
         }
     }
+    return std::nullopt;
+}
+
+std::optional<std::variant<PastedFiles, PastedImage>> readPasted(const QMimeData& data)
+{
+    if (const QList<QUrl> files = Pasteboard::imageFileUrls(data); !files.isEmpty()) {
+        PastedFiles pasted;
+        for (const QUrl& url : files)
+            pasted.paths << url.toLocalFile();
+        return pasted;
+    }
+    if (std::optional<PastedImage> image = PastedImage::read(data))
+        return std::move(*image);
     return std::nullopt;
 }
 

@@ -5,8 +5,10 @@
 // is added at 2 pixels per point, anything else at 1.
 
 #include <QImage>
+#include <QStringList>
 
 #include <optional>
+#include <variant>
 
 class QMimeData;
 
@@ -25,5 +27,16 @@ struct PastedImage {
     // Nothing when the data holds no readable picture.
     static std::optional<PastedImage> read(const QMimeData& data);
 };
+
+// The image files named by clipboard or drop data (copied or dragged from a file manager),
+// as local paths in order.
+struct PastedFiles {
+    QStringList paths;
+};
+
+// What a paste takes from clipboard or drop data, as the editor's Paste and "Carica dagli
+// appunti" both take it: the image files it names, which come with whatever picture of
+// them the data also offers; else its picture. Nothing when it holds neither.
+std::optional<std::variant<PastedFiles, PastedImage>> readPasted(const QMimeData& data);
 
 } // namespace vorlix

@@ -205,22 +205,18 @@ bool ProjectDocument::addImageFile(const QString& path)
 
 bool ProjectDocument::addImage(const QMimeData& data)
 {
-    // Files copied or dragged from a file manager come as their addresses.
-    const QList<QUrl> files = Pasteboard::imageFileUrls(data);
-    if (!files.isEmpty()) {
-        bool added = false;
-        for (const QUrl& url : files)
-            added = addImageFile(url.toLocalFile()) || added;
-        return added;
-    }
-    const std::optional<PastedImage> pasted = PastedImage::read(data);
+    const auto pasted = readPasted(data);
     if (!pasted)
         return false;
-    const std::optional<QByteArray> png =
-        ImageCoding::encode(pasted->image, ImageType::png, pasted->pixelsPerPoint, 0.9);
-    if (!png)
-        return false;
-    return addImage(*png, u"png"_s, pasted->pixelsPerPoint, u"Aggiungi immagine"_s, pasted->image);
+    if (const auto* files = std::get_if<PastedFiles>(&*pasted)) {
+        bool added = false;
+        for (const QString& path : files->paths)
+            added = addImageFile(path) || added;
+        return added;
+    }
+    const PastedImage& image = std::get<PastedImage>(*pasted);
+    const std::optional<QByteArray> png = ImageCoding::encode(image.image, ImageType::png, image.pixelsPerPoint, 0.9);
+    return png && addImage(*png, u"png"_s, image.pixelsPerPoint, u"Aggiungi immagine"_s, image.image);
 }
 
 // ---- Pictures ----------------------------------------------------------------------------

@@ -14,10 +14,10 @@ namespace vorlix {
 
 namespace {
 
-QCoro::Task<void> answerOnceGone(CaptureService& screen, ScreenPatch shown, int button,
-                                 std::function<void(int)> answered)
+QCoro::Task<void> answerOnceUncovered(CaptureService& screen, QRect frame, ScreensShown before, int button,
+                                      std::function<void(int)> answered)
 {
-    co_await screen.untilGone(std::move(shown));
+    co_await screen.untilUncovered(frame, std::move(before));
     if (answered)
         answered(button);
 }
@@ -38,14 +38,17 @@ void presentAlert(const CommandAlert& alert, std::function<void(int)> answered, 
             box->setDefaultButton(button);
     }
     if (alert.answeredOffScreen) {
-        // What the screen shows where the box is, taken as a button is pressed: the box is
-        // still there then, and gone once the screen shows something else.
-        auto shown = std::make_shared<std::optional<ScreenPatch>>();
+        // What the screens show before the box covers them, and where the box is as a button
+        // is pressed: the answer waits until the screen shows there what it showed before.
+        // The frame Qt reports lags behind the window manager's at times (margins read while
+        // the frame was being made), so the box's own rectangle counts too.
+        auto before = std::make_shared<std::optional<ScreensShown>>(screen.screensShown());
+        auto frame = std::make_shared<QRect>();
         QObject::connect(box, &QMessageBox::buttonClicked, box,
-                         [&screen, box, shown] { *shown = screen.patchOf(box->frameGeometry()); });
-        answered = [&screen, shown, answered = std::move(answered)](int button) {
-            if (*shown)
-                answerOnceGone(screen, std::move(**shown), button, answered);
+                         [box, frame] { *frame = box->frameGeometry().united(box->geometry()); });
+        answered = [&screen, before, frame, answered = std::move(answered)](int button) {
+            if (*before && !frame->isEmpty())
+                answerOnceUncovered(screen, *frame, std::move(**before), button, answered);
             else if (answered)
                 answered(button);
         };

@@ -17,8 +17,8 @@ struct CommandAlert {
     QString informativeText;
     QStringList buttons{QStringLiteral("OK")};
     QString details{};
-    // The answer is handed on only once the alert has left the screen, for a capture that
-    // follows it.
+    // The answer is handed on only once the alert and its shadow have left the screen, for a
+    // capture that follows it.
     bool answeredOffScreen = false;
 
     bool operator==(const CommandAlert&) const = default;
@@ -26,7 +26,7 @@ struct CommandAlert {
 
 // Shows the alert as a dialog of its own, the first button the default; `answered` gets the
 // index of the button pressed. An alert answered off screen hands its answer on once
-// `screen` no longer shows it.
+// `screen` shows again what the alert covered.
 void presentAlert(const CommandAlert& alert, std::function<void(int)> answered, CaptureService& screen);
 
 } // namespace vorlix

@@ -128,7 +128,7 @@ void CommandCenter::perform(const AppCommand& command)
         return;
     }
     case K::showHistoryFolder:
-        showHistoryFolder();
+        showHistoryFolder(nullptr);
         return;
     case K::openFromClipboard:
         openImageFromClipboard();

@@ -74,8 +74,9 @@ public:
     // sentence of what follows (the editor or the quick preview).
     void saveToHistory(const CapturedShot& shot, const QDateTime& date, bool openedInEditor = true);
     void openHistoryEntry(const QUuid& id);
-    // Creates and opens the history folder.
-    void showHistoryFolder();
+    // Creates and opens the history folder; when no file manager answers, an alert on
+    // `window` (or on none) says so.
+    void showHistoryFolder(QWidget* window);
     // A new history folder, or back to the default one; false when it cannot be kept.
     bool setHistoryFolder(const std::optional<QString>& folder);
     void cleanUpHistory(const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -101,7 +102,10 @@ public:
     std::optional<QString> openImage(const QString& path);
     // The chosen image files, each in an editor window; one alert names those that fail.
     void openImageFile();
-    // Opens the clipboard's picture as a new document; a beep when it holds none.
+    // Each image file in an editor window; one alert names those that fail.
+    void openImages(const QStringList& paths);
+    // Opens the clipboard's picture as a new document, or the image files copied in a file
+    // manager as `openImages` does; a beep when it holds neither.
     void openImageFromClipboard();
     // Registers every stored hot key again; the actions that could not be registered.
     std::set<HotkeyAction> applyHotkeys(HotkeyCenter& hotkeys);

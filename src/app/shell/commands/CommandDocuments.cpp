@@ -90,8 +90,13 @@ std::optional<QString> CommandCenter::openImage(const QString& path)
 void CommandCenter::openImageFile()
 {
     m_host.showAsRegularApp();
+    openImages(m_host.chooseImageFiles());
+}
+
+void CommandCenter::openImages(const QStringList& paths)
+{
     std::vector<DocumentController::Failure> failures;
-    for (const QString& path : m_host.chooseImageFiles())
+    for (const QString& path : paths)
         if (std::optional<QString> why = openImage(path))
             failures.push_back({path, std::move(*why)});
     if (!failures.empty())
@@ -101,15 +106,22 @@ void CommandCenter::openImageFile()
 void CommandCenter::openImageFromClipboard()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    const std::optional<PastedImage> pasted = data ? PastedImage::read(*data) : std::nullopt;
+    const auto pasted = data ? readPasted(*data) : std::nullopt;
+    // Image files copied in a file manager open as the files themselves, as "Apri file…"
+    // opens them.
+    if (const auto* files = pasted ? std::get_if<PastedFiles>(&*pasted) : nullptr) {
+        openImages(files->paths);
+        return;
+    }
+    const PastedImage* image = pasted ? std::get_if<PastedImage>(&*pasted) : nullptr;
     const std::optional<QByteArray> png =
-        pasted ? ImageCoding::encode(pasted->image, ImageType::png, pasted->pixelsPerPoint, 0.9) : std::nullopt;
+        image ? ImageCoding::encode(image->image, ImageType::png, image->pixelsPerPoint, 0.9) : std::nullopt;
     if (!png) {
         Beeper::beep();
         return;
     }
     ShotDocument::Details details;
-    details.pixelsPerPoint = pasted->pixelsPerPoint;
+    details.pixelsPerPoint = image->pixelsPerPoint;
     details.createdAt = QDateTime::currentDateTimeUtc();
     std::unique_ptr<ProjectDocument> document = ShotDocument::make(*png, details, m_settings);
     if (!document) {

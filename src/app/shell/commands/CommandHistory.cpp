@@ -112,11 +112,11 @@ void CommandCenter::openHistoryEntry(const QUuid& id)
     open(std::move(document));
 }
 
-void CommandCenter::showHistoryFolder()
+void CommandCenter::showHistoryFolder(QWidget* window)
 {
     const QString folder = history().directory();
     QDir().mkpath(folder);
-    m_host.openFolder(folder);
+    m_host.openFolder(folder, window);
 }
 
 bool CommandCenter::setHistoryFolder(const std::optional<QString>& folder)

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace vorlix {
 
 class ProjectDocument;
@@ -45,8 +47,9 @@ public:
     virtual QStringList chooseImageFiles() = 0;
     // The project package chosen to open; empty when the choice was cancelled.
     virtual QString chooseProject() = 0;
-    // Opens a folder in the desktop's file manager.
-    virtual void openFolder(const QString& folder) = 0;
+    // Opens a folder in the desktop's file manager; when none answers, an alert on `window`
+    // (or on none) says so.
+    virtual void openFolder(const QString& folder, QWidget* window) = 0;
 
     // The pinned images' commands.
     virtual void unlockPinnedWindows() = 0;

@@ -7,11 +7,13 @@
 #include "core/formats/KeyCombo.h"
 
 #include <QKeyCombination>
+#include <QKeySequence>
 #include <QString>
 
 #include <optional>
 
 class QAction;
+class QMenu;
 class QObject;
 
 namespace vorlix {
@@ -20,10 +22,19 @@ class MenuHost;
 
 // An item that runs `command`, with its row's title (or `title`, for a command whose items
 // are titled by what they carry) and picture. A given global hot key is shown after the
-// title ("Cattura area\tCtrl+Maiusc+2"), else the row's menu key: only shown, the keys
-// are registered elsewhere. The item belongs to `parent`.
+// title ("Cattura area\tCtrl+Maiusc+2"), else the row's menu key: shown, and answered by a
+// menu only while it is open (`answerShownKeys`); the keys are registered elsewhere. The
+// item belongs to `parent`.
 QAction* commandItem(MenuHost& host, const AppCommand& command, const std::optional<KeyCombo>& hotkey, QObject* parent,
                      const QString& title = {});
+// Shows `key` after the item's title ("Esci\tCtrl+Q"), as `commandItem` shows a row's key.
+void showKey(QAction& item, const QKeySequence& key);
+
+// While `menu` is open, a key shown beside an enabled item of it or of the menus around and
+// under it chooses that item as a click does, and the menus close: a key shown is a key
+// that works. Each submenu of a menu that answers its keys is given this call too.
+void answerShownKeys(QMenu& menu);
+
 // The command an item made by `commandItem` carries; nothing for other items.
 std::optional<AppCommand> carriedCommand(const QAction& item);
 

@@ -9,6 +9,7 @@
 #include "app/support/CaptureSettings.h"
 #include "app/support/HistorySettings.h"
 #include "app/support/MenuItems.h"
+#include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ std::optional<KeyCombo> bindingOf(const HotkeyConfiguration& hotkeys, HotkeyActi
 bool clipboardHoldsImage()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && (data->hasImage() || data->hasFormat(u"image/png"_s));
+    return data && Pasteboard::offersImage(*data);
 }
 
 QAction* addPlain(QMenu& menu, const QString& title, bool enabled = true)
@@ -166,6 +167,7 @@ StatusMenu::StatusMenu(Settings& settings, MenuHost& host)
     : m_settings(settings), m_host(host), m_style(std::make_unique<ThumbnailMenuStyle>())
 {
     m_menu.setStyle(m_style.get());
+    answerShownKeys(m_menu);
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuild(); });
     // A tray may read the menu before it opens: the settings it shows are current at once.
     for (const Notification shown : {setting::captureDelayDidChange, setting::historyEnabledDidChange})
@@ -194,6 +196,7 @@ void StatusMenu::rebuild(const QDateTime& now)
     const auto submenu = [](QMenu& parent, const QString& title, Picture picture) {
         auto* menu = new QMenu(title, &parent);
         menu->setIcon(menuIcon(picture));
+        answerShownKeys(*menu);
         return menu;
     };
     using K = AppCommand::Kind;
@@ -241,7 +244,8 @@ void StatusMenu::rebuild(const QDateTime& now)
     QObject::connect(
         about, &QAction::triggered, qApp, [] { MainMenu::showAbout(); }, Qt::QueuedConnection);
     m_host.addUpdateItem(m_menu);
-    QAction* quit = addPlain(m_menu, titleWithKey(u"Esci"_s, quitKey));
+    QAction* quit = addPlain(m_menu, u"Esci"_s);
+    showKey(*quit, QKeySequence(quitKey));
     quit->setIcon(menuIcon(Picture::power));
     QObject::connect(
         quit, &QAction::triggered, &m_menu, [this] { m_host.quit(); }, Qt::QueuedConnection);

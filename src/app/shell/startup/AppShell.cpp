@@ -9,17 +9,16 @@
 #include "app/shell/panels/CaptureSizePanel.h"
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/support/AppConfig.h"
+#include "app/support/FileManager.h"
 #include "app/support/HistorySettings.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
 #include "platform/HotkeyCenter.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLoggingCategory>
 #include <QMenuBar>
-#include <QUrl>
 
 #include <chrono>
 
@@ -155,7 +154,7 @@ QStringList AppShell::chooseImageFiles()
 
 QString AppShell::chooseProject() { return QFileDialog::getExistingDirectory(nullptr, u"Apri progetto"_s); }
 
-void AppShell::openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+void AppShell::openFolder(const QString& folder, QWidget* window) { FileManager::showFolder(folder, window); }
 
 void AppShell::unlockPinnedWindows() { m_pins.unlockAll(); }
 
@@ -233,7 +232,7 @@ QString AppShell::historyFolder() { return m_commands.history().directory(); }
 
 bool AppShell::setHistoryFolder(const std::optional<QString>& folder) { return m_commands.setHistoryFolder(folder); }
 
-void AppShell::showHistoryFolder() { m_commands.showHistoryFolder(); }
+void AppShell::showHistoryFolder(QWidget* window) { m_commands.showHistoryFolder(window); }
 
 void AppShell::clearHistory()
 {

@@ -102,7 +102,7 @@ public:
     bool fitsSomeScreen(const CaptureSize& size) override;
     QStringList chooseImageFiles() override;
     QString chooseProject() override;
-    void openFolder(const QString& folder) override;
+    void openFolder(const QString& folder, QWidget* window) override;
     void unlockPinnedWindows() override;
     void closePinnedWindows() override;
 
@@ -133,7 +133,7 @@ public:
     // ---- SettingsHost (showAsRegularApp and openFolder above)
     QString historyFolder() override;
     bool setHistoryFolder(const std::optional<QString>& folder) override;
-    void showHistoryFolder() override;
+    void showHistoryFolder(QWidget* window) override;
     void clearHistory() override;
     void createProjectsFolder(QWidget* window, std::function<void(std::optional<QString>)> done) override;
     void checkForUpdates() override;

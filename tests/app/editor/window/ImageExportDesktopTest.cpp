@@ -64,13 +64,15 @@ struct ExportOnDesktop : testing::Test {
         return movePointer(centre.x(), centre.y()) && click();
     }
 
-    // Types the path into the name field and presses Return.
+    // Types the path into the name field and presses Return, once the field holds the whole
+    // path and the completion list its typing opened has gone: that list takes a Return.
     static bool typeNameAndConfirm(ImageExportPanel& panel, const QString& path)
     {
         auto* name = panel.findChild<QLineEdit*>(u"fileNameEdit"_s);
         return name && clickOn(name) && waitUntil([&] { return name->hasFocus(); }) && sendKeys(u"ctrl+a"_s) &&
                runTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"5"_s, path}).exitCode == 0 &&
-               waitUntil([&] { return name->text() == path; }) && sendKeys(u"Return"_s);
+               waitUntil([&] { return name->text() == path && !QApplication::activePopupWidget(); }) &&
+               sendKeys(u"Return"_s);
     }
 
     static bool written(const QString& path)

@@ -371,6 +371,27 @@ TEST_F(CommandCenterTest, TheClipboardPictureOpensOrBeeps)
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents[0]->model().panels.at(0).pixelSize, (Size{40, 20}));
     EXPECT_FALSE(documents[0]->isEdited());
+
+    // An image file copied in a file manager opens as that file, kept in its own type; one
+    // that is no picture is named in an alert.
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("foto.jpg"));
+    const QString broken = folder.filePath(QStringLiteral("rotta.png"));
+    ASSERT_TRUE(cornerImage(30, 10).save(photo, "JPEG"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("no picture") > 0);
+    file.close();
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(broken)});
+    QGuiApplication::clipboard()->setMimeData(files);
+    center.perform(K::openFromClipboard);
+    ASSERT_EQ(documents.size(), 2u);
+    const Panel& opened = documents[1]->model().panels.at(0);
+    EXPECT_EQ(opened.pixelSize, (Size{30, 10}));
+    EXPECT_EQ(documents[1]->images().asset(opened.imageID)->fileExtension, QStringLiteral("jpg"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].message.contains(QStringLiteral("rotta.png"))) << alerts[0].message.toStdString();
+    EXPECT_EQ(beeps, 1);
 }
 
 TEST_F(CommandCenterTest, ALostHistoryFolderIsAnnouncedAndShotsGoToTheDefaultFolder)

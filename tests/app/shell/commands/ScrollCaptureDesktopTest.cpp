@@ -15,6 +15,7 @@
 #include "support/desktop/DesktopTools.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include <QRasterWindow>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -119,16 +121,23 @@ bool overlayShown()
     });
 }
 
-// Clicks the panel's button as a person does, again should the click fall in the moment
-// the panel is away for a frame.
+// Clicks the panel's button as a person does: while the panel is on the screen, which it
+// leaves for each frame when it lies over the area, and again should the click still fall
+// in such a moment.
 bool clickButton(const QString& title, const CaptureService& service)
 {
-    for (int attempt = 0; attempt < 5 && service.isCapturing(); ++attempt) {
-        if (QPushButton* button = shownButton(title)) {
-            const QPoint centre = button->mapToGlobal(button->rect().center());
-            if (!movePointer(centre.x(), centre.y()) || !click(1))
-                return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (service.isCapturing() && clock.elapsed() < 15000) {
+        QPushButton* button = shownButton(title);
+        const QWindow* panel = button ? button->window()->windowHandle() : nullptr;
+        if (!panel || !panel->isExposed()) {
+            processEventsFor(5ms);
+            continue;
         }
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        if (!movePointer(centre.x(), centre.y()) || !click(1))
+            return false;
         waitUntil([&] { return !service.isCapturing(); }, 400ms);
     }
     return !service.isCapturing();

@@ -11,9 +11,13 @@
 #include "support/RecordingMenuHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -107,6 +111,49 @@ TEST(StatusMenuTest, CapturesShowTheirHotKeysAndTheAltroMenuFollowsTheSettings)
     EXPECT_TRUE(Fixture::find(f.menu.menu(), u"Avvia al login"_s)->isChecked());
     EXPECT_EQ(carriedCommand(*Fixture::find(f.more(), u"Apri progetto…"_s)), AppCommand(AppCommand::Kind::openProject));
     ASSERT_FALSE(LaunchAtLogin::toggle());
+}
+
+// "Carica dagli appunti" stands ready whenever the editor's Paste could take a picture from
+// the clipboard: image data of any type, or image files copied in a file manager.
+TEST(StatusMenuTest, CaricaDagliAppuntiIsEnabledWheneverAPictureCanBeMadeFromTheClipboard)
+{
+    Fixture f;
+    QTemporaryDir folder;
+    const auto file = [&](const QString& name) {
+        QFile written(folder.filePath(name));
+        EXPECT_TRUE(written.open(QIODevice::WriteOnly));
+        return QUrl::fromLocalFile(written.fileName());
+    };
+    const auto typed = [](const QString& type) {
+        auto* data = new QMimeData;
+        data->setData(type, QByteArray("data"));
+        return data;
+    };
+    const auto naming = [](const QList<QUrl>& urls) {
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        return data;
+    };
+    struct Case {
+        const char* what;
+        QMimeData* data;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"text", typed(u"text/plain"_s), false},
+        {"PNG data", typed(u"image/png"_s), true},
+        {"JPEG data", typed(u"image/jpeg"_s), true},
+        {"a copied image file", naming({file(u"foto.JPG"_s)}), true},
+        {"a text file and an image file", naming({file(u"note.txt"_s), file(u"foto.png"_s)}), true},
+        {"a copied text file", naming({file(u"note.txt"_s)}), false},
+        {"a copied folder", naming({QUrl::fromLocalFile(folder.path())}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QGuiApplication::clipboard()->setMimeData(c.data);
+        emit f.menu.menu().aboutToShow();
+        EXPECT_EQ(Fixture::find(f.more(), u"Carica dagli appunti"_s)->isEnabled(), c.enabled);
+    }
 }
 
 // A tray may read the menu before it opens: what the settings window changes is there at once.
@@ -249,4 +296,57 @@ TEST(StatusMenuTest, PinnedImagesAddTheirSubmenuAndAChosenItemRunsAfterTheMenuCl
     EXPECT_TRUE(performed.empty()); // not while the menu is still on screen
     EXPECT_TRUE(test::waitUntil([&] { return !performed.empty(); }));
     EXPECT_EQ(performed, std::vector<AppCommand>{AppCommand::Kind::captureArea});
+}
+
+// A key shown beside an item works while the menu is open, from a submenu too: the menus
+// close and the item runs. Hot keys go by their key's place, whatever the layout types there.
+TEST(StatusMenuTest, TheKeysShownBesideItemsWorkWhileTheMenuIsOpen)
+{
+    // X keycodes, the keys' places.
+    constexpr quint32 comma = 59, q = 24, two = 11, k = 45;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 place;
+        bool fromAltro;
+        std::vector<AppCommand> performed;
+        int quits;
+    };
+    const Case cases[] = {
+        {"Impostazioni…", Qt::Key_Comma, ctrl, comma, false, {AppCommand::Kind::openSettings}, 0},
+        {"Esci", Qt::Key_Q, ctrl, q, false, {}, 1},
+        {"Cattura area, US layout", Qt::Key_At, ctrlShift, two, false, {AppCommand::Kind::captureArea}, 0},
+        {"Cattura area, Italian layout, from Altro",
+         Qt::Key_QuoteDbl,
+         ctrlShift,
+         two,
+         true,
+         {AppCommand::Kind::captureArea},
+         0},
+        {"a key no item shows", Qt::Key_K, ctrl, k, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        QMenu& menu = f.menu.menu();
+        menu.popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QMenu* open = &menu;
+        if (c.fromAltro) {
+            open = &f.more();
+            open->popup(QPoint(100, 0));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(open));
+        }
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.place, 0, 0);
+        QApplication::sendEvent(open, &press);
+        test::processEventsFor(std::chrono::milliseconds(20));
+        EXPECT_EQ(f.host.performed, c.performed);
+        EXPECT_EQ(f.host.quits, c.quits);
+        const bool chosen = !c.performed.empty() || c.quits > 0;
+        EXPECT_EQ(menu.isVisible(), !chosen);
+        EXPECT_EQ(open->isVisible(), !chosen);
+        menu.hide();
+    }
 }

@@ -71,7 +71,7 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
         const bool asked = waitUntil(
             [&] {
                 for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(pid)}))
-                    if (!windowsBefore.contains(window) && !isQuickPreview(window))
+                    if (!windowsBefore.contains(window) && isConfirmation(window))
                         dialog = window;
                 return !dialog.isEmpty();
             },
@@ -101,14 +101,28 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // The last round's quick preview may show only after its shot was written.
-    static bool isQuickPreview(const QString& window)
+    // The confirmation is a dialog titled with the program's name. Other windows of the
+    // program come and go meanwhile: the last round's quick preview may show only after its
+    // shot was written, and be gone again before its name is asked, and the tray may show
+    // the icon's window again.
+    static bool isConfirmation(const QString& window)
     {
         const ToolResult name = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
-        return QString::fromUtf8(name.output).trimmed() == QStringLiteral("Anteprima rapida");
+        const ToolResult type =
+            runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        return name.exitCode == 0 && QString::fromUtf8(name.output).trimmed() == QStringLiteral("Vorlix") &&
+               type.exitCode == 0 && type.output.contains("_NET_WM_WINDOW_TYPE_DIALOG");
     }
 
     static QRect screen() { return QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT); }
+
+    // One connection for all the tests: a new one may be given the ids of the windows the
+    // last test destroyed, while a compositing manager still fades them out under those ids.
+    static ForeignClient& foreignClient()
+    {
+        static ForeignClient client;
+        return client;
+    }
 
     // Pixels of `area` in `image` that are not `color`.
     static qint64 otherThan(const QImage& image, const QRect& area, QRgb color)
@@ -129,7 +143,7 @@ TEST_F(URLCapture, AConfirmedScreenShotNeverShowsTheConfirmation)
 {
     // A plain window over the middle of the screen, where the confirmation shows.
     const QRgb teal = qRgb(0, 128, 128);
-    ForeignClient other;
+    ForeignClient& other = foreignClient();
     const xcb_window_t plain =
         other.show(QRect(screen().width() / 4, screen().height() / 4, screen().width() / 2, screen().height() / 2),
                    QColor(teal), QStringLiteral("Sfondo"), {}, true);
@@ -154,7 +168,7 @@ TEST_F(URLCapture, AConfirmedScreenShotNeverShowsTheConfirmation)
 
 TEST_F(URLCapture, TheActiveWindowShotIsOfTheWindowInFrontWhenTheURLCame)
 {
-    ForeignClient other;
+    ForeignClient& other = foreignClient();
     const xcb_window_t viewer = other.show(QRect(120, 140, 300, 200), Qt::red, QStringLiteral("Visore"), 4321, true);
     other.setClass(viewer, "viewer", "Viewer");
     other.setText(viewer, "_GTK_APPLICATION_ID", "org.example.Viewer");

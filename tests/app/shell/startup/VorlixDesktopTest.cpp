@@ -221,7 +221,8 @@ TEST_F(VorlixOnDesktop, AStartAfterAnInstanceWasKilledRunsItselfAndTakesLaterSta
     QProcess second;
     second.setProcessEnvironment(processEnvironment());
     second.start(QStringLiteral(VORLIX_EXECUTABLE), {QStringLiteral("vorlix://capture/area")});
-    ASSERT_TRUE(second.waitForFinished(5000));
+    // How soon a later start ends is measured above; here a loaded machine may take longer.
+    ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().data();
     EXPECT_TRUE(waitUntil([&] { return log().contains("Received vorlix://capture/area"); }, 10s)) << log().data();
 }
