@@ -183,6 +183,7 @@ struct CanvasState {
     std::optional<ContinuousChange> continuousChange;
     bool isUpdatingFrame = false;
     Size lastClipSize;
+    std::optional<Point> lastClipOrigin; // the viewport's top-left in its window, pixels
     bool didInitialScroll = false;
     PasteSequence pasteSequence;
 

@@ -337,6 +337,18 @@ void CanvasView::applyFrameForCanvas()
     request.visibleRect = request.inWindow ? visibleRect() : Rect();
     request.isInteracting = m_editor.isInteracting();
     request.lastClipSize = m_state.lastClipSize;
+    const QPoint clipOrigin = viewport()->mapTo(window(), QPoint());
+    const Point origin{double(clipOrigin.x()), double(clipOrigin.y())};
+    if (m_state.lastClipOrigin && origin != *m_state.lastClipOrigin && request.inWindow) {
+        // What the view showed at its top-left before the resize, which already re-centred
+        // the axes where the frame is smaller than the view.
+        ScrollGeometry before = geometry;
+        before.viewportSize = {m_state.lastClipSize.width * geometry.magnification,
+                               m_state.lastClipSize.height * geometry.magnification};
+        request.placeShift = (origin - *m_state.lastClipOrigin) * (1 / geometry.magnification) +
+                             (before.visibleRect().origin - request.visibleRect.origin);
+    }
+    m_state.lastClipOrigin = origin;
     request.currentBounds = Rect(geometry.boundsOrigin, geometry.frameSize);
     request.didInitialScroll = m_state.didInitialScroll;
 

@@ -27,6 +27,7 @@
 #include "core/render/RenderCache.h"
 #include "core/shapes/CanvasShape.h"
 
+#include <QCoroTask>
 #include <QCursor>
 #include <QPointer>
 #include <QTimer>
@@ -44,6 +45,7 @@ namespace vorlix {
 
 class ProjectDocument;
 class TextRegionPopover;
+struct AnnotationClipboard;
 namespace TextRecognition {
 struct Result;
 }
@@ -232,7 +234,8 @@ public:
     void copy();
     void cut();
     // Our own annotations cascading by 12 points per repeated paste, else a picture as a
-    // new panel; a beep when the clipboard holds neither.
+    // new panel; a beep when the clipboard holds neither. What another program holds
+    // arrives later, while the window goes on answering.
     void paste();
     enum class EditAction { cut, copy, paste, deleteSelection, selectAll };
     // Whether the Edit menu offers the action now.
@@ -301,6 +304,8 @@ protected:
 
 private:
     void writeSelectionToPasteboard();
+    static QCoro::Task<void> pasteClipboard(QPointer<CanvasView> canvas);
+    void pasteAnnotations(const AnnotationClipboard& clipboard);
 
     // ---- Sessions (CanvasSessions.cpp)
     // Replaces the running session (ending none of its work) and redraws.

@@ -492,19 +492,18 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
         opened = place();
         return opened == before;
     }));
-    // The rulers the ruler tool shows take their room from the view: only the window stays.
+    // The rulers the ruler tool shows take their room from the view, which moves its
+    // canvas by as much: the picture stays where it was.
     const auto text = [](QRect r) {
         return QString("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
-    const auto expectStill = [&](const QString& what, bool withRulers = false) {
+    const auto expectStill = [&](const QString& what) {
         processEventsFor(80ms);
         const Place now = place();
         EXPECT_EQ(now.frame, opened.frame) << what.toStdString() << ": " << text(now.frame).toStdString();
         EXPECT_EQ(now.client, opened.client) << what.toStdString() << ": " << text(now.client).toStdString();
-        if (!withRulers) {
-            EXPECT_EQ(now.picture, opened.picture)
-                << what.toStdString() << ": " << now.picture.x() << ", " << now.picture.y();
-        }
+        EXPECT_EQ(now.picture, opened.picture)
+            << what.toStdString() << ": " << now.picture.x() << ", " << now.picture.y();
         EXPECT_TRUE(columnWhole()) << what.toStdString();
     };
 
@@ -514,7 +513,7 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
     expectStill("a");
     for (const Tool tool : allTools()) {
         canvas.setTool(tool);
-        expectStill(rawValue(tool), tool == Tool::ruler);
+        expectStill(rawValue(tool));
     }
     canvas.setTool(Tool::select);
     for (const auto& [kind, id] : objects) {
@@ -530,7 +529,7 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
     canvas.setTool(Tool::ruler);
     canvas.setMeasurement(Measurement{{20, 200}, {400, 200}});
     ASSERT_TRUE(waitUntil([&] { return w.column().pinMeasureButton()->isVisible(); }));
-    expectStill("measurement", true);
+    expectStill("measurement");
     canvas.setTool(Tool::cutOut);
     canvas.beginCutOut(Rect(100, 100, 200, 150));
     ASSERT_TRUE(waitUntil([&] { return w.column().cutOutButtons().front()->isVisible(); }));
