@@ -3,8 +3,8 @@
 // "Altri", Ctrl+S saves, closing an edited document asks first, shapes drawn with the
 // pointer survive undo and a save as they should, undo while typing undoes the typing,
 // a picture cropped and cut out with the pointer and keys keeps exactly the pixels chosen,
-// and choosing tools, selecting objects and starting sessions never move the window or
-// the picture.
+// choosing tools, selecting objects and starting sessions never move the window or the
+// picture, and Paste takes what another program holds.
 
 #include "app/editor/canvas/CanvasState.h"
 #include "app/editor/canvas/CanvasView.h"
@@ -17,24 +17,30 @@
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/ToolButton.h"
+#include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
+#include "core/document/AnnotationClipboard.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/desktop/ChildProcess.h"
+#include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QColorSpace>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -642,3 +648,59 @@ TEST_F(EditorOnDesktop, AnArrowKeyRightAfterAnAltWheelChangeStillNudges)
 }
 
 } // namespace
+
+// Paste takes what another program holds, read while the window goes on answering: its
+// picture, the image files it names, our own objects copied in another editor; and only
+// beeps for anything else.
+TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
+{
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(QColor(10, 200, 90));
+    const QString file = folder.filePath("piccola.png");
+    ASSERT_TRUE(small.save(file));
+    DocumentModel source;
+    const Annotation rectangle =
+        Annotation::make(QUuid::createUuid(), AnnotationKind::rectangle, {{10, 10}, {60, 40}}, QString());
+    source.annotations.push_back(rectangle);
+    const QByteArray objects = AnnotationClipboard::copy(source, {rectangle.id}).encoded();
+
+    struct Case {
+        const char* what;
+        QString type;
+        QByteArray data;
+        std::size_t panels;
+        std::size_t objects;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"a picture", "image/png", pngOf(small), 2, 0, 0},
+        {"image files", "text/uri-list", QUrl::fromLocalFile(file).toEncoded() + "\r\n", 2, 0, 0},
+        {"objects", CanvasView::annotationsPasteboardType(), objects, 1, 1, 0},
+        {"plain text", "UTF8_STRING", "ciao", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int beeps = 0;
+        const Beeper::Override counting([&] { ++beeps; });
+        const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+        const QString offered = folder.filePath("appunti");
+        QFile data(offered);
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(c.data);
+        data.close();
+        ChildProcess holder("xclip",
+                            {"-quiet", "-selection", "clipboard", "-t", c.type.toStdString(), "-i", offered.toStdString()},
+                            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
+        ASSERT_TRUE(waitUntil([&] { return readClipboard("TARGETS").value_or("").contains(c.type.toUtf8()); }));
+
+        window->canvas().paste();
+        const DocumentModel& model = window->document().model();
+        EXPECT_TRUE(waitUntil([&] {
+            return model.panels.size() == c.panels && annotations(model).size() == c.objects && beeps == c.beeps;
+        })) << model.panels.size() << " panels, " << annotations(model).size() << " objects, " << beeps << " beeps";
+        if (c.panels == 2) {
+            EXPECT_EQ(model.panels.back().pixelSize, (Size{64, 48}));
+        }
+        holder.stop();
+    }
+}
