@@ -39,12 +39,11 @@ public:
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return;
         file.close();
-        m_xclip = ChildProcess("xclip", {"-quiet", "-selection", "clipboard", "-t", type.toStdString(), "-i",
-                                         path.toStdString()},
-                               {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
-        waitUntil([&] {
-            return readClipboard(QStringLiteral("TARGETS")).value_or(QByteArray()).contains(type.toUtf8());
-        });
+        m_xclip = ChildProcess(
+            "xclip", {"-quiet", "-selection", "clipboard", "-t", type.toStdString(), "-i", path.toStdString()},
+            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
+        waitUntil(
+            [&] { return readClipboard(QStringLiteral("TARGETS")).value_or(QByteArray()).contains(type.toUtf8()); });
     }
     ~ClipboardHolder() { m_xclip.stop(); }
 
@@ -97,8 +96,8 @@ TEST(X11ClipboardReader, AHolderThatNeverAnswersGivesNothingAfterAWhile)
     xcb_connection_t* silent = xcb_connect(processDesktop().displayName().toUtf8().constData(), nullptr);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(silent)).data;
     const xcb_window_t window = xcb_generate_id(silent);
-    xcb_create_window(silent, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(silent, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_intern_atom_reply_t* clipboard =
         xcb_intern_atom_reply(silent, xcb_intern_atom(silent, 0, 9, "CLIPBOARD"), nullptr);
     xcb_set_selection_owner(silent, window, clipboard->atom, XCB_CURRENT_TIME);

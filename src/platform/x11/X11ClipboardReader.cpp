@@ -82,7 +82,8 @@ public:
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
             return notify.requestor == m_window && notify.selection == m_clipboard;
         });
-        if (!notified || reinterpret_cast<const xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
+        if (!notified ||
+            reinterpret_cast<const xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
             return std::nullopt;
         std::optional<Value> value = takeProperty();
         if (!value || value->type != m_incremental)
@@ -115,11 +116,11 @@ private:
     {
         Value value;
         for (std::uint32_t offset = 0;;) {
-            const Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
-                m_connection,
-                xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, offset,
-                                 propertyPieceUnits),
-                nullptr));
+            const Reply<xcb_get_property_reply_t> piece(
+                xcb_get_property_reply(m_connection,
+                                       xcb_get_property(m_connection, 1, m_window, m_property,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, offset, propertyPieceUnits),
+                                       nullptr));
             if (!piece)
                 return std::nullopt;
             const int length = xcb_get_property_value_length(piece.get());
@@ -145,8 +146,7 @@ private:
                 if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-                return change.window == m_window && change.atom == m_property &&
-                       change.state == XCB_PROPERTY_NEW_VALUE;
+                return change.window == m_window && change.atom == m_property && change.state == XCB_PROPERTY_NEW_VALUE;
             });
             if (!written)
                 return std::nullopt;
@@ -200,8 +200,8 @@ QStringList offeredTypes()
         const Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, cookie, nullptr));
         if (!name)
             continue;
-        const QString type = mimeTypeOf(QByteArray(xcb_get_atom_name_name(name.get()),
-                                                   xcb_get_atom_name_name_length(name.get())));
+        const QString type =
+            mimeTypeOf(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
         if (!types.contains(type))
             types << type;
     }

@@ -28,7 +28,7 @@ struct FrameRequest {
     Rect visibleRect;      // what the view shows now; the zero rectangle when it is in no window
     bool inWindow = false; // the view is shown
     bool isInteracting = false;
-    Size lastClipSize;  // the clip size of the previous pass
+    Size lastClipSize; // the clip size of the previous pass
     // How far the visible rectangle moves for what it showed to keep its place on the
     // screen: the clip view's move in its window since the previous pass, and any the
     // resize made; zero where the content is re-centred.

@@ -38,7 +38,8 @@ std::optional<PastedImage> PastedImage::decoded(const QByteArray& data)
         return std::nullopt;
     const double dotsPerInch = ImageCoding::dotsPerInch(data).value_or(pointsPerInch);
     const double pointWidth = dotsPerInch > 0 ? image.width() * pointsPerInch / dotsPerInch : 0;
-    return PastedImage{std::move(image), pixelsPerPointFor(image.width(), pointWidth)};
+    const double density = pixelsPerPointFor(image.width(), pointWidth);
+    return PastedImage{std::move(image), density};
 }
 
 std::optional<PastedImage> PastedImage::read(const QMimeData& data)

@@ -688,16 +688,17 @@ TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
         ASSERT_TRUE(data.open(QIODevice::WriteOnly));
         data.write(c.data);
         data.close();
-        ChildProcess holder("xclip",
-                            {"-quiet", "-selection", "clipboard", "-t", c.type.toStdString(), "-i", offered.toStdString()},
-                            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
+        ChildProcess holder(
+            "xclip", {"-quiet", "-selection", "clipboard", "-t", c.type.toStdString(), "-i", offered.toStdString()},
+            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
         ASSERT_TRUE(waitUntil([&] { return readClipboard("TARGETS").value_or("").contains(c.type.toUtf8()); }));
 
         window->canvas().paste();
         const DocumentModel& model = window->document().model();
         EXPECT_TRUE(waitUntil([&] {
             return model.panels.size() == c.panels && annotations(model).size() == c.objects && beeps == c.beeps;
-        })) << model.panels.size() << " panels, " << annotations(model).size() << " objects, " << beeps << " beeps";
+        })) << model.panels.size()
+            << " panels, " << annotations(model).size() << " objects, " << beeps << " beeps";
         if (c.panels == 2) {
             EXPECT_EQ(model.panels.back().pixelSize, (Size{64, 48}));
         }
