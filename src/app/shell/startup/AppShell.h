@@ -3,9 +3,10 @@
 // parts and hands each what it needs. It owns the capture service, the command centre,
 // the quick preview, the update checker, the pinned images, the colour ring and the
 // palette editor the windows share, the settings window (made when first asked for), the
-// tray icon and the activation policy, and it registers the hot keys. What the parts below ask of the application (the editor windows, the command
-// centre, the menus, the preview, the settings window) each goes through a narrow
-// interface declared beside them, which the shell implements here, once.
+// tray icon and the activation policy, and it registers the hot keys. What the parts
+// below ask of the application (the editor windows, the command centre, the menus, the
+// preview, the settings window) each goes through a narrow interface declared beside
+// them, which the shell implements here, once.
 //
 // `start` is the launch: the icon into the tray, the windows followed for the activation
 // policy, the hot keys, the history migrated and cleaned up, the hourly clean-up timer
