@@ -15,6 +15,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <span>
@@ -28,8 +29,10 @@ using Clock = std::chrono::steady_clock;
 using Event = Reply<xcb_generic_event_t>;
 
 // How long the holder may take to answer a request or to send the next piece: Qt's own
-// clipboard waits as long.
+// clipboard waits as long. A holder that trickles its pieces is given up on after the
+// longest transfer, so a read never holds the worker (and the program's exit) for long.
 constexpr auto longestSilence = std::chrono::seconds(5);
+constexpr auto longestTransfer = std::chrono::seconds(60);
 
 // A property's value is read in pieces of this many 32-bit units.
 constexpr std::uint32_t propertyPieceUnits = 1 << 20;
@@ -96,7 +99,7 @@ private:
     // stays silent too long or the connection fails.
     Event nextEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted)
     {
-        const Clock::time_point deadline = Clock::now() + longestSilence;
+        const Clock::time_point deadline = std::min(Clock::now() + longestSilence, m_givenUpAt);
         for (;;) {
             while (Event event{xcb_poll_for_event(m_connection)})
                 if (wanted(*event))
@@ -164,6 +167,7 @@ private:
     }
 
     xcb_connection_t* m_connection;
+    Clock::time_point m_givenUpAt = Clock::now() + longestTransfer;
     xcb_window_t m_window = 0;
     xcb_atom_t m_clipboard = XCB_ATOM_NONE;
     xcb_atom_t m_incremental = XCB_ATOM_NONE;
