@@ -56,10 +56,10 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !title)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         if (!panel)
             return;
-        const DocumentModel& model = canvas->editor().model();
+        const DocumentModel& model = canvas->canvas().editor().model();
         if (const std::optional<std::size_t> index = panelIndex(model, panel->id))
             title->setText(QStringLiteral("Pannello %1 di %2").arg(*index + 1).arg(model.panels.size()));
     });
@@ -76,7 +76,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !caption)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         if (caption->hasFocus()) {
             // What is being typed is not overwritten, unless it was for another panel:
             // that one keeps it, and the field shows the selected one's.
@@ -92,7 +92,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !cursorSeparator)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         cursorSeparator->setHidden(!panel || !panel->cursor);
     });
 
@@ -108,7 +108,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !restore)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         restore->setEnabled(panel && !panel->removedStrips.empty());
     });
     QPushButton* remove = textButton(QStringLiteral("Rimuovi"));
@@ -116,7 +116,7 @@ void PropertyBar::buildPanelRows()
     addModelRefresher([this, remove = QPointer<QPushButton>(remove)] {
         CanvasView* canvas = m_canvas;
         if (canvas && remove)
-            remove->setEnabled(canvas->editor().model().panels.size() > 1);
+            remove->setEnabled(canvas->canvas().editor().model().panels.size() > 1);
     });
 
     std::vector<QWidget*> actions;
@@ -137,7 +137,7 @@ ClosureCheckbox* PropertyBar::cursorOption(const CursorOptionRow& row)
         CanvasView* canvas = m_canvas;
         if (!canvas)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         if (!panel)
             return;
         changeDocument(checked ? showName : hideName, [id = panel->id, field, checked](DocumentModel& doc) {
@@ -150,7 +150,7 @@ ClosureCheckbox* PropertyBar::cursorOption(const CursorOptionRow& row)
         CanvasView* canvas = m_canvas;
         if (!canvas || !box)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         const bool shown = panel && panel->cursor;
         box->setHidden(!shown);
         if (shown)
@@ -186,9 +186,9 @@ QWidget* PropertyBar::cutMarkControl()
         CanvasView* canvas = m_canvas;
         if (!canvas || !control)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         control->setHidden(!panel || panel->removedStrips.empty());
-        const CutMark mark = canvas->editor().model().cutMark;
+        const CutMark mark = canvas->canvas().editor().model().cutMark;
         const auto found = std::find(cutMarks.begin(), cutMarks.end(), mark);
         control->setSelectedSegment(found == cutMarks.end() ? 0 : int(found - cutMarks.begin()));
     });
@@ -206,7 +206,7 @@ void PropertyBar::restoreStrips()
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    if (const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel())
+    if (const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel())
         changeDocument(QStringLiteral("Ripristina strisce"),
                        [id = panel->id](DocumentModel& doc) { vorlix::restoreStrips(doc, id); });
 }
@@ -216,14 +216,14 @@ void PropertyBar::removePanel()
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    if (const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel())
-        canvas->removeSelectedPanel(panel->id);
+    if (const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel())
+        canvas->canvas().removeSelectedPanel(panel->id);
 }
 
 void PropertyBar::changeDocument(const QString& actionName, const DocumentEditor::Mutation& change)
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->changeDocument(actionName, false, change);
+        canvas->canvas().changeDocument(actionName, false, change);
 }
 
 } // namespace vorlix

@@ -81,7 +81,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     m_horizontalRuler = new PixelRuler(Qt::Horizontal, content);
     m_verticalRuler = new PixelRuler(Qt::Vertical, content);
     m_canvas = new CanvasView(m_document->editor(), m_document->images(), settings, content);
-    m_canvas->setDocument(m_document.get());
+    m_canvas->canvas().setDocument(m_document.get());
     grid->addWidget(m_horizontalRuler, 0, 1);
     grid->addWidget(m_verticalRuler, 1, 0);
     grid->addWidget(m_canvas, 1, 1);
@@ -116,7 +116,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     };
     m_toolbar->onSelectTool = [self](Tool tool) {
         if (self)
-            self->m_canvas->setTool(tool);
+            self->m_canvas->canvas().setTool(tool);
     };
     m_toolbar->onCopy = [self] {
         if (self)
@@ -142,11 +142,11 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
         return self ? self->m_commands->annotatedImageFile() : std::nullopt;
     };
     m_toolbar->currentColor = [self]() -> std::optional<RGBAColor> {
-        return self ? self->m_canvas->state().hoveredColor : std::nullopt;
+        return self ? self->m_canvas->canvas().state().hoveredColor : std::nullopt;
     };
     m_toolbar->onCopyColor = [self] {
         if (self)
-            self->m_canvas->copyHoveredColor();
+            self->m_canvas->canvas().copyHoveredColor();
     };
     m_toolbar->onZoomTo = [self](std::optional<double> magnification) {
         if (!self)
@@ -156,17 +156,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
         else
             self->zoomToFit();
     };
-    m_canvas->onColorMenuRequest = [](QPoint position, RGBAColor current, std::function<void(RGBAColor)> choose) {
-        RadialColorMenu::shared().show(position, current, std::move(choose));
-    };
-    m_canvas->onStateChange = [self] {
-        if (self)
-            self->canvasStateChanged();
-    };
-    m_canvas->onHoverColor = [self](std::optional<RGBAColor> color) {
-        if (self)
-            self->m_toolbar->showColor(color);
-    };
+    m_canvas->canvas().setOwner(this);
     connect(m_canvas, &CanvasView::viewChanged, this, [this] {
         m_toolbar->showZoom(m_canvas->magnification());
         updateRulers();
@@ -188,11 +178,15 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     m_toolbar->showZoom(m_canvas->magnification());
 }
 
-EditorWindow::~EditorWindow() { m_canvas->tearDown(); }
+EditorWindow::~EditorWindow()
+{
+    m_canvas->canvas().setOwner(nullptr);
+    m_canvas->tearDown();
+}
 
 bool EditorWindow::rulersShown() const
 {
-    return m_settings.get(setting::showRulers) || m_canvas->tool() == Tool::ruler;
+    return m_settings.get(setting::showRulers) || m_canvas->canvas().tool() == Tool::ruler;
 }
 
 void EditorWindow::setZoom(double magnification)
@@ -217,13 +211,13 @@ void EditorWindow::zoomToFit()
 
 void EditorWindow::saveDocument(bool asNew)
 {
-    m_canvas->commitTextEditing();
+    m_canvas->canvas().commitTextEditing();
     DocumentSaving::save(*m_document, this, m_choosePath, asNew, [](bool) {});
 }
 
 void EditorWindow::exportImage()
 {
-    m_canvas->commitTextEditing();
+    m_canvas->canvas().commitTextEditing();
     ImageExportPanel::open(*m_document, m_settings, this);
 }
 
@@ -249,9 +243,9 @@ void EditorWindow::redo()
 
 void EditorWindow::settleForHistory()
 {
-    m_canvas->endContinuousChange();
+    m_canvas->canvas().endContinuousChange();
     // A drag still under way would replay itself over the restored document on its next move.
-    m_canvas->cancelGesture();
+    m_canvas->canvas().cancelGesture();
 }
 
 void EditorWindow::showEvent(QShowEvent* event)
@@ -369,7 +363,7 @@ void EditorWindow::closeEvent(QCloseEvent* event)
     // A document with nothing to save closes at once, so quitting the application is not
     // held up by a question nobody needs to answer.
     if (m_closeConfirmed || (!m_confirmingClose && !m_document->isEdited())) {
-        m_canvas->commitTextEditing();
+        m_canvas->canvas().commitTextEditing();
         m_canvas->tearDown();
         event->accept();
         return;
@@ -378,7 +372,7 @@ void EditorWindow::closeEvent(QCloseEvent* event)
     if (m_confirmingClose)
         return;
     m_confirmingClose = true;
-    m_canvas->commitTextEditing();
+    m_canvas->canvas().commitTextEditing();
     QPointer<EditorWindow> self(this);
     DocumentSaving::confirmClose(*m_document, this, m_choosePath, [self](bool shouldClose) {
         if (!self)
@@ -400,13 +394,21 @@ void EditorWindow::closeEvent(QCloseEvent* event)
 
 void EditorWindow::canvasStateChanged()
 {
-    m_toolbar->setActiveTool(m_canvas->tool());
+    m_toolbar->setActiveTool(m_canvas->canvas().tool());
     m_column->refresh();
     updateRulers();
     const DocumentModel& model = m_document->model();
     const Rect bounds = canvasBounds(model);
     const double pixelsPerPoint = Exporter::pixelsPerPoint(model, ProjectDocument::pictureOptions());
     m_sizeBadge->showSize(bounds.isNull() ? QSizeF() : QSizeF(bounds.size.width, bounds.size.height) * pixelsPerPoint);
+}
+
+void EditorWindow::hoveredColorChanged(std::optional<RGBAColor> color) { m_toolbar->showColor(color); }
+
+bool EditorWindow::showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose)
+{
+    RadialColorMenu::shared().show(globalPosition, current, std::move(choose));
+    return true;
 }
 
 void EditorWindow::updateTitle()

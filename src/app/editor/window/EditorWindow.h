@@ -9,6 +9,7 @@
 // The window owns its document; what it asks of the application around it goes to its
 // EditorHost. Sizes are in points (logical pixels).
 
+#include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/document/DocumentSaving.h"
 #include "app/editor/document/ProjectDocument.h"
 
@@ -34,7 +35,7 @@ class Settings;
 class SizeBadge;
 class UnsavedBadge;
 
-class EditorWindow final : public QMainWindow {
+class EditorWindow final : public QMainWindow, private CanvasOwner {
 public:
     // `choosePath` names the package of a document saved for the first time; by default
     // the save dialog in the projects folder.
@@ -88,7 +89,10 @@ private:
     void toolbarLabelsChanged();
     // A badge fades while the pointer is over it; nothing when the pointer left the canvas.
     void hoverBadges(std::optional<QPointF> viewportPosition);
-    void canvasStateChanged();
+    // ---- CanvasOwner
+    void canvasStateChanged() override;
+    void hoveredColorChanged(std::optional<RGBAColor> color) override;
+    bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
     void updateTitle();
     void updateRulers();
     void placeBadges();
