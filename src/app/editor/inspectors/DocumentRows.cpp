@@ -1,3 +1,4 @@
+#include "app/editor/inspectors/EditorControlsOwner.h"
 #include "app/editor/inspectors/PropertyBar.h"
 
 #include "app/editor/inspectors/ClosureControls.h"
@@ -98,8 +99,8 @@ void PropertyBar::buildDocumentRows()
     QPushButton* arrange = textButton(QStringLiteral("Riordina"),
                                       QStringLiteral("Rimette in fila tutti i pannelli, anche quelli spostati a mano"));
     connect(arrange, &QPushButton::clicked, this, [this] {
-        if (onCommand)
-            onCommand(EditorCommand::arrangePanels);
+        if (m_owner)
+            m_owner->runCommand(EditorCommand::arrangePanels);
     });
     addRow({layoutControl(), modelSlider(spacing), arrange, separator(20), numberButton()});
 }
@@ -169,14 +170,14 @@ QWidget* PropertyBar::numberButton()
         QStringLiteral("Numera i passaggi"),
         QStringLiteral("Mette un numero su ogni pannello: si sposta e si modifica come quelli dello strumento Numeri"));
     connect(number, &QPushButton::clicked, this, [this] {
-        if (onCommand)
-            onCommand(EditorCommand::numberPanels);
+        if (m_owner)
+            m_owner->runCommand(EditorCommand::numberPanels);
     });
     QPushButton* remove = textButton(
         QStringLiteral("Togli"), QStringLiteral("Toglie la numerazione dei passaggi (tutti i numeri del documento)"));
     connect(remove, &QPushButton::clicked, this, [this] {
-        if (onCommand)
-            onCommand(EditorCommand::removePanelNumbers);
+        if (m_owner)
+            m_owner->runCommand(EditorCommand::removePanelNumbers);
     });
     addModelRefresher([this, remove = QPointer<QPushButton>(remove)] {
         if (CanvasView* canvas = m_canvas; canvas && remove)

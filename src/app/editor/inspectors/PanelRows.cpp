@@ -1,3 +1,4 @@
+#include "app/editor/inspectors/EditorControlsOwner.h"
 #include "app/editor/inspectors/PropertyBar.h"
 
 #include "app/editor/inspectors/ClosureControls.h"
@@ -169,8 +170,8 @@ QAbstractButton* PropertyBar::commandButton(EditorCommand command)
     button->setAccessibleName(toolTip);
     button->setAttribute(Qt::WA_MacSmallSize);
     connect(button, &QToolButton::clicked, this, [this, command] {
-        if (onCommand)
-            onCommand(command);
+        if (m_owner)
+            m_owner->runCommand(command);
     });
     return button;
 }

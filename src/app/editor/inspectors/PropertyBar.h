@@ -43,6 +43,7 @@ class QVBoxLayout;
 namespace vorlix {
 
 class ClosureCheckbox;
+class EditorControlsOwner;
 class ClosureSlider;
 class SegmentedControl;
 class Settings;
@@ -98,9 +99,8 @@ public:
     PropertyBar(CanvasView& canvas, Settings& settings, QWidget* parent = nullptr);
     ~PropertyBar() override;
 
-    // Sends a command of the editor window; the window sets it. Without it such buttons
-    // do nothing.
-    std::function<void(EditorCommand command)> onCommand;
+    // Whom the bar sends the editor window's commands; without one such buttons do nothing.
+    void setOwner(EditorControlsOwner* owner) { m_owner = owner; }
 
     // Brings the bar up to date with the canvas.
     void refresh();
@@ -199,6 +199,7 @@ private:
     void changeDocument(const QString& actionName, const DocumentEditor::Mutation& change);
 
     QPointer<CanvasView> m_canvas;
+    EditorControlsOwner* m_owner = nullptr;
     Settings& m_settings;
     QVBoxLayout* m_rows = nullptr;
     std::optional<BarContent> m_content;

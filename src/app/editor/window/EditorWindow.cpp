@@ -109,54 +109,10 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     m_canvas->viewport()->installEventFilter(watcher);
 
     m_commands = std::make_unique<EditorCommands>(*this);
-    QPointer<EditorWindow> self(this);
-    m_propertyBar->onCommand = [self](EditorCommand command) {
-        if (self)
-            self->m_commands->trigger(command);
-    };
-    m_toolbar->onSelectTool = [self](Tool tool) {
-        if (self)
-            self->m_canvas->canvas().setTool(tool);
-    };
-    m_toolbar->onCopy = [self] {
-        if (self)
-            self->m_commands->trigger(EditorCommand::copyImage);
-    };
-    m_toolbar->onPin = [self] {
-        if (self)
-            self->m_commands->trigger(EditorCommand::pinImage);
-    };
-    m_toolbar->onShare = [self](QWidget* anchor) {
-        if (self)
-            self->m_commands->share(anchor);
-    };
-    m_toolbar->onAdd = [self](QWidget* anchor) {
-        if (self)
-            self->m_commands->showAddMenu(anchor);
-    };
-    m_toolbar->onExport = [self] {
-        if (self)
-            self->m_commands->trigger(EditorCommand::exportImage);
-    };
-    m_toolbar->dragData = [self]() -> std::optional<std::pair<QByteArray, QString>> {
-        return self ? self->m_commands->annotatedImageFile() : std::nullopt;
-    };
-    m_toolbar->currentColor = [self]() -> std::optional<RGBAColor> {
-        return self ? self->m_canvas->canvas().state().hoveredColor : std::nullopt;
-    };
-    m_toolbar->onCopyColor = [self] {
-        if (self)
-            self->m_canvas->canvas().copyHoveredColor();
-    };
-    m_toolbar->onZoomTo = [self](std::optional<double> magnification) {
-        if (!self)
-            return;
-        if (magnification)
-            self->setZoom(*magnification);
-        else
-            self->zoomToFit();
-    };
+    // What the controls ask goes to this window, which outlives them as their parent.
     m_canvas->canvas().setOwner(this);
+    m_toolbar->setOwner(this);
+    m_propertyBar->setOwner(this);
     connect(m_canvas, &CanvasView::viewChanged, this, [this] {
         m_toolbar->showZoom(m_canvas->magnification());
         updateRulers();
@@ -180,7 +136,10 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
 
 EditorWindow::~EditorWindow()
 {
+    // The controls go after this window's own part: nothing they do then reaches it.
     m_canvas->canvas().setOwner(nullptr);
+    m_toolbar->setOwner(nullptr);
+    m_propertyBar->setOwner(nullptr);
     m_canvas->tearDown();
 }
 
@@ -409,6 +368,31 @@ bool EditorWindow::showColorMenu(QPoint globalPosition, RGBAColor current, std::
 {
     RadialColorMenu::shared().show(globalPosition, current, std::move(choose));
     return true;
+}
+
+void EditorWindow::selectTool(Tool tool) { m_canvas->canvas().setTool(tool); }
+
+void EditorWindow::runCommand(EditorCommand command) { m_commands->trigger(command); }
+
+void EditorWindow::showShareMenu(QWidget* anchor) { m_commands->share(anchor); }
+
+void EditorWindow::showAddMenu(QWidget* anchor) { m_commands->showAddMenu(anchor); }
+
+std::optional<std::pair<QByteArray, QString>> EditorWindow::annotatedImageFile()
+{
+    return m_commands->annotatedImageFile();
+}
+
+std::optional<RGBAColor> EditorWindow::hoveredColor() const { return m_canvas->canvas().state().hoveredColor; }
+
+void EditorWindow::copyHoveredColor() { m_canvas->canvas().copyHoveredColor(); }
+
+void EditorWindow::zoomTo(std::optional<double> magnification)
+{
+    if (magnification)
+        setZoom(*magnification);
+    else
+        zoomToFit();
 }
 
 void EditorWindow::updateTitle()

@@ -1,5 +1,6 @@
 #include "../canvas/DocumentCanvas.h"
 
+#include "support/EditorControlsHooks.h"
 #include "support/ModelBuilders.h"
 
 #include "app/editor/inspectors/ClosureControls.h"
@@ -30,7 +31,8 @@ struct BarCanvas : DocumentCanvas {
     {
         undo().setGroupsByEvent(false);
         owner.onStateChange = [this] { bar.refresh(); };
-        bar.onCommand = [this](EditorCommand command) { commands.push_back(command); };
+        controls.onCommand = [this](EditorCommand command) { commands.push_back(command); };
+        bar.setOwner(&controls);
         bar.refresh();
     }
     // The caption field of the selected panel, being typed in.
@@ -83,6 +85,7 @@ struct BarCanvas : DocumentCanvas {
     }
     Panel selectedPanel() { return *view->canvas().selectedPanelModel(); }
 
+    test::EditorControlsHooks controls;
     PropertyBar bar{*view, settings};
     std::vector<EditorCommand> commands;
 };
