@@ -107,7 +107,7 @@ QCursor Canvas::cursorAt(Point point) const
     case ToolCursor::iBeam:
         return Qt::IBeamCursor;
     case ToolCursor::eyedropper:
-        return EyedropperCursor::shared();
+        return EyedropperCursor::cursor();
     }
     return Qt::ArrowCursor;
 }
