@@ -4,12 +4,14 @@
 // and a step of a drag of the column's width slider until the canvas has painted the
 // change (goal: 16 ms).
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/inspectors/PaletteEditor.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/inspectors/RadialColorMenu.h"
 
 #include "CanvasBench.h"
 #include "ScreenshotFixture.h"
+#include "support/CanvasOwnerHooks.h"
 #include "support/ModelBuilders.h"
 
 #include <QApplication>
@@ -49,16 +51,19 @@ struct Fixture : bench::BenchCanvas {
         images.add(test::uuid(2), bench::screenshotFixture(5120, 2880));
         showWithViewport({2560, 1440});
         view.viewport()->repaint();
-        view.setSelection({test::uuid(100)});
-        view.onStateChange = [this] { column.refresh(); };
+        view.canvas().setSelection({test::uuid(100)});
+        owner.onStateChange = [this] { column.refresh(); };
+        view.canvas().setOwner(&owner);
         column.refresh();
-        view.onColorMenuRequest = [this](QPoint at, RGBAColor current, std::function<void(RGBAColor)> choose) {
+        owner.onColorMenuRequest = [this](QPoint at, RGBAColor current, std::function<void(RGBAColor)> choose) {
             menu.show(at, current, std::move(choose));
         };
     }
 
+    test::CanvasOwnerHooks owner;
     RadialColorMenu menu{settings};
-    PropertyColumn column{view, new PropertyBar(view, settings), settings};
+    PaletteEditor paletteEditor{settings};
+    PropertyColumn column{view, new PropertyBar(view, settings), settings, paletteEditor};
 };
 
 // Made once and never destroyed: widgets must not outlive the application.

@@ -38,7 +38,7 @@ namespace {
 struct ColumnOnDesktop : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    RecordingEditorHost host;
+    RecordingEditorHost host{settings};
 
     std::unique_ptr<EditorWindow> openWindow()
     {
@@ -79,13 +79,13 @@ TEST_F(ColumnOnDesktop, ColourAndWidthChangeFromTheColumnAndTheRingAndUndoStepBy
 
     const ToolButton* arrowTool = w.toolbar().toolButton(Tool::arrow);
     ASSERT_TRUE(clickAt(centreOf(*arrowTool)));
-    ASSERT_TRUE(waitUntil([&] { return w.canvas().tool() == Tool::arrow; }));
+    ASSERT_TRUE(waitUntil([&] { return w.canvas().canvas().tool() == Tool::arrow; }));
     const QStringList drawn = QStringList{"mousemove"} + at(onScreen(w, 100, 300)) +
                               QStringList{"mousedown", "1", "mousemove"} + at(onScreen(w, 300, 300)) +
                               QStringList{"mousemove"} + at(onScreen(w, 500, 300)) + QStringList{"mouseup", "1"};
     ASSERT_EQ(runTool("xdotool", drawn).exitCode, 0);
     ASSERT_TRUE(waitUntil([&] { return !w.document().model().panels[0].annotations.empty(); }));
-    ASSERT_EQ(w.canvas().state().selection, std::set{shape(w).id}) << "a new shape is selected";
+    ASSERT_EQ(w.canvas().canvas().state().selection, std::set{shape(w).id}) << "a new shape is selected";
     const Style drawnStyle = shape(w).style;
 
     // A swatch of the column.
@@ -98,11 +98,11 @@ TEST_F(ColumnOnDesktop, ColourAndWidthChangeFromTheColumnAndTheRingAndUndoStepBy
 
     // The ring, under the pointer on the canvas.
     ASSERT_TRUE(clickAt(onScreen(w, 300, 200), 3));
-    ASSERT_TRUE(waitUntil([] {
-        const RadialColorView* ring = RadialColorMenu::shared().ring();
+    ASSERT_TRUE(waitUntil([this] {
+        const RadialColorView* ring = host.radialMenu.ring();
         return ring && ring->isVisible() && ring->windowHandle()->isExposed();
     }));
-    RadialColorView* ring = RadialColorMenu::shared().ring();
+    RadialColorView* ring = host.radialMenu.ring();
     EXPECT_LT((ring->geometry().center() - onScreen(w, 300, 200)).manhattanLength(), 3);
     const QPoint dot = ring->mapToGlobal(RadialRing::dotCenter(6, 10).toPoint());
     ASSERT_TRUE(movePointer(dot.x(), dot.y()));
@@ -110,7 +110,7 @@ TEST_F(ColumnOnDesktop, ColourAndWidthChangeFromTheColumnAndTheRingAndUndoStepBy
     const RGBAColor ringColour = ring->colors()[6];
     ASSERT_TRUE(click());
     ASSERT_TRUE(waitUntil([&] { return shape(w).style.strokeColor == ringColour; }));
-    EXPECT_TRUE(waitUntil([] { return !RadialColorMenu::shared().ring(); }));
+    EXPECT_TRUE(waitUntil([this] { return !host.radialMenu.ring(); }));
 
     // The slider by keys: a step each.
     QSlider& slider = *column.measureSlider();
@@ -155,8 +155,8 @@ TEST_F(ColumnOnDesktop, ColourAndWidthChangeFromTheColumnAndTheRingAndUndoStepBy
     EXPECT_EQ(shape(w).style, drawnStyle);
 
     // "Opzioni" opens the bar in its popover and closes it again.
-    w.canvas().setTool(Tool::select);
-    w.canvas().setSelection({});
+    w.canvas().canvas().setTool(Tool::select);
+    w.canvas().canvas().setSelection({});
     ColumnButton& options = *column.optionsButton();
     ASSERT_TRUE(waitUntil([&] { return options.isEnabled(); })) << "the document's settings";
     for (const bool open : {true, false, true}) {

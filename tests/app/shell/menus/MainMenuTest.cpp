@@ -52,7 +52,7 @@ struct MainMenuTest : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     RecordingMenuHost host;
-    RecordingEditorHost editorHost;
+    RecordingEditorHost editorHost{settings};
     int pathsChosen = 0;
     std::optional<QString> chosenPath; // where "save as" puts the project; none: cancelled
     std::unique_ptr<EditorWindow> window;
@@ -313,7 +313,7 @@ TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHost)
 
     // The tool items choose their tool; spacing items carry their points.
     item(*editor.menuBar(), u"Freccia"_s)->trigger();
-    EXPECT_EQ(editor.canvas().tool(), Tool::arrow);
+    EXPECT_EQ(editor.canvas().canvas().tool(), Tool::arrow);
     item(*editor.menuBar(), u"48 punti"_s)->trigger();
     EXPECT_EQ(editor.document().model().layout.spacing, 48);
     for (QMenu* menu : editor.menuBar()->findChildren<QMenu*>())
