@@ -26,12 +26,13 @@ inline QImage pageRows(int width, int first, int count)
     return image;
 }
 
-// A window showing a page of `pageHeight` rows from `top` down, moved on by each wheel click.
+// A window showing a page of `pageHeight` rows from `top` down, moved on by each wheel click;
+// exactly at `geometry`, or where the window manager puts it in a frame of its own.
 class PageWindow final : public QRasterWindow {
 public:
-    PageWindow(QRect geometry, int pageHeight) : pageHeight(pageHeight)
+    PageWindow(QRect geometry, int pageHeight, bool managed = false) : pageHeight(pageHeight)
     {
-        setFlag(Qt::X11BypassWindowManagerHint);
+        setFlag(Qt::X11BypassWindowManagerHint, !managed);
         setGeometry(geometry);
     }
 

@@ -118,30 +118,33 @@ TEST_F(CaptureUnderFading, ALiveShotHoldsNoneOfTheOverlayNorItsShadow)
 
 // The panel lies just below the area, its shadow reaching into it, or over the area, which
 // it leaves for each frame; the overlay that chose the area fades out as the first frame is
-// taken.
+// taken. The page's window is exactly where asked, or in the window manager's frame.
 TEST_F(CaptureUnderFading, AScrollingShotHoldsThePageRowsOnly)
 {
     struct Case {
         const char* name;
         QRect window;
         int pageHeight;
-        QRect area;
+        QRect area; // over the window where it was asked for
+        bool managed;
     };
     const Case cases[] = {
-        {"panel below the area", QRect(100, 100, 300, 300), 900, QRect(110, 110, 280, 280)},
-        {"panel over the area", QRect(0, 5, 1280, 790), 1200, QRect(10, 12, 1260, 780)},
+        {"panel below the area", QRect(100, 100, 300, 300), 900, QRect(110, 110, 280, 280), false},
+        {"panel over the area", QRect(0, 5, 1280, 790), 1200, QRect(10, 12, 1260, 780), false},
+        {"a framed window", QRect(300, 150, 300, 300), 900, QRect(310, 160, 280, 280), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PageWindow page(c.window, c.pageHeight);
+        PageWindow page(c.window, c.pageHeight, c.managed);
         page.show();
         ASSERT_TRUE(waitUntil([&] { return page.isExposed() && page.painted; }));
-        processEventsFor(400ms); // faded in
+        processEventsFor(400ms); // placed, and faded in
+        const QRect area = c.area.translated(page.geometry().topLeft() - c.window.topLeft());
         Running running = start(service.captureScrolling());
         ASSERT_TRUE(overlayShown());
-        ASSERT_TRUE(drag(c.area));
+        ASSERT_TRUE(drag(area));
         ASSERT_TRUE(waitUntil([] { return countShown(); }));
-        ASSERT_TRUE(movePointer(c.area.center().x(), c.area.center().y()));
+        ASSERT_TRUE(movePointer(area.center().x(), area.center().y()));
         const int clicks = (page.pageHeight - page.height()) / rowsPerClick + 1;
         ASSERT_EQ(
             runTool("xdotool", {"click", "--repeat", QString::number(clicks), "--delay", "100", "5"}, 15s).exitCode, 0);
@@ -150,7 +153,7 @@ TEST_F(CaptureUnderFading, AScrollingShotHoldsThePageRowsOnly)
         ASSERT_TRUE(service.finishScrolling());
         const QImage shot = shotImage(running.wait());
         const QImage expected =
-            pageRows(c.area.width(), c.area.y() - c.window.y(), c.pageHeight - c.window.height() + c.area.height());
+            pageRows(area.width(), c.area.y() - c.window.y(), c.pageHeight - c.window.height() + area.height());
         EXPECT_TRUE(shot == expected) << rowDifference(shot, expected);
     }
 }
