@@ -15,7 +15,8 @@ namespace vorlix::LaunchAtLogin {
 
 namespace {
 
-// An argument of a desktop entry's Exec key, quoted with its reserved characters escaped.
+// An argument of a desktop entry's Exec key, quoted with its reserved characters escaped and
+// "%" doubled, as a field code would otherwise take it.
 QString quotedArgument(const QString& text)
 {
     QString escaped;
@@ -26,6 +27,7 @@ QString quotedArgument(const QString& text)
     }
     // Within a desktop entry's string value a backslash is itself escaped.
     escaped.replace(u"\\"_s, u"\\\\"_s);
+    escaped.replace(u"%"_s, u"%%"_s);
     return u"\""_s + escaped + u"\""_s;
 }
 

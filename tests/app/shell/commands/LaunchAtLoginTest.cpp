@@ -50,8 +50,8 @@ TEST_F(LaunchAtLoginTest, AHiddenOrForeignEntryIsNotEnabledAndIsReplaced)
 
 TEST(LaunchAtLoginEntry, QuotesTheProgramAndKeepsOneLinePerKey)
 {
-    const QString text = LaunchAtLogin::entryText(QStringLiteral("Vor\nlix"), QStringLiteral("/opt/my $app/vorlix"));
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my \\\\$app/vorlix\"\n"))) << text.toStdString();
+    const QString text = LaunchAtLogin::entryText(QStringLiteral("Vor\nlix"), QStringLiteral("/opt/my $app/100%/vorlix"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my \\\\$app/100%%/vorlix\"\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Name=Vor lix\n")));
 }
 
