@@ -11,6 +11,7 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/HeapTrimmer.h"
 #include "app/support/Settings.h"
+#include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
 #include "platform/x11/X11ScreenSource.h"
 #include "support/EventLoopWaits.h"
@@ -56,7 +57,8 @@ struct Capturing {
     std::unique_ptr<ScreenSource> source;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    CaptureService service{*source, settings};
+    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
+    CaptureService service{*source, settings, hotkeyCenter};
     FixtureWindow desktop{desktopPicture(), QPoint(0, 0), QStringLiteral("desktop")};
 
     QRgb probe() const

@@ -63,7 +63,7 @@ void BM_OpenShotUntilShown5K(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    test::RecordingEditorHost host;
+    test::RecordingEditorHost host{settings};
     const std::unique_ptr<ScreenSource> source = makePlatformScreenSource();
     const ScreenInfo screen = source->screens().front();
     shotData();
@@ -94,7 +94,7 @@ void BM_MemoryOfAnOpenShot5K(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    test::RecordingEditorHost host;
+    test::RecordingEditorHost host{settings};
     shotData();
     for (auto _ : state) {
         const double before = residentMegabytes();

@@ -4,6 +4,7 @@
 // and a step of a drag of the column's width slider until the canvas has painted the
 // change (goal: 16 ms).
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/inspectors/PaletteEditor.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/inspectors/RadialColorMenu.h"
@@ -58,7 +59,8 @@ struct Fixture : bench::BenchCanvas {
     }
 
     RadialColorMenu menu{settings};
-    PropertyColumn column{view, new PropertyBar(view, settings), settings};
+    PaletteEditor paletteEditor{settings};
+    PropertyColumn column{view, new PropertyBar(view, settings), settings, paletteEditor};
 };
 
 // Made once and never destroyed: widgets must not outlive the application.

@@ -26,7 +26,7 @@ namespace {
 struct Editor {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    test::RecordingEditorHost editorHost;
+    test::RecordingEditorHost editorHost{settings};
     test::RecordingMenuHost host;
     std::unique_ptr<EditorWindow> window;
 

@@ -9,6 +9,7 @@
 #include "app/capture/ScrollCaptureControl.h"
 #include "core/analysis/ScrollStitcher.h"
 #include "core/formats/HistoryStore.h"
+#include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
 #include "support/EventLoopWaits.h"
 
@@ -99,7 +100,8 @@ void BM_ScrollingTurn(benchmark::State& state)
     PageWindow page;
     page.show();
     waitUntil([&] { return page.isExposed(); });
-    ScrollCaptureControl control(Rect(0, 0, area.width(), area.height()), screen);
+    HotkeyCenter hotkeys{HotkeyCenter::makePlatformGrabber()};
+    ScrollCaptureControl control(Rect(0, 0, area.width(), area.height()), screen, hotkeys);
     std::optional<ScrollStitcher> stitcher(std::in_place);
     source->grab(screen, QRectF(QPointF(0, 0), area)); // the memory of the first grab, kept for the next
     const double startBytes = residentBytes();

@@ -1,6 +1,7 @@
 // The settings window: from the first request to its first paint (goal: 150 ms), and
 // from a tab's click to the other page painted (goal: 30 ms). Offscreen.
 
+#include "app/editor/inspectors/PaletteEditor.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
@@ -20,10 +21,14 @@ using namespace vorlix;
 
 namespace {
 
-// The shell's answers: the history folder in a temporary folder, an up-to-date checker and
-// hot keys on a fake desktop; nothing else is asked while a window opens or turns a tab.
+// The shell's answers: the history folder in a temporary folder, an up-to-date checker, the
+// palette's dialog and hot keys on a fake desktop; nothing else is asked while a window
+// opens or turns a tab.
 struct Shell final : SettingsHost {
+    explicit Shell(Settings& settings) : paletteDialog(settings) {}
+
     QTemporaryDir folder;
+    PaletteEditor paletteDialog;
     HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
 
     void showAsRegularApp() override {}
@@ -36,6 +41,7 @@ struct Shell final : SettingsHost {
     void checkForUpdates() override {}
     UpdateStatus updateStatus() const override { return UpdateStatus::upToDate(); }
     void askNewCaptureSize(const CaptureSize&, QWidget*, std::function<void(const CaptureSize&)>) override {}
+    PaletteEditor& paletteEditor() override { return paletteDialog; }
     HotkeyCenter& hotkeys() override { return hotkeyCenter; }
     std::set<HotkeyAction> applyHotkeys() override { return {}; }
 };
@@ -44,7 +50,7 @@ void BM_SettingsWindowOpensToFirstPaint(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    Shell shell;
+    Shell shell{settings};
     for (auto _ : state) {
         auto controller = std::make_unique<SettingsWindowController>(settings, shell);
         controller->show();
@@ -62,7 +68,7 @@ void BM_SettingsTabSwitch(benchmark::State& state)
 {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    Shell shell;
+    Shell shell{settings};
     SettingsWindowController controller(settings, shell);
     controller.show();
     // Every page built once, as after the first visit of each tab.

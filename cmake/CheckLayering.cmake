@@ -8,7 +8,10 @@
 #   names a header of the file's own layer or of one below it;
 # - the core uses no widgets, printing, D-Bus or network (Qt's headers of those modules are
 #   read from QT_INCLUDE_ROOT), nor X11 or xcb;
-# - only src/platform/x11/ includes X11, xcb or xkbcommon headers.
+# - only src/platform/x11/ includes X11, xcb or xkbcommon headers;
+# - a process-wide instance (`X::shared()`) is reached only by the executables (files
+#   directly in src/app/), which hand it to the shell, and by the file that makes it; a
+#   test reaches one only in the test of its class (XTest.cpp).
 # Fails with one line per fault.
 
 cmake_minimum_required(VERSION 3.25)
@@ -62,6 +65,38 @@ function(is_core layer out)
     endif()
 endfunction()
 
+# The instances `file` reaches through `X::shared()` without making them, or being the
+# executable or the test of X, each as a fault line.
+function(shared_instance_faults top file layer out)
+    set(found "")
+    if(top STREQUAL "src" AND layer STREQUAL "app/main")
+        set(${out} "" PARENT_SCOPE)
+        return()
+    endif()
+    file(STRINGS ${ROOT}/${top}/${file} lines REGEX "shared[ \t]*\\(")
+    foreach(line IN LISTS lines)
+        string(REGEX MATCHALL "[A-Za-z_][A-Za-z_0-9]*::shared[ \t]*\\(" calls "${line}")
+        foreach(call IN LISTS calls)
+            string(REGEX REPLACE "::.*" "" class "${call}")
+            set(own FALSE)
+            foreach(other IN LISTS lines)
+                if(other MATCHES "${class}&[ \t]+(${class}::)?shared[ \t]*\\(")
+                    set(own TRUE)
+                endif()
+            endforeach()
+            if(top STREQUAL "tests" AND file MATCHES "(^|/)${class}Test\\.cpp$")
+                set(own TRUE)
+            endif()
+            if(NOT own)
+                list(APPEND found "${top}/${file}: reaches ${class}::shared(), which the shell hands down\n")
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+    string(JOIN "" text ${found})
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 set(faults "")
 foreach(top src tests)
     file(GLOB_RECURSE files RELATIVE ${ROOT}/${top} ${ROOT}/${top}/*.h ${ROOT}/${top}/*.cpp)
@@ -111,12 +146,14 @@ foreach(top src tests)
                 string(APPEND faults "${top}/${file}: the core may not include <${header}>\n")
             endif()
         endforeach()
+        shared_instance_faults(${top} ${file} ${layer} reached)
+        string(APPEND faults "${reached}")
     endforeach()
 endforeach()
 
 if(faults)
     # Printed as they are: a fatal error's text would be wrapped.
-    message(NOTICE "Includes against the layering:\n${faults}")
+    message(NOTICE "Includes and shared instances against the layering:\n${faults}")
     message(FATAL_ERROR "The layering check failed")
 endif()
-message(STATUS "Layering: every include points down")
+message(STATUS "Layering: every include points down, and only the executables reach the shared instances")

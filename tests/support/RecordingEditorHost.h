@@ -1,8 +1,10 @@
 #pragma once
 // An editor host for tests: it records what an editor window asks of the shell and
 // answers as the test sets it up. A window made with it has no menu bar unless the test
-// makes one.
+// makes one; its colour ring and palette editor work on the test's settings.
 
+#include "app/editor/inspectors/PaletteEditor.h"
+#include "app/editor/inspectors/RadialColorMenu.h"
 #include "app/editor/window/EditorHost.h"
 
 #include <QImage>
@@ -19,6 +21,10 @@ struct RecordingEditorHost final : EditorHost {
         QString title;
     };
 
+    explicit RecordingEditorHost(Settings& settings) : radialMenu(settings), paletteDialog(settings) {}
+
+    RadialColorMenu radialMenu;
+    PaletteEditor paletteDialog;
     // Makes a window's menu bar.
     std::function<QMenuBar*(EditorWindow&)> menuBars;
     // The files the chooser of pictures to add answers with; empty: cancelled.
@@ -46,6 +52,8 @@ struct RecordingEditorHost final : EditorHost {
         if (!imagesToAdd.isEmpty())
             done(imagesToAdd);
     }
+    RadialColorMenu& colorMenu() override { return radialMenu; }
+    PaletteEditor& paletteEditor() override { return paletteDialog; }
 };
 
 } // namespace vorlix::test

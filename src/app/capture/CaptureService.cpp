@@ -139,10 +139,11 @@ private:
     bool& m_flag;
 };
 
-CaptureService::CaptureService(ScreenSource& source, Settings& settings, OverlayFactory overlays,
+CaptureService::CaptureService(ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays,
                                PointerPosition pointer, CaptureSession session)
     : m_source(source),
       m_settings(settings),
+      m_hotkeys(hotkeys),
       m_windows(settings),
       m_overlays(std::move(overlays)),
       m_pointer(std::move(pointer)),
@@ -369,7 +370,7 @@ QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection
 {
     const ScreenInfo& screen = selection.screen;
     const QRectF points = selection.rect.toQt();
-    ScrollCaptureControl control(selection.rect, screen);
+    ScrollCaptureControl control(selection.rect, screen, m_hotkeys);
     m_scrolling = &control;
     const auto collected = qScopeGuard([this] { m_scrolling = nullptr; });
 

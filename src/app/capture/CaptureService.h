@@ -38,6 +38,7 @@
 
 namespace vorlix {
 
+class HotkeyCenter;
 class Settings;
 class ScrollCaptureControl;
 
@@ -105,9 +106,10 @@ public:
     static constexpr double maximumDelay = 60;
 
     // Without `overlays` the service shows the overlay of this session's screens, on
-    // windows it keeps from one capture to the next.
+    // windows it keeps from one capture to the next. A scrolling capture grabs Escape in
+    // `hotkeys` while it collects frames.
     CaptureService(
-        ScreenSource& source, Settings& settings, OverlayFactory overlays = {},
+        ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays = {},
         PointerPosition pointer = [] { return QCursor::pos(); }, CaptureSession session = CaptureSession::current());
     ~CaptureService();
     CaptureService(const CaptureService&) = delete;
@@ -208,6 +210,7 @@ private:
 
     ScreenSource& m_source;
     Settings& m_settings;
+    HotkeyCenter& m_hotkeys;
     SelectionWindows m_windows;
     OverlayFactory m_overlays;
     PointerPosition m_pointer;

@@ -101,8 +101,8 @@ QRect availableArea(const ScreenInfo& screen)
 
 } // namespace
 
-ScrollCaptureControl::ScrollCaptureControl(const Rect& area, const ScreenInfo& screen)
-    : m_frameWindow(std::make_unique<BorderView>()), m_panel(std::make_unique<PanelView>())
+ScrollCaptureControl::ScrollCaptureControl(const Rect& area, const ScreenInfo& screen, HotkeyCenter& hotkeys)
+    : m_hotkeys(hotkeys), m_frameWindow(std::make_unique<BorderView>()), m_panel(std::make_unique<PanelView>())
 {
     const QRect global = globalArea(area, screen);
     m_frameWindow->setGeometry(global.adjusted(-borderWidth, -borderWidth, borderWidth, borderWidth));
@@ -141,7 +141,7 @@ void ScrollCaptureControl::show()
     raise();
     if (!m_escape) {
         const HotkeyCenter::Registration escape =
-            HotkeyCenter::shared().registerCombo(KeyCombo{KeyCode::escape, {}}, [this] { cancel(); });
+            m_hotkeys.registerCombo(KeyCombo{KeyCode::escape, {}}, [this] { cancel(); });
         if (escape)
             m_escape = escape.id;
     }
@@ -150,7 +150,7 @@ void ScrollCaptureControl::show()
 void ScrollCaptureControl::hide()
 {
     if (m_escape) {
-        HotkeyCenter::shared().unregister(*m_escape);
+        m_hotkeys.unregister(*m_escape);
         m_escape.reset();
     }
     m_panel->hide();

@@ -31,6 +31,8 @@ class QWidget;
 
 namespace vorlix {
 
+class HotkeyCenter;
+
 class ScrollCaptureControl : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +42,8 @@ public:
     // Width of the dashed frame, drawn wholly outside the area.
     static constexpr int borderWidth = 2;
 
-    // Builds both windows without showing them.
-    ScrollCaptureControl(const Rect& area, const ScreenInfo& screen);
+    // Builds both windows without showing them; Escape is grabbed in `hotkeys`.
+    ScrollCaptureControl(const Rect& area, const ScreenInfo& screen, HotkeyCenter& hotkeys);
     ~ScrollCaptureControl() override;
     ScrollCaptureControl(const ScrollCaptureControl&) = delete;
     ScrollCaptureControl& operator=(const ScrollCaptureControl&) = delete;
@@ -76,6 +78,7 @@ signals:
 private:
     void setFinished(bool cancelled);
 
+    HotkeyCenter& m_hotkeys;
     bool m_isFinished = false;
     bool m_isCancelled = false;
     bool m_panelCoversArea = false;

@@ -190,11 +190,6 @@ void WindowedSelectionOverlay::close()
 
 } // namespace
 
-std::unique_ptr<SelectionOverlay> makeSelectionOverlay(SelectionOverlaySetup setup)
-{
-    return makeSelectionOverlay(std::move(setup), Settings::shared());
-}
-
 std::unique_ptr<SelectionOverlay> makeSelectionOverlay(SelectionOverlaySetup setup, Settings& settings,
                                                        SelectionWindows* windows)
 {

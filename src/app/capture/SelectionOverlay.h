@@ -105,7 +105,6 @@ class SelectionWindows;
 // the loupe's "showsLoupe" choice is read from and kept in `settings`. The windows come
 // from `windows` and go back there, which must outlive the overlay; without it the
 // overlay makes windows of its own.
-std::unique_ptr<SelectionOverlay> makeSelectionOverlay(SelectionOverlaySetup setup);
 std::unique_ptr<SelectionOverlay> makeSelectionOverlay(SelectionOverlaySetup setup, Settings& settings,
                                                        SelectionWindows* windows = nullptr);
 

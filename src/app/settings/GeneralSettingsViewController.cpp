@@ -49,7 +49,7 @@ QWidget* GeneralSettingsViewController::loadView()
 {
     const QString name = AppConfig::name();
     SettingsBindings& bind = bindings();
-    m_paletteSwatches = new PaletteSwatches(settings());
+    m_paletteSwatches = new PaletteSwatches(settings(), host().paletteEditor());
     auto* statusLine = new QWidget;
     auto* status = new QHBoxLayout(statusLine);
     status->setContentsMargins(0, 0, 0, 0);

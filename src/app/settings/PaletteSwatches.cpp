@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-PaletteSwatches::PaletteSwatches(Settings& settings, QWidget* parent) : QWidget(parent), m_settings(settings)
+PaletteSwatches::PaletteSwatches(Settings& settings, PaletteEditor& editor, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_editor(editor)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,10 +42,10 @@ void PaletteSwatches::rebuild()
     }
     const Palette palette = storedPalette(m_settings);
     for (std::size_t slot = 0; slot < palette.colors.size(); ++slot) {
-        auto* swatch = new SwatchButton(palette[slot], &m_settings);
+        auto* swatch = new SwatchButton(palette[slot], m_settings);
         swatch->setToolTip(u"Colore "_s + QString::number(slot + 1) + u": "_s + palette[slot].hexString() +
                            u". Clic per cambiarlo"_s);
-        swatch->onPress = [slot] { PaletteEditor::shared().edit(slot); };
+        swatch->onPress = [&editor = m_editor, slot] { editor.edit(slot); };
         swatch->onEdit = swatch->onPress;
         layout()->addWidget(swatch);
     }

@@ -1,9 +1,9 @@
 #pragma once
 // What the settings window asks of the rest of the program: showing itself as a regular
 // application, the history folder and its shots, the projects folder, the update check,
-// the form for a new favourite size and the global hot keys. Declared here, beside the
-// window, and answered once by the shell above it, so the settings never reach up into
-// the shell; tests answer with a fake. Main thread only.
+// the form for a new favourite size, the palette's colour dialog and the global hot keys.
+// Declared here, beside the window, and answered once by the shell above it, so the
+// settings never reach up into the shell; tests answer with a fake. Main thread only.
 
 #include "core/formats/CaptureSize.h"
 #include "core/formats/HotkeyConfiguration.h"
@@ -20,6 +20,7 @@ class QWidget;
 namespace vorlix {
 
 class HotkeyCenter;
+class PaletteEditor;
 
 class SettingsHost {
 public:
@@ -56,6 +57,10 @@ public:
     // confirmed size.
     virtual void askNewCaptureSize(const CaptureSize& size, QWidget* window,
                                    std::function<void(const CaptureSize&)> done) = 0;
+
+    // ---- Palette
+    // Where a colour of the palette is changed, the same dialog the editor windows use.
+    virtual PaletteEditor& paletteEditor() = 0;
 
     // ---- Global hot keys
     // The centre the hot keys are registered with.

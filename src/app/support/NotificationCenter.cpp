@@ -6,12 +6,6 @@ namespace vorlix {
 
 NotificationCenter::NotificationCenter(QObject* parent) : QObject(parent) {}
 
-NotificationCenter& NotificationCenter::shared()
-{
-    static NotificationCenter center;
-    return center;
-}
-
 void NotificationCenter::post(Notification notification) { emit posted(notification); }
 
 void NotificationCenter::postLater(Notification notification)

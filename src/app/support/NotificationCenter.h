@@ -18,9 +18,6 @@ class NotificationCenter : public QObject {
 public:
     explicit NotificationCenter(QObject* parent = nullptr);
 
-    // The default center of the application, made on first use.
-    static NotificationCenter& shared();
-
     void post(Notification notification);
     void postLater(Notification notification);
 

@@ -119,7 +119,8 @@ Settings::~Settings() = default;
 
 Settings& Settings::shared()
 {
-    static Settings settings(std::make_unique<QSettingsDefaultsStore>());
+    static NotificationCenter notifications;
+    static Settings settings(std::make_unique<QSettingsDefaultsStore>(), notifications);
     return settings;
 }
 

@@ -31,13 +31,14 @@ struct CaptureSize;
 
 class Settings {
 public:
-    explicit Settings(std::unique_ptr<DefaultsStore> defaults,
-                      NotificationCenter& notifications = NotificationCenter::shared());
+    Settings(std::unique_ptr<DefaultsStore> defaults, NotificationCenter& notifications);
     ~Settings();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
-    // The application's settings over its INI file, made on first use.
+    // The application's settings over its INI file, made on first use, with the centre
+    // their changes are posted to. Only the executable asks for them: it hands them to
+    // the shell, which hands them on.
     static Settings& shared();
 
     DefaultsStore& defaults() { return *m_defaults; }

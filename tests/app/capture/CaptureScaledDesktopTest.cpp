@@ -7,6 +7,7 @@
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/ForeignWindow.h"
+#include "platform/HotkeyCenter.h"
 #include "platform/X11Source.h"
 #include "support/TaskWaits.h"
 #include "support/desktop/DesktopTools.h"
@@ -39,7 +40,8 @@ TEST(CaptureAtScaleTwo, AreaIsCutInDevicePixelsAndArrowsMoveOnePixel)
     ASSERT_EQ(source->screens().front().devicePixelRatio, 2);
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    CaptureService service{*source, settings};
+    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
+    CaptureService service{*source, settings, hotkeyCenter};
     ForeignClient other;
     // Device pixels: red and green side by side at (200, 160).
     other.showUnmanaged(QRect(200, 160, 120, 90), Qt::red);

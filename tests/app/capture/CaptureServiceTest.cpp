@@ -10,7 +10,9 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
+#include "platform/FakeHotkeyGrabber.h"
 #include "platform/FakeScreenSource.h"
+#include "platform/HotkeyCenter.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
@@ -168,7 +170,7 @@ protected:
     std::unique_ptr<CaptureService> makeService(ScreenSource& screens, CaptureSession session = CaptureSession::x11())
     {
         return std::make_unique<CaptureService>(
-            screens, settings,
+            screens, settings, hotkeyCenter,
             [this](SelectionOverlaySetup setup) {
                 script.setups.push_back(std::move(setup));
                 return std::make_unique<ScriptedOverlay>(script);
@@ -196,6 +198,7 @@ protected:
     FakeScreenSource source;
     NotificationCenter center;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), center};
+    HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
     OverlayScript script;
     QPoint pointer{10, 10};
     std::unique_ptr<CaptureService> service = makeService(source);

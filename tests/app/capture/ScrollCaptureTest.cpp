@@ -129,7 +129,7 @@ protected:
     std::unique_ptr<CaptureService> makeService(std::optional<SelectionResult> result)
     {
         return std::make_unique<CaptureService>(
-            page, settings,
+            page, settings, hotkeyCenter,
             [result](SelectionOverlaySetup setup) {
                 setups.push_back(std::move(setup));
                 return std::make_unique<AreaOverlay>(result);
@@ -143,6 +143,8 @@ protected:
     ScrollingPage page;
     NotificationCenter center;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), center};
+    FakeHotkeyGrabber* keys = new FakeHotkeyGrabber;
+    HotkeyCenter hotkeyCenter{std::unique_ptr<HotkeyGrabber>(keys)};
 };
 
 TEST_F(ScrollCaptureTest, FramesScrolledEitherWayJoinIntoThePageRowsTheAreaShowed)
@@ -206,11 +208,7 @@ TEST_F(ScrollCaptureTest, EveryWayOutWithoutAShotReleasesTheService)
         bool framesFail = false;
         std::function<void()> end; // run while the second frame is taken
     };
-    const auto pressEscape = [] {
-        auto* grabber = dynamic_cast<FakeHotkeyGrabber*>(&HotkeyCenter::shared().grabber());
-        ASSERT_TRUE(grabber);
-        EXPECT_TRUE(grabber->press(KeyCombo{KeyCode::escape, {}}));
-    };
+    const auto pressEscape = [this] { EXPECT_TRUE(keys->press(KeyCombo{KeyCode::escape, {}})); };
     const auto click = [](const char* title) {
         return [title] {
             QPushButton* button = shownButton(title);
@@ -244,7 +242,7 @@ TEST_F(ScrollCaptureTest, EveryWayOutWithoutAShotReleasesTheService)
         EXPECT_FALSE(service->isCapturing());
         EXPECT_EQ(page.activated, std::vector<std::uint32_t>{55});
         EXPECT_EQ(shownButton("Annulla"), nullptr);
-        EXPECT_EQ(HotkeyCenter::shared().registrationCount(), 0u) << "Escape is let go";
+        EXPECT_EQ(hotkeyCenter.registrationCount(), 0u) << "Escape is let go";
         if (!c.overlayCancelled) {
             EXPECT_GE(page.grabs, 2);
         }
@@ -323,7 +321,8 @@ TEST(ScrollCaptureControl, CountShowsWholePointsAndTheFlagsOnlyEverTurnOn)
     EXPECT_EQ(scrollCountText(5, 0), "Raccolti 0 punti in altezza · scorri, poi Fatto");
 
     const ScreenInfo screen{.id = 1, .name = "main", .geometry = QRect(0, 0, 800, 600), .devicePixelRatio = 1};
-    ScrollCaptureControl control(Rect(100, 100, 200, 200), screen);
+    HotkeyCenter hotkeys{std::make_unique<FakeHotkeyGrabber>()};
+    ScrollCaptureControl control(Rect(100, 100, 200, 200), screen, hotkeys);
     EXPECT_EQ(control.countText(), "Scorri la pagina, in basso o in alto…");
     int finished = 0;
     QObject::connect(&control, &ScrollCaptureControl::finished, [&] { ++finished; });

@@ -29,6 +29,7 @@
 #include "app/support/Settings.h"
 #include "app/support/TextResultPanel.h"
 #include "core/document/DocumentAnnotations.h"
+#include "platform/HotkeyCenter.h"
 #include "support/ImageFixtures.h"
 #include "support/ModelBuilders.h"
 #include "support/RecordingEditorHost.h"
@@ -171,7 +172,7 @@ protected:
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     RecordingMenuHost menuHost;
-    RecordingEditorHost editorHost;
+    RecordingEditorHost editorHost{settings};
 };
 
 TEST_F(WindowLooks, TheEditorWindowWithEveryToolAndEveryColumnState)
@@ -264,7 +265,8 @@ TEST_F(WindowLooks, TheQuickPreviewOfALargeAndASmallShot)
 TEST_F(WindowLooks, TheScrollingCapturePanelWithItsCount)
 {
     const ScreenInfo screen{.id = 1, .name = u"main"_s, .geometry = QRect(0, 0, 800, 600), .devicePixelRatio = 1};
-    ScrollCaptureControl control(Rect(100, 100, 500, 300), screen);
+    HotkeyCenter hotkeys{HotkeyCenter::makePlatformGrabber()};
+    ScrollCaptureControl control(Rect(100, 100, 500, 300), screen, hotkeys);
     look(control.panel(), u"scroll-capture"_s);
     control.update(10790, 1);
     look(control.panel(), u"scroll-capture-count"_s);

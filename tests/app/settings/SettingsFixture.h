@@ -4,6 +4,7 @@
 // pages ask. The history lives in a temporary folder and hot keys are registered on a
 // fake desktop, from the stored configuration as the program does.
 
+#include "app/editor/inspectors/PaletteEditor.h"
 #include "app/settings/SettingsHost.h"
 #include "app/settings/SettingsWindowController.h"
 #include "app/support/CaptureSettings.h"
@@ -27,6 +28,7 @@ struct SettingsFixture : SettingsHost {
     QTemporaryDir folders;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    PaletteEditor paletteDialog{settings};
     FakeHotkeyGrabber* grabber = new FakeHotkeyGrabber;
     HotkeyCenter hotkeyCenter{std::unique_ptr<HotkeyGrabber>(grabber)};
     std::optional<HistoryStore> history;
@@ -63,6 +65,7 @@ struct SettingsFixture : SettingsHost {
         if (newCaptureSizeForm)
             newCaptureSizeForm(size, std::move(done));
     }
+    PaletteEditor& paletteEditor() override { return paletteDialog; }
     HotkeyCenter& hotkeys() override { return hotkeyCenter; }
     std::set<HotkeyAction> applyHotkeys() override
     {

@@ -538,7 +538,7 @@ TEST_F(SettingsPages, PaletteSwatchesShowTheStoredPaletteUpToTheCurrentStandard)
             colors.push_back(swatch->color());
         return colors;
     };
-    PaletteSwatches swatches(settings);
+    PaletteSwatches swatches(settings, paletteDialog);
     EXPECT_EQ(shown(swatches), Palette::standard().colors);
     EXPECT_EQ(swatches.swatches()[1]->toolTip(),
               u"Colore 2: "_s + Palette::standard()[1].hexString() + u". Clic per cambiarlo"_s);
@@ -556,4 +556,11 @@ TEST_F(SettingsPages, PaletteSwatchesShowTheStoredPaletteUpToTheCurrentStandard)
     // A palette of another length reads as the standard.
     settings.set(setting::palette, Palette{{own, own}});
     EXPECT_EQ(shown(swatches), Palette::standard().colors);
+
+    // On the page, a click opens the shell's palette dialog on that colour.
+    showTab(0);
+    QTest::mouseClick(general().paletteSwatches()->swatches()[3], Qt::LeftButton);
+    EXPECT_EQ(paletteDialog.slot(), 3u);
+    ASSERT_TRUE(paletteDialog.dialog());
+    EXPECT_TRUE(paletteDialog.dialog()->isVisible());
 }

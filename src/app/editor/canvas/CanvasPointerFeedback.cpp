@@ -171,7 +171,7 @@ QCursor CanvasView::cursorAt(Point point)
     case ToolCursor::iBeam:
         return Qt::IBeamCursor;
     case ToolCursor::eyedropper:
-        return EyedropperCursor::shared();
+        return EyedropperCursor::cursor();
     }
     return Qt::ArrowCursor;
 }

@@ -28,14 +28,14 @@ QImage image(double devicePixelRatio)
     return picture;
 }
 
-const QCursor& shared()
+const QCursor& cursor()
 {
-    static const QCursor cursor = [] {
+    static const QCursor made = [] {
         const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
         // Qt takes the hot spot of a high-density pixmap in points.
         return QCursor(QPixmap::fromImage(image(ratio)), int(std::lround(hotSpot.x())), int(std::lround(hotSpot.y())));
     }();
-    return cursor;
+    return made;
 }
 
 } // namespace vorlix::EyedropperCursor

@@ -15,6 +15,6 @@ inline constexpr QPointF hotSpot{55.0 / 12, 143.0 / 8}; // points from the top-l
 // The cursor picture at a device pixel ratio (premultiplied ARGB with that ratio set).
 QImage image(double devicePixelRatio);
 // Made on first use at the application's device pixel ratio.
-const QCursor& shared();
+const QCursor& cursor();
 
 } // namespace vorlix::EyedropperCursor

@@ -36,7 +36,7 @@ namespace vorlix {
 class ProjectDocument : public QObject {
     Q_OBJECT
 public:
-    explicit ProjectDocument(Settings& settings = Settings::shared(), QObject* parent = nullptr);
+    explicit ProjectDocument(Settings& settings, QObject* parent = nullptr);
     ~ProjectDocument() override;
 
     // The model of a new document: no panels or annotations, transparent, vertical layout.
@@ -44,8 +44,7 @@ public:
 
     // The package at `path` (its folder, or the "document.json" inside it), opened and
     // clean; or the Italian text of why it cannot be read.
-    static std::variant<std::unique_ptr<ProjectDocument>, QString> open(const QString& path,
-                                                                        Settings& settings = Settings::shared());
+    static std::variant<std::unique_ptr<ProjectDocument>, QString> open(const QString& path, Settings& settings);
     // Replaces the model, the images and the file path by the package's, and forgets the
     // undo history; staging folders that cut-off saves left beside the package are removed.
     // On failure nothing changes and the Italian reason is returned.

@@ -67,7 +67,7 @@ RGBAColor backgroundColor(const CanvasBackground& background)
 void PropertyBar::buildDocumentRows()
 {
     std::vector<QWidget*> swatches;
-    auto* transparent = new SwatchButton(RGBAColor::clear(), &m_settings);
+    auto* transparent = new SwatchButton(RGBAColor::clear(), m_settings);
     transparent->setToolTip(QStringLiteral("Trasparente"));
     transparent->onPress = [this] {
         changeDocument(QStringLiteral("Cambia sfondo"),
@@ -75,7 +75,7 @@ void PropertyBar::buildDocumentRows()
     };
     swatches.push_back(transparent);
     for (const RGBAColor& color : storedPalette(m_settings).colors) {
-        auto* swatch = new SwatchButton(color, &m_settings);
+        auto* swatch = new SwatchButton(color, m_settings);
         swatch->onPress = [this, color] {
             changeDocument(QStringLiteral("Cambia sfondo"),
                            [color](DocumentModel& doc) { doc.background = ColorBackground{color}; });

@@ -14,12 +14,6 @@ PaletteEditor::PaletteEditor(Settings& settings) : m_settings(settings) {}
 
 PaletteEditor::~PaletteEditor() { delete m_dialog; }
 
-PaletteEditor& PaletteEditor::shared()
-{
-    static PaletteEditor* editor = new PaletteEditor(Settings::shared());
-    return *editor;
-}
-
 void PaletteEditor::edit(std::size_t slot)
 {
     const Palette palette = storedPalette(m_settings);

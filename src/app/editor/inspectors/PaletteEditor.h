@@ -1,7 +1,8 @@
 #pragma once
 // Edits one colour of the user's palette in the colour dialog, live: every colour the
 // dialog shows while the user picks is stored at once and announced as a palette change.
-// One dialog for the whole application; it remembers the slot last edited.
+// The shell keeps one editor, with one dialog, for the whole application and hands it to
+// the editor windows and the settings window; it remembers the slot last edited.
 
 #include "core/model/Color.h"
 
@@ -23,9 +24,6 @@ class PaletteEditor final : public QObject {
 public:
     explicit PaletteEditor(Settings& settings);
     ~PaletteEditor() override;
-
-    // The application's editor, over the application's settings.
-    static PaletteEditor& shared();
 
     // Opens the dialog on the colour of `slot` (from 0); a slot outside the palette is
     // refused.

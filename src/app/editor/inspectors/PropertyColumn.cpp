@@ -39,8 +39,9 @@ QWidget* makeSeparator(QWidget* parent)
 
 } // namespace
 
-PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Settings& settings, QWidget* parent)
-    : QFrame(parent), m_canvas(&canvas), m_settings(settings)
+PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Settings& settings,
+                               PaletteEditor& paletteEditor, QWidget* parent)
+    : QFrame(parent), m_canvas(&canvas), m_settings(settings), m_paletteEditor(paletteEditor)
 {
     setFixedWidth(columnWidth);
     setAutoFillBackground(true);
@@ -379,7 +380,7 @@ void PropertyColumn::rebuildSwatches()
     QPointer<PropertyColumn> self(this);
     for (std::size_t i = 0; i < palette.colors.size(); ++i) {
         const RGBAColor color = palette.colors[i];
-        auto* swatch = new SwatchButton(color, &m_settings, m_swatchStack);
+        auto* swatch = new SwatchButton(color, m_settings, m_swatchStack);
         swatch->onPress = [self, color] {
             if (!self || !self->m_canvas)
                 return;
@@ -388,7 +389,7 @@ void PropertyColumn::rebuildSwatches()
                 style.arrowHeadColor.reset();
             });
         };
-        swatch->onEdit = [i] { PaletteEditor::shared().edit(i); };
+        swatch->onEdit = [&editor = m_paletteEditor, i] { editor.edit(i); };
         m_swatchStack->layout()->addWidget(swatch);
         m_swatches.push_back(swatch);
     }

@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace vorlix {
 
 class ColumnButton;
+class PaletteEditor;
 class PropertyBar;
 class Settings;
 class SwatchButton;
@@ -38,8 +39,10 @@ public:
     // The slider works in hundredths of the values it shows.
     static constexpr double sliderScale = 100;
 
-    // The column takes the bar, which it shows only in its popover.
-    PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Settings& settings, QWidget* parent = nullptr);
+    // The column takes the bar, which it shows only in its popover; a swatch's colour is
+    // changed in `paletteEditor`.
+    PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Settings& settings, PaletteEditor& paletteEditor,
+                   QWidget* parent = nullptr);
     ~PropertyColumn() override;
 
     // Brings every part of the column in line with the canvas and the property bar.
@@ -85,6 +88,7 @@ private:
 
     QPointer<CanvasView> m_canvas;
     Settings& m_settings;
+    PaletteEditor& m_paletteEditor;
     QFrame* m_popover = nullptr;
     PropertyBar* m_propertyBar = nullptr;
     QVBoxLayout* m_stack = nullptr;

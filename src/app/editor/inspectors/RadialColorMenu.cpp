@@ -116,12 +116,6 @@ RadialColorMenu::RadialColorMenu(Settings& settings) : m_settings(settings) {}
 
 RadialColorMenu::~RadialColorMenu() { dismiss(m_ring); }
 
-RadialColorMenu& RadialColorMenu::shared()
-{
-    static RadialColorMenu menu(Settings::shared());
-    return menu;
-}
-
 void RadialColorMenu::show(QPoint globalPosition, std::optional<RGBAColor> current,
                            std::function<void(RGBAColor)> onChoose)
 {

@@ -3,7 +3,8 @@
 // the colour under the pointer grows, a click on a colour chooses it, and anything else
 // (a click beside the dots, a right click, Escape, a click outside the ring) closes the
 // ring without a choice. One ring is shown at a time: a new one replaces the old, whose
-// caller never hears of it again.
+// caller never hears of it again. The shell keeps one menu for the whole application and
+// hands it to every editor window.
 //
 // The ring is a popup window, so it takes the pointer and the keys while it is shown.
 // Without a compositing manager it is cut round by a window mask.
@@ -72,9 +73,6 @@ public:
     ~RadialColorMenu();
     RadialColorMenu(const RadialColorMenu&) = delete;
     RadialColorMenu& operator=(const RadialColorMenu&) = delete;
-
-    // Over the application's settings, made on first use.
-    static RadialColorMenu& shared();
 
     // Shows the ring centred on a global position with `current` marked; `onChoose` gets
     // the colour clicked, before the ring closes.

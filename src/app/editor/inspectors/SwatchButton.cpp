@@ -50,7 +50,7 @@ private:
 
 } // namespace
 
-SwatchButton::SwatchButton(const RGBAColor& color, Settings* settings, QWidget* parent)
+SwatchButton::SwatchButton(const RGBAColor& color, Settings& settings, QWidget* parent)
     : QWidget(parent), m_color(color), m_settings(settings)
 {
     setFixedSize(side, side);
@@ -118,9 +118,8 @@ void SwatchButton::editColor()
 
 void SwatchButton::resetPalette()
 {
-    Settings& settings = m_settings ? *m_settings : Settings::shared();
     // The palette's row posts the palette change.
-    settings.set(setting::palette, Palette::standard());
+    m_settings.set(setting::palette, Palette::standard());
 }
 
 void SwatchButton::paintEvent(QPaintEvent*)

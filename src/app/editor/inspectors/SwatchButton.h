@@ -24,9 +24,8 @@ class SwatchButton final : public QWidget {
 public:
     static constexpr int side = 22;
 
-    // `settings` receives the standard palette when the user resets it; by default the
-    // application's.
-    explicit SwatchButton(const RGBAColor& color, Settings* settings = nullptr, QWidget* parent = nullptr);
+    // `settings` receives the standard palette when the user resets it.
+    SwatchButton(const RGBAColor& color, Settings& settings, QWidget* parent = nullptr);
 
     const RGBAColor& color() const { return m_color; }
     std::function<void()> onPress;
@@ -53,7 +52,7 @@ protected:
 
 private:
     const RGBAColor m_color;
-    Settings* m_settings;
+    Settings& m_settings;
     bool m_isSelected = false;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // What an editor window asks of the application around it: its menu bar, captures and
-// history shots for its document, pins and the file chooser for pictures to add. The
-// application shell implements it once; every editor window is made with it, and tests
-// give a window one that records what it is asked.
+// history shots for its document, pins, the file chooser for pictures to add, and the
+// colour ring and palette dialog that every window shares. The application shell
+// implements it once; every editor window is made with it, and tests give a window one
+// that records what it is asked.
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,9 @@ class QWidget;
 namespace vorlix {
 
 class EditorWindow;
+class PaletteEditor;
 class ProjectDocument;
+class RadialColorMenu;
 
 class EditorHost {
 public:
@@ -43,6 +46,12 @@ public:
     // Asks for image files to add, window-modal on `window`, and gives the chosen paths,
     // in order, to `done`.
     virtual void chooseImagesToAdd(QWidget* window, std::function<void(const QStringList& paths)> done) = 0;
+
+    // The ring of palette colours a right click on a canvas opens; one ring is shown at a
+    // time, whichever window asked for it.
+    virtual RadialColorMenu& colorMenu() = 0;
+    // Where a colour of the palette is changed; one dialog for every window.
+    virtual PaletteEditor& paletteEditor() = 0;
 
 protected:
     ~EditorHost() = default;

@@ -86,7 +86,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     grid->addWidget(m_verticalRuler, 1, 0);
     grid->addWidget(m_canvas, 1, 1);
     m_propertyBar = new PropertyBar(*m_canvas, settings, content);
-    m_column = new PropertyColumn(*m_canvas, m_propertyBar, settings, content);
+    m_column = new PropertyColumn(*m_canvas, m_propertyBar, settings, host.paletteEditor(), content);
     grid->addWidget(new ColumnScroller(m_column, content), 0, 2, 2, 1);
     setCentralWidget(content);
     m_sizeBadge = new SizeBadge(content);
@@ -156,8 +156,9 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
         else
             self->zoomToFit();
     };
-    m_canvas->onColorMenuRequest = [](QPoint position, RGBAColor current, std::function<void(RGBAColor)> choose) {
-        RadialColorMenu::shared().show(position, current, std::move(choose));
+    m_canvas->onColorMenuRequest = [&menu = host.colorMenu()](QPoint position, RGBAColor current,
+                                                              std::function<void(RGBAColor)> choose) {
+        menu.show(position, current, std::move(choose));
     };
     m_canvas->onStateChange = [self] {
         if (self)

@@ -45,7 +45,9 @@ AppShell::AppShell(Settings& settings, ScreenSource& screens, HotkeyCenter& hotk
                    CaptureService::OverlayFactory overlays)
     : m_settings(settings),
       m_hotkeys(hotkeys),
-      m_capture(screens, settings, std::move(overlays)),
+      m_colorMenu(settings),
+      m_paletteEditor(settings),
+      m_capture(screens, settings, hotkeys, std::move(overlays)),
       m_commands(settings, m_capture, *this),
       m_preview(settings, *this),
       m_updates(settings)

@@ -1,11 +1,12 @@
 #pragma once
 // The application, built once by the executable: the one place that makes the shell's
 // parts and hands each what it needs. It owns the capture service, the command centre,
-// the quick preview, the update checker, the pinned images, the settings window (made
-// when first asked for), the tray icon and the activation policy, and it registers the
-// hot keys. What the parts below ask of the application (the editor windows, the command
-// centre, the menus, the preview, the settings window) each goes through a narrow
-// interface declared beside them, which the shell implements here, once.
+// the quick preview, the update checker, the pinned images, the colour ring and the
+// palette editor the windows share, the settings window (made when first asked for), the
+// tray icon and the activation policy, and it registers the hot keys. What the parts
+// below ask of the application (the editor windows, the command centre, the menus, the
+// preview, the settings window) each goes through a narrow interface declared beside
+// them, which the shell implements here, once.
 //
 // `start` is the launch: the icon into the tray, the windows followed for the activation
 // policy, the hot keys, the history migrated and cleaned up, the hourly clean-up timer
@@ -16,6 +17,8 @@
 // shot) goes back to the system once it ends. Main thread only.
 
 #include "app/capture/CaptureService.h"
+#include "app/editor/inspectors/PaletteEditor.h"
+#include "app/editor/inspectors/RadialColorMenu.h"
 #include "app/editor/window/EditorHost.h"
 #include "app/settings/SettingsHost.h"
 #include "app/shell/commands/CommandCenter.h"
@@ -115,6 +118,8 @@ public:
     void fillRecentShots(QMenu& menu, std::function<void(const QString& path)> addShot) override;
     void pin(const QImage& image, double pixelsPerPoint, const QString& title) override;
     void chooseImagesToAdd(QWidget* window, std::function<void(const QStringList& paths)> done) override;
+    RadialColorMenu& colorMenu() override { return m_colorMenu; }
+    PaletteEditor& paletteEditor() override { return m_paletteEditor; }
 
     // ---- MenuHost
     void perform(const AppCommand& command) override;
@@ -130,7 +135,7 @@ public:
     void editShot(const CapturedShot& shot, const QDateTime& date) override;
     void shotReleased() override;
 
-    // ---- SettingsHost (showAsRegularApp and openFolder above)
+    // ---- SettingsHost (showAsRegularApp, openFolder and paletteEditor above)
     QString historyFolder() override;
     bool setHistoryFolder(const std::optional<QString>& folder) override;
     void showHistoryFolder(QWidget* window) override;
@@ -149,6 +154,8 @@ private:
     Settings& m_settings;
     HotkeyCenter& m_hotkeys;
     HeapTrimmer m_heapTrimmer;
+    RadialColorMenu m_colorMenu;
+    PaletteEditor m_paletteEditor;
     CaptureService m_capture;
     CommandCenter m_commands;
     QuickPreview m_preview;

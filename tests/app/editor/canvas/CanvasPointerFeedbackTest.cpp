@@ -213,7 +213,7 @@ TEST(CanvasPointerFeedback, TheEyedropperIsABlackGlyphWithAWhiteOutline)
         }
     EXPECT_GT(black, 20);
     EXPECT_GT(white, 20);
-    EXPECT_EQ(EyedropperCursor::shared().hotSpot(), QPoint(5, 18));
+    EXPECT_EQ(EyedropperCursor::cursor().hotSpot(), QPoint(5, 18));
 }
 
 TEST(CanvasPointerFeedback, AfterAReleaseTheCursorTellsAtOnceWhatAClickThereWouldDo)

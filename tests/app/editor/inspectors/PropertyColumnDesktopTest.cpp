@@ -38,7 +38,7 @@ namespace {
 struct ColumnOnDesktop : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    RecordingEditorHost host;
+    RecordingEditorHost host{settings};
 
     std::unique_ptr<EditorWindow> openWindow()
     {
@@ -98,11 +98,11 @@ TEST_F(ColumnOnDesktop, ColourAndWidthChangeFromTheColumnAndTheRingAndUndoStepBy
 
     // The ring, under the pointer on the canvas.
     ASSERT_TRUE(clickAt(onScreen(w, 300, 200), 3));
-    ASSERT_TRUE(waitUntil([] {
-        const RadialColorView* ring = RadialColorMenu::shared().ring();
+    ASSERT_TRUE(waitUntil([this] {
+        const RadialColorView* ring = host.radialMenu.ring();
         return ring && ring->isVisible() && ring->windowHandle()->isExposed();
     }));
-    RadialColorView* ring = RadialColorMenu::shared().ring();
+    RadialColorView* ring = host.radialMenu.ring();
     EXPECT_LT((ring->geometry().center() - onScreen(w, 300, 200)).manhattanLength(), 3);
     const QPoint dot = ring->mapToGlobal(RadialRing::dotCenter(6, 10).toPoint());
     ASSERT_TRUE(movePointer(dot.x(), dot.y()));
@@ -110,7 +110,7 @@ TEST_F(ColumnOnDesktop, ColourAndWidthChangeFromTheColumnAndTheRingAndUndoStepBy
     const RGBAColor ringColour = ring->colors()[6];
     ASSERT_TRUE(click());
     ASSERT_TRUE(waitUntil([&] { return shape(w).style.strokeColor == ringColour; }));
-    EXPECT_TRUE(waitUntil([] { return !RadialColorMenu::shared().ring(); }));
+    EXPECT_TRUE(waitUntil([this] { return !host.radialMenu.ring(); }));
 
     // The slider by keys: a step each.
     QSlider& slider = *column.measureSlider();

@@ -2,6 +2,7 @@
 #include "app/support/StyleSettings.h"
 
 #include "app/editor/inspectors/ColumnButton.h"
+#include "app/editor/inspectors/PaletteEditor.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/SwatchButton.h"
 #include "app/support/Beeper.h"
@@ -25,7 +26,8 @@ using test::uuid;
 void beginFlatCutOut(CanvasView& view) { view.beginCutOut(Rect(10, 120, 50, 50)); }
 
 struct PropertyColumnTest : testing::Test {
-    PropertyColumnTest() : column(canvas.view, new PropertyBar(canvas.view, canvas.settings), canvas.settings)
+    PropertyColumnTest()
+        : column(canvas.view, new PropertyBar(canvas.view, canvas.settings), canvas.settings, paletteEditor)
     {
         canvas.view.onStateChange = [this] { column.refresh(); };
         column.show();
@@ -48,6 +50,7 @@ struct PropertyColumnTest : testing::Test {
     }
 
     test::CanvasFixture canvas;
+    PaletteEditor paletteEditor{canvas.settings};
     PropertyColumn column;
 };
 
@@ -121,6 +124,10 @@ TEST_F(PropertyColumnTest, TheSwatchOfTheStyleColourIsSelectedAndAPressSetsTheCo
     EXPECT_FALSE(arrow().style.arrowHeadColor);
     EXPECT_TRUE(yellow->isSelected());
     EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia colore"_s);
+
+    // A double click opens the palette dialog the column was handed, on that colour.
+    QTest::mouseDClick(yellow, Qt::LeftButton);
+    EXPECT_EQ(paletteEditor.slot(), 2u);
 }
 
 TEST_F(PropertyColumnTest, AnInvalidPaletteShowsTheStandardColoursAndAChangeRebuildsThem)

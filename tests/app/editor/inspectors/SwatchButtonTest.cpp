@@ -37,9 +37,10 @@ struct PaletteSettings {
 
 TEST(SwatchButton, ClicksPressAndDoubleClicksEditWhenTheSwatchCanBeEdited)
 {
+    PaletteSettings store;
     for (const bool editable : {false, true}) {
         SCOPED_TRACE(editable);
-        SwatchButton swatch(RGBAColor::hex("#FF3838"));
+        SwatchButton swatch(RGBAColor::hex("#FF3838"), store.settings);
         swatch.show();
         int presses = 0;
         int edits = 0;
@@ -72,7 +73,7 @@ TEST(SwatchButton, ResettingThePaletteStoresTheStandardOneAndAnnouncesIt)
     store.settings.set(setting::palette, mine);
     store.paletteChanges = 0;
 
-    SwatchButton swatch(RGBAColor::hex("#123456"), &store.settings);
+    SwatchButton swatch(RGBAColor::hex("#123456"), store.settings);
     swatch.onEdit = [] {};
     swatch.resetPalette();
     EXPECT_EQ(store.settings.get(setting::palette), Palette::standard());

@@ -36,7 +36,7 @@ struct EditorCommandsTest : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     QTemporaryDir folder;
-    RecordingEditorHost host;
+    RecordingEditorHost host{settings};
     int beeps = 0;
     Beeper::Override beeper{[this] { ++beeps; }};
     std::unique_ptr<EditorWindow> window;

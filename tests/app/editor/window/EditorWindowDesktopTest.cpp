@@ -48,7 +48,7 @@ struct EditorOnDesktop : testing::Test {
     QTemporaryDir folder;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    RecordingEditorHost host;
+    RecordingEditorHost host{settings};
 
     QImage picture = [] {
         QImage image(800, 600, QImage::Format_RGB32);

@@ -72,7 +72,7 @@ QAction* item(const QMenu& menu, const QString& text)
 struct EditorWindowTest : testing::Test, CanvasInput {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    RecordingEditorHost host;
+    RecordingEditorHost host{settings};
     QTemporaryDir folder;
     int beeps = 0;
     Beeper::Override beeper{[this] { ++beeps; }};

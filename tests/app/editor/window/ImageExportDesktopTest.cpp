@@ -31,7 +31,7 @@ struct ExportOnDesktop : testing::Test {
     QTemporaryDir folder;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    RecordingEditorHost host;
+    RecordingEditorHost host{settings};
 
     std::unique_ptr<EditorWindow> openShot()
     {

@@ -109,10 +109,14 @@ protected:
     FakeScreenSource source;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
     std::optional<SelectionResult> overlayResult;
-    CaptureService service{source, settings,
+    CaptureService service{source,
+                           settings,
+                           hotkeyCenter,
                            [this](SelectionOverlaySetup) { return std::make_unique<ScriptedOverlay>(overlayResult); },
-                           [] { return QPoint(5, 5); }, CaptureSession::x11()};
+                           [] { return QPoint(5, 5); },
+                           CaptureSession::x11()};
     RecordingCommandHost host;
     CommandCenter center{settings, service, host};
     int& historyChanges = host.historyChanges;
@@ -498,6 +502,7 @@ TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOp
 {
     CaptureService refused{source,
                            settings,
+                           hotkeyCenter,
                            {},
                            [] { return QPoint(5, 5); },
                            CaptureSession::waylandSession([]() -> QCoro::Task<PortalScreenshotResult> {

@@ -4,7 +4,9 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/EditorSettings.h"
 #include "app/support/Settings.h"
+#include "platform/FakeHotkeyGrabber.h"
 #include "platform/FakeScreenSource.h"
+#include "platform/HotkeyCenter.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingCommandHost.h"
 
@@ -69,7 +71,8 @@ struct Commands {
     FakeScreenSource source;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    CaptureService service{source, settings, {}, [] { return QPoint(); }, CaptureSession::x11()};
+    HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
+    CaptureService service{source, settings, hotkeyCenter, {}, [] { return QPoint(); }, CaptureSession::x11()};
     test::RecordingCommandHost host;
     CommandCenter center{settings, service, host};
 };

@@ -50,7 +50,8 @@ TEST_F(LaunchAtLoginTest, AHiddenOrForeignEntryIsNotEnabledAndIsReplaced)
 
 TEST(LaunchAtLoginEntry, QuotesTheProgramAndKeepsOneLinePerKey)
 {
-    const QString text = LaunchAtLogin::entryText(QStringLiteral("Vor\nlix"), QStringLiteral("/opt/my $app/100%/vorlix"));
+    const QString text =
+        LaunchAtLogin::entryText(QStringLiteral("Vor\nlix"), QStringLiteral("/opt/my $app/100%/vorlix"));
     EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my \\\\$app/100%%/vorlix\"\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Name=Vor lix\n")));
 }

@@ -10,6 +10,7 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
+#include "platform/HotkeyCenter.h"
 #include "platform/X11Source.h"
 #include "support/RecordingCommandHost.h"
 #include "support/ScrollingPage.h"
@@ -88,7 +89,8 @@ struct ScrollingOnDesktop : testing::Test {
     std::unique_ptr<ScreenSource> source = x11Source();
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    CaptureService service{*source, settings};
+    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
+    CaptureService service{*source, settings, hotkeyCenter};
     QTemporaryDir history;
     RecordingCommandHost host;
     CommandCenter center{settings, service, host};

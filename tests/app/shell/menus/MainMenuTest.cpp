@@ -52,7 +52,7 @@ struct MainMenuTest : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     RecordingMenuHost host;
-    RecordingEditorHost editorHost;
+    RecordingEditorHost editorHost{settings};
     int pathsChosen = 0;
     std::optional<QString> chosenPath; // where "save as" puts the project; none: cancelled
     std::unique_ptr<EditorWindow> window;
