@@ -339,7 +339,6 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
             co_return *error;
         frozen = std::move(std::get<FrozenPictures>(pictures));
     }
-    std::optional<ScreensShown> before = shownUnderLiveOverlay(frozen);
     std::optional<Selection> selection;
     {
         const std::unique_ptr<SelectionOverlay> overlay =
@@ -354,7 +353,7 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
         m_source.activateWindow(front->id);
     if (!selection)
         co_return noShot();
-    co_return co_await collectScrolling(*selection, std::move(before), source);
+    co_return co_await collectScrolling(*selection, source);
 }
 
 bool CaptureService::finishScrolling()
@@ -365,7 +364,7 @@ bool CaptureService::finishScrolling()
     return true;
 }
 
-QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection, std::optional<ScreensShown> before,
+QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection,
                                                              std::optional<SourceApplication> source)
 {
     const ScreenInfo& screen = selection.screen;
@@ -395,12 +394,8 @@ QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection
             // From the screen, which every window reaches: the overlay's windows must be gone
             // from the area before the first frame; the frame lies outside the area, and the
             // panel leaves the screen while a frame is taken when there was no room outside.
-            if (!controlShown) {
-                if (before)
-                    co_await untilShownAgain(globalArea(selection.rect, screen), std::move(*before));
-                else
-                    co_await QCoro::sleepFor(overlayRemovalPause);
-            }
+            if (!controlShown)
+                co_await QCoro::sleepFor(overlayRemovalPause);
             const bool panelMoves = controlShown && control.panelCoversArea();
             if (panelMoves) {
                 control.panel().hide();

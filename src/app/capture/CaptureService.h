@@ -199,8 +199,7 @@ private:
     QCoro::Task<CaptureListOutcome> chosenArea(Selection selection, SelectionOverlay& overlay, FrozenPictures frozen,
                                                std::optional<ScreensShown> before,
                                                std::optional<SourceApplication> source);
-    QCoro::Task<CaptureOutcome> collectScrolling(Selection selection, std::optional<ScreensShown> before,
-                                                 std::optional<SourceApplication> source);
+    QCoro::Task<CaptureOutcome> collectScrolling(Selection selection, std::optional<SourceApplication> source);
     QCoro::Task<CaptureListOutcome> chosenWindows(std::vector<std::uint32_t> windows, std::vector<WindowInfo> offered);
     // finishedShot on the encoding thread: a 5K screen takes 150 ms to encode, time in
     // which the event loop goes on.

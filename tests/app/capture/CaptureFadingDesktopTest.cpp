@@ -8,6 +8,7 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "platform/ForeignWindow.h"
+#include "platform/HotkeyCenter.h"
 #include "platform/X11Source.h"
 #include "support/ScrollingPage.h"
 #include "support/TaskWaits.h"
@@ -28,7 +29,8 @@ struct CaptureUnderFading : testing::Test {
     std::unique_ptr<ScreenSource> source = x11Source();
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    CaptureService service{*source, settings};
+    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
+    CaptureService service{*source, settings, hotkeyCenter};
     ForeignClient other;
 
     static bool overlayShown()
