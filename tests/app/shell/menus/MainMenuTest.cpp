@@ -313,7 +313,7 @@ TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHost)
 
     // The tool items choose their tool; spacing items carry their points.
     item(*editor.menuBar(), u"Freccia"_s)->trigger();
-    EXPECT_EQ(editor.canvas().tool(), Tool::arrow);
+    EXPECT_EQ(editor.canvas().canvas().tool(), Tool::arrow);
     item(*editor.menuBar(), u"48 punti"_s)->trigger();
     EXPECT_EQ(editor.document().model().layout.spacing, 48);
     for (QMenu* menu : editor.menuBar()->findChildren<QMenu*>())
