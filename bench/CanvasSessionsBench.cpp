@@ -99,7 +99,7 @@ void BM_RecognizeRegionToClipboard(benchmark::State& state)
 {
     static Fixture* f = new Fixture(textPicture());
     TextRecognition::recognizeNow(textPicture()); // warm: the engine is loaded and started
-    f->view.setTool(Tool::ocr);
+    f->view.canvas().setTool(Tool::ocr);
     const Point from{100, 100}, to{700, 300};
     QClipboard* clipboard = QGuiApplication::clipboard();
     double releaseMs = 0, longestStallMs = 0;
@@ -120,7 +120,7 @@ void BM_RecognizeRegionToClipboard(benchmark::State& state)
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         if (clipboard->text().isEmpty())
             state.SkipWithError("no text reached the clipboard");
-        f->view.setTextRegion(std::nullopt);
+        f->view.canvas().setTextRegion(std::nullopt);
         QApplication::processEvents();
     }
     state.counters["releaseMs"] = releaseMs;
@@ -131,7 +131,7 @@ BENCHMARK(BM_RecognizeRegionToClipboard)->Unit(benchmark::kMillisecond)->UseManu
 void BM_CutOutFirstPreview(benchmark::State& state)
 {
     static Fixture* f = new Fixture(bench::screenshotFixture(2400, 2400));
-    f->view.setTool(Tool::cutOut);
+    f->view.canvas().setTool(Tool::cutOut);
     const Point from{200, 200}, to{2200, 2200};
     for (auto _ : state) {
         f->pressAndMove(from, to);
@@ -140,9 +140,9 @@ void BM_CutOutFirstPreview(benchmark::State& state)
         f->send(QEvent::MouseButtonRelease, to);
         f->view.viewport()->repaint();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        if (!f->view.session<CutOutSession>())
+        if (!f->view.canvas().session<CutOutSession>())
             state.SkipWithError("no cut-out session started");
-        f->view.cancelCutOut();
+        f->view.canvas().cancelCutOut();
     }
 }
 BENCHMARK(BM_CutOutFirstPreview)->Unit(benchmark::kMillisecond)->UseManualTime();

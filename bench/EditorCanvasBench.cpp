@@ -179,7 +179,7 @@ void BM_DragMoveToPaint(benchmark::State& state)
     QApplication::processEvents();
     sendMouse(f.view, QEvent::MouseButtonPress, grab);
     QApplication::processEvents();
-    if (!std::holds_alternative<drag::Moving>(f.view.state().drag))
+    if (!std::holds_alternative<drag::Moving>(f.view.canvas().state().drag))
         state.SkipWithError("the press grabbed no shape");
     int step = 0;
     for (auto _ : state) {
@@ -190,7 +190,7 @@ void BM_DragMoveToPaint(benchmark::State& state)
     sendMouse(f.view, QEvent::MouseButtonRelease, grab);
     if (f.undo.canUndo())
         f.undo.undo();
-    f.view.setSelection({});
+    f.view.canvas().setSelection({});
     QApplication::processEvents();
 }
 BENCHMARK(BM_DragMoveToPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -209,12 +209,12 @@ void BM_CropHandleDragToPaint(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.view.setMagnification(1);
-    f.view.setTool(Tool::crop);
-    if (!f.view.session<CropSession>()) {
+    f.view.canvas().setTool(Tool::crop);
+    if (!f.view.canvas().session<CropSession>()) {
         state.SkipWithError("no crop session");
         return;
     }
-    const Rect whole = f.view.session<CropSession>()->canvasRect();
+    const Rect whole = f.view.canvas().session<CropSession>()->canvasRect();
     const Point corner{whole.maxX(), whole.maxY()}; // the bottom-right handle
     f.view.centreOn(corner - Point{600, 400});
     QApplication::processEvents();
@@ -227,9 +227,9 @@ void BM_CropHandleDragToPaint(benchmark::State& state)
         QApplication::processEvents();
     }
     sendMouse(f.view, QEvent::MouseButtonRelease, corner);
-    if (!f.view.session<CropSession>() || f.view.session<CropSession>()->rect().size.width >= 5120)
+    if (!f.view.canvas().session<CropSession>() || f.view.canvas().session<CropSession>()->rect().size.width >= 5120)
         state.SkipWithError("the drag moved no crop handle");
-    f.view.cancelCrop();
+    f.view.canvas().cancelCrop();
     QApplication::processEvents();
 }
 BENCHMARK(BM_CropHandleDragToPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -240,7 +240,7 @@ void BM_AutoRulerHover(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.view.setMagnification(1);
-    f.view.setTool(Tool::ruler);
+    f.view.canvas().setTool(Tool::ruler);
     const Point centre{2000, 1200};
     f.view.centreOn(centre);
     QApplication::processEvents();
@@ -250,9 +250,9 @@ void BM_AutoRulerHover(benchmark::State& state)
         ++step;
         sendHover(f.view, centre + Point{double(step % 97) * 7, double(step % 61) * 5});
     }
-    if (!f.view.state().autoRuler)
+    if (!f.view.canvas().state().autoRuler)
         state.SkipWithError("no edges found");
-    f.view.setTool(Tool::select);
+    f.view.canvas().setTool(Tool::select);
     QApplication::processEvents();
 }
 BENCHMARK(BM_AutoRulerHover)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,7 @@
 
 #include "CanvasBench.h"
 #include "ScreenshotFixture.h"
+#include "support/CanvasOwnerHooks.h"
 #include "support/ModelBuilders.h"
 
 #include <QApplication>
@@ -50,14 +51,16 @@ struct Fixture : bench::BenchCanvas {
         images.add(test::uuid(2), bench::screenshotFixture(5120, 2880));
         showWithViewport({2560, 1440});
         view.viewport()->repaint();
-        view.setSelection({test::uuid(100)});
-        view.onStateChange = [this] { column.refresh(); };
+        view.canvas().setSelection({test::uuid(100)});
+        owner.onStateChange = [this] { column.refresh(); };
+        view.canvas().setOwner(&owner);
         column.refresh();
-        view.onColorMenuRequest = [this](QPoint at, RGBAColor current, std::function<void(RGBAColor)> choose) {
+        owner.onColorMenuRequest = [this](QPoint at, RGBAColor current, std::function<void(RGBAColor)> choose) {
             menu.show(at, current, std::move(choose));
         };
     }
 
+    test::CanvasOwnerHooks owner;
     RadialColorMenu menu{settings};
     PaletteEditor paletteEditor{settings};
     PropertyColumn column{view, new PropertyBar(view, settings), settings, paletteEditor};

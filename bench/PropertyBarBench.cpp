@@ -49,16 +49,16 @@ void BM_SwitchSelectionKind(benchmark::State& state)
     PropertyBar bar(canvas.view, canvas.settings);
     bar.show();
     const std::function<void()> selections[] = {
-        [&] { canvas.view.setSelectedPanel(uuid(101)); },
-        [&] { canvas.view.setSelectedPanel(std::nullopt); },
-        [&] { canvas.view.setSelection({uuid(300)}); },
-        [&] { canvas.view.setSelection({uuid(401)}); },
+        [&] { canvas.view.canvas().setSelectedPanel(uuid(101)); },
+        [&] { canvas.view.canvas().setSelectedPanel(std::nullopt); },
+        [&] { canvas.view.canvas().setSelection({uuid(300)}); },
+        [&] { canvas.view.canvas().setSelection({uuid(401)}); },
     };
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        canvas.view.setSelection({});
-        canvas.view.setSelectedPanel(std::nullopt);
+        canvas.view.canvas().setSelection({});
+        canvas.view.canvas().setSelectedPanel(std::nullopt);
         selections[next]();
         next = (next + 1) % std::size(selections);
         state.ResumeTiming();

@@ -116,14 +116,14 @@ void typeKeys(benchmark::State& state, CanvasView& view)
     view.viewport()->removeEventFilter(&counter);
     // One paint of the canvas per key, or the measure would miss it.
     state.counters["canvasPaintsPerKey"] = double(counter.paints) / double(state.iterations());
-    view.commitTextEditing();
+    view.canvas().commitTextEditing();
     QApplication::processEvents();
 }
 
 void BM_KeystrokeInNewText(benchmark::State& state)
 {
     Fixture& f = fixture();
-    f.view.beginNewText({1100, 600}, AnnotationKind::text, std::nullopt);
+    f.view.canvas().beginNewText({1100, 600}, AnnotationKind::text, std::nullopt);
     press(f.view.textEditor(), Qt::Key_B, QStringLiteral("B"));
     typeKeys(state, f.view);
     f.undo.undo();
@@ -133,7 +133,7 @@ BENCHMARK(BM_KeystrokeInNewText)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_KeystrokeInWrappingCallout(benchmark::State& state)
 {
     Fixture& f = fixture();
-    f.view.beginEditingText(calloutID);
+    f.view.canvas().beginEditingText(calloutID);
     f.view.textEditor()->moveCursor(QTextCursor::End);
     typeKeys(state, f.view);
 }

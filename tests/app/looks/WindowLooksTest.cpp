@@ -181,14 +181,14 @@ TEST_F(WindowLooks, TheEditorWindowWithEveryToolAndEveryColumnState)
     look(*window, u"editor"_s);
     CanvasView& canvas = window->canvas();
     for (const Tool tool : allTools()) {
-        canvas.setTool(tool);
+        canvas.canvas().setTool(tool);
         look(*window, u"editor-"_s + rawValue(tool));
     }
-    canvas.setTool(Tool::ruler);
-    canvas.setMeasurement(Measurement{{200, 120}, {600, 120}});
+    canvas.canvas().setTool(Tool::ruler);
+    canvas.canvas().setMeasurement(Measurement{{200, 120}, {600, 120}});
     look(*window, u"editor-measurement"_s);
-    canvas.setTool(Tool::cutOut);
-    canvas.beginCutOut(Rect(180, 270, 180, 80));
+    canvas.canvas().setTool(Tool::cutOut);
+    canvas.canvas().beginCutOut(Rect(180, 270, 180, 80));
     look(*window, u"editor-cut-out"_s);
 
     // The menus of its menu bar.
@@ -218,16 +218,16 @@ TEST_F(WindowLooks, ThePropertyBarOfEveryToolAndOfPanelsDocumentAndCrop)
         column.popover()->hide();
     };
     for (const Tool tool : allTools()) {
-        canvas.setTool(tool);
+        canvas.canvas().setTool(tool);
         barFor(rawValue(tool));
     }
-    canvas.setTool(Tool::select);
-    canvas.setSelection({});
+    canvas.canvas().setTool(Tool::select);
+    canvas.canvas().setSelection({});
     barFor(u"document"_s);
-    canvas.setSelectedPanel(window->document().model().panels.at(0).id);
+    canvas.canvas().setSelectedPanel(window->document().model().panels.at(0).id);
     barFor(u"panel"_s);
-    canvas.setSelectedPanel(std::nullopt);
-    canvas.setSelection({uuid(14)});
+    canvas.canvas().setSelectedPanel(std::nullopt);
+    canvas.canvas().setSelection({uuid(14)});
     barFor(u"selected-callout"_s);
 }
 

@@ -5,8 +5,8 @@
 // the copied shapes alone for other programs. The picture is offered only when there is
 // one: a receiver must never find the PNG type announced without data.
 
+#include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasHandles.h"
-#include "app/editor/canvas/CanvasView.h"
 #include "app/editor/document/PastedImage.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -49,9 +49,9 @@ const QMimeData* clipboardData() { return QGuiApplication::clipboard()->mimeData
 
 } // namespace
 
-QString CanvasView::annotationsPasteboardType() { return u"application/x-org.vorlix.Vorlix.annotations"_s; }
+QString Canvas::annotationsPasteboardType() { return u"application/x-org.vorlix.Vorlix.annotations"_s; }
 
-void CanvasView::writeSelectionToPasteboard()
+void Canvas::writeSelectionToPasteboard()
 {
     const AnnotationClipboard clipboard = AnnotationClipboard::copy(m_editor.model(), m_state.selection);
     const std::optional<QByteArray> png = clipboardPicture(clipboard, m_editor.model(), m_images);
@@ -61,7 +61,7 @@ void CanvasView::writeSelectionToPasteboard()
     m_state.pasteSequence = {Pasteboard::changeCount(), 0};
 }
 
-void CanvasView::copy()
+void Canvas::copy()
 {
     commitTextEditing();
     if (session<CutOutSession>()) {
@@ -70,17 +70,18 @@ void CanvasView::copy()
     }
     if (m_state.selection.empty()) {
         if (m_document)
-            m_document->copyImageToPasteboard(window());
+            m_document->copyImageToPasteboard(m_host.noticeWindow());
         else
             Beeper::beep();
         return;
     }
     writeSelectionToPasteboard();
     const std::size_t count = m_state.selection.size();
-    CopyNotice::show(count == 1 ? u"Oggetto copiato"_s : QString::number(count) + u" oggetti copiati"_s, window());
+    CopyNotice::show(count == 1 ? u"Oggetto copiato"_s : QString::number(count) + u" oggetti copiati"_s,
+                     m_host.noticeWindow());
 }
 
-void CanvasView::cut()
+void Canvas::cut()
 {
     if (m_state.selection.empty())
         return;
@@ -92,31 +93,31 @@ void CanvasView::cut()
     setSelection({});
 }
 
-void CanvasView::paste()
+void Canvas::paste()
 {
     commitTextEditing();
     endContinuousChange();
-    pasteClipboard(this);
+    pasteClipboard(this, &m_lifetime);
 }
 
-QCoro::Task<void> CanvasView::pasteClipboard(QPointer<CanvasView> canvas)
+QCoro::Task<void> Canvas::pasteClipboard(Canvas* canvas, QPointer<QObject> lifetime)
 {
     const Pasteboard::Offer offer = co_await Pasteboard::Offer::current();
     std::optional<AnnotationClipboard> annotations;
     if (const std::optional<QByteArray> data = co_await offer.data(annotationsPasteboardType()))
         annotations = AnnotationClipboard::decode(*data);
-    if (!canvas)
+    if (!lifetime)
         co_return;
     if (annotations) {
         canvas->pasteAnnotations(*annotations);
         co_return;
     }
     const std::optional<Pasted> pasted = co_await readPasted(offer);
-    if (canvas && (!pasted || !canvas->m_document || !canvas->m_document->addPasted(*pasted)))
+    if (lifetime && (!pasted || !canvas->m_document || !canvas->m_document->addPasted(*pasted)))
         Beeper::beep();
 }
 
-void CanvasView::pasteAnnotations(const AnnotationClipboard& clipboard)
+void Canvas::pasteAnnotations(const AnnotationClipboard& clipboard)
 {
     const std::int64_t changeCount = Pasteboard::changeCount();
     PasteSequence& sequence = m_state.pasteSequence;
@@ -125,7 +126,7 @@ void CanvasView::pasteAnnotations(const AnnotationClipboard& clipboard)
     const double step = double(sequence.count) * AnnotationClipboard::pasteOffset;
     Point offset{step, step};
     const Rect bounds = clipboard.bounds();
-    const Rect visible = visibleRect();
+    const Rect visible = m_host.visibleRect();
     if (!bounds.offsetBy(offset.x, offset.y).intersects(visible))
         offset = {visible.midX() - bounds.midX(), visible.midY() - bounds.midY()};
 
@@ -134,7 +135,7 @@ void CanvasView::pasteAnnotations(const AnnotationClipboard& clipboard)
     setSelection({ids.begin(), ids.end()});
 }
 
-bool CanvasView::validateMenuItem(EditAction action) const
+bool Canvas::validateMenuItem(EditAction action) const
 {
     const DocumentModel& model = m_editor.model();
     switch (action) {

@@ -7,8 +7,8 @@
 //
 // Canvas points, y downwards. Tolerances are screen points divided by the magnification.
 
+#include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasHandles.h"
-#include "app/editor/canvas/CanvasView.h"
 #include "app/editor/canvas/PanelSnapping.h"
 #include "core/analysis/HighlighterAlignment.h"
 #include "core/document/CropAndStrips.h"
@@ -66,14 +66,14 @@ Rect lensSource(Point a, Point b)
 
 // How a drag event carries each gesture on: true when it moved on (and may autoscroll).
 // A gesture that edits restates its whole change from the press at every event.
-struct CanvasView::GestureStep {
-    CanvasView& canvas;
+struct Canvas::GestureStep {
+    Canvas& canvas;
     Point point;
     Qt::KeyboardModifiers modifiers;
 
     bool shift() const { return modifiers.testFlag(Qt::ShiftModifier); }
     const DocumentModel& model() const { return canvas.m_editor.model(); }
-    double magnification() const { return canvas.magnification(); }
+    double magnification() const { return canvas.m_host.magnification(); }
 
     bool operator()(drag::None&) const { return false; }
 
@@ -90,7 +90,7 @@ struct CanvasView::GestureStep {
             canvas.m_state.drag = drag::Sketching{id, {start}};
         else
             canvas.m_state.drag = drag::Creating{id, kind, start};
-        return canvas.mouseDragged(point, modifiers);
+        return canvas.drag(point, modifiers);
     }
 
     bool operator()(drag::Creating& creating) const
@@ -168,7 +168,7 @@ struct CanvasView::GestureStep {
             if (const std::optional<CanvasShape> shape = canvasShape(model(), id);
                 shape && shape->bounds().intersects(band))
                 selection.insert(id);
-        canvas.viewport()->update();
+        canvas.m_host.redrawAll();
         canvas.setSelection(std::move(selection));
         return true;
     }
@@ -182,7 +182,7 @@ struct CanvasView::GestureStep {
     bool operator()(drag::SelectingCutOut& cutOut) const
     {
         cutOut.current = point;
-        canvas.viewport()->update();
+        canvas.m_host.redrawAll();
         return true;
     }
 
@@ -208,14 +208,14 @@ struct CanvasView::GestureStep {
     bool operator()(drag::PlacingCallout& callout) const
     {
         callout.current = point;
-        canvas.viewport()->update();
+        canvas.m_host.redrawAll();
         return true;
     }
 
     bool operator()(drag::CuttingStrip& strip) const
     {
         strip.current = point;
-        canvas.viewport()->update();
+        canvas.m_host.redrawAll();
         return true;
     }
 
@@ -230,7 +230,7 @@ struct CanvasView::GestureStep {
     }
 };
 
-bool CanvasView::mouseDragged(Point point, Qt::KeyboardModifiers modifiers)
+bool Canvas::drag(Point point, Qt::KeyboardModifiers modifiers)
 {
     noteActivity();
     if (sessionDrag(point, modifiers.testFlag(Qt::ShiftModifier)))
@@ -243,11 +243,11 @@ bool CanvasView::mouseDragged(Point point, Qt::KeyboardModifiers modifiers)
 // What a release commits for each gesture, which is still the canvas's drag meanwhile.
 // False when the gesture hands over to what it began (a text, a cut): the pointer's
 // feedback is then theirs.
-struct CanvasView::GestureEnd {
-    CanvasView& canvas;
+struct Canvas::GestureEnd {
+    Canvas& canvas;
 
     DocumentEditor& editor() const { return canvas.m_editor; }
-    double magnification() const { return canvas.magnification(); }
+    double magnification() const { return canvas.m_host.magnification(); }
 
     bool operator()(const drag::None&) const { return true; }
     // A press that never travelled far enough draws nothing.
@@ -296,7 +296,7 @@ struct CanvasView::GestureEnd {
 
     bool operator()(const drag::Marquee&) const
     {
-        canvas.viewport()->update();
+        canvas.m_host.redrawAll();
         return true;
     }
 
@@ -344,7 +344,7 @@ struct CanvasView::GestureEnd {
         canvas.endContinuousChange();
         editor().perform(u"Taglia una striscia"_s,
                          [&](DocumentModel& doc) { removeStrip(doc, strip.panelID, strip.start, strip.current); });
-        canvas.viewport()->update();
+        canvas.m_host.redrawAll();
         return false;
     }
 
@@ -354,12 +354,12 @@ struct CanvasView::GestureEnd {
         const std::optional<Measurement>& measurement = canvas.m_state.measurement;
         if (measurement && measurement->start.distance(measurement->end) < measurementMinimum / magnification())
             canvas.setMeasurement(std::nullopt);
-        canvas.viewport()->update();
+        canvas.m_host.redrawAll();
         return true;
     }
 };
 
-void CanvasView::mouseUp()
+void Canvas::release()
 {
     noteActivity();
     if (sessionRelease())
@@ -368,10 +368,10 @@ void CanvasView::mouseUp()
     if (!std::visit(GestureEnd{*this}, gesture))
         return;
     setDrag(drag::None{});
-    updateFrameForCanvas();
+    m_host.refitFrame();
     // What a click would do now where the pointer rests, without waiting for it to move.
-    viewport()->unsetCursor();
-    refreshCursor();
+    m_host.setCursor(std::nullopt);
+    m_host.refreshCursor();
 }
 
 } // namespace vorlix

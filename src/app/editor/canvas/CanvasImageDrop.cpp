@@ -14,11 +14,9 @@
 
 namespace vorlix {
 
-void CanvasView::setDocument(ProjectDocument* document) { m_document = document; }
-
 bool CanvasView::canAcceptImages(const QMimeData& data, const QObject* source) const
 {
-    if (!m_document)
+    if (!m_canvas->document())
         return false;
     // A picture dragged out of this window is never dropped back into it.
     if (const auto* widget = qobject_cast<const QWidget*>(source); widget && widget->window() == window())
@@ -26,7 +24,11 @@ bool CanvasView::canAcceptImages(const QMimeData& data, const QObject* source) c
     return Pasteboard::offersImage(data);
 }
 
-bool CanvasView::performDrop(const QMimeData& data)
+void Canvas::setDocument(ProjectDocument* document) { m_document = document; }
+
+ProjectDocument* Canvas::document() const { return m_document; }
+
+bool Canvas::performDrop(const QMimeData& data)
 {
     const bool added = m_document && m_document->addImage(data);
     // A drop that adds nothing is refused aloud rather than passed off as done.
@@ -61,7 +63,7 @@ void CanvasView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    if (performDrop(*event->mimeData())) {
+    if (m_canvas->performDrop(*event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

@@ -6,14 +6,12 @@
 // Keys are told apart by their position on the keyboard, not by the character the layout
 // gives them, so the digit row chooses presets whatever the layout prints on it.
 
+#include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasHandles.h"
-#include "app/editor/canvas/CanvasView.h"
+#include "app/editor/canvas/CanvasKeys.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
-#include "core/formats/LinuxKeyMap.h"
 #include "core/model/Overloaded.h"
-
-#include <QKeyEvent>
 
 #include <algorithm>
 #include <array>
@@ -25,72 +23,13 @@ namespace vorlix {
 
 namespace {
 
-// Stored key numbers (key positions) of the keys the canvas acts on.
-namespace keycode {
-constexpr std::uint32_t returnKey = 36;
-constexpr std::uint32_t enter = 76;
-constexpr std::uint32_t tab = 48;
-constexpr std::uint32_t backspace = 51;
-constexpr std::uint32_t forwardDelete = 117;
-constexpr std::uint32_t escape = 53;
-constexpr std::uint32_t left = 123;
-constexpr std::uint32_t right = 124;
-constexpr std::uint32_t down = 125;
-constexpr std::uint32_t up = 126;
-} // namespace keycode
-
-// The digit row 1 ... 9, in that order.
-constexpr std::array<std::uint32_t, 9> digitKeys{18, 19, 20, 21, 23, 22, 26, 28, 25};
-
 constexpr double nudgeStep = 1;
 constexpr double shiftNudgeStep = 10;
 
-// Events made without a keyboard (another program's, the offscreen platform's) carry
-// no scan code: then Qt's key stands in for the position.
-std::optional<std::uint32_t> keyCodeFromQtKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-        return keycode::returnKey;
-    case Qt::Key_Enter:
-        return keycode::enter;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return keycode::tab;
-    case Qt::Key_Backspace:
-        return keycode::backspace;
-    case Qt::Key_Delete:
-        return keycode::forwardDelete;
-    case Qt::Key_Escape:
-        return keycode::escape;
-    case Qt::Key_Left:
-        return keycode::left;
-    case Qt::Key_Right:
-        return keycode::right;
-    case Qt::Key_Down:
-        return keycode::down;
-    case Qt::Key_Up:
-        return keycode::up;
-    default:
-        break;
-    }
-    if (key >= Qt::Key_1 && key <= Qt::Key_9)
-        return digitKeys[std::size_t(key - Qt::Key_1)];
-    return std::nullopt;
-}
-
-std::optional<std::uint32_t> keyPosition(const QKeyEvent& event)
-{
-    if (event.nativeScanCode() != 0)
-        if (const std::optional<std::uint32_t> code = keyCodeFromX11(int(event.nativeScanCode())))
-            return code;
-    return keyCodeFromQtKey(event.key());
-}
-
 // The tool whose letter the key types, without Shift's capital.
-std::optional<Tool> toolForKeyEvent(const QKeyEvent& event)
+std::optional<Tool> toolForText(const QString& typed)
 {
-    const QString text = event.text().toLower();
+    const QString text = typed.toLower();
     if (text.isEmpty() || text.front().unicode() > 0x7f)
         return std::nullopt;
     return toolForKey(char(text.front().unicode()));
@@ -98,16 +37,12 @@ std::optional<Tool> toolForKeyEvent(const QKeyEvent& event)
 
 } // namespace
 
-void CanvasView::keyPressEvent(QKeyEvent* event)
+bool Canvas::key(std::optional<std::uint32_t> code, const QString& text, Qt::KeyboardModifiers modifiers)
 {
     noteActivity();
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        CanvasScrollView::keyPressEvent(event);
-        return;
-    }
-    const std::optional<std::uint32_t> code = keyPosition(*event);
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     const auto is = [&](auto... codes) { return code && ((*code == codes) || ...); };
-    event->accept();
 
     const bool taken = std::visit(Overloaded{
                                       // The crop keeps every other key to itself, except a tool letter.
@@ -116,7 +51,7 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
                                               applyCrop();
                                           else if (is(keycode::escape))
                                               cancelCrop();
-                                          else if (const std::optional<Tool> tool = toolForKeyEvent(*event))
+                                          else if (const std::optional<Tool> tool = toolForText(text))
                                               setTool(*tool);
                                           return true;
                                       },
@@ -136,40 +71,37 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
                                   },
                                   m_state.session);
     if (taken)
-        return;
+        return true;
     if (const auto digit = code ? std::ranges::find(digitKeys, *code) : digitKeys.end(); digit != digitKeys.end()) {
         endContinuousChange();
-        if (!applyStylePreset(std::distance(digitKeys.begin(), digit)))
-            CanvasScrollView::keyPressEvent(event);
-        return;
+        return applyStylePreset(std::distance(digitKeys.begin(), digit));
     }
     if (is(keycode::returnKey, keycode::enter)) {
-        if (toolRow(m_state.tool).gesture == ToolGesture::measure)
-            pinMeasure();
-        else
-            CanvasScrollView::keyPressEvent(event);
-        return;
+        if (toolRow(m_state.tool).gesture != ToolGesture::measure)
+            return false;
+        pinMeasure();
+        return true;
     }
     if (is(keycode::tab)) {
         copyHoveredColor();
-        return;
+        return true;
     }
     if (is(keycode::backspace, keycode::forwardDelete)) {
         deleteSelection();
-        return;
+        return true;
     }
     if (is(keycode::escape)) {
         // A gesture under way is all that the first Escape undoes, with or without an
         // editor interaction; the next one clears the selection.
         if (cancelGesture())
-            return;
+            return true;
         setSelection({});
         setSelectedPanel(std::nullopt);
         setMeasurement(std::nullopt);
         setTool(Tool::select);
-        return;
+        return true;
     }
-    const double step = event->modifiers() & Qt::ShiftModifier ? shiftNudgeStep : nudgeStep;
+    const double step = modifiers & Qt::ShiftModifier ? shiftNudgeStep : nudgeStep;
     if (is(keycode::left))
         nudge({-step, 0});
     else if (is(keycode::right))
@@ -178,15 +110,14 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
         nudge({0, step}); // y grows downwards
     else if (is(keycode::up))
         nudge({0, -step});
-    else if (const std::optional<Tool> tool = toolForKeyEvent(*event))
+    else if (const std::optional<Tool> tool = toolForText(text))
         setTool(*tool);
     else
-        CanvasScrollView::keyPressEvent(event);
+        return false;
+    return true;
 }
 
-bool CanvasView::focusNextPrevChild(bool) { return false; }
-
-void CanvasView::deleteSelection()
+void Canvas::deleteSelection()
 {
     endContinuousChange();
     if (m_state.selection.empty()) {
@@ -200,13 +131,13 @@ void CanvasView::deleteSelection()
     setSelection({});
 }
 
-void CanvasView::selectAll()
+void Canvas::selectAll()
 {
     const std::vector<QUuid> ids = annotationIDsInDrawOrder(m_editor.model());
     setSelection({ids.begin(), ids.end()});
 }
 
-void CanvasView::nudge(Point offset)
+void Canvas::nudge(Point offset)
 {
     endContinuousChange();
     if (m_state.selection.empty()) {

@@ -2,7 +2,7 @@
 // window and the property bar: which panel a command acts on, removing a panel, showing
 // the document's settings and changing them, a dragged slider as one undo step.
 
-#include "app/editor/canvas/CanvasView.h"
+#include "app/editor/canvas/Canvas.h"
 
 #include "app/support/Beeper.h"
 #include "core/document/PanelComposition.h"
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-std::optional<QUuid> CanvasView::targetPanelID() const
+std::optional<QUuid> Canvas::targetPanelID() const
 {
     if (m_state.selectedPanel)
         return m_state.selectedPanel;
@@ -21,7 +21,7 @@ std::optional<QUuid> CanvasView::targetPanelID() const
     return panels.front().id;
 }
 
-std::optional<vorlix::Panel> CanvasView::selectedPanelModel() const
+std::optional<Panel> Canvas::selectedPanelModel() const
 {
     if (!m_state.selectedPanel)
         return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<vorlix::Panel> CanvasView::selectedPanelModel() const
     return std::nullopt;
 }
 
-void CanvasView::removeSelectedPanel(const QUuid& id)
+void Canvas::removeSelectedPanel(const QUuid& id)
 {
     if (m_editor.model().panels.size() < 2) {
         Beeper::beep(); // a document keeps its last panel
@@ -42,12 +42,12 @@ void CanvasView::removeSelectedPanel(const QUuid& id)
     setSelectedPanel(std::nullopt);
 }
 
-bool CanvasView::showsDocumentSettings() const
+bool Canvas::showsDocumentSettings() const
 {
     return m_state.tool == Tool::select && m_state.selection.empty() && !m_state.selectedPanel && !m_state.hasSession();
 }
 
-void CanvasView::showDocumentSettings()
+void Canvas::showDocumentSettings()
 {
     setTool(Tool::select);
     setSelection({});
@@ -55,10 +55,10 @@ void CanvasView::showDocumentSettings()
     stateChanged();
 }
 
-void CanvasView::changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change)
+void Canvas::changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change)
 {
     applyChange(ContinuousChange::Subject::document, actionName, continuous, change);
-    updateFrameForCanvas();
+    m_host.refitFrame();
 }
 
 } // namespace vorlix

@@ -1,12 +1,11 @@
-// The left mouse button on the canvas: its events, and what a press grabs with the
-// current tool when no session takes it. The gesture it begins is carried on and ended in
+// The left mouse button on the canvas: what a press grabs with the current tool when no
+// session takes it, and cancelling the gesture it began. The gesture it begins is carried on and ended in
 // CanvasGestures.cpp.
 //
 // Canvas points, y downwards. Tolerances are screen points divided by the magnification.
 
+#include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasHandles.h"
-#include "app/editor/canvas/CanvasView.h"
-#include "app/editor/canvas/ClickCounter.h"
 #include "app/support/Beeper.h"
 #include "app/support/CopyNotice.h"
 #include "app/support/StyleSettings.h"
@@ -16,8 +15,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -30,105 +27,12 @@ namespace vorlix {
 namespace {
 
 constexpr double annotationHitTolerance = 5;
-constexpr int autoscrollIntervalMs = 30;
-constexpr double autoscrollMaximumStep = 40; // viewport pixels per tick
 
 } // namespace
 
-struct CanvasView::PointerInput {
-    ClickCounter clicks;
-    QTimer autoscroll;
-    bool pressed = false;
-    QPointF position; // viewport pixels, of the last event
-    Qt::KeyboardModifiers modifiers;
-};
+// ---- Gestures ----------------------------------------------------------------------------
 
-void CanvasView::PointerInputDeleter::operator()(PointerInput* input) const { delete input; }
-
-CanvasView::PointerInput& CanvasView::pointerInput()
-{
-    if (!m_pointer) {
-        m_pointer.reset(new PointerInput);
-        m_pointer->autoscroll.setInterval(autoscrollIntervalMs);
-        connect(&m_pointer->autoscroll, &QTimer::timeout, this, &CanvasView::autoscroll);
-    }
-    return *m_pointer;
-}
-
-// ---- Qt events --------------------------------------------------------------------------
-
-void CanvasView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        CanvasScrollView::mousePressEvent(event);
-        return;
-    }
-    PointerInput& input = pointerInput();
-    input.pressed = true;
-    input.position = event->position();
-    input.modifiers = event->modifiers();
-    const int clickCount = input.clicks.press(event->position(), event->timestamp());
-    mouseDown(toCanvas(event->position()), event->modifiers(), clickCount);
-}
-
-// Qt hands the second press of a double click over as a double-click event instead, and
-// the scroll area drops it; the canvas counts clicks itself, so it is a press like any other.
-void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
-
-void CanvasView::mouseMoveEvent(QMouseEvent* event)
-{
-    PointerInput& input = pointerInput();
-    if (!input.pressed || !(event->buttons() & Qt::LeftButton)) {
-        CanvasScrollView::mouseMoveEvent(event);
-        return;
-    }
-    input.position = event->position();
-    input.modifiers = event->modifiers();
-    const bool moved = mouseDragged(toCanvas(event->position()), event->modifiers());
-    if (moved && !viewport()->rect().contains(event->position().toPoint()))
-        input.autoscroll.start();
-    else if (moved)
-        input.autoscroll.stop();
-}
-
-void CanvasView::mouseReleaseEvent(QMouseEvent* event)
-{
-    PointerInput& input = pointerInput();
-    if (event->button() != Qt::LeftButton || !input.pressed) {
-        CanvasScrollView::mouseReleaseEvent(event);
-        return;
-    }
-    input.pressed = false;
-    input.autoscroll.stop();
-    mouseUp();
-}
-
-void CanvasView::autoscroll()
-{
-    PointerInput& input = pointerInput();
-    const QRect area = viewport()->rect();
-    const QPointF p = input.position;
-    const auto overshoot = [](double v, double low, double high) {
-        const double past = v < low ? v - low : v > high ? v - high : 0;
-        return std::clamp(past, -autoscrollMaximumStep, autoscrollMaximumStep);
-    };
-    const double dx = overshoot(p.x(), area.left(), area.right());
-    const double dy = overshoot(p.y(), area.top(), area.bottom());
-    // The crop keeps its gestures apart from the others'.
-    const CropSession* crop = session<CropSession>();
-    const bool dragging = m_state.hasDrag() || (crop && crop->isDragging());
-    if ((dx == 0 && dy == 0) || !input.pressed || !dragging) {
-        input.autoscroll.stop();
-        return;
-    }
-    const Point before = scrollGeometry().scrollPosition;
-    scrollVisibleOriginTo(visibleRect().origin + Point{dx, dy} * (1 / magnification()));
-    if (scrollGeometry().scrollPosition == before)
-        return; // at the frame's edge: nothing new comes into view
-    mouseDragged(toCanvas(p), input.modifiers);
-}
-
-bool CanvasView::cancelGesture()
+bool Canvas::cancelGesture()
 {
     const bool running = m_state.hasDrag() || m_editor.isInteracting();
     if (!running)
@@ -147,30 +51,35 @@ bool CanvasView::cancelGesture()
     m_state.continuousChange.reset();
     m_wheelTimer.stop();
     m_editor.cancelInteraction();
-    if (m_pointer)
-        m_pointer->autoscroll.stop();
-    updateFrameForCanvas();
-    viewport()->unsetCursor();
-    refreshCursor();
+    m_host.refitFrame();
+    m_host.setCursor(std::nullopt);
+    m_host.refreshCursor();
     return true;
+}
+
+bool Canvas::isDragging() const
+{
+    // The crop keeps its gestures apart from the others'.
+    const CropSession* crop = session<CropSession>();
+    return m_state.hasDrag() || (crop && crop->isDragging());
 }
 
 // ---- Press --------------------------------------------------------------------------------
 
-void CanvasView::beginGesture()
+void Canvas::beginGesture()
 {
     endContinuousChange();
     m_editor.beginInteraction();
 }
 
-void CanvasView::mouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount)
+void Canvas::press(Point point, Qt::KeyboardModifiers modifiers, int clickCount)
 {
     noteActivity();
     if (!sessionPress(point, clickCount))
         pressWithTool(point, modifiers.testFlag(Qt::ShiftModifier), clickCount);
 }
 
-void CanvasView::pressWithTool(Point point, bool shift, int clickCount)
+void Canvas::pressWithTool(Point point, bool shift, int clickCount)
 {
     if (grabsObjects(toolRow(m_state.tool).gesture)) {
         setMeasurement(std::nullopt);
@@ -183,10 +92,10 @@ void CanvasView::pressWithTool(Point point, bool shift, int clickCount)
     startToolGesture(point);
 }
 
-bool CanvasView::grabHandle(Point point)
+bool Canvas::grabHandle(Point point)
 {
     const DocumentModel& model = m_editor.model();
-    const double m = magnification();
+    const double m = m_host.magnification();
     if (toolRow(m_state.tool).gesture == ToolGesture::hand)
         if (std::optional<PanelCornerHit> corner = panelCorner(model, m_state.selectedPanel, point, m)) {
             beginGesture();
@@ -199,14 +108,14 @@ bool CanvasView::grabHandle(Point point)
     beginGesture();
     const Handle grabbed = hit->handle;
     setDrag(drag::Resizing{hit->id, grabbed, std::move(hit->shape), point});
-    viewport()->setCursor(vorlix::cursor(grabbed, true));
+    m_host.setCursor(vorlix::cursor(grabbed, true));
     return true;
 }
 
-bool CanvasView::grabAnnotation(Point point, bool shift, int clickCount)
+bool Canvas::grabAnnotation(Point point, bool shift, int clickCount)
 {
     const DocumentModel& model = m_editor.model();
-    const std::optional<QUuid> id = topmostAnnotation(model, point, annotationHitTolerance / magnification());
+    const std::optional<QUuid> id = topmostAnnotation(model, point, annotationHitTolerance / m_host.magnification());
     if (!id)
         return false;
     if (clickCount == 2)
@@ -231,11 +140,11 @@ bool CanvasView::grabAnnotation(Point point, bool shift, int clickCount)
             moving.originals.emplace(selected, shape->points);
     beginGesture();
     setDrag(std::move(moving));
-    viewport()->setCursor(Qt::ClosedHandCursor);
+    m_host.setCursor(Qt::ClosedHandCursor);
     return true;
 }
 
-bool CanvasView::grabPanel(Point point, bool shift)
+bool Canvas::grabPanel(Point point, bool shift)
 {
     if (toolRow(m_state.tool).gesture != ToolGesture::hand || shift)
         return false;
@@ -247,11 +156,11 @@ bool CanvasView::grabPanel(Point point, bool shift)
     setSelectedPanel(moving.id);
     beginGesture();
     setDrag(moving);
-    viewport()->setCursor(Qt::ClosedHandCursor);
+    m_host.setCursor(Qt::ClosedHandCursor);
     return true;
 }
 
-void CanvasView::startToolGesture(Point point)
+void Canvas::startToolGesture(Point point)
 {
     const ToolRow& row = toolRow(m_state.tool);
     const DocumentModel& model = m_editor.model();
@@ -299,8 +208,8 @@ void CanvasView::startToolGesture(Point point)
         return;
     case ToolGesture::pickColor:
         m_state.hoveredColor = m_sampler.color(point, model, m_images);
-        if (onHoverColor)
-            onHoverColor(m_state.hoveredColor);
+        if (m_owner)
+            m_owner->hoveredColorChanged(m_state.hoveredColor);
         copyHoveredColor();
         return;
     }
@@ -308,14 +217,14 @@ void CanvasView::startToolGesture(Point point)
 
 // ---- Helpers ------------------------------------------------------------------------------
 
-void CanvasView::alignHighlighterToText(const QUuid& id)
+void Canvas::alignHighlighterToText(const QUuid& id)
 {
     DocumentModel aligned = m_editor.model();
     vorlix::alignHighlighterToText(aligned, id, m_images);
     m_editor.updateInteraction([&](DocumentModel& doc) { doc = std::move(aligned); });
 }
 
-void CanvasView::copyHoveredColor()
+void Canvas::copyHoveredColor()
 {
     if (!m_state.hoveredColor) {
         Beeper::beep();
@@ -323,7 +232,7 @@ void CanvasView::copyHoveredColor()
     }
     const QString hex = m_state.hoveredColor->hexString();
     QGuiApplication::clipboard()->setText(hex);
-    CopyNotice::show(u"Colore "_s + hex + u" copiato"_s, window());
+    CopyNotice::show(u"Colore "_s + hex + u" copiato"_s, m_host.noticeWindow());
 }
 
 } // namespace vorlix

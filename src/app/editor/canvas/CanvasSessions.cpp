@@ -1,16 +1,15 @@
 // The canvas's side of its sessions (sessions/): opening and ending each, giving the
-// pointer to the one that runs, and the widget that takes the typing of a text session.
+// pointer to the one that runs; the host keeps the widget that takes a text session's typing.
 // A session owns its state and the code of its work; here it meets the canvas's view,
 // tool and selection.
 
-#include "app/editor/canvas/CanvasView.h"
+#include "app/editor/canvas/Canvas.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
 #include "app/support/EditorSettings.h"
 #include "app/support/Pasteboard.h"
 #include "core/model/Overloaded.h"
-#include "core/shapes/TextLayout.h"
 
 #include <cmath>
 
@@ -18,22 +17,22 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-void CanvasView::setSession(Session session)
+void Canvas::setSession(Session session)
 {
     m_state.session = std::move(session);
     m_shownBounds.reset();
-    viewport()->update();
+    m_host.redrawAll();
     stateChanged();
 }
 
 // ---- The pointer --------------------------------------------------------------------------
 
-bool CanvasView::sessionPress(Point point, int clickCount)
+bool Canvas::sessionPress(Point point, int clickCount)
 {
     // Any press but the one that ends the typing takes the focus and ends an open
     // continuous change first.
     const auto begin = [this] {
-        setFocus(Qt::MouseFocusReason);
+        m_host.takeFocus(Qt::MouseFocusReason);
         endContinuousChange();
     };
     return std::visit(Overloaded{
@@ -47,8 +46,8 @@ bool CanvasView::sessionPress(Point point, int clickCount)
                               if (clickCount == 2) {
                                   applyCrop();
                               } else if (CropSession* crop = runningSession<CropSession>()) {
-                                  crop->press(point, magnification());
-                                  viewport()->setCursor(crop->cursor(point, magnification()));
+                                  crop->press(point, m_host.magnification());
+                                  m_host.setCursor(crop->cursor(point, m_host.magnification()));
                               }
                               return true;
                           },
@@ -70,7 +69,7 @@ bool CanvasView::sessionPress(Point point, int clickCount)
                       m_state.session);
 }
 
-bool CanvasView::sessionDrag(Point point, bool constrained)
+bool Canvas::sessionDrag(Point point, bool constrained)
 {
     return std::visit(Overloaded{
                           [&](CropSession& crop) {
@@ -82,13 +81,13 @@ bool CanvasView::sessionDrag(Point point, bool constrained)
                       m_state.session);
 }
 
-bool CanvasView::sessionRelease()
+bool Canvas::sessionRelease()
 {
     return std::visit(Overloaded{
                           [&](CropSession& crop) {
                               crop.release();
-                              viewport()->update(); // settled: the shapes are drawn directly again
-                              refreshCursor();
+                              m_host.redrawAll(); // settled: the shapes are drawn directly again
+                              m_host.refreshCursor();
                               return true;
                           },
                           [](const OneOf<NoSession, CutOutSession, TextSession> auto&) { return false; },
@@ -98,21 +97,18 @@ bool CanvasView::sessionRelease()
 
 // ---- Crop ---------------------------------------------------------------------------------
 
-void CanvasView::beginCrop()
+void Canvas::beginCrop()
 {
     commitTextEditing();
     setSelection({});
-    std::optional<Point> pointer;
-    if (window() && isVisible())
-        pointer = toCanvas(viewport()->mapFromGlobal(QCursor::pos()));
-    std::optional<CropSession> crop = CropSession::begin(m_editor.model(), pointer);
+    std::optional<CropSession> crop = CropSession::begin(m_editor.model(), m_host.pointerPosition());
     if (!crop)
         return;
     setSession(std::move(*crop));
-    updateFrameForCanvas();
+    m_host.refitFrame();
 }
 
-void CanvasView::applyCrop()
+void Canvas::applyCrop()
 {
     const CropSession* running = session<CropSession>();
     if (!running)
@@ -121,42 +117,42 @@ void CanvasView::applyCrop()
     setSession(NoSession{});
     endContinuousChange();
     crop.apply(m_editor);
-    updateFrameForCanvas();
+    m_host.refitFrame();
     if (toolRow(m_state.tool).gesture == ToolGesture::crop)
         setTool(Tool::select);
 }
 
-void CanvasView::cancelCrop()
+void Canvas::cancelCrop()
 {
     if (!session<CropSession>())
         return;
     setSession(NoSession{});
-    updateFrameForCanvas();
+    m_host.refitFrame();
     if (toolRow(m_state.tool).gesture == ToolGesture::crop)
         setTool(Tool::select);
 }
 
-void CanvasView::setCropAspect(CropAspect aspect)
+void Canvas::setCropAspect(CropAspect aspect)
 {
     m_state.cropAspect = aspect;
     if (CropSession* crop = runningSession<CropSession>()) {
         crop->fitToAspect(aspect, m_editor.model());
-        viewport()->update();
+        m_host.redrawAll();
     }
     stateChanged();
 }
 
-void CanvasView::setCropRect(const Rect& rect)
+void Canvas::setCropRect(const Rect& rect)
 {
     CropSession* crop = runningSession<CropSession>();
     if (!crop)
         return;
     crop->setRect(rect);
-    viewport()->update();
+    m_host.redrawAll();
     stateChanged();
 }
 
-void CanvasView::followCropPanel()
+void Canvas::followCropPanel()
 {
     CropSession* crop = runningSession<CropSession>();
     if (!crop || crop->follow(m_editor.model()))
@@ -166,22 +162,21 @@ void CanvasView::followCropPanel()
         setTool(Tool::select);
 }
 
-void CanvasView::dragCrop(CropSession& crop, Point point, bool constrained)
+void Canvas::dragCrop(CropSession& crop, Point point, bool constrained)
 {
     const Rect before = crop.canvasRect();
-    if (!crop.drag(point, constrained, m_state.cropAspect, m_editor.model(), magnification(),
+    if (!crop.drag(point, constrained, m_state.cropAspect, m_editor.model(), m_host.magnification(),
                    [this](Point at) { return pixelsPerPoint(at); }))
         return;
-    viewport()->update(
-        CropSession::changedArea(before, crop.canvasRect(), [this](const Rect& r) { return toViewport(r, 0); }));
+    m_host.redrawCrop(before, crop.canvasRect());
     stateChanged();
 }
 
 // ---- Cut-out ------------------------------------------------------------------------------
 
-void CanvasView::beginCutOut(const Rect& rect)
+void Canvas::beginCutOut(const Rect& rect)
 {
-    viewport()->update();
+    m_host.redrawAll();
     std::optional<CutOutSession> cutOut =
         CutOutSession::begin(m_editor.model(), rect, m_images, m_state.cutOutSensitivity);
     if (!cutOut)
@@ -191,36 +186,36 @@ void CanvasView::beginCutOut(const Rect& rect)
     setSession(std::move(*cutOut));
 }
 
-void CanvasView::addCutOutHole(Point point, bool everywhere)
+void Canvas::addCutOutHole(Point point, bool everywhere)
 {
     CutOutSession* cutOut = runningSession<CutOutSession>();
     if (!cutOut)
         return;
     cutOut->addHole(point, everywhere, m_state.cutOutSensitivity);
-    viewport()->update();
+    m_host.redrawAll();
     stateChanged();
 }
 
-void CanvasView::removeLastCutOutHole()
+void Canvas::removeLastCutOutHole()
 {
     CutOutSession* cutOut = runningSession<CutOutSession>();
     if (!cutOut || !cutOut->removeLastHole(m_state.cutOutSensitivity)) {
         Beeper::beep();
         return;
     }
-    viewport()->update();
+    m_host.redrawAll();
     stateChanged();
 }
 
-void CanvasView::cancelCutOut()
+void Canvas::cancelCutOut()
 {
     if (!session<CutOutSession>())
         return;
     setSession(NoSession{});
-    refreshCursor();
+    m_host.refreshCursor();
 }
 
-void CanvasView::setCutOutSensitivity(double value)
+void Canvas::setCutOutSensitivity(double value)
 {
     noteActivity();
     const double clamped = std::isnan(value) || value <= 0 ? 0.0 : std::min(value, 1.0);
@@ -228,12 +223,12 @@ void CanvasView::setCutOutSensitivity(double value)
     m_settings.set(setting::cutOutSensitivity, clamped);
     if (CutOutSession* cutOut = runningSession<CutOutSession>()) {
         cutOut->setSensitivity(clamped);
-        viewport()->update();
+        m_host.redrawAll();
     }
     stateChanged();
 }
 
-std::optional<CanvasView::CutOutPNG> CanvasView::cutOutPNG() const
+std::optional<Canvas::CutOutPNG> Canvas::cutOutPNG() const
 {
     const CutOutSession* cutOut = session<CutOutSession>();
     std::optional<QByteArray> png = cutOut ? cutOut->png() : std::nullopt;
@@ -243,7 +238,7 @@ std::optional<CanvasView::CutOutPNG> CanvasView::cutOutPNG() const
     return CutOutPNG{std::move(*png), (base + u" scontornato"_s).trimmed()};
 }
 
-bool CanvasView::copyCutOut()
+bool Canvas::copyCutOut()
 {
     const std::optional<CutOutPNG> png = cutOutPNG();
     if (!png) {
@@ -251,11 +246,11 @@ bool CanvasView::copyCutOut()
         return false;
     }
     // Receivers wanting another type than PNG get it decoded from the PNG.
-    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, window());
+    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
     return true;
 }
 
-void CanvasView::placeCutOut()
+void Canvas::placeCutOut()
 {
     std::optional<CutOutPNG> png = cutOutPNG();
     // Pictures are added through the document, which keeps the images.
@@ -277,97 +272,50 @@ void CanvasView::placeCutOut()
 
 // ---- In-place text --------------------------------------------------------------------------
 
-void CanvasView::beginNewText(Point at, AnnotationKind kind, std::optional<Point> tail)
+void Canvas::beginNewText(Point at, AnnotationKind kind, std::optional<Point> tail)
 {
-    startTextSession(TextSession::newText(at, kind, tail, style(kind)));
+    startTextSession(TextSession::newText(at, kind, tail, style(kind)), false);
 }
 
-void CanvasView::beginEditingText(const QUuid& id)
+void Canvas::beginEditingText(const QUuid& id)
 {
     std::optional<TextSession> typing = TextSession::editing(m_editor.model(), id);
     if (!typing)
         return;
     setSelection({id});
-    startTextSession(std::move(*typing));
-    if (m_textEditor)
-        m_textEditor->selectAll();
+    startTextSession(std::move(*typing), true);
 }
 
-void CanvasView::startTextSession(TextSession typing)
+void Canvas::startTextSession(TextSession typing, bool selectAll)
 {
     // A session opened over a running one replaces it without applying it; callers
     // commit first.
-    if (m_textEditor) {
-        m_textEditor->hide();
-        m_textEditor->deleteLater();
-    }
     const QString text = typing.text();
     m_state.session = std::move(typing);
-    m_textSessionArea = Rect::null();
-
-    auto* editor = new TextSessionEditor(viewport());
-    m_textEditor = editor;
-    editor->setPlainText(text); // also starts the widget's undo history afresh
-    connect(editor, &TextSessionEditor::commitRequested, this, &CanvasView::commitTextEditing);
-    connect(editor, &QPlainTextEdit::textChanged, this, &CanvasView::textDidChange);
-    // Scrolling and zooming move the box on screen; the widget follows.
-    connect(this, &CanvasScrollView::viewChanged, editor, [this] { textDidChange(); });
-    textDidChange();
-    editor->show();
-    editor->setFocus();
-    viewport()->update();
+    m_host.openTextEditor(text, selectAll);
+    m_host.redrawAll();
     stateChanged();
 }
 
-void CanvasView::textDidChange()
+void Canvas::typedTextChanged(const QString& text)
 {
-    TextSession* typing = runningSession<TextSession>();
-    if (!typing || !m_textEditor)
-        return;
-    typing->setText(m_textEditor->text());
-    m_textEditor->applyStyle(typing->style(), magnification(), typing->wraps());
-    placeTextEditor();
+    if (TextSession* typing = runningSession<TextSession>())
+        typing->setText(text);
 }
 
-void CanvasView::placeTextEditor()
-{
-    const TextSession& typing = *session<TextSession>();
-    const Rect box = typing.textBox();
-    const double m = magnification();
-    const QPointF topLeft = toViewport(box.origin);
-    // One more line below: the widget's own line height may differ by a little from the
-    // renderer's, and a widget too low for its text would scroll it out of place.
-    const double spare = TextLayout::font(typing.style()).pointSizeF() * m;
-    m_textEditor->setGeometry(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())),
-                              int(std::ceil(box.width() * m)), int(std::ceil(box.height() * m + spare)));
-
-    // The text is drawn by the canvas: repaint what it covered and what it covers now.
-    const Rect bounds = typing.shape().bounds();
-    const Rect area = bounds.isNull() ? box : bounds.united(box);
-    const Rect dirty = m_textSessionArea.isNull() ? area : area.united(m_textSessionArea);
-    m_textSessionArea = area;
-    viewport()->update(toViewport(dirty).adjusted(-3, -3, 3, 3));
-}
-
-void CanvasView::commitTextEditing()
+void Canvas::commitTextEditing()
 {
     const TextSession* running = session<TextSession>();
     if (!running)
         return;
     TextSession typing = *running;
-    if (m_textEditor)
-        typing.setText(m_textEditor->text());
     m_state.session = NoSession{};
-    if (m_textEditor) {
-        // Deleted later: the widget may be inside its own key handling.
-        m_textEditor->hide();
-        m_textEditor->deleteLater();
-        m_textEditor = nullptr;
-    }
-    setFocus();
+    if (const std::optional<QString> typed = m_host.closeTextEditor())
+        typing.setText(*typed);
+    m_host.takeFocus(Qt::OtherFocusReason);
     if (const std::optional<QUuid> placed = typing.commit(m_editor))
         setSelection({*placed});
-    viewport()->update();
+    m_host.redrawAll();
     stateChanged();
 }
 

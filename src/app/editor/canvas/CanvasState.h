@@ -2,7 +2,7 @@
 // What one canvas knows beyond its document: the current tool, the selection, the
 // transient marks (guides, measurement, recognition region), each tool's default style,
 // the pointer gesture under way, the session that runs (crop, cut-out or in-place text),
-// the continuous change still open, and the bookkeeping of the frame refit. Plain values;
+// and the continuous change still open. Plain values;
 // the canvas changes them and reacts. Positions are canvas points, y downwards.
 
 #include "app/editor/canvas/sessions/CropSession.h"
@@ -181,10 +181,6 @@ struct CanvasState {
     Drag drag;
     Session session;
     std::optional<ContinuousChange> continuousChange;
-    bool isUpdatingFrame = false;
-    Size lastClipSize;
-    std::optional<Point> lastClipOrigin; // the viewport's top-left in its window, pixels
-    bool didInitialScroll = false;
     PasteSequence pasteSequence;
 
     bool operator==(const CanvasState&) const = default;

@@ -1,7 +1,7 @@
 // The style being edited on a canvas (the typed text's, the selection's or the current
 // tool's), its changes and resets, stamp choice and saved style recall.
 
-#include "app/editor/canvas/CanvasView.h"
+#include "app/editor/canvas/Canvas.h"
 #include "app/support/StyleSettings.h"
 
 #include "core/document/DocumentAnnotations.h"
@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-std::optional<CanvasView::StyleContext> CanvasView::styleContext() const
+std::optional<Canvas::StyleContext> Canvas::styleContext() const
 {
     if (const TextSession* typing = session<TextSession>())
         return StyleContext{{typing->kind()}, typing->style()};
@@ -38,7 +38,7 @@ std::optional<CanvasView::StyleContext> CanvasView::styleContext() const
     return context;
 }
 
-void CanvasView::changeStyle(const QString& actionName, bool continuous, const std::function<void(Style&)>& mutate)
+void Canvas::changeStyle(const QString& actionName, bool continuous, const std::function<void(Style&)>& mutate)
 {
     noteActivity();
     const std::optional<StyleContext> context = styleContext();
@@ -59,8 +59,8 @@ void CanvasView::changeStyle(const QString& actionName, bool continuous, const s
         Style changed = typing->style();
         mutate(changed);
         typing->setStyle(changed);
-        textDidChange();
-        viewport()->update();
+        m_host.textSessionChanged();
+        m_host.redrawAll();
         stateChanged();
         return;
     }
@@ -76,7 +76,7 @@ void CanvasView::changeStyle(const QString& actionName, bool continuous, const s
     applyChange(ContinuousChange::Subject::style, actionName, continuous, change);
 }
 
-void CanvasView::resetStyleToDefaults()
+void Canvas::resetStyleToDefaults()
 {
     noteActivity();
     const std::optional<StyleContext> context = styleContext();
@@ -88,7 +88,7 @@ void CanvasView::resetStyleToDefaults()
 
     if (TextSession* typing = runningSession<TextSession>()) {
         typing->setStyle(Style::defaults(typing->kind()));
-        textDidChange();
+        m_host.textSessionChanged();
     } else if (!m_state.selection.empty()) {
         const std::set<QUuid> ids = m_state.selection;
         m_editor.perform(u"Ripristina stile"_s, [&ids](DocumentModel& doc) {
@@ -96,11 +96,11 @@ void CanvasView::resetStyleToDefaults()
                 updateAnnotation(doc, id, [](Annotation& a) { a.style = Style::defaults(a.kind); });
         });
     }
-    viewport()->update();
+    m_host.redrawAll();
     stateChanged();
 }
 
-void CanvasView::chooseStamp(const QString& stamp)
+void Canvas::chooseStamp(const QString& stamp)
 {
     const DocumentModel& model = m_editor.model();
     std::set<QUuid> stamps;
@@ -120,7 +120,7 @@ void CanvasView::chooseStamp(const QString& stamp)
     stateChanged();
 }
 
-QString CanvasView::displayedStamp() const
+QString Canvas::displayedStamp() const
 {
     for (const QUuid& id : m_state.selection) {
         const std::optional<Annotation> selected = annotation(m_editor.model(), id);
@@ -130,7 +130,7 @@ QString CanvasView::displayedStamp() const
     return m_settings.get(setting::currentStamp);
 }
 
-bool CanvasView::applyStylePreset(std::int64_t index)
+bool Canvas::applyStylePreset(std::int64_t index)
 {
     const std::optional<StyleContext> context = styleContext();
     if (!context || context->kinds.size() != 1)

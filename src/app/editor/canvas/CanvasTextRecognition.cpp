@@ -1,12 +1,11 @@
 // Text recognition of a region drawn with the OCR tool: the region is rendered here, read
-// on a worker thread, and what was found goes to the clipboard and into a popover under
-// the region. Only the result of the region still shown opens a popover; a result that
-// arrives after the window closed still reaches the clipboard (the user asked for it)
-// but never touches the canvas.
+// on a worker thread, and what was found goes to the clipboard and to the host, which shows
+// it under the region. Only the result of the region still shown reaches the host; a
+// result that arrives after the window closed still reaches the clipboard (the user asked
+// for it) but never touches the canvas.
 
-#include "app/editor/canvas/CanvasView.h"
+#include "app/editor/canvas/Canvas.h"
 
-#include "app/editor/canvas/TextRegionPopover.h"
 #include "core/analysis/TextRecognition.h"
 #include "core/imaging/RegionRender.h"
 
@@ -25,7 +24,7 @@ constexpr double smallestRegion = 4;
 
 } // namespace
 
-void CanvasView::recognizeText()
+void Canvas::recognizeText()
 {
     const std::optional<Rect> region = m_state.textRegion;
     if (!region || region->width() < smallestRegion || region->height() < smallestRegion) {
@@ -40,47 +39,25 @@ void CanvasView::recognizeText()
     // The hand-back is tied to the application, not to the canvas, so that the clipboard
     // gets the text even when the window closed meanwhile; the canvas is reached only
     // through a guard and only while it still shows this very region.
-    const QPointer<CanvasView> canvas(this);
+    const QPointer<QObject> alive(&m_lifetime);
     const Rect started = *region;
     TextRecognition::recognize(std::move(rendered->image), QCoreApplication::instance(),
-                               [canvas, started](const TextRecognition::Result& result) {
+                               [this, alive, started](const TextRecognition::Result& result) {
                                    if (!result.isEmpty()) {
                                        QClipboard* clipboard = QGuiApplication::clipboard();
                                        clipboard->clear();
                                        clipboard->setText(result.combined());
                                    }
-                                   if (canvas)
-                                       canvas->showTextResult(result, started);
+                                   if (alive)
+                                       textRecognized(result, started);
                                });
 }
 
-void CanvasView::showTextResult(const TextRecognition::Result& result, const Rect& region)
+void Canvas::textRecognized(const TextRecognition::Result& result, const Rect& region)
 {
-    if (m_isTornDown || m_state.textRegion != region || !window()->isVisible())
+    if (m_isTornDown || m_state.textRegion != region)
         return;
-    closeTextPopover();
-    auto* popover = new TextRegionPopover(result, this);
-    popover->onClosed = [this] { popoverDidClose(); };
-    m_textPopover = popover;
-    m_textPopoverRegion = region;
-    const QRect shown = toViewport(region);
-    popover->showBeside(QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size()));
-}
-
-QWidget* CanvasView::textPopover() const { return m_textPopover; }
-
-void CanvasView::popoverDidClose()
-{
-    m_textPopover = nullptr;
-    setTextRegion(std::nullopt);
-}
-
-void CanvasView::closeTextPopover()
-{
-    if (QPointer<TextRegionPopover> popover = std::exchange(m_textPopover, nullptr)) {
-        popover->onClosed = nullptr;
-        popover->close();
-    }
+    m_host.showTextResult(result, region);
 }
 
 } // namespace vorlix

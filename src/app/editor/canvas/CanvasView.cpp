@@ -1,49 +1,150 @@
 #include "app/editor/canvas/CanvasView.h"
-#include "app/support/EditorSettings.h"
-#include "app/support/StyleSettings.h"
 
 #include "app/editor/canvas/CanvasFrame.h"
+#include "app/editor/canvas/CanvasKeys.h"
 #include "app/editor/canvas/CanvasOverlays.h"
-#include "app/editor/canvas/ChangedRegion.h"
+#include "app/editor/canvas/ClickCounter.h"
+#include "app/editor/canvas/MeasurementLabels.h"
 #include "app/editor/canvas/TextRegionPopover.h"
-#include "core/document/DocumentAnnotations.h"
-#include "core/imaging/Exporter.h"
+#include "app/support/AccentColor.h"
 #include "core/model/Overloaded.h"
-#include "core/model/PanelGeometry.h"
 #include "core/render/Renderer.h"
+#include "core/shapes/TextLayout.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Settings& settings, QWidget* parent)
-    : CanvasScrollView(parent), m_editor(editor), m_images(images), m_settings(settings)
+namespace {
+
+constexpr int autoscrollIntervalMs = 30;
+constexpr double autoscrollMaximumStep = 40; // viewport pixels per tick
+constexpr double rulerTick = 4;
+
+// The vertical wheel movement and whether it comes in pixels (a touchpad) rather than in
+// notches of 120 eighths of a degree. X11 turns a vertical wheel with Alt held into a
+// horizontal one, so with `altTurnsSideways` a sideways movement counts as vertical.
+struct WheelDelta {
+    double value = 0; // pixels, or notches
+    bool precise = false;
+};
+
+WheelDelta verticalDelta(const QWheelEvent& event, bool altTurnsSideways)
 {
-    m_state.cutOutSensitivity = settings.get(setting::cutOutSensitivity);
-    m_state.styles = settings.get(setting::toolStyles);
+    const auto pick = [altTurnsSideways](QPointF d) { return d.y() == 0 && altTurnsSideways ? d.x() : d.y(); };
+    if (!event.pixelDelta().isNull())
+        return {pick(QPointF(event.pixelDelta())), true};
+    return {pick(QPointF(event.angleDelta())) / 120.0, false};
+}
+
+// Qt's menu bar takes Alt pressed and released with no key or click between for a call
+// to its keyboard navigation, which then keeps the arrow keys to itself. Alt held to turn
+// the wheel was a modifier, as it is for a click: the menu bar hears so through the
+// focus change it listens for, sent to an object that no widget is.
+void tellMenuBarAltWasAModifier()
+{
+    QObject nobody;
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(&nobody, &focusOut);
+}
+
+// The ruler's measuring rectangle with its diagonal and a badge in image pixels, points
+// and centimetres.
+void drawMeasurement(QPainter& painter, const Canvas& canvas, const Rect& visible, double m)
+{
+    const std::optional<Measurement>& shown = canvas.state().measurement;
+    if (!shown)
+        return;
+    const Measurement& measurement = *shown;
+    const QColor& accent = vorlixAccent();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    QPen dashed(accent, 1 / m);
+    dashed.setCapStyle(Qt::FlatCap);
+    dashed.setDashPattern({5.0, 3.0}); // in pen widths, which are one screen point
+    painter.setPen(dashed);
+    painter.drawRect(Rect::corner(measurement.start, measurement.end).toQt());
+    painter.setPen(QPen(accent, 1 / m));
+    painter.drawLine(QPointF(measurement.start.x, measurement.start.y), QPointF(measurement.end.x, measurement.end.y));
+    painter.restore();
+    CanvasOverlays::drawBadgeBeside(painter,
+                                    measurementBadgeText(measurement, canvas.pixelsPerPoint(measurement.start)),
+                                    measurement.end, visible, m);
+}
+
+// The automatic ruler between the colour edges around the pointer.
+void drawAutoRuler(QPainter& painter, const Canvas& canvas, double m)
+{
+    const CanvasState& state = canvas.state();
+    if (toolRow(state.tool).gesture != ToolGesture::measure || state.measurement || !state.autoRuler)
+        return;
+    const Point p = state.autoRuler->point;
+    const Rect& e = state.autoRuler->edges;
+    const double tick = rulerTick / m;
+    QPainterPath path;
+    const auto segment = [&path](double x0, double y0, double x1, double y1) {
+        path.moveTo(x0, y0);
+        path.lineTo(x1, y1);
+    };
+    segment(e.minX(), p.y, e.maxX(), p.y);
+    segment(p.x, e.minY(), p.x, e.maxY());
+    segment(e.minX(), p.y - tick, e.minX(), p.y + tick);
+    segment(e.maxX(), p.y - tick, e.maxX(), p.y + tick);
+    segment(p.x - tick, e.minY(), p.x + tick, e.minY());
+    segment(p.x - tick, e.maxY(), p.x + tick, e.maxY());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(vorlixAccent(), 1 / m));
+    painter.drawPath(path);
+    painter.restore();
+
+    const double ppp = canvas.pixelsPerPoint(p);
+    CanvasOverlays::drawBadge(painter, QString::number(roundedCount(ppp * e.width())) + u" px"_s,
+                              {(p.x + e.minX()) / 2 - 18 / m, p.y + 6 / m});
+    CanvasOverlays::drawBadge(painter, QString::number(roundedCount(ppp * e.height())) + u" px"_s,
+                              {p.x + 6 / m, (p.y + e.minY()) / 2 - 8 / m});
+}
+
+} // namespace
+
+struct CanvasView::PointerInput {
+    ClickCounter clicks;
+    QTimer autoscroll;
+    bool pressed = false;
+    QPointF position; // viewport pixels, of the last event
+    Qt::KeyboardModifiers modifiers;
+};
+
+CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Settings& settings, QWidget* parent)
+    : CanvasScrollView(parent),
+      m_canvas(std::make_unique<Canvas>(editor, images, settings, static_cast<CanvasHost&>(*this))),
+      m_pointer(std::make_unique<PointerInput>())
+{
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 
-    m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, &CanvasView::returnToHandIfIdle);
-    m_wheelTimer.setSingleShot(true);
-    m_wheelTimer.setInterval(600);
-    connect(&m_wheelTimer, &QTimer::timeout, this, &CanvasView::wheelDidStop);
     m_scrollSettle.setSingleShot(true);
     m_scrollSettle.setInterval(scrollSettleTime);
     connect(&m_scrollSettle, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    m_pointer->autoscroll.setInterval(autoscrollIntervalMs);
+    connect(&m_pointer->autoscroll, &QTimer::timeout, this, &CanvasView::autoscroll);
     viewport()->setMouseTracking(true); // hover feedback
-    m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
-    m_notificationConnection =
-        settings.notifications().observe(setting::toolStylesDidReset, this, [this] { toolStylesDidReset(); });
     updateFrameForCanvas();
 }
 
@@ -56,305 +157,49 @@ CanvasView::~CanvasView()
 
 void CanvasView::tearDown()
 {
-    m_isTornDown = true;
     closeTextPopover();
-    m_state.textRegion.reset();
-    disconnect(m_notificationConnection);
-    m_editorSubscription.cancel();
-    m_idleTimer.stop();
-    // A style change still open (the wheel's) is kept as the step it would have become.
-    if (m_state.isChanging(ContinuousChange::Subject::style))
-        endContinuousChange();
-    m_wheelTimer.stop();
+    m_canvas->tearDown();
     m_scrollSettle.stop();
-}
-
-// ---- State changes ----------------------------------------------------------------------
-
-void CanvasView::stateChanged()
-{
-    if (onStateChange)
-        onStateChange();
-}
-
-void CanvasView::setTool(Tool tool)
-{
-    const Tool old = m_state.tool;
-    const ToolGesture was = toolRow(old).gesture;
-    const ToolGesture gesture = toolRow(tool).gesture;
-    m_state.tool = tool;
-    noteActivity();
-    // Leaving the crop tool applies the crop; only Escape or cancelling drops it.
-    if (was != ToolGesture::crop && gesture == ToolGesture::crop)
-        beginCrop();
-    else if (was == ToolGesture::crop && gesture != ToolGesture::crop)
-        applyCrop();
-    // A tool's own marks and session go with it.
-    if (gesture != ToolGesture::measure)
-        setMeasurement(std::nullopt);
-    if (gesture != ToolGesture::readText)
-        setTextRegion(std::nullopt);
-    if (gesture != ToolGesture::cutOut)
-        cancelCutOut();
-    commitTextEditing();
-    if (tool != Tool::select && tool != old) {
-        setSelection({});
-        setSelectedPanel(std::nullopt);
-    }
-    refreshCursor();
-    stateChanged();
-}
-
-void CanvasView::setSelection(std::set<QUuid> selection)
-{
-    const bool changed = selection != m_state.selection;
-    m_state.selection = std::move(selection);
-    viewport()->update();
-    if (!m_state.selection.empty())
-        setSelectedPanel(std::nullopt); // selecting annotations ends a panel selection
-    if (changed)
-        stateChanged();
-}
-
-void CanvasView::setSelectedPanel(std::optional<QUuid> panelID)
-{
-    const bool changed = panelID != m_state.selectedPanel;
-    m_state.selectedPanel = panelID;
-    viewport()->update();
-    if (changed)
-        stateChanged();
-}
-
-void CanvasView::setGuides(std::vector<Guide> guides)
-{
-    m_state.guides = std::move(guides);
-    viewport()->update();
-}
-
-void CanvasView::setMeasurement(std::optional<Measurement> measurement)
-{
-    const bool presenceChanged = measurement.has_value() != m_state.measurement.has_value();
-    m_state.measurement = measurement;
-    viewport()->update();
-    if (presenceChanged)
-        stateChanged();
-}
-
-void CanvasView::setTextRegion(std::optional<Rect> region)
-{
-    m_state.textRegion = region;
-    if (m_textPopover && region != m_textPopoverRegion)
-        closeTextPopover(); // a popover belongs to the region it shows
-    viewport()->update();
-}
-
-void CanvasView::setDrag(Drag drag)
-{
-    m_state.drag = std::move(drag);
-    viewport()->update();
-}
-
-Style CanvasView::style(AnnotationKind kind) const
-{
-    const auto it = m_state.styles.find(kind);
-    return it != m_state.styles.end() ? it->second : Style::defaults(kind);
-}
-
-QUuid CanvasView::place(const CanvasShape& shape, const QString& actionName)
-{
-    const QUuid id = QUuid::createUuid();
-    m_editor.perform(actionName, [&](DocumentModel& doc) { insert(doc, shape, id); });
-    setSelection({id});
-    return id;
-}
-
-void CanvasView::setNumberingStart(std::int64_t start)
-{
-    m_editor.perform(u"Cambia numero di partenza"_s, [start](DocumentModel& doc) { doc.numberingStart = start; });
-}
-
-void CanvasView::toolStylesDidReset()
-{
-    m_state.styles = m_settings.get(setting::toolStyles);
-    stateChanged();
-}
-
-void CanvasView::modelDidChange(const DocumentChange& change)
-{
-    if (m_state.continuousChange && !m_editor.isInteracting()) {
-        // The open change was ended or cancelled elsewhere (Escape): nothing is left to end.
-        if (m_state.continuousChange->subject == ContinuousChange::Subject::style)
-            m_wheelTimer.stop();
-        m_state.continuousChange.reset();
-    }
-    m_sampler.invalidate();
-    followCropPanel();
-    const std::optional<Rect> boundsBefore = std::exchange(m_shownBounds, std::nullopt);
-    const std::vector<QUuid> ids = annotationIDsInDrawOrder(m_editor.model());
-    const std::set<QUuid> existing(ids.begin(), ids.end());
-    if (!std::includes(existing.begin(), existing.end(), m_state.selection.begin(), m_state.selection.end())) {
-        std::set<QUuid> kept;
-        std::set_intersection(m_state.selection.begin(), m_state.selection.end(), existing.begin(), existing.end(),
-                              std::inserter(kept, kept.end()));
-        setSelection(std::move(kept));
-    }
-    if (!m_editor.isInteracting())
-        updateFrameForCanvas();
-    repaintChange(change, boundsBefore);
-    stateChanged();
-}
-
-void CanvasView::repaintChange(const DocumentChange& change, const std::optional<Rect>& boundsBefore)
-{
-    // Only a gesture's steps come often enough to be worth comparing; the work area's
-    // border moves with the bounds, which then repaint whole.
-    std::optional<Rect> region;
-    if (change.cause == ChangeCause::interactionUpdate && !session<CropSession>() && boundsBefore == shownBounds())
-        region = changedCanvasRect(change.before, change.after);
-    if (!region) {
-        viewport()->update();
-        return;
-    }
-    if (region->isNull())
-        return;
-    // Handle dots and dashed boxes reach a few screen points beyond a shape, text and
-    // shape outlines a little beyond its bounds.
-    const double m = magnification();
-    const double margin = 8 / m + 4;
-    viewport()->update(toViewport(region->insetBy(-margin, -margin)).adjusted(-1, -1, 1, 1));
-}
-
-// ---- Continuous changes -------------------------------------------------------------------
-
-void CanvasView::applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
-                             const DocumentEditor::Mutation& change)
-{
-    // A change ended elsewhere (an undo, a command) is no longer ours to end.
-    if (m_state.continuousChange && !m_editor.isInteracting())
-        m_state.continuousChange.reset();
-    const bool open = m_state.isChanging(subject);
-    if (continuous) {
-        if (!open) {
-            // Whatever edits the document next ends this change first, as its own step.
-            m_editor.beginInteraction([this] { endContinuousChange(); });
-            m_state.continuousChange = ContinuousChange{subject, actionName};
-        }
-        m_state.continuousChange->actionName = actionName;
-        m_editor.updateInteraction(change);
-    } else if (open) {
-        // The release of a dragged slider: the whole drag becomes one step.
-        m_editor.updateInteraction(change);
-        m_state.continuousChange.reset();
-        if (subject == ContinuousChange::Subject::style)
-            m_wheelTimer.stop();
-        m_editor.endInteraction(actionName);
-    } else {
-        m_editor.perform(actionName, change);
-    }
-}
-
-void CanvasView::endContinuousChange()
-{
-    if (m_state.isChanging(ContinuousChange::Subject::style)) {
-        m_wheelTimer.stop();
-        m_settings.set(setting::toolStyles, m_state.styles);
-    } else if (!m_editor.isInteracting() || m_state.hasDrag()) {
-        return; // a gesture's interaction is the gesture's to end
-    }
-    const std::optional<ContinuousChange> open = std::exchange(m_state.continuousChange, std::nullopt);
-    m_editor.endInteraction(open ? open->actionName : QString());
-}
-
-void CanvasView::wheelDidStop()
-{
-    if (m_state.isChanging(ContinuousChange::Subject::style)) {
-        endContinuousChange();
-        return;
-    }
-    // The wheel changed only default styles (of the tool, or of the text being typed).
-    m_settings.set(setting::toolStyles, m_state.styles);
-}
-
-// ---- Idle return to select ----------------------------------------------------------------
-
-void CanvasView::noteActivity()
-{
-    m_idleTimer.stop();
-    const std::int64_t seconds = m_settings.get(setting::toolIdleSeconds);
-    if (seconds < 1 || !toolRow(m_state.tool).returnsWhenIdle)
-        return;
-    m_idleTimer.start(std::chrono::seconds(seconds));
-}
-
-void CanvasView::returnToHandIfIdle()
-{
-    const bool busy =
-        m_state.tool == Tool::select || m_state.hasSession() || m_editor.isInteracting() || m_state.hasDrag();
-    if (busy)
-        noteActivity();
-    else
-        setTool(Tool::select);
 }
 
 // ---- Frame and zoom -----------------------------------------------------------------------
 
-Rect CanvasView::shownBounds() const
-{
-    if (!m_shownBounds)
-        m_shownBounds = canvasBounds(session<CropSession>() ? displayModel() : m_editor.model());
-    return *m_shownBounds;
-}
-
 std::optional<Rect> CanvasView::opaqueCanvasRect() const
 {
-    const auto* background = std::get_if<ColorBackground>(&m_editor.model().background);
-    if (session<CropSession>() || !background || background->color.alpha < 1)
+    const auto* background = std::get_if<ColorBackground>(&m_canvas->editor().model().background);
+    if (m_canvas->session<CropSession>() || !background || background->color.alpha < 1)
         return std::nullopt;
-    return shownBounds();
-}
-
-DocumentModel CanvasView::displayModel() const
-{
-    const CropSession* crop = session<CropSession>();
-    return crop ? crop->shownModel(m_editor.model()) : m_editor.model();
-}
-
-double CanvasView::pixelsPerPoint(Point point) const
-{
-    const DocumentModel& model = m_editor.model();
-    if (const vorlix::Panel* panel = panelAt(model, point))
-        return std::max(panel->pixelsPerPoint, 0.0001) / panel->scale;
-    return Exporter::pixelsPerPoint(model, ExportOptions{});
+    return m_canvas->shownBounds();
 }
 
 void CanvasView::applyFrameForCanvas()
 {
     const ScrollGeometry& geometry = scrollGeometry();
     FrameRequest request;
-    request.canvasBounds = shownBounds();
+    request.canvasBounds = m_canvas->shownBounds();
     request.clipSize = clipSize();
     request.inWindow = isVisible();
     request.visibleRect = request.inWindow ? visibleRect() : Rect();
-    request.isInteracting = m_editor.isInteracting();
-    request.lastClipSize = m_state.lastClipSize;
+    request.isInteracting = m_canvas->editor().isInteracting();
+    request.lastClipSize = m_frameFit.lastClipSize;
     const QPoint clipOrigin = viewport()->mapTo(window(), QPoint());
     const Point origin{double(clipOrigin.x()), double(clipOrigin.y())};
-    if (m_state.lastClipOrigin && origin != *m_state.lastClipOrigin && request.inWindow) {
+    if (m_frameFit.lastClipOrigin && origin != *m_frameFit.lastClipOrigin && request.inWindow) {
         // What the view showed at its top-left before the resize, which already re-centred
         // the axes where the frame is smaller than the view.
         ScrollGeometry before = geometry;
-        before.viewportSize = {m_state.lastClipSize.width * geometry.magnification,
-                               m_state.lastClipSize.height * geometry.magnification};
-        request.placeShift = (origin - *m_state.lastClipOrigin) * (1 / geometry.magnification) +
+        before.viewportSize = {m_frameFit.lastClipSize.width * geometry.magnification,
+                               m_frameFit.lastClipSize.height * geometry.magnification};
+        request.placeShift = (origin - *m_frameFit.lastClipOrigin) * (1 / geometry.magnification) +
                              (before.visibleRect().origin - request.visibleRect.origin);
     }
-    m_state.lastClipOrigin = origin;
+    m_frameFit.lastClipOrigin = origin;
     request.currentBounds = Rect(geometry.boundsOrigin, geometry.frameSize);
-    request.didInitialScroll = m_state.didInitialScroll;
+    request.didInitialScroll = m_frameFit.didInitialScroll;
 
     const FramePlan plan = planFrame(request);
-    m_state.lastClipSize = plan.lastClipSize;
-    m_state.didInitialScroll = plan.didInitialScroll;
+    m_frameFit.lastClipSize = plan.lastClipSize;
+    m_frameFit.didInitialScroll = plan.didInitialScroll;
     if (plan.bounds)
         setFrame(plan.bounds->origin, plan.bounds->size);
     if (plan.scrollTo)
@@ -363,10 +208,12 @@ void CanvasView::applyFrameForCanvas()
 
 int CanvasView::updateFrameForCanvas()
 {
-    return refitFrame(
-        m_state.isUpdatingFrame, [this] { applyFrameForCanvas(); },
-        [this] { return clipSize() != m_state.lastClipSize; });
+    return vorlix::refitFrame(
+        m_frameFit.isUpdating, [this] { applyFrameForCanvas(); },
+        [this] { return clipSize() != m_frameFit.lastClipSize; });
 }
+
+void CanvasView::refitFrame() { updateFrameForCanvas(); }
 
 void CanvasView::clipSizeDidChange() { updateFrameForCanvas(); }
 
@@ -381,22 +228,284 @@ void CanvasView::showEvent(QShowEvent* event)
     updateFrameForCanvas();
 }
 
-double CanvasView::fitMagnification() const
-{
-    Rect content = shownBounds();
-    if (content.isEmpty())
-        content = Rect(0, 0, 100, 100).insetBy(-FrameRequest::emptyMargin, -FrameRequest::emptyMargin);
-    const QSize room = maximumViewportSize();
-    return ScrollGeometry::fitMagnification(content, {double(room.width()), double(room.height())});
-}
-
 void CanvasView::zoomToFit()
 {
-    const Rect content = shownBounds();
+    const Rect content = m_canvas->shownBounds();
     const Point centre = content.isEmpty() ? Point{50, 50} : content.center();
-    setMagnification(fitMagnification(), centre);
+    Rect fitted = content;
+    if (fitted.isEmpty())
+        fitted = Rect(0, 0, 100, 100).insetBy(-FrameRequest::emptyMargin, -FrameRequest::emptyMargin);
+    const QSize room = maximumViewportSize();
+    setMagnification(ScrollGeometry::fitMagnification(fitted, {double(room.width()), double(room.height())}), centre);
     centreOn(centre);
 }
+
+// ---- What the canvas asks for ---------------------------------------------------------------
+
+bool CanvasView::isShown() const { return isVisible(); }
+
+std::optional<Point> CanvasView::pointerPosition() const
+{
+    if (!window() || !isVisible())
+        return std::nullopt;
+    return toCanvas(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+QWidget* CanvasView::noticeWindow() const { return window(); }
+
+void CanvasView::redrawAll() { viewport()->update(); }
+
+void CanvasView::redraw(const Rect& area, int pixelMargin)
+{
+    viewport()->update(toViewport(area).adjusted(-pixelMargin, -pixelMargin, pixelMargin, pixelMargin));
+}
+
+void CanvasView::redrawCrop(const Rect& before, const Rect& after)
+{
+    viewport()->update(CropSession::changedArea(before, after, [this](const Rect& r) { return toViewport(r, 0); }));
+}
+
+void CanvasView::setCursor(const std::optional<QCursor>& cursor)
+{
+    if (cursor)
+        viewport()->setCursor(*cursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void CanvasView::refreshCursor()
+{
+    if (!isActiveWindow())
+        return;
+    const QPoint position = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(position))
+        viewport()->setCursor(m_canvas->cursorAt(toCanvas(position)));
+}
+
+void CanvasView::takeFocus(Qt::FocusReason reason) { setFocus(reason); }
+
+// ---- Typing a text session ------------------------------------------------------------------
+
+void CanvasView::openTextEditor(const QString& text, bool selectAll)
+{
+    if (m_textEditor) {
+        m_textEditor->hide();
+        m_textEditor->deleteLater();
+    }
+    m_textSessionArea = Rect::null();
+    auto* editor = new TextSessionEditor(viewport());
+    m_textEditor = editor;
+    editor->setPlainText(text); // also starts the widget's undo history afresh
+    connect(editor, &TextSessionEditor::commitRequested, this, [this] { m_canvas->commitTextEditing(); });
+    connect(editor, &QPlainTextEdit::textChanged, this, &CanvasView::textSessionChanged);
+    // Scrolling and zooming move the box on screen; the widget follows.
+    connect(this, &CanvasScrollView::viewChanged, editor, [this] { textSessionChanged(); });
+    textSessionChanged();
+    editor->show();
+    editor->setFocus();
+    if (selectAll)
+        editor->selectAll();
+}
+
+void CanvasView::textSessionChanged()
+{
+    if (!m_textEditor || !m_canvas->session<TextSession>())
+        return;
+    m_canvas->typedTextChanged(m_textEditor->text());
+    const TextSession& typing = *m_canvas->session<TextSession>();
+    const double m = magnification();
+    m_textEditor->applyStyle(typing.style(), m, typing.wraps());
+
+    const Rect box = typing.textBox();
+    const QPointF topLeft = toViewport(box.origin);
+    // One more line below: the widget's own line height may differ by a little from the
+    // renderer's, and a widget too low for its text would scroll it out of place.
+    const double spare = TextLayout::font(typing.style()).pointSizeF() * m;
+    m_textEditor->setGeometry(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())),
+                              int(std::ceil(box.width() * m)), int(std::ceil(box.height() * m + spare)));
+
+    // The text is drawn by the canvas: repaint what it covered and what it covers now.
+    const Rect bounds = typing.shape().bounds();
+    const Rect area = bounds.isNull() ? box : bounds.united(box);
+    const Rect dirty = m_textSessionArea.isNull() ? area : area.united(m_textSessionArea);
+    m_textSessionArea = area;
+    redraw(dirty, 3);
+}
+
+std::optional<QString> CanvasView::closeTextEditor()
+{
+    if (!m_textEditor)
+        return std::nullopt;
+    const QString text = m_textEditor->text();
+    // Deleted later: the widget may be inside its own key handling.
+    m_textEditor->hide();
+    m_textEditor->deleteLater();
+    m_textEditor = nullptr;
+    return text;
+}
+
+// ---- A recognition result ---------------------------------------------------------------------
+
+void CanvasView::textRegionChanged(const std::optional<Rect>& region)
+{
+    if (m_textPopover && region != m_textPopoverRegion)
+        closeTextPopover(); // a popover belongs to the region it shows
+}
+
+void CanvasView::showTextResult(const TextRecognition::Result& result, const Rect& region)
+{
+    if (!window()->isVisible())
+        return;
+    closeTextPopover();
+    auto* popover = new TextRegionPopover(result, this);
+    popover->onClosed = [this] {
+        m_textPopover = nullptr;
+        m_canvas->setTextRegion(std::nullopt);
+    };
+    m_textPopover = popover;
+    m_textPopoverRegion = region;
+    const QRect shown = toViewport(region);
+    popover->showBeside(QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size()));
+}
+
+QWidget* CanvasView::textPopover() const { return m_textPopover; }
+
+void CanvasView::closeTextPopover()
+{
+    if (QPointer<TextRegionPopover> popover = std::exchange(m_textPopover, nullptr)) {
+        popover->onClosed = nullptr;
+        popover->close();
+    }
+}
+
+// ---- The pointer, the wheel and keys ----------------------------------------------------------
+
+void CanvasView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        CanvasScrollView::mousePressEvent(event);
+        return;
+    }
+    PointerInput& input = *m_pointer;
+    input.pressed = true;
+    input.position = event->position();
+    input.modifiers = event->modifiers();
+    const int clickCount = input.clicks.press(event->position(), event->timestamp());
+    m_canvas->press(toCanvas(event->position()), event->modifiers(), clickCount);
+}
+
+// Qt hands the second press of a double click over as a double-click event instead, and
+// the scroll area drops it; the canvas counts clicks itself, so it is a press like any other.
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event)
+{
+    PointerInput& input = *m_pointer;
+    if (!input.pressed || !(event->buttons() & Qt::LeftButton)) {
+        CanvasScrollView::mouseMoveEvent(event);
+        return;
+    }
+    input.position = event->position();
+    input.modifiers = event->modifiers();
+    const bool moved = m_canvas->drag(toCanvas(event->position()), event->modifiers());
+    if (moved && !viewport()->rect().contains(event->position().toPoint()))
+        input.autoscroll.start();
+    else if (moved)
+        input.autoscroll.stop();
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event)
+{
+    PointerInput& input = *m_pointer;
+    if (event->button() != Qt::LeftButton || !input.pressed) {
+        CanvasScrollView::mouseReleaseEvent(event);
+        return;
+    }
+    input.pressed = false;
+    input.autoscroll.stop();
+    m_canvas->release();
+}
+
+void CanvasView::autoscroll()
+{
+    PointerInput& input = *m_pointer;
+    const QRect area = viewport()->rect();
+    const QPointF p = input.position;
+    const auto overshoot = [](double v, double low, double high) {
+        const double past = v < low ? v - low : v > high ? v - high : 0;
+        return std::clamp(past, -autoscrollMaximumStep, autoscrollMaximumStep);
+    };
+    const double dx = overshoot(p.x(), area.left(), area.right());
+    const double dy = overshoot(p.y(), area.top(), area.bottom());
+    if ((dx == 0 && dy == 0) || !input.pressed || !m_canvas->isDragging()) {
+        input.autoscroll.stop();
+        return;
+    }
+    const Point before = scrollGeometry().scrollPosition;
+    scrollVisibleOriginTo(visibleRect().origin + Point{dx, dy} * (1 / magnification()));
+    if (scrollGeometry().scrollPosition == before)
+        return; // at the frame's edge: nothing new comes into view
+    m_canvas->drag(toCanvas(p), input.modifiers);
+}
+
+bool CanvasView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (move->buttons() == Qt::NoButton)
+            m_canvas->hover(toCanvas(move->position()));
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton && m_canvas->requestColorMenu(press->globalPosition().toPoint()))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return CanvasScrollView::viewportEvent(event);
+}
+
+void CanvasView::wheelEvent(QWheelEvent* event)
+{
+    m_canvas->noteActivity();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    if (alt && !ctrl) {
+        tellMenuBarAltWasAModifier();
+        // The size of the movement only gives the direction: one step per event.
+        const WheelDelta delta = verticalDelta(*event, true);
+        m_canvas->turnWheel(delta.precise ? delta.value / 6 : delta.value);
+        event->accept();
+        return;
+    }
+    if (ctrl) {
+        event->accept();
+        const WheelDelta delta = verticalDelta(*event, alt);
+        const double d = delta.precise ? delta.value / 100 : delta.value / 10;
+        if (d == 0)
+            return;
+        // At most 1.25 squared (or its inverse) per event, however fast the wheel turns.
+        const double factor = std::pow(1.25, std::clamp(d, -2.0, 2.0));
+        setMagnification(magnification() * factor, toCanvas(event->position()));
+        return;
+    }
+    CanvasScrollView::wheelEvent(event);
+}
+
+void CanvasView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_canvas->key(keyPosition(*event), event->text(), event->modifiers()))
+        event->accept();
+    else
+        CanvasScrollView::keyPressEvent(event);
+}
+
+bool CanvasView::focusNextPrevChild(bool) { return false; }
 
 // ---- Drawing ------------------------------------------------------------------------------
 
@@ -404,24 +513,27 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
 {
     const double m = magnification();
     const CanvasOverlays::Colors colors = CanvasOverlays::Colors::from(palette());
-    const DocumentModel& model = m_editor.model();
-    const CropSession* crop = session<CropSession>();
+    const Canvas& canvas = *m_canvas;
+    const CanvasState& state = canvas.state();
+    const DocumentModel& model = canvas.editor().model();
+    const CropSession* crop = canvas.session<CropSession>();
     std::optional<DocumentModel> cropped;
     if (crop)
         cropped = crop->shownModel(model);
     const DocumentModel& shown = cropped ? *cropped : model;
 
-    CanvasOverlays::drawWorkArea(painter, shown, shownBounds(), dirty, m, colors);
+    CanvasOverlays::drawWorkArea(painter, shown, canvas.shownBounds(), dirty, m, colors);
 
     Renderer::Options options;
-    if (const TextSession* typing = session<TextSession>(); typing && typing->annotationID())
+    if (const TextSession* typing = canvas.session<TextSession>(); typing && typing->annotationID())
         options.hiddenAnnotationIDs.insert(*typing->annotationID());
     options.displayPixelsPerPoint = m * viewport()->devicePixelRatioF();
     options.cache = &m_renderCache;
     // A crop being dragged, or a scroll, leaves every shape as it is.
-    options.reusesShapePictures = m_editor.isInteracting() || (crop && crop->isDragging()) || m_scrollSettle.isActive();
+    options.reusesShapePictures =
+        canvas.editor().isInteracting() || (crop && crop->isDragging()) || m_scrollSettle.isActive();
     options.visibleRect = dirty;
-    Renderer::draw(shown, m_images, painter, options);
+    Renderer::draw(shown, canvas.images(), painter, options);
 
     // The session's layer over the document; the crop overlay alone goes over a crop.
     const bool marksShown = std::visit(Overloaded{
@@ -435,22 +547,22 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
                                            },
                                            [](const OneOf<NoSession, CutOutSession> auto&) { return true; },
                                        },
-                                       m_state.session);
+                                       state.session);
     if (!marksShown)
         return;
-    CanvasOverlays::drawSelection(painter, model, m_state.selection, session<TextSession>() != nullptr, m, colors);
-    drawMeasurement(painter);
-    drawAutoRuler(painter);
-    CanvasOverlays::drawPanelSelection(painter, model, m_state.guides, m_state.selectedPanel, m, colors);
-    if (m_state.textRegion)
-        CanvasOverlays::drawRegion(painter, *m_state.textRegion, true, m, colors);
+    CanvasOverlays::drawSelection(painter, model, state.selection, canvas.session<TextSession>() != nullptr, m, colors);
+    drawMeasurement(painter, canvas, visibleRect(), m);
+    drawAutoRuler(painter, canvas, m);
+    CanvasOverlays::drawPanelSelection(painter, model, state.guides, state.selectedPanel, m, colors);
+    if (state.textRegion)
+        CanvasOverlays::drawRegion(painter, *state.textRegion, true, m, colors);
     // The cut-out veils every mark but the gesture's.
-    if (const CutOutSession* cutOut = session<CutOutSession>()) {
+    if (const CutOutSession* cutOut = canvas.session<CutOutSession>()) {
         const ScrollGeometry& geometry = scrollGeometry();
         const Rect everything = Rect(geometry.boundsOrigin, geometry.frameSize).united(visibleRect());
         cutOut->draw(painter, dirty, everything, m, colors, palette().color(QPalette::Window));
     }
-    CanvasOverlays::drawGesture(painter, model, m_state.drag, m, colors);
+    CanvasOverlays::drawGesture(painter, model, state.drag, m, colors);
 }
 
 } // namespace vorlix

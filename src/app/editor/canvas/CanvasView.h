@@ -1,14 +1,8 @@
 #pragma once
-// The editing surface of one editor window: shows one document, scrolled and magnified,
-// and keeps the canvas's own state (tool, selection, marks, the session and the gesture
-// under way). The document is reached through its editor and its images only; every
-// change of it goes through the editor, and every change the editor reports is taken in
-// here (the selection pruned, the frame refit, the view redrawn, onStateChange called).
-//
-// Input goes first to the running session (sessions/: crop, cut-out, in-place text), which
-// owns its state and the code of its work; else the current tool's gesture takes a press
-// (CanvasPointer.cpp), and the gesture under way (`Drag`) takes the drags and the release
-// (CanvasGestures.cpp).
+// The widget that shows a canvas (Canvas: what the editing surface does) scrolled and
+// magnified: it turns the pointer, keys, wheel and drops into the canvas's input in canvas
+// points, draws the document and the canvas's marks, keeps the frame fitted, and hosts the
+// widgets the canvas asks for (the typing of a text session, a recognition result).
 //
 // Drawing: the document through the shared renderer, limited to what is exposed and at
 // the device's pixel density times the magnification, with a render cache of its own;
@@ -16,41 +10,30 @@
 //
 // Canvas points, y downwards; the scroll view's geometry maps them to the viewport.
 
+#include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasScrollView.h"
-#include "app/editor/canvas/CanvasState.h"
-#include "app/editor/canvas/MeasurementLabels.h"
 #include "app/editor/canvas/TextSessionEditor.h"
-#include "app/support/Settings.h"
-#include "core/imaging/PixelSampler.h"
-#include "core/model/DocumentEditor.h"
-#include "core/render/ImageProviding.h"
 #include "core/render/RenderCache.h"
-#include "core/shapes/CanvasShape.h"
 
-#include <QCoroTask>
-#include <QCursor>
 #include <QPointer>
 #include <QTimer>
 
 #include <chrono>
-
-#include <functional>
 #include <memory>
-#include <optional>
-#include <set>
-
-class QMimeData;
 
 namespace vorlix {
 
-class ProjectDocument;
 class TextRegionPopover;
-struct AnnotationClipboard;
-namespace TextRecognition {
-struct Result;
-}
 
-class CanvasView : public CanvasScrollView {
+// The bookkeeping of a view's frame refit.
+struct CanvasFrameFit {
+    bool isUpdating = false;
+    Size lastClipSize;
+    std::optional<Point> lastClipOrigin; // the viewport's top-left in its window, pixels
+    bool didInitialScroll = false;
+};
+
+class CanvasView : public CanvasScrollView, private CanvasHost {
     Q_OBJECT
 
 public:
@@ -58,100 +41,23 @@ public:
     CanvasView(DocumentEditor& editor, const ImageProviding& images, Settings& settings, QWidget* parent = nullptr);
     ~CanvasView() override;
 
-    DocumentEditor& editor() const { return m_editor; }
-    const ImageProviding& images() const { return m_images; }
-    const CanvasState& state() const { return m_state; }
-    // The running session of type S, if that is the one that runs.
-    template <class S>
-    const S* session() const
-    {
-        return std::get_if<S>(&m_state.session);
-    }
+    // What the canvas does; every edit of the document and the canvas state goes through it.
+    Canvas& canvas() const { return *m_canvas; }
+    // The editing widget while a text session runs.
+    TextSessionEditor* textEditor() const { return m_textEditor; }
+    // The popover showing the last recognition result, while it is open.
+    QWidget* textPopover() const;
+    // Image files, or image data without a file, from anywhere but this window, when the
+    // canvas has a document. `source` is the drag's source object (none from another program).
+    bool canAcceptImages(const QMimeData& data, const QObject* source) const;
 
-    // Called whenever something the window, toolbar or property bar shows may have changed.
-    std::function<void()> onStateChange;
-    // Told the colour under the pointer when it changes; nothing where nothing is drawn.
-    std::function<void(std::optional<RGBAColor>)> onHoverColor;
-    // Opens the colour menu at a screen position showing the current colour; `choose`
-    // takes the colour picked (and may be called after the canvas is gone).
-    std::function<void(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose)>
-        onColorMenuRequest;
-
-    // The kinds the inspectors offer controls for and the values they show.
-    struct StyleContext {
-        std::set<AnnotationKind> kinds;
-        Style style;
-        bool operator==(const StyleContext&) const = default;
-    };
-    // The text being typed, else the selected annotations, else the current tool's kind;
-    // nothing when none of them has a style.
-    std::optional<StyleContext> styleContext() const;
-    // The one way the canvas changes a style: the context's kinds' default styles, and the
-    // typed text or the selected annotations. A continuous change (a slider held, the wheel
-    // turning) stays open until a final call, which makes the whole gesture one undo step;
-    // only final calls store the default styles in the settings.
-    void changeStyle(const QString& actionName, bool continuous, const std::function<void(Style&)>& mutate);
-    // The context's kinds, and the typed text or selected annotations, back to the kinds'
-    // own default styles.
-    void resetStyleToDefaults();
-    // The stamp of the selected stamps (one step "Cambia timbro"), else the next stamp placed.
-    void chooseStamp(const QString& stamp);
-    QString displayedStamp() const;
-    // Applies the context kind's saved style at `index` (from 0); false when there is none
-    // or the context has not exactly one kind.
-    bool applyStylePreset(std::int64_t index);
-    bool isWheelTimerActive() const { return m_wheelTimer.isActive(); }
-    // Ends a continuous change (wheel, slider, caption) still holding the editor's
-    // interaction as its own undo step, so that the edit that comes next neither reuses
-    // nor drops it. An interaction left open without a gesture is ended too.
-    void endContinuousChange();
-
-    // The cursor that says what a click at the canvas point would do.
-    QCursor cursorAt(Point canvasPoint);
-    // Sets the cursor for where the pointer is now, when it is over the canvas.
-    void refreshCursor();
-
-    Tool tool() const { return m_state.tool; }
-    // Runs the tool change, also when the tool is the current one.
-    void setTool(Tool tool);
-    void setSelection(std::set<QUuid> selection);
-    void setSelectedPanel(std::optional<QUuid> panelID);
-    void setGuides(std::vector<Guide> guides);
-    void setMeasurement(std::optional<Measurement> measurement);
-    void setTextRegion(std::optional<Rect> region);
-    void setDrag(Drag drag);
-
-    // The default style of a tool's kind: the one kept for it, else the kind's own.
-    Style style(AnnotationKind kind) const;
-    // The number tool's style, for numbering panels.
-    Style numberStyle() const { return style(AnnotationKind::number); }
-    // Adds a drawn or typed shape as one undo step under a new id and selects just it.
-    QUuid place(const CanvasShape& shape, const QString& actionName);
-    // One undo step "Cambia numero di partenza".
-    void setNumberingStart(std::int64_t start);
-
-    // The document as drawn, hit and framed: with a running crop, its preview panel in place.
-    DocumentModel displayModel() const;
-    // Image pixels per canvas point at a canvas point: the panel's there, else the export's.
-    double pixelsPerPoint(Point point) const;
-
-    // Sizes and places the canvas frame in the scroll view for the clip size now.
-    void applyFrameForCanvas();
-    // The refit: applyFrameForCanvas, again while the clip size moves, at most three
-    // passes; nothing while a refit runs. The number of passes made.
+    const CanvasFrameFit& frameFit() const { return m_frameFit; }
+    // The refit: the frame sized and placed for the clip size now, again while the clip
+    // size moves, at most three passes; nothing while a refit runs. The number of passes made.
     int updateFrameForCanvas();
-
-    // The magnification that fits the whole content into the viewport without scroll
-    // bars, in 0.05 ... 8; it enlarges a small document.
-    double fitMagnification() const;
-    // Sets the fitting magnification and centres the content.
+    // Sets the magnification that fits the whole content into the viewport without scroll
+    // bars (in 0.05 ... 8; it enlarges a small document) and centres the content.
     void zoomToFit();
-
-    // Restarts the idle time after a user action.
-    void noteActivity();
-    // The idle timer's action: back to select unless something is under way.
-    void returnToHandIfIdle();
-    bool isIdleTimerActive() const { return m_idleTimer.isActive(); }
 
     // The caches the canvas draws with.
     const Renderer::RenderCache& renderCache() const { return m_renderCache; }
@@ -161,6 +67,10 @@ public:
     // The window closes: no timer fires and no notification arrives after this.
     void tearDown();
 
+    // The scroll view's, which the canvas asks for too.
+    double magnification() const override { return CanvasScrollView::magnification(); }
+    Rect visibleRect() const override { return CanvasScrollView::visibleRect(); }
+
 protected:
     void paintCanvas(QPainter& painter, const Rect& dirty) override;
     void clipSizeDidChange() override;
@@ -169,246 +79,59 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-
-    // The left button edits the document; what each press grabs is decided in
-    // CanvasPointer.cpp.
+    // The left button edits the document.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // Tab copies the hovered colour instead of moving the focus (CanvasKeyboard.cpp).
+    // Tab copies the hovered colour instead of moving the focus.
     bool focusNextPrevChild(bool next) override;
-
-public:
-    // ---- In-place text (CanvasSessions.cpp) ----
-    // Opens a session for a new text (kind text, no tail) or callout (kind callout, `tail`
-    // its tip) whose first line is centred vertically on `at` and begins at its x.
-    void beginNewText(Point at, AnnotationKind kind, std::optional<Point> tail);
-    // Opens a session on an existing text or callout, all its text selected; nothing when
-    // there is no such annotation.
-    void beginEditingText(const QUuid& id);
-    // Ends in-place text editing, keeping what was typed, as one undo step at most;
-    // before the document is saved, copied or closed.
-    void commitTextEditing();
-    // The editing widget while a session runs.
-    TextSessionEditor* textEditor() const { return m_textEditor; }
-
-    // ---- Panels and document settings (CanvasPanels.cpp) ----
-    // The panel rotate and flip act on: the selected one, else the first.
-    std::optional<QUuid> targetPanelID() const;
-    std::optional<vorlix::Panel> selectedPanelModel() const; // QFrame has a Panel too
-    // One step "Rimuovi pannello"; the last panel of a document is never removed (a beep).
-    void removeSelectedPanel(const QUuid& id);
-    // Nothing is selected, no session runs and the tool is select: the property bar
-    // shows the document's settings.
-    bool showsDocumentSettings() const;
-    void showDocumentSettings();
-    // A change of the whole document. A continuous one (a slider moving) changes the
-    // document without an undo step until the non-continuous change that ends it, which
-    // makes the whole gesture one step named `actionName`.
-    void changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change);
-
-    // ---- Image drops (CanvasImageDrop.cpp) ----
-    // The document that takes dropped pictures; none refuses every drop.
-    void setDocument(ProjectDocument* document);
-    // Image files, or image data without a file, from anywhere but this window.
-    // `source` is the drag's source object (none from another program).
-    bool canAcceptImages(const QMimeData& data, const QObject* source) const;
-    // Adds each dropped image file as a panel of its own, or the dropped image data as a
-    // PNG panel. False, with a beep, when nothing could be added.
-    bool performDrop(const QMimeData& data);
-
-    // ---- Keys and the Edit menu (CanvasKeyboard.cpp, CanvasClipboard.cpp) ----
-    // The selected annotations removed as one step, else the selected panel.
-    void deleteSelection();
-    // Every annotation, the panels' and the document's own; never a panel.
-    void selectAll();
-    // The selected annotations, else the selected panel, moved by `offset` canvas points
-    // as one step.
-    void nudge(Point offset);
-    // Annotations travel on the clipboard under a type of ours, which only we read back,
-    // beside their picture for other programs.
-    static QString annotationsPasteboardType();
-    // With nothing selected Copy takes the whole annotated picture.
-    void copy();
-    void cut();
-    // Our own annotations cascading by 12 points per repeated paste, else a picture as a
-    // new panel; a beep when the clipboard holds neither. What another program holds
-    // arrives later, while the window goes on answering.
-    void paste();
-    enum class EditAction { cut, copy, paste, deleteSelection, selectAll };
-    // Whether the Edit menu offers the action now.
-    bool validateMenuItem(EditAction action) const;
-
-    // Copies the hovered colour's hex text and tells so; a beep when no colour is hovered.
-    void copyHoveredColor();
-    // Ends the pointer gesture under way, with its editor interaction, its guides and its
-    // preview, as if it had not begun; an open continuous change is dropped with it. False
-    // when no gesture runs.
-    bool cancelGesture();
-
-    // ---- Text recognition of a region (CanvasTextRecognition.cpp) ----
-    // Reads the text and codes of the OCR region on a worker thread: the text goes to the
-    // clipboard, and a popover under the region shows the result while the region is
-    // still the one read. A region under 4 x 4 points, or one that renders nothing, is
-    // dropped at once.
-    void recognizeText();
-    // The popover showing the last result, while it is open.
-    QWidget* textPopover() const;
-
-    // ---- Cut-out session (CanvasSessions.cpp) ----
-    // Starts a session over a canvas rectangle at least 4 x 4 points that renders; a beep
-    // when nothing of it remains.
-    void beginCutOut(const Rect& rect);
-    // Takes the last seed back; a beep when there is none.
-    void removeLastCutOutHole();
-    // Ends the session; nothing is placed.
-    void cancelCutOut();
-    // Clamped to 0 ... 1, kept for the next sessions too.
-    void setCutOutSensitivity(double value);
-    struct CutOutPNG {
-        QByteArray data;
-        QString fileName; // without extension
-    };
-    // The current result as PNG; nothing without a session or a result.
-    std::optional<CutOutPNG> cutOutPNG() const;
-    // Puts the result on the clipboard; false, with a beep, when there is none.
-    bool copyCutOut();
-    // Adds the result as a new selected panel in one step "Scontorna" and ends the session.
-    void placeCutOut();
-
-    // ---- Crop session (CanvasSessions.cpp) ----
-    // Opens a session on the panel under the pointer, else the first; none without panels.
-    void beginCrop();
-    // Ends the session as one undo step "Ritaglia" and goes back to select.
-    void applyCrop();
-    // Ends the session leaving the document as it was, and goes back to select.
-    void cancelCrop();
-    // Remembered for later sessions; a running session's rectangle is fitted to it.
-    void setCropAspect(CropAspect aspect);
-    // The running session's rectangle, in its panel's image pixels.
-    void setCropRect(const Rect& rect);
-
-    // ---- Measurement (CanvasMeasurement.cpp) ----
-    // The lines pinning would insert; none unless the tool is the ruler.
-    std::vector<Segment> measureSegments() const;
-    // Inserts the measurement (or the automatic ruler) as labelled lines in one step
-    // "Fissa la misura" and selects them; a beep when there is nothing to pin.
-    void pinMeasure();
-
-protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void writeSelectionToPasteboard();
-    static QCoro::Task<void> pasteClipboard(QPointer<CanvasView> canvas);
-    void pasteAnnotations(const AnnotationClipboard& clipboard);
-
-    // ---- Sessions (CanvasSessions.cpp)
-    // Replaces the running session (ending none of its work) and redraws.
-    void setSession(Session session);
-    // The running session of type S, to change it in place.
-    template <class S>
-    S* runningSession()
-    {
-        return std::get_if<S>(&m_state.session);
-    }
-    // A press, drag and release while a session runs; false when the session leaves it
-    // to the tool (no session, or a cut-out press outside its region).
-    bool sessionPress(Point point, int clickCount);
-    bool sessionDrag(Point point, bool constrained);
-    bool sessionRelease();
-    void startTextSession(TextSession session);
-    // The text typed changed, or the style or the view: the widget follows and what the
+    // ---- CanvasHost
+    bool isShown() const override;
+    std::optional<Point> pointerPosition() const override;
+    QWidget* noticeWindow() const override;
+    void redrawAll() override;
+    void redraw(const Rect& area, int pixelMargin) override;
+    void redrawCrop(const Rect& before, const Rect& after) override;
+    void setCursor(const std::optional<QCursor>& cursor) override;
+    void refreshCursor() override;
+    void takeFocus(Qt::FocusReason reason) override;
+    void refitFrame() override;
+    void openTextEditor(const QString& text, bool selectAll) override;
+    // The typed text, the style or the view changed: the widget follows and what the
     // text covers is repainted.
-    void textDidChange();
-    void placeTextEditor();
-    void addCutOutHole(Point point, bool everywhere);
-    // Keeps a running crop on its panel as the document changes under it (an undo or
-    // redo): the preview shows the panel as it now is, and a removed panel ends the crop.
-    void followCropPanel();
-    void dragCrop(CropSession& crop, Point point, bool constrained);
+    void textSessionChanged() override;
+    std::optional<QString> closeTextEditor() override;
+    void textRegionChanged(const std::optional<Rect>& region) override;
+    void showTextResult(const TextRecognition::Result& result, const Rect& region) override;
 
-    struct PointerInput;
-    struct PointerInputDeleter {
-        void operator()(PointerInput* input) const;
-    };
-    PointerInput& pointerInput();
-    void mouseDown(Point point, Qt::KeyboardModifiers modifiers, int clickCount);
-    // What a press with the current tool does where no session takes it: a tool that grabs
-    // objects grabs a handle, an annotation or a panel first; else its gesture starts.
-    void pressWithTool(Point point, bool shift, int clickCount);
-    bool grabHandle(Point point);
-    bool grabAnnotation(Point point, bool shift, int clickCount);
-    bool grabPanel(Point point, bool shift);
-    void startToolGesture(Point point);
-    // A drag event, which the running session or else the gesture under way takes;
-    // whether the gesture moved on (and autoscrolls).
-    bool mouseDragged(Point point, Qt::KeyboardModifiers modifiers);
-    void mouseUp();
-    // One overload per gesture (CanvasGestures.cpp): a drag step, and what the release
-    // commits. A new gesture compiles once both, and the cancel and the drawing of its
-    // preview, say what it does.
-    struct GestureStep;
-    struct GestureEnd;
-    void beginGesture();
+    // Sizes and places the canvas frame in the scroll view for the clip size now.
+    void applyFrameForCanvas();
+    // Scrolls while a drag holds the pointer beyond the viewport.
     void autoscroll();
-    void alignHighlighterToText(const QUuid& id);
-    // Repaints what a change of the document touched: during a gesture only the old and
-    // new places of what moved, with their handles.
-    void repaintChange(const DocumentChange& change, const std::optional<Rect>& boundsBefore);
-
-    void modelDidChange(const DocumentChange& change);
-    void toolStylesDidReset();
-    // Applies a change of the document as a step of its own, or as part of the continuous
-    // change of `subject` (opened by the first continuous call, ended by the final one).
-    void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
-                     const DocumentEditor::Mutation& change);
-    // The wheel stopped turning: the styles it changed are stored, and its change ends.
-    void wheelDidStop();
-    void adjustStyleWithWheel(const QWheelEvent& event);
-    // The pointer moved with no button held, to a viewport position.
-    void pointerHovered(QPointF position);
-    // False when the click is left to the base class.
-    bool requestColorMenu(QPoint globalPosition);
-    // The cursor of an edit gesture at a canvas point: a selected annotation's handle, or
-    // a corner of the selected panel with the select tool.
-    std::optional<QCursor> editCursorAt(Point point);
-    void stateChanged();
-    void showTextResult(const TextRecognition::Result& result, const Rect& region);
-    void popoverDidClose();
     void closeTextPopover();
-    void drawMeasurement(QPainter& painter) const;
-    void drawAutoRuler(QPainter& painter) const;
-    // The canvas bounds of the shown document, kept until the model or the crop session changes.
-    Rect shownBounds() const;
 
-    DocumentEditor& m_editor;
-    const ImageProviding& m_images;
-    Settings& m_settings;
-    CanvasState m_state;
-    mutable std::optional<Rect> m_shownBounds;
-    PixelSampler m_sampler;
+    // The left button's state between its events.
+    struct PointerInput;
+
+    std::unique_ptr<Canvas> m_canvas;
     Renderer::RenderCache m_renderCache;
-    QTimer m_idleTimer;
-    QTimer m_wheelTimer;
     // Runs from a scroll until the view has been still for scrollSettleTime.
     QTimer m_scrollSettle;
-    std::unique_ptr<PointerInput, PointerInputDeleter> m_pointer;
-    Subscription m_editorSubscription;
-    QMetaObject::Connection m_notificationConnection;
+    std::unique_ptr<PointerInput> m_pointer;
+    CanvasFrameFit m_frameFit;
     QPointer<TextSessionEditor> m_textEditor;
     // What the session's text covered when last drawn, to repaint only that.
     Rect m_textSessionArea = Rect::null();
-    QPointer<ProjectDocument> m_document;
     QPointer<TextRegionPopover> m_textPopover;
     // The region the open popover shows.
     Rect m_textPopoverRegion;
-    // The window closed: late results are not shown.
-    bool m_isTornDown = false;
 };
 
 } // namespace vorlix

@@ -40,7 +40,7 @@ void PropertyBar::buildCropRows()
     popup->setFont(systemFont(11));
     for (const CropAspect aspect : aspects)
         popup->addItem(title(aspect));
-    const CropAspect current = m_canvas ? m_canvas->state().cropAspect : CropAspect::free;
+    const CropAspect current = m_canvas ? m_canvas->canvas().state().cropAspect : CropAspect::free;
     const auto found = std::find(aspects.begin(), aspects.end(), current);
     popup->setCurrentIndex(found == aspects.end() ? 0 : int(found - aspects.begin()));
     popup->setToolTip(QStringLiteral("Proporzioni del ritaglio"));
@@ -59,7 +59,7 @@ void PropertyBar::buildCropRows()
 void PropertyBar::refreshCropSize()
 {
     const CanvasView* canvas = m_canvas;
-    const CropSession* crop = canvas ? canvas->session<CropSession>() : nullptr;
+    const CropSession* crop = canvas ? canvas->canvas().session<CropSession>() : nullptr;
     if (!crop || !m_cropSizeLabel)
         return;
     const Size size = crop->rect().size;
@@ -71,28 +71,28 @@ void PropertyBar::refreshCropSize()
 void PropertyBar::cropAspectChanged(int index)
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->setCropAspect(aspects[std::size_t(std::clamp(index, 0, int(aspects.size()) - 1))]);
+        canvas->canvas().setCropAspect(aspects[std::size_t(std::clamp(index, 0, int(aspects.size()) - 1))]);
 }
 
 void PropertyBar::resetCrop()
 {
     CanvasView* canvas = m_canvas;
-    const CropSession* crop = canvas ? canvas->session<CropSession>() : nullptr;
+    const CropSession* crop = canvas ? canvas->canvas().session<CropSession>() : nullptr;
     if (!crop)
         return;
-    canvas->setCropRect(Rect{{0, 0}, crop->preview().pixelSize});
+    canvas->canvas().setCropRect(Rect{{0, 0}, crop->preview().pixelSize});
 }
 
 void PropertyBar::cancelCrop()
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->cancelCrop();
+        canvas->canvas().cancelCrop();
 }
 
 void PropertyBar::applyCrop()
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->applyCrop();
+        canvas->canvas().applyCrop();
 }
 
 } // namespace vorlix

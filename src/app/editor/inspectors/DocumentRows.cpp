@@ -1,3 +1,4 @@
+#include "app/editor/inspectors/EditorControlsOwner.h"
 #include "app/editor/inspectors/PropertyBar.h"
 
 #include "app/editor/inspectors/ClosureControls.h"
@@ -87,7 +88,7 @@ void PropertyBar::buildDocumentRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !swatchRow)
             return;
-        const RGBAColor shown = backgroundColor(canvas->editor().model().background);
+        const RGBAColor shown = backgroundColor(canvas->canvas().editor().model().background);
         for (SwatchButton* swatch : swatchRow->findChildren<SwatchButton*>())
             swatch->setSelected(swatch->color() == shown);
     });
@@ -98,8 +99,8 @@ void PropertyBar::buildDocumentRows()
     QPushButton* arrange = textButton(QStringLiteral("Riordina"),
                                       QStringLiteral("Rimette in fila tutti i pannelli, anche quelli spostati a mano"));
     connect(arrange, &QPushButton::clicked, this, [this] {
-        if (onCommand)
-            onCommand(EditorCommand::arrangePanels);
+        if (m_owner)
+            m_owner->runCommand(EditorCommand::arrangePanels);
     });
     addRow({layoutControl(), modelSlider(spacing), arrange, separator(20), numberButton()});
 }
@@ -109,15 +110,15 @@ QWidget* PropertyBar::modelSlider(const DocumentSliderRow& row)
     const QString title = QString::fromUtf16(row.title);
     auto* slider = new ClosureSlider(row.minimum, row.maximum, [this, row](double value, bool continuous) {
         if (CanvasView* canvas = m_canvas)
-            canvas->changeDocument(QString::fromUtf16(row.actionName), continuous,
-                                   [row, value](DocumentModel& doc) { row.set(doc, value); });
+            canvas->canvas().changeDocument(QString::fromUtf16(row.actionName), continuous,
+                                            [row, value](DocumentModel& doc) { row.set(doc, value); });
     });
     slider->setToolTip(title);
     QLabel* value = valueLabel(26);
     slider->setValueLabel(value);
     addModelRefresher([this, slider = QPointer<ClosureSlider>(slider), row] {
         if (CanvasView* canvas = m_canvas; canvas && slider)
-            slider->showValue(row.get(canvas->editor().model()));
+            slider->showValue(row.get(canvas->canvas().editor().model()));
     });
     return group({label(title), slider, value});
 }
@@ -129,7 +130,7 @@ ClosureCheckbox* PropertyBar::modelToggle(const DocumentSwitchRow& row)
     });
     addModelRefresher([this, box = QPointer<ClosureCheckbox>(box), row] {
         if (CanvasView* canvas = m_canvas; canvas && box)
-            box->setChecked(row.get(canvas->editor().model()));
+            box->setChecked(row.get(canvas->canvas().editor().model()));
     });
     return box;
 }
@@ -147,7 +148,7 @@ QWidget* PropertyBar::layoutControl()
         CanvasView* canvas = m_canvas;
         if (!canvas || !control)
             return;
-        const PanelLayout::Mode mode = canvas->editor().model().layout.mode;
+        const PanelLayout::Mode mode = canvas->canvas().editor().model().layout.mode;
         const auto found = std::find(layoutModes.begin(), layoutModes.end(), mode);
         control->setSelectedSegment(found == layoutModes.end() ? 0 : int(found - layoutModes.begin()));
     });
@@ -169,18 +170,18 @@ QWidget* PropertyBar::numberButton()
         QStringLiteral("Numera i passaggi"),
         QStringLiteral("Mette un numero su ogni pannello: si sposta e si modifica come quelli dello strumento Numeri"));
     connect(number, &QPushButton::clicked, this, [this] {
-        if (onCommand)
-            onCommand(EditorCommand::numberPanels);
+        if (m_owner)
+            m_owner->runCommand(EditorCommand::numberPanels);
     });
     QPushButton* remove = textButton(
         QStringLiteral("Togli"), QStringLiteral("Toglie la numerazione dei passaggi (tutti i numeri del documento)"));
     connect(remove, &QPushButton::clicked, this, [this] {
-        if (onCommand)
-            onCommand(EditorCommand::removePanelNumbers);
+        if (m_owner)
+            m_owner->runCommand(EditorCommand::removePanelNumbers);
     });
     addModelRefresher([this, remove = QPointer<QPushButton>(remove)] {
         if (CanvasView* canvas = m_canvas; canvas && remove)
-            remove->setEnabled(hasNumbers(canvas->editor().model()));
+            remove->setEnabled(hasNumbers(canvas->canvas().editor().model()));
     });
     return group({number, remove}, 4);
 }

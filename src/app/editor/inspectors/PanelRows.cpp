@@ -1,3 +1,4 @@
+#include "app/editor/inspectors/EditorControlsOwner.h"
 #include "app/editor/inspectors/PropertyBar.h"
 
 #include "app/editor/inspectors/ClosureControls.h"
@@ -56,10 +57,10 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !title)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         if (!panel)
             return;
-        const DocumentModel& model = canvas->editor().model();
+        const DocumentModel& model = canvas->canvas().editor().model();
         if (const std::optional<std::size_t> index = panelIndex(model, panel->id))
             title->setText(QStringLiteral("Pannello %1 di %2").arg(*index + 1).arg(model.panels.size()));
     });
@@ -76,7 +77,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !caption)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         if (caption->hasFocus()) {
             // What is being typed is not overwritten, unless it was for another panel:
             // that one keeps it, and the field shows the selected one's.
@@ -92,7 +93,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !cursorSeparator)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         cursorSeparator->setHidden(!panel || !panel->cursor);
     });
 
@@ -108,7 +109,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !restore)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         restore->setEnabled(panel && !panel->removedStrips.empty());
     });
     QPushButton* remove = textButton(QStringLiteral("Rimuovi"));
@@ -116,7 +117,7 @@ void PropertyBar::buildPanelRows()
     addModelRefresher([this, remove = QPointer<QPushButton>(remove)] {
         CanvasView* canvas = m_canvas;
         if (canvas && remove)
-            remove->setEnabled(canvas->editor().model().panels.size() > 1);
+            remove->setEnabled(canvas->canvas().editor().model().panels.size() > 1);
     });
 
     std::vector<QWidget*> actions;
@@ -137,7 +138,7 @@ ClosureCheckbox* PropertyBar::cursorOption(const CursorOptionRow& row)
         CanvasView* canvas = m_canvas;
         if (!canvas)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         if (!panel)
             return;
         changeDocument(checked ? showName : hideName, [id = panel->id, field, checked](DocumentModel& doc) {
@@ -150,7 +151,7 @@ ClosureCheckbox* PropertyBar::cursorOption(const CursorOptionRow& row)
         CanvasView* canvas = m_canvas;
         if (!canvas || !box)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         const bool shown = panel && panel->cursor;
         box->setHidden(!shown);
         if (shown)
@@ -169,8 +170,8 @@ QAbstractButton* PropertyBar::commandButton(EditorCommand command)
     button->setAccessibleName(toolTip);
     button->setAttribute(Qt::WA_MacSmallSize);
     connect(button, &QToolButton::clicked, this, [this, command] {
-        if (onCommand)
-            onCommand(command);
+        if (m_owner)
+            m_owner->runCommand(command);
     });
     return button;
 }
@@ -186,9 +187,9 @@ QWidget* PropertyBar::cutMarkControl()
         CanvasView* canvas = m_canvas;
         if (!canvas || !control)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
         control->setHidden(!panel || panel->removedStrips.empty());
-        const CutMark mark = canvas->editor().model().cutMark;
+        const CutMark mark = canvas->canvas().editor().model().cutMark;
         const auto found = std::find(cutMarks.begin(), cutMarks.end(), mark);
         control->setSelectedSegment(found == cutMarks.end() ? 0 : int(found - cutMarks.begin()));
     });
@@ -206,7 +207,7 @@ void PropertyBar::restoreStrips()
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    if (const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel())
+    if (const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel())
         changeDocument(QStringLiteral("Ripristina strisce"),
                        [id = panel->id](DocumentModel& doc) { vorlix::restoreStrips(doc, id); });
 }
@@ -216,14 +217,14 @@ void PropertyBar::removePanel()
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    if (const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel())
-        canvas->removeSelectedPanel(panel->id);
+    if (const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel())
+        canvas->canvas().removeSelectedPanel(panel->id);
 }
 
 void PropertyBar::changeDocument(const QString& actionName, const DocumentEditor::Mutation& change)
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->changeDocument(actionName, false, change);
+        canvas->canvas().changeDocument(actionName, false, change);
 }
 
 } // namespace vorlix

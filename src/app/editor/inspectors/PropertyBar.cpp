@@ -52,7 +52,7 @@ std::vector<QWidget*> PropertyBar::rowWidgets() const
 void PropertyBar::refresh()
 {
     CanvasView* canvas = m_canvas;
-    const std::optional<CanvasView::StyleContext> context = canvas ? canvas->styleContext() : std::nullopt;
+    const std::optional<Canvas::StyleContext> context = canvas ? canvas->canvas().styleContext() : std::nullopt;
     const std::optional<BarContent> wanted = wantedContent(context);
     setVisible(wanted.has_value());
     if (!wanted)
@@ -67,14 +67,14 @@ void PropertyBar::refresh()
                *m_content);
 }
 
-std::optional<BarContent> PropertyBar::wantedContent(const std::optional<CanvasView::StyleContext>& context) const
+std::optional<BarContent> PropertyBar::wantedContent(const std::optional<Canvas::StyleContext>& context) const
 {
     const CanvasView* canvas = m_canvas;
-    if (canvas && canvas->session<CropSession>())
+    if (canvas && canvas->canvas().session<CropSession>())
         return barcontent::Crop{};
-    if (canvas && canvas->selectedPanelModel())
+    if (canvas && canvas->canvas().selectedPanelModel())
         return barcontent::Panel{};
-    if (canvas && canvas->showsDocumentSettings())
+    if (canvas && canvas->canvas().showsDocumentSettings())
         return barcontent::Document{};
     if (context)
         return barcontent::Style{context->kinds};
@@ -268,7 +268,7 @@ void PropertyBar::resetStyle()
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    canvas->resetStyleToDefaults();
+    canvas->canvas().resetStyleToDefaults();
     canvas->setFocus(Qt::OtherFocusReason);
 }
 
@@ -297,7 +297,7 @@ void PropertyBar::applyCaption(bool continuous)
     CanvasView* canvas = m_canvas;
     if (!canvas || !m_captionField)
         return;
-    const std::optional<vorlix::Panel> panel = canvas->selectedPanelModel();
+    const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
     if (!panel)
         return;
     // The text belongs to the panel it was typed for, even when another one has been
@@ -309,7 +309,7 @@ void PropertyBar::applyCaption(bool continuous)
     // Typing is one open change of the canvas until the field is left. Should any other
     // edit end it meanwhile, the text typed so far stays in the document and the next
     // keystroke opens a new change; the last one always carries the field's whole text.
-    canvas->changeDocument(QStringLiteral("Cambia didascalia"), continuous, [id, caption](DocumentModel& doc) {
+    canvas->canvas().changeDocument(QStringLiteral("Cambia didascalia"), continuous, [id, caption](DocumentModel& doc) {
         if (vorlix::Panel* target = findPanel(doc, id))
             target->caption = caption;
         layoutAutomaticPanels(doc);

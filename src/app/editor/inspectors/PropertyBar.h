@@ -43,6 +43,7 @@ class QVBoxLayout;
 namespace vorlix {
 
 class ClosureCheckbox;
+class EditorControlsOwner;
 class ClosureSlider;
 class SegmentedControl;
 class Settings;
@@ -98,9 +99,8 @@ public:
     PropertyBar(CanvasView& canvas, Settings& settings, QWidget* parent = nullptr);
     ~PropertyBar() override;
 
-    // Sends a command of the editor window; the window sets it. Without it such buttons
-    // do nothing.
-    std::function<void(EditorCommand command)> onCommand;
+    // Whom the bar sends the editor window's commands; without one such buttons do nothing.
+    void setOwner(EditorControlsOwner* owner) { m_owner = owner; }
 
     // Brings the bar up to date with the canvas.
     void refresh();
@@ -163,7 +163,7 @@ public:
 
 private:
     // What the canvas asks the bar to show now; none when there is nothing.
-    std::optional<BarContent> wantedContent(const std::optional<CanvasView::StyleContext>& context) const;
+    std::optional<BarContent> wantedContent(const std::optional<Canvas::StyleContext>& context) const;
     // Builds the rows of a content afresh.
     void build(const BarContent& content);
     void clearRows();
@@ -176,7 +176,7 @@ private:
 
     // ---- Style rows and presets (StyleRows.cpp, StylePresetsMenu.cpp)
     void buildStyleRows(const std::set<AnnotationKind>& kinds);
-    void refreshStyleRows(const CanvasView::StyleContext& context);
+    void refreshStyleRows(const Canvas::StyleContext& context);
     void refreshPresetTitle();
     void refreshStampButtons();
     QWidget* presetMenu(const std::set<AnnotationKind>& kinds);
@@ -199,6 +199,7 @@ private:
     void changeDocument(const QString& actionName, const DocumentEditor::Mutation& change);
 
     QPointer<CanvasView> m_canvas;
+    EditorControlsOwner* m_owner = nullptr;
     Settings& m_settings;
     QVBoxLayout* m_rows = nullptr;
     std::optional<BarContent> m_content;

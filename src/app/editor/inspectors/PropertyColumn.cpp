@@ -70,28 +70,28 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
 
     QPointer<PropertyColumn> self(this);
     // Every button acts through the canvas, and does nothing once it is gone.
-    const auto onCanvas = [self](void (CanvasView::*action)()) {
+    const auto onCanvas = [self](void (Canvas::*action)()) {
         return [self, action] {
             if (self && self->m_canvas)
-                (self->m_canvas->*action)();
+                (self->m_canvas->canvas().*action)();
         };
     };
     m_optionsButton->onPress = [self] {
         if (self)
             self->toggleOptions();
     };
-    m_applyCropButton->onPress = onCanvas(&CanvasView::applyCrop);
-    m_cancelCropButton->onPress = onCanvas(&CanvasView::cancelCrop);
-    m_pinMeasureButton->onPress = onCanvas(&CanvasView::pinMeasure);
-    m_cutOutButtons[0]->onPress = onCanvas(&CanvasView::placeCutOut);
+    m_applyCropButton->onPress = onCanvas(&Canvas::applyCrop);
+    m_cancelCropButton->onPress = onCanvas(&Canvas::cancelCrop);
+    m_pinMeasureButton->onPress = onCanvas(&Canvas::pinMeasure);
+    m_cutOutButtons[0]->onPress = onCanvas(&Canvas::placeCutOut);
     m_cutOutButtons[1]->onPress = [self] {
         if (self && self->m_canvas)
-            self->m_canvas->copyCutOut();
+            self->m_canvas->canvas().copyCutOut();
     };
     m_cutOutButtons[2]->dragData = [self]() -> std::optional<std::pair<QByteArray, QString>> {
         if (!self || !self->m_canvas)
             return std::nullopt;
-        std::optional<CanvasView::CutOutPNG> png = self->m_canvas->cutOutPNG();
+        std::optional<Canvas::CutOutPNG> png = self->m_canvas->canvas().cutOutPNG();
         if (!png)
             return std::nullopt;
         return std::pair(png->data, png->fileName);
@@ -220,7 +220,7 @@ void PropertyColumn::saveCutOut()
     if (!m_canvas)
         return;
     QWidget* window = m_canvas->window();
-    const std::optional<CanvasView::CutOutPNG> png = window ? m_canvas->cutOutPNG() : std::nullopt;
+    const std::optional<Canvas::CutOutPNG> png = window ? m_canvas->canvas().cutOutPNG() : std::nullopt;
     if (!png) {
         Beeper::beep();
         return;
@@ -231,7 +231,7 @@ void PropertyColumn::saveCutOut()
 void PropertyColumn::cancelCutOut()
 {
     if (m_canvas)
-        m_canvas->cancelCutOut();
+        m_canvas->canvas().cancelCutOut();
 }
 
 void PropertyColumn::setSliderValue(double value)
@@ -256,12 +256,12 @@ void PropertyColumn::refresh()
         m_popover->close();
 
     CanvasView* canvas = m_canvas;
-    const CanvasState* state = canvas ? &canvas->state() : nullptr;
-    const bool cropping = canvas && canvas->session<CropSession>();
+    const CanvasState* state = canvas ? &canvas->canvas().state() : nullptr;
+    const bool cropping = canvas && canvas->canvas().session<CropSession>();
     m_applyCropButton->setVisible(cropping);
     m_cancelCropButton->setVisible(cropping);
     m_pinMeasureButton->setVisible(state && state->tool == Tool::ruler && state->measurement);
-    const CutOutSession* cutOut = canvas ? canvas->session<CutOutSession>() : nullptr;
+    const CutOutSession* cutOut = canvas ? canvas->canvas().session<CutOutSession>() : nullptr;
     const bool cuttingOut = cutOut != nullptr;
     const bool hasCutOut = cutOut && cutOut->result();
     for (ColumnButton* button : m_cutOutButtons) {
@@ -269,7 +269,8 @@ void PropertyColumn::refresh()
         button->setEnabled(button == m_cutOutButtons.back() || hasCutOut);
     }
 
-    const std::optional<CanvasView::StyleContext> context = canvas && !cropping ? canvas->styleContext() : std::nullopt;
+    const std::optional<Canvas::StyleContext> context =
+        canvas && !cropping ? canvas->canvas().styleContext() : std::nullopt;
     const bool swatchesShown = context && std::any_of(context->kinds.begin(), context->kinds.end(), hasColor);
     m_swatchStack->setVisible(swatchesShown);
     for (SwatchButton* swatch : m_swatches)
@@ -355,10 +356,10 @@ void PropertyColumn::measureChanged()
 {
     if (!m_canvas)
         return;
-    if (m_canvas->tool() == Tool::cutOut) {
+    if (m_canvas->canvas().tool() == Tool::cutOut) {
         const long percent = std::lround(sliderValue());
         m_measureValue->setText(QString::number(percent) + u'%');
-        m_canvas->setCutOutSensitivity(double(percent) / 100);
+        m_canvas->canvas().setCutOutSensitivity(double(percent) / 100);
         return;
     }
     if (!m_measure)
@@ -366,8 +367,8 @@ void PropertyColumn::measureChanged()
     const StyleMeasure measure = *m_measure;
     const double value = measure.step * std::round(sliderValue() / measure.step);
     m_measureValue->setText(measure.formatted(value));
-    m_canvas->changeStyle(u"Cambia "_s + measure.title.toLower(), m_measureSlider->isSliderDown(),
-                          [&](Style& style) { style.*(measure.field) = value; });
+    m_canvas->canvas().changeStyle(u"Cambia "_s + measure.title.toLower(), m_measureSlider->isSliderDown(),
+                                   [&](Style& style) { style.*(measure.field) = value; });
 }
 
 void PropertyColumn::rebuildSwatches()
@@ -384,7 +385,7 @@ void PropertyColumn::rebuildSwatches()
         swatch->onPress = [self, color] {
             if (!self || !self->m_canvas)
                 return;
-            self->m_canvas->changeStyle(u"Cambia colore"_s, false, [color](Style& style) {
+            self->m_canvas->canvas().changeStyle(u"Cambia colore"_s, false, [color](Style& style) {
                 style.strokeColor = color;
                 style.arrowHeadColor.reset();
             });

@@ -86,7 +86,10 @@ constexpr QKeyCombination none{};
 
 // One row per command, in the order of the enumeration.
 inline constexpr std::array rows = std::to_array<EditorCommandRow>({
-    {.command = C::closeWindow, .title = u"Chiudi", .picture = P::xmark, .keys = {Qt::CTRL | Qt::Key_W}},
+    {.command = C::closeWindow,
+     .title = u"Chiudi",
+     .picture = P::xmark,
+     .keys = {Qt::CTRL | Qt::Key_W, Qt::CTRL | Qt::Key_F4}},
     {.command = C::saveDocument,
      .title = u"Salva progetto…",
      .picture = P::squareAndArrowDown,
@@ -113,7 +116,7 @@ inline constexpr std::array rows = std::to_array<EditorCommandRow>({
     {.command = C::redo,
      .title = u"Ripeti",
      .picture = P::arrowUturnForward,
-     .keys = {Qt::CTRL | Qt::SHIFT | Qt::Key_Z}},
+     .keys = {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}},
     {.command = C::cut, .title = u"Taglia", .picture = P::scissors, .keys = {Qt::CTRL | Qt::Key_X}},
     {.command = C::copy, .title = u"Copia", .picture = P::docOnDoc, .keys = {Qt::CTRL | Qt::Key_C}},
     {.command = C::paste, .title = u"Incolla", .picture = P::docOnClipboard, .keys = {Qt::CTRL | Qt::Key_V}},

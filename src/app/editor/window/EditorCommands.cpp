@@ -92,7 +92,7 @@ constexpr const char* commandProperty = "vorlixEditorCommand";
 
 using C = EditorCommand;
 using H = EditorCommands;
-using A = CanvasView::EditAction;
+using A = Canvas::EditAction;
 
 // One row per command, in the order of the enumeration.
 constexpr std::array handlers = std::to_array<EditorCommands::Handling>({
@@ -106,13 +106,13 @@ constexpr std::array handlers = std::to_array<EditorCommands::Handling>({
     {.command = C::print, .run = &H::print, .validate = &H::always},
     {.command = C::undo, .run = &H::undo, .validate = &H::undoState},
     {.command = C::redo, .run = &H::redo, .validate = &H::redoState},
-    {.command = C::cut, .run = &H::onCanvas<&CanvasView::cut>, .validate = &H::canvasState<A::cut>},
-    {.command = C::copy, .run = &H::onCanvas<&CanvasView::copy>, .validate = &H::canvasState<A::copy>},
-    {.command = C::paste, .run = &H::onCanvas<&CanvasView::paste>, .validate = &H::canvasState<A::paste>},
+    {.command = C::cut, .run = &H::onCanvas<&Canvas::cut>, .validate = &H::canvasState<A::cut>},
+    {.command = C::copy, .run = &H::onCanvas<&Canvas::copy>, .validate = &H::canvasState<A::copy>},
+    {.command = C::paste, .run = &H::onCanvas<&Canvas::paste>, .validate = &H::canvasState<A::paste>},
     {.command = C::deleteSelection,
-     .run = &H::onCanvas<&CanvasView::deleteSelection>,
+     .run = &H::onCanvas<&Canvas::deleteSelection>,
      .validate = &H::canvasState<A::deleteSelection>},
-    {.command = C::selectAll, .run = &H::onCanvas<&CanvasView::selectAll>, .validate = &H::canvasState<A::selectAll>},
+    {.command = C::selectAll, .run = &H::onCanvas<&Canvas::selectAll>, .validate = &H::canvasState<A::selectAll>},
     {.command = C::selectTool, .run = &H::selectTool, .validate = &H::toolState},
     {.command = C::addImageFromFile, .run = &H::addImageFromFile, .validate = &H::always},
     {.command = C::addRecentShot, .run = &H::addRecentShot, .validate = &H::always},
@@ -230,14 +230,15 @@ void EditorCommands::addKeys(QWidget& window)
 void EditorCommands::perform(const QString& actionName, const DocumentEditor::Mutation& edit)
 {
     CanvasView& canvas = m_window.canvas();
-    DocumentEditor& editor = canvas.editor();
-    canvas.commitTextEditing();
+    DocumentEditor& editor = canvas.canvas().editor();
+    canvas.canvas().commitTextEditing();
     // A wheel or style change keeps its own step; only a change of the document itself
     // takes the command in.
-    if (canvas.state().isChanging(ContinuousChange::Subject::style))
-        canvas.endContinuousChange();
-    const bool folding = editor.isInteracting() &&
-                         (canvas.state().hasDrag() || canvas.state().isChanging(ContinuousChange::Subject::document));
+    if (canvas.canvas().state().isChanging(ContinuousChange::Subject::style))
+        canvas.canvas().endContinuousChange();
+    const bool folding =
+        editor.isInteracting() &&
+        (canvas.canvas().state().hasDrag() || canvas.canvas().state().isChanging(ContinuousChange::Subject::document));
     if (folding) {
         // Updates replay on the document as the interaction found it: start from what the
         // drag has made so far, so that its work is kept under the command's name.
@@ -248,7 +249,7 @@ void EditorCommands::perform(const QString& actionName, const DocumentEditor::Mu
         });
         editor.endInteraction(actionName);
         // The gesture is over; its remaining pointer events have nothing left to move.
-        canvas.cancelGesture();
+        canvas.canvas().cancelGesture();
     } else {
         editor.perform(actionName, edit);
     }
@@ -282,8 +283,8 @@ void EditorCommands::arrangePanels(const CommandArgument&)
 
 void EditorCommands::numberPanels(const CommandArgument&)
 {
-    const Style style = m_window.canvas().numberStyle();
-    DocumentModel trial = m_window.canvas().editor().model();
+    const Style style = m_window.canvas().canvas().numberStyle();
+    DocumentModel trial = m_window.canvas().canvas().editor().model();
     if (addStepNumbers(trial, style) == 0) {
         Beeper::beep(); // every panel already carries its number, or there is none
         return;
@@ -299,7 +300,7 @@ void EditorCommands::removePanelNumbers(const CommandArgument&)
 void EditorCommands::turnTarget(const QString& actionName,
                                 const std::function<void(DocumentModel&, const QUuid&)>& turn)
 {
-    const std::optional<QUuid> target = m_window.canvas().targetPanelID();
+    const std::optional<QUuid> target = m_window.canvas().canvas().targetPanelID();
     if (!target) {
         Beeper::beep();
         return;
@@ -344,10 +345,10 @@ void EditorCommands::undo(const CommandArgument&) { m_window.undo(); }
 
 void EditorCommands::redo(const CommandArgument&) { m_window.redo(); }
 
-template <void (CanvasView::*edit)()>
+template <void (Canvas::*edit)()>
 void EditorCommands::onCanvas(const CommandArgument&)
 {
-    (m_window.canvas().*edit)();
+    (m_window.canvas().canvas().*edit)();
 }
 
 // While in-place text is being edited, undo and redo act on the typing's own history.
@@ -370,7 +371,7 @@ MenuItemState EditorCommands::redoState(const CommandArgument&) const
 template <auto action>
 MenuItemState EditorCommands::canvasState(const CommandArgument&) const
 {
-    return {.enabled = m_window.m_canvas->validateMenuItem(action), .checked = std::nullopt};
+    return {.enabled = m_window.m_canvas->canvas().validateMenuItem(action), .checked = std::nullopt};
 }
 
 // ---- Tools, rulers, settings ---------------------------------------------------------------
@@ -380,7 +381,7 @@ void EditorCommands::selectTool(const CommandArgument& argument)
     if (argument.object.typeId() != QMetaType::QString)
         return;
     if (const std::optional<Tool> tool = toolNamed(argument.object.toString()))
-        m_window.canvas().setTool(*tool);
+        m_window.canvas().canvas().setTool(*tool);
 }
 
 void EditorCommands::toggleRulers(const CommandArgument&)
@@ -391,7 +392,7 @@ void EditorCommands::toggleRulers(const CommandArgument&)
 
 void EditorCommands::showDocumentSettings(const CommandArgument&)
 {
-    m_window.canvas().showDocumentSettings();
+    m_window.canvas().canvas().showDocumentSettings();
     m_window.column().showOptions();
 }
 
@@ -443,8 +444,8 @@ void EditorCommands::addWindowCapture(const CommandArgument&) { m_window.host().
 
 void EditorCommands::addFromClipboard(const CommandArgument&)
 {
-    m_window.canvas().commitTextEditing();
-    m_window.canvas().endContinuousChange();
+    m_window.canvas().canvas().commitTextEditing();
+    m_window.canvas().canvas().endContinuousChange();
     addPasted(&m_window.document());
 }
 
@@ -491,7 +492,7 @@ void EditorCommands::showAddMenu(QWidget* anchor)
 
 void EditorCommands::copyImage(const CommandArgument&)
 {
-    m_window.canvas().commitTextEditing();
+    m_window.canvas().canvas().commitTextEditing();
     m_window.document().copyImageToPasteboard(&m_window);
 }
 
@@ -499,13 +500,13 @@ void EditorCommands::exportImage(const CommandArgument&) { m_window.exportImage(
 
 void EditorCommands::exportGuide(const CommandArgument&)
 {
-    m_window.canvas().commitTextEditing();
+    m_window.canvas().canvas().commitTextEditing();
     GuideExportDialog::show(m_window.document(), &m_window);
 }
 
 void EditorCommands::pinImage(const CommandArgument&)
 {
-    m_window.canvas().commitTextEditing();
+    m_window.canvas().canvas().commitTextEditing();
     const DocumentModel& model = m_window.document().model();
     const ExportOptions options = ProjectDocument::pictureOptions();
     const std::optional<QImage> image = Exporter::renderImage(model, m_window.document().images(), options);
@@ -518,7 +519,7 @@ void EditorCommands::pinImage(const CommandArgument&)
 
 std::optional<std::pair<QByteArray, QString>> EditorCommands::annotatedImageFile()
 {
-    m_window.canvas().commitTextEditing();
+    m_window.canvas().canvas().commitTextEditing();
     const std::optional<QByteArray> data = m_window.document().exportData(ProjectDocument::pictureOptions());
     if (!data)
         return std::nullopt;
@@ -553,7 +554,7 @@ MenuItemState EditorCommands::toolState(const CommandArgument& argument) const
 {
     if (argument.object.typeId() != QMetaType::QString)
         return {};
-    return {.checked = argument.object.toString() == rawValue(m_window.canvas().tool())};
+    return {.checked = argument.object.toString() == rawValue(m_window.canvas().canvas().tool())};
 }
 
 MenuItemState EditorCommands::rulersState(const CommandArgument&) const
@@ -564,23 +565,23 @@ MenuItemState EditorCommands::rulersState(const CommandArgument&) const
 MenuItemState EditorCommands::layoutModeState(const CommandArgument& argument) const
 {
     const auto found =
-        std::find(layoutModes.begin(), layoutModes.end(), m_window.canvas().editor().model().layout.mode);
+        std::find(layoutModes.begin(), layoutModes.end(), m_window.canvas().canvas().editor().model().layout.mode);
     return {.checked = argument.tag == int(found - layoutModes.begin())};
 }
 
 MenuItemState EditorCommands::spacingState(const CommandArgument& argument) const
 {
-    return {.checked = m_window.canvas().editor().model().layout.spacing == double(argument.tag)};
+    return {.checked = m_window.canvas().canvas().editor().model().layout.spacing == double(argument.tag)};
 }
 
 MenuItemState EditorCommands::arrangeState(const CommandArgument&) const
 {
-    return {.enabled = m_window.canvas().editor().model().panels.size() > 1, .checked = std::nullopt};
+    return {.enabled = m_window.canvas().canvas().editor().model().panels.size() > 1, .checked = std::nullopt};
 }
 
 MenuItemState EditorCommands::numbersState(const CommandArgument&) const
 {
-    return {.enabled = hasNumbers(m_window.canvas().editor().model()), .checked = std::nullopt};
+    return {.enabled = hasNumbers(m_window.canvas().canvas().editor().model()), .checked = std::nullopt};
 }
 
 } // namespace vorlix

@@ -30,6 +30,7 @@ class QWidget;
 
 namespace vorlix {
 
+class Canvas;
 class CanvasView;
 class EditorWindow;
 class ProjectDocument;
@@ -89,7 +90,7 @@ public:
     void undo(const CommandArgument& = {});
     void redo(const CommandArgument& = {});
     // Runs an edit of the canvas's selection and clipboard.
-    template <void (CanvasView::*edit)()>
+    template <void (Canvas::*edit)()>
     void onCanvas(const CommandArgument& = {});
     void selectTool(const CommandArgument& argument);
     void toggleRulers(const CommandArgument& = {});
@@ -122,7 +123,7 @@ public:
     MenuItemState always(const CommandArgument&) const { return {}; }
     MenuItemState undoState(const CommandArgument&) const;
     MenuItemState redoState(const CommandArgument&) const;
-    // Whether the canvas can run the edit `action` (a CanvasView::EditAction).
+    // Whether the canvas can run the edit `action` (a Canvas::EditAction).
     template <auto action>
     MenuItemState canvasState(const CommandArgument&) const;
     MenuItemState toolState(const CommandArgument& argument) const;

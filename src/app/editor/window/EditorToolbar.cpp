@@ -1,5 +1,7 @@
 #include "app/editor/window/EditorToolbar.h"
 
+#include "app/editor/inspectors/EditorControlsOwner.h"
+
 #include "app/editor/tools/EditorCommand.h"
 #include "app/editor/window/BarIndicator.h"
 #include "app/editor/window/ToolButton.h"
@@ -155,8 +157,8 @@ QWidget* EditorToolbar::makeTools()
         for (const Tool tool : groups[g].tools) {
             auto* button = addButton(new ToolButton(icon(tool), toolbarLabel(tool), toolbarToolTip(tool)));
             button->onPress = [this, tool] {
-                if (onSelectTool)
-                    onSelectTool(tool);
+                if (m_owner)
+                    m_owner->selectTool(tool);
             };
             button->setActive(tool == m_activeTool);
             m_toolButtons[tool] = button;
@@ -186,46 +188,46 @@ QWidget* EditorToolbar::makeInfo()
 
 QWidget* EditorToolbar::makeActions()
 {
-    // Each press does nothing while its callback is unset.
-    auto call = [](const std::function<void()>& callback) {
-        return [&callback] {
-            if (callback)
-                callback();
+    // Each press does nothing while the bar has no owner.
+    auto run = [this](EditorCommand command) {
+        return [this, command] {
+            if (m_owner)
+                m_owner->runCommand(command);
         };
     };
     auto* add = addButton(
         new ToolButton(drawing(Picture::addImage), QStringLiteral("Aggiungi"),
                        QStringLiteral("Aggiungi un nuovo scatto o un'immagine al documento (diventa un pannello)")));
     add->onPress = [this, add] {
-        if (onAdd)
-            onAdd(add);
+        if (m_owner)
+            m_owner->showAddMenu(add);
     };
     auto* copy = addButton(new ToolButton(
         drawing(Picture::copy), QStringLiteral("Copia"),
         toolTipWithKey(QStringLiteral("Copia l'immagine annotata negli appunti"), EditorCommand::copyImage)));
-    copy->onPress = call(onCopy);
+    copy->onPress = run(EditorCommand::copyImage);
     m_dragButton =
         new DragButton(drawing(Picture::drag), QStringLiteral("Trascina"),
                        QStringLiteral("Trascina questo pulsante in un'altra app per metterci l'immagine annotata"));
     addButton(m_dragButton);
     m_dragButton->dragData = [this]() -> std::optional<std::pair<QByteArray, QString>> {
-        return dragData ? dragData() : std::nullopt;
+        return m_owner ? m_owner->annotatedImageFile() : std::nullopt;
     };
     m_shareButton = addButton(new ToolButton(drawing(Picture::share), QStringLiteral("Condividi"),
                                              QStringLiteral("Condividi l'immagine annotata con le altre app")));
     m_shareButton->onPress = [this] {
-        if (onShare)
-            onShare(m_shareButton);
+        if (m_owner)
+            m_owner->showShareMenu(m_shareButton);
     };
     auto* pin = addButton(
         new ToolButton(drawing(Picture::pin), QStringLiteral("Leggio"),
                        toolTipWithKey(QStringLiteral("Leggio: l'immagine in una finestra sempre sopra le altre"),
                                       EditorCommand::pinImage)));
-    pin->onPress = call(onPin);
+    pin->onPress = run(EditorCommand::pinImage);
     auto* exporter = addButton(new ToolButton(
         drawing(Picture::export_), QStringLiteral("Esporta"),
         toolTipWithKey(QStringLiteral("Esporta l'immagine come PNG o JPEG"), EditorCommand::exportImage)));
-    exporter->onPress = call(onExport);
+    exporter->onPress = run(EditorCommand::exportImage);
 
     auto* background = new ActionsBackground;
     auto* layout = row(background, 1);
@@ -333,8 +335,8 @@ std::unique_ptr<QMenu> EditorToolbar::makeOverflowMenu()
             action->setCheckable(true);
             action->setChecked(tool == m_activeTool);
             connect(action, &QAction::triggered, this, [this, action] {
-                if (const auto tool = toolNamed(action->data().toString()); tool && onSelectTool)
-                    onSelectTool(*tool);
+                if (const auto tool = toolNamed(action->data().toString()); tool && m_owner)
+                    m_owner->selectTool(*tool);
             });
             m_toolMenuItems[tool] = action;
         }
@@ -348,8 +350,8 @@ std::unique_ptr<QMenu> EditorToolbar::makeZoomMenu()
     auto addLevel = [this, &menu](const QString& text, std::optional<double> level) {
         QAction* action = menu->addAction(text);
         connect(action, &QAction::triggered, this, [this, level] {
-            if (onZoomTo)
-                onZoomTo(level);
+            if (m_owner)
+                m_owner->zoomTo(level);
         });
     };
     addLevel(commandTitle(EditorCommand::zoomToFit), std::nullopt);
@@ -371,10 +373,10 @@ void EditorToolbar::popUp(std::unique_ptr<QMenu> menu, QWidget* anchor, int gap)
 
 void EditorToolbar::colorPressed()
 {
-    const std::optional<RGBAColor> color = currentColor ? currentColor() : std::nullopt;
+    const std::optional<RGBAColor> color = m_owner ? m_owner->hoveredColor() : std::nullopt;
     if (!color) {
-        if (onCopyColor)
-            onCopyColor();
+        if (m_owner)
+            m_owner->copyHoveredColor();
         return;
     }
     popUp(makeColorMenu(*color), m_colorInfo, 4);

@@ -30,6 +30,7 @@ namespace vorlix {
 class BarIndicator;
 class ColorIndicator;
 class DragButton;
+class EditorControlsOwner;
 class Settings;
 class ToolButton;
 class ValueIndicator;
@@ -40,20 +41,8 @@ public:
     explicit EditorToolbar(Settings& settings, QWidget* parent = nullptr);
     ~EditorToolbar() override;
 
-    std::function<void(Tool)> onSelectTool;
-    std::function<void()> onExport;
-    std::function<void()> onCopy;
-    std::function<void()> onPin;
-    std::function<void(QWidget* anchor)> onShare;
-    std::function<void(QWidget* anchor)> onAdd;
-    // The colour under the pointer, if any, for the colour menu.
-    std::function<std::optional<RGBAColor>()> currentColor;
-    // The PNG data and file name of the annotated image, for the drag button.
-    std::function<std::optional<std::pair<QByteArray, QString>>()> dragData;
-    // Copies the colour code when there is no colour to offer a menu for.
-    std::function<void()> onCopyColor;
-    // A level chosen in the zoom menu; nothing means fit to the window.
-    std::function<void(std::optional<double>)> onZoomTo;
+    // Whom the buttons and menus of the bar ask; without one they do nothing.
+    void setOwner(EditorControlsOwner* owner) { m_owner = owner; }
 
     Tool activeTool() const { return m_activeTool; }
     void setActiveTool(Tool tool);
@@ -105,6 +94,7 @@ private:
     double barOrigin() const;
 
     Settings& m_settings;
+    EditorControlsOwner* m_owner = nullptr;
     Tool m_activeTool = Tool::select;
     std::map<Tool, ToolButton*> m_toolButtons;
     std::vector<ToolButton*> m_allButtons;

@@ -81,7 +81,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     m_horizontalRuler = new PixelRuler(Qt::Horizontal, content);
     m_verticalRuler = new PixelRuler(Qt::Vertical, content);
     m_canvas = new CanvasView(m_document->editor(), m_document->images(), settings, content);
-    m_canvas->setDocument(m_document.get());
+    m_canvas->canvas().setDocument(m_document.get());
     grid->addWidget(m_horizontalRuler, 0, 1);
     grid->addWidget(m_verticalRuler, 1, 0);
     grid->addWidget(m_canvas, 1, 1);
@@ -109,65 +109,10 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     m_canvas->viewport()->installEventFilter(watcher);
 
     m_commands = std::make_unique<EditorCommands>(*this);
-    QPointer<EditorWindow> self(this);
-    m_propertyBar->onCommand = [self](EditorCommand command) {
-        if (self)
-            self->m_commands->trigger(command);
-    };
-    m_toolbar->onSelectTool = [self](Tool tool) {
-        if (self)
-            self->m_canvas->setTool(tool);
-    };
-    m_toolbar->onCopy = [self] {
-        if (self)
-            self->m_commands->trigger(EditorCommand::copyImage);
-    };
-    m_toolbar->onPin = [self] {
-        if (self)
-            self->m_commands->trigger(EditorCommand::pinImage);
-    };
-    m_toolbar->onShare = [self](QWidget* anchor) {
-        if (self)
-            self->m_commands->share(anchor);
-    };
-    m_toolbar->onAdd = [self](QWidget* anchor) {
-        if (self)
-            self->m_commands->showAddMenu(anchor);
-    };
-    m_toolbar->onExport = [self] {
-        if (self)
-            self->m_commands->trigger(EditorCommand::exportImage);
-    };
-    m_toolbar->dragData = [self]() -> std::optional<std::pair<QByteArray, QString>> {
-        return self ? self->m_commands->annotatedImageFile() : std::nullopt;
-    };
-    m_toolbar->currentColor = [self]() -> std::optional<RGBAColor> {
-        return self ? self->m_canvas->state().hoveredColor : std::nullopt;
-    };
-    m_toolbar->onCopyColor = [self] {
-        if (self)
-            self->m_canvas->copyHoveredColor();
-    };
-    m_toolbar->onZoomTo = [self](std::optional<double> magnification) {
-        if (!self)
-            return;
-        if (magnification)
-            self->setZoom(*magnification);
-        else
-            self->zoomToFit();
-    };
-    m_canvas->onColorMenuRequest = [&menu = host.colorMenu()](QPoint position, RGBAColor current,
-                                                              std::function<void(RGBAColor)> choose) {
-        menu.show(position, current, std::move(choose));
-    };
-    m_canvas->onStateChange = [self] {
-        if (self)
-            self->canvasStateChanged();
-    };
-    m_canvas->onHoverColor = [self](std::optional<RGBAColor> color) {
-        if (self)
-            self->m_toolbar->showColor(color);
-    };
+    // What the controls ask goes to this window, which outlives them as their parent.
+    m_canvas->canvas().setOwner(this);
+    m_toolbar->setOwner(this);
+    m_propertyBar->setOwner(this);
     connect(m_canvas, &CanvasView::viewChanged, this, [this] {
         m_toolbar->showZoom(m_canvas->magnification());
         updateRulers();
@@ -189,11 +134,18 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     m_toolbar->showZoom(m_canvas->magnification());
 }
 
-EditorWindow::~EditorWindow() { m_canvas->tearDown(); }
+EditorWindow::~EditorWindow()
+{
+    // The controls go after this window's own part: nothing they do then reaches it.
+    m_canvas->canvas().setOwner(nullptr);
+    m_toolbar->setOwner(nullptr);
+    m_propertyBar->setOwner(nullptr);
+    m_canvas->tearDown();
+}
 
 bool EditorWindow::rulersShown() const
 {
-    return m_settings.get(setting::showRulers) || m_canvas->tool() == Tool::ruler;
+    return m_settings.get(setting::showRulers) || m_canvas->canvas().tool() == Tool::ruler;
 }
 
 void EditorWindow::setZoom(double magnification)
@@ -218,13 +170,13 @@ void EditorWindow::zoomToFit()
 
 void EditorWindow::saveDocument(bool asNew)
 {
-    m_canvas->commitTextEditing();
+    m_canvas->canvas().commitTextEditing();
     DocumentSaving::save(*m_document, this, m_choosePath, asNew, [](bool) {});
 }
 
 void EditorWindow::exportImage()
 {
-    m_canvas->commitTextEditing();
+    m_canvas->canvas().commitTextEditing();
     ImageExportPanel::open(*m_document, m_settings, this);
 }
 
@@ -250,9 +202,9 @@ void EditorWindow::redo()
 
 void EditorWindow::settleForHistory()
 {
-    m_canvas->endContinuousChange();
+    m_canvas->canvas().endContinuousChange();
     // A drag still under way would replay itself over the restored document on its next move.
-    m_canvas->cancelGesture();
+    m_canvas->canvas().cancelGesture();
 }
 
 void EditorWindow::showEvent(QShowEvent* event)
@@ -370,7 +322,7 @@ void EditorWindow::closeEvent(QCloseEvent* event)
     // A document with nothing to save closes at once, so quitting the application is not
     // held up by a question nobody needs to answer.
     if (m_closeConfirmed || (!m_confirmingClose && !m_document->isEdited())) {
-        m_canvas->commitTextEditing();
+        m_canvas->canvas().commitTextEditing();
         m_canvas->tearDown();
         event->accept();
         return;
@@ -379,7 +331,7 @@ void EditorWindow::closeEvent(QCloseEvent* event)
     if (m_confirmingClose)
         return;
     m_confirmingClose = true;
-    m_canvas->commitTextEditing();
+    m_canvas->canvas().commitTextEditing();
     QPointer<EditorWindow> self(this);
     DocumentSaving::confirmClose(*m_document, this, m_choosePath, [self](bool shouldClose) {
         if (!self)
@@ -401,13 +353,46 @@ void EditorWindow::closeEvent(QCloseEvent* event)
 
 void EditorWindow::canvasStateChanged()
 {
-    m_toolbar->setActiveTool(m_canvas->tool());
+    m_toolbar->setActiveTool(m_canvas->canvas().tool());
     m_column->refresh();
     updateRulers();
     const DocumentModel& model = m_document->model();
     const Rect bounds = canvasBounds(model);
     const double pixelsPerPoint = Exporter::pixelsPerPoint(model, ProjectDocument::pictureOptions());
     m_sizeBadge->showSize(bounds.isNull() ? QSizeF() : QSizeF(bounds.size.width, bounds.size.height) * pixelsPerPoint);
+}
+
+void EditorWindow::hoveredColorChanged(std::optional<RGBAColor> color) { m_toolbar->showColor(color); }
+
+bool EditorWindow::showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose)
+{
+    m_host.colorMenu().show(globalPosition, current, std::move(choose));
+    return true;
+}
+
+void EditorWindow::selectTool(Tool tool) { m_canvas->canvas().setTool(tool); }
+
+void EditorWindow::runCommand(EditorCommand command) { m_commands->trigger(command); }
+
+void EditorWindow::showShareMenu(QWidget* anchor) { m_commands->share(anchor); }
+
+void EditorWindow::showAddMenu(QWidget* anchor) { m_commands->showAddMenu(anchor); }
+
+std::optional<std::pair<QByteArray, QString>> EditorWindow::annotatedImageFile()
+{
+    return m_commands->annotatedImageFile();
+}
+
+std::optional<RGBAColor> EditorWindow::hoveredColor() const { return m_canvas->canvas().state().hoveredColor; }
+
+void EditorWindow::copyHoveredColor() { m_canvas->canvas().copyHoveredColor(); }
+
+void EditorWindow::zoomTo(std::optional<double> magnification)
+{
+    if (magnification)
+        setZoom(*magnification);
+    else
+        zoomToFit();
 }
 
 void EditorWindow::updateTitle()

@@ -11,6 +11,7 @@
 
 #include "app/editor/document/DocumentSaving.h"
 #include "app/editor/document/ProjectDocument.h"
+#include "app/editor/inspectors/EditorControlsOwner.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -34,7 +35,7 @@ class Settings;
 class SizeBadge;
 class UnsavedBadge;
 
-class EditorWindow final : public QMainWindow {
+class EditorWindow final : public QMainWindow, private EditorControlsOwner {
 public:
     // `choosePath` names the package of a document saved for the first time; by default
     // the save dialog in the projects folder.
@@ -88,7 +89,18 @@ private:
     void toolbarLabelsChanged();
     // A badge fades while the pointer is over it; nothing when the pointer left the canvas.
     void hoverBadges(std::optional<QPointF> viewportPosition);
-    void canvasStateChanged();
+    // ---- EditorControlsOwner: what the canvas, the toolbar and the property bar ask
+    void canvasStateChanged() override;
+    void hoveredColorChanged(std::optional<RGBAColor> color) override;
+    bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
+    void selectTool(Tool tool) override;
+    void runCommand(EditorCommand command) override;
+    void showShareMenu(QWidget* anchor) override;
+    void showAddMenu(QWidget* anchor) override;
+    std::optional<std::pair<QByteArray, QString>> annotatedImageFile() override;
+    std::optional<RGBAColor> hoveredColor() const override;
+    void copyHoveredColor() override;
+    void zoomTo(std::optional<double> magnification) override;
     void updateTitle();
     void updateRulers();
     void placeBadges();

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString privateType = CanvasView::annotationsPasteboardType();
+const QString privateType = Canvas::annotationsPasteboardType();
 
 const QMimeData& clipboardData() { return *QGuiApplication::clipboard()->mimeData(); }
 
@@ -48,15 +48,17 @@ struct Clipboard : DocumentCanvas {
         Style style = Style::defaults(AnnotationKind::rectangle);
         style.lineWidth = 6;
         style.strokeColor = RGBAColor{0.2, 0.4, 0.6, 1};
-        return on.place(CanvasShape{AnnotationKind::rectangle, {rect.origin, {rect.maxX(), rect.maxY()}}, {}, style},
-                        u"Aggiungi"_s);
+        return on.canvas().place(
+            CanvasShape{AnnotationKind::rectangle, {rect.origin, {rect.maxX(), rect.maxY()}}, {}, style},
+            u"Aggiungi"_s);
     }
     QUuid addRectangle(Rect rect) { return addRectangle(rect, *view); }
     CanvasShape shape(const QUuid& id) const { return *canvasShape(document.editor().model(), id); }
     CanvasShape selectedShape() const
     {
-        EXPECT_EQ(view->state().selection.size(), 1u);
-        return view->state().selection.size() == 1 ? shape(*view->state().selection.begin()) : CanvasShape{};
+        EXPECT_EQ(view->canvas().state().selection.size(), 1u);
+        return view->canvas().state().selection.size() == 1 ? shape(*view->canvas().state().selection.begin())
+                                                            : CanvasShape{};
     }
     static CanvasShape moved(CanvasShape s, double by)
     {
@@ -72,30 +74,30 @@ TEST_F(Clipboard, RepeatedPastesCascadeBy12PointsAndANewCopyStartsAgain)
 {
     const QUuid id = addRectangle(Rect(40, 40, 60, 30));
     const CanvasShape original = shape(id);
-    view->copy();
+    view->canvas().copy();
     EXPECT_EQ(noticeText(), u"Oggetto copiato"_s);
     EXPECT_EQ(AnnotationClipboard::decode(clipboardData().data(privateType)),
               AnnotationClipboard::copy(editor().model(), {id}));
 
     for (const double offset : {12.0, 24.0, 36.0}) {
-        view->paste();
+        view->canvas().paste();
         EXPECT_EQ(selectedShape(), moved(original, offset));
     }
-    const std::set<QUuid> thirdID = view->state().selection;
+    const std::set<QUuid> thirdID = view->canvas().state().selection;
     const CanvasShape third = selectedShape();
     EXPECT_EQ(undoNames(), (std::vector{u"Incolla"_s, u"Incolla"_s, u"Incolla"_s, u"Aggiungi"_s}));
 
     // A copy here starts again from the copied shape.
-    view->setSelection(thirdID);
-    view->copy();
-    view->paste();
+    view->canvas().setSelection(thirdID);
+    view->canvas().copy();
+    view->canvas().paste();
     EXPECT_EQ(selectedShape(), moved(third, 12));
 
     // So does any change of the clipboard elsewhere, even to the same content.
     const QByteArray json = clipboardData().data(privateType);
-    view->paste();
+    view->canvas().paste();
     setClipboardFromElsewhere(privateType, json);
-    view->paste();
+    view->canvas().paste();
     EXPECT_EQ(selectedShape(), moved(third, 12));
 }
 
@@ -107,14 +109,14 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
         style.fontSize = 31;
         insert(doc, CanvasShape{AnnotationKind::text, {{200, 100}}, u"Ciao\nmondo"_s, style}, uuid(77));
     });
-    view->setSelection({a, uuid(77)});
+    view->canvas().setSelection({a, uuid(77)});
     const DocumentModel before = editor().model();
-    view->copy();
+    view->canvas().copy();
     EXPECT_EQ(noticeText(), u"2 oggetti copiati"_s);
     QGuiApplication::clipboard()->clear();
-    view->cut();
+    view->canvas().cut();
     EXPECT_EQ(editor().model().panels[0].annotations.size(), 0u);
-    EXPECT_TRUE(view->state().selection.empty());
+    EXPECT_TRUE(view->canvas().state().selection.empty());
     EXPECT_EQ(undo().undoActionName(), u"Taglia oggetti"_s);
     const CanvasShape rectangle = *canvasShape(before, a);
     const CanvasShape text = *canvasShape(before, uuid(77));
@@ -122,12 +124,12 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     ProjectDocument other{settings};
     other.addImage(solidPng(Qt::black, 500, 400), u"png"_s, 1, u"Aggiungi"_s);
     CanvasView otherView(other.editor(), other.images(), settings);
-    otherView.setDocument(&other);
+    otherView.canvas().setDocument(&other);
     otherView.resize(700, 500);
     otherView.show();
     processEventsFor(std::chrono::milliseconds(20));
-    otherView.paste();
-    ASSERT_EQ(otherView.state().selection.size(), 2u);
+    otherView.canvas().paste();
+    ASSERT_EQ(otherView.canvas().state().selection.size(), 2u);
     const std::vector<QUuid> pasted = annotationIDsInDrawOrder(other.editor().model());
     ASSERT_EQ(pasted.size(), 2u);
     EXPECT_EQ(*canvasShape(other.editor().model(), pasted[0]), moved(rectangle, 12));
@@ -141,12 +143,12 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
 TEST_F(Clipboard, APasteThatWouldLandOutOfSightIsCentredInTheVisibleArea)
 {
     const QUuid id = addRectangle(Rect(10, 10, 40, 20));
-    view->copy();
+    view->canvas().copy();
     view->setMagnification(4);
     view->scrollVisibleOriginTo({250, 200});
     const Rect visible = view->visibleRect();
     ASSERT_FALSE(shape(id).bounds().offsetBy(12, 12).intersects(visible));
-    view->paste();
+    view->canvas().paste();
     const Rect pasted = selectedShape().bounds();
     EXPECT_NEAR(pasted.midX(), visible.midX(), 1e-9);
     EXPECT_NEAR(pasted.midY(), visible.midY(), 1e-9);
@@ -155,16 +157,16 @@ TEST_F(Clipboard, APasteThatWouldLandOutOfSightIsCentredInTheVisibleArea)
 TEST_F(Clipboard, WithoutOurTypeAPictureBecomesAPanelAndAnythingElseBeeps)
 {
     setClipboardFromElsewhere(u"image/png"_s, solidPng(Qt::red, 50, 40));
-    EXPECT_TRUE(view->validateMenuItem(CanvasView::EditAction::paste));
-    view->paste();
+    EXPECT_TRUE(view->canvas().validateMenuItem(Canvas::EditAction::paste));
+    view->canvas().paste();
     EXPECT_EQ(editor().model().panels.size(), 2u);
     EXPECT_EQ(undo().undoActionName(), u"Aggiungi immagine"_s);
     EXPECT_EQ(beeps, 0);
 
     QGuiApplication::clipboard()->setText(u"testo"_s);
-    EXPECT_FALSE(view->validateMenuItem(CanvasView::EditAction::paste));
+    EXPECT_FALSE(view->canvas().validateMenuItem(Canvas::EditAction::paste));
     const DocumentModel before = editor().model();
-    view->paste();
+    view->canvas().paste();
     EXPECT_EQ(editor().model(), before);
     EXPECT_EQ(beeps, 1);
 }
@@ -196,22 +198,22 @@ TEST_F(Clipboard, AHostilePayloadOfOurTypeIsRefused)
     for (const QByteArray& payload : payloads) {
         SCOPED_TRACE(payload.left(80).toStdString());
         setClipboardFromElsewhere(privateType, payload);
-        view->paste();
+        view->canvas().paste();
         EXPECT_EQ(editor().model(), before);
         EXPECT_EQ(beeps, ++expectedBeeps);
     }
 
     // The farthest points still taken are pasted, and drawn, without harm.
     setClipboardFromElsewhere(privateType, replaced("\"points\":[", "\"points\":[[-9999999,9999999],"));
-    view->paste();
+    view->canvas().paste();
     view->grab();
-    EXPECT_EQ(view->state().selection.size(), 1u);
+    EXPECT_EQ(view->canvas().state().selection.size(), 1u);
 }
 
 TEST_F(Clipboard, ThePictureIsOfferedOnlyWhenOneCouldBeMade)
 {
     const QUuid small = addRectangle(Rect(10, 10, 40, 20));
-    view->copy();
+    view->canvas().copy();
     EXPECT_TRUE(clipboardData().hasFormat(privateType));
     const QImage picture = ImageCoding::decode(clipboardData().data(u"image/png"_s));
     ASSERT_FALSE(picture.isNull());
@@ -220,11 +222,11 @@ TEST_F(Clipboard, ThePictureIsOfferedOnlyWhenOneCouldBeMade)
 
     // Far larger than any bitmap may be: our type alone.
     const QUuid huge = addRectangle(Rect(0, 0, 400000, 20));
-    view->copy();
+    view->canvas().copy();
     EXPECT_TRUE(clipboardData().hasFormat(privateType));
     EXPECT_FALSE(clipboardData().hasFormat(u"image/png"_s));
     EXPECT_FALSE(clipboardData().hasImage());
-    view->paste();
+    view->canvas().paste();
     EXPECT_EQ(selectedShape(), moved(shape(huge), 12));
     EXPECT_NE(small, huge);
 }
@@ -232,8 +234,8 @@ TEST_F(Clipboard, ThePictureIsOfferedOnlyWhenOneCouldBeMade)
 TEST_F(Clipboard, CopyWithNothingSelectedTakesTheWholePicture)
 {
     addRectangle(Rect(10, 10, 40, 20));
-    view->setSelection({});
-    view->copy();
+    view->canvas().setSelection({});
+    view->canvas().copy();
     EXPECT_FALSE(clipboardData().hasFormat(privateType));
     const QImage picture = ImageCoding::decode(clipboardData().data(u"image/png"_s));
     EXPECT_EQ(picture.size(), QSize(400, 300));
@@ -241,21 +243,22 @@ TEST_F(Clipboard, CopyWithNothingSelectedTakesTheWholePicture)
 
 TEST_F(Clipboard, EditMenuItemsFollowTheSelection)
 {
-    using A = CanvasView::EditAction;
+    using A = Canvas::EditAction;
     const auto enabled = [&] {
-        return std::vector{view->validateMenuItem(A::cut), view->validateMenuItem(A::copy),
-                           view->validateMenuItem(A::deleteSelection), view->validateMenuItem(A::selectAll)};
+        return std::vector{view->canvas().validateMenuItem(A::cut), view->canvas().validateMenuItem(A::copy),
+                           view->canvas().validateMenuItem(A::deleteSelection),
+                           view->canvas().validateMenuItem(A::selectAll)};
     };
     EXPECT_EQ(enabled(), (std::vector{false, true, false, false}));
-    view->setSelectedPanel(editor().model().panels[0].id); // the only panel is never deleted
+    view->canvas().setSelectedPanel(editor().model().panels[0].id); // the only panel is never deleted
     EXPECT_EQ(enabled(), (std::vector{false, true, false, false}));
 
     const QUuid id = addRectangle(Rect(10, 10, 40, 20));
     EXPECT_EQ(enabled(), (std::vector{true, true, true, true}));
-    view->setSelection({});
+    view->canvas().setSelection({});
     EXPECT_EQ(enabled(), (std::vector{false, true, false, true}));
     document.addImage(solidPng(Qt::red, 50, 40), u"png"_s, 1, u"Aggiungi"_s);
-    view->setSelectedPanel(editor().model().panels[0].id);
-    EXPECT_TRUE(view->validateMenuItem(A::deleteSelection));
+    view->canvas().setSelectedPanel(editor().model().panels[0].id);
+    EXPECT_TRUE(view->canvas().validateMenuItem(A::deleteSelection));
     EXPECT_FALSE(id.isNull());
 }

@@ -25,9 +25,9 @@ struct CropCanvas : CanvasFixture {
         view.setMagnification(zoom);
         view.centreOn(frame(editor.model().panels[0]).center());
         processEventsFor(std::chrono::milliseconds(10));
-        view.setTool(Tool::crop);
+        view.canvas().setTool(Tool::crop);
     }
-    const CropSession& session() const { return *view.session<CropSession>(); }
+    const CropSession& session() const { return *view.canvas().session<CropSession>(); }
     // Where an image pixel of the cropped panel shows during the session.
     Point at(Point image) const { return canvasPointFromImage(session().preview(), image); }
 };
@@ -35,16 +35,16 @@ struct CropCanvas : CanvasFixture {
 TEST(CanvasCrop, SessionShowsThePanelUncroppedAndStartsFromItsCrop)
 {
     CropCanvas canvas;
-    ASSERT_TRUE(canvas.view.session<CropSession>());
+    ASSERT_TRUE(canvas.view.canvas().session<CropSession>());
     EXPECT_EQ(canvas.session().rect(), startingCrop);
-    EXPECT_EQ(canvas.view.displayModel().panels[0].crop, std::nullopt);
+    EXPECT_EQ(canvas.view.canvas().displayModel().panels[0].crop, std::nullopt);
     // The pixels that were showing keep their place on the canvas.
     const Panel& real = canvas.editor.model().panels[0];
     EXPECT_EQ(canvas.at({60, 50}), canvasPointFromImage(real, {60, 50}));
 
     CanvasFixture uncropped;
-    uncropped.view.setTool(Tool::crop);
-    EXPECT_EQ(uncropped.view.session<CropSession>()->rect(), Rect(0, 0, 300, 200));
+    uncropped.view.canvas().setTool(Tool::crop);
+    EXPECT_EQ(uncropped.view.canvas().session<CropSession>()->rect(), Rect(0, 0, 300, 200));
 }
 
 TEST(CanvasCrop, PointerGesturesShapeTheRectangle)
@@ -90,8 +90,8 @@ TEST(CanvasCrop, PointerGesturesShapeTheRectangle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CropCanvas canvas;
-        canvas.view.setCropAspect(c.aspect);
-        canvas.view.setCropRect(startingCrop);
+        canvas.view.canvas().setCropAspect(c.aspect);
+        canvas.view.canvas().setCropRect(startingCrop);
         canvas.drag(canvas.at(c.from), canvas.at(c.to), c.modifiers);
         EXPECT_EQ(canvas.session().rect(), c.expected);
         EXPECT_TRUE(canvas.undo.undoActionName().isEmpty()) << "a session changes nothing until applied";
@@ -120,8 +120,8 @@ TEST(CanvasCrop, ApplyingIsOneStepThatKeepsThePixelsInPlace)
             canvas.press(inside, std::chrono::milliseconds(50));
             canvas.release(inside);
         }
-        EXPECT_FALSE(canvas.view.session<CropSession>());
-        EXPECT_EQ(canvas.view.tool(), Tool::select);
+        EXPECT_FALSE(canvas.view.canvas().session<CropSession>());
+        EXPECT_EQ(canvas.view.canvas().tool(), Tool::select);
         const Panel& after = canvas.editor.model().panels[0];
         EXPECT_EQ(after.crop, Rect(100, 60, 50, 60));
         EXPECT_EQ(after.origin, recropped(before, Rect(100, 60, 50, 60)).origin);
@@ -139,8 +139,8 @@ TEST(CanvasCrop, RemovingTheCropMovesThePanelBack)
 {
     CropCanvas canvas;
     const Panel cropped = canvas.editor.model().panels[0];
-    canvas.view.setCropRect(Rect(0, 0, 300, 200)); // "Immagine intera"
-    canvas.view.setTool(Tool::select);             // leaving the tool applies
+    canvas.view.canvas().setCropRect(Rect(0, 0, 300, 200)); // "Immagine intera"
+    canvas.view.canvas().setTool(Tool::select);             // leaving the tool applies
     const Panel& after = canvas.editor.model().panels[0];
     EXPECT_EQ(after.crop, std::nullopt);
     EXPECT_EQ(after.origin, recropped(cropped, std::nullopt).origin);
@@ -153,8 +153,8 @@ TEST(CanvasCrop, EscapeLeavesTheDocumentUntouched)
     const DocumentModel before = canvas.editor.model();
     canvas.drag(canvas.at({60, 50}), canvas.at({200, 150}));
     canvas.key(Qt::Key_Escape);
-    EXPECT_FALSE(canvas.view.session<CropSession>());
-    EXPECT_EQ(canvas.view.tool(), Tool::select);
+    EXPECT_FALSE(canvas.view.canvas().session<CropSession>());
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::select);
     EXPECT_EQ(canvas.editor.model(), before);
     EXPECT_FALSE(canvas.undo.canUndo());
 }
@@ -167,19 +167,19 @@ TEST(CanvasCrop, UndoAndRedoUnderARunningCropKeepItOnThePanelAsItNowIs)
         u"Elimina"_s, [](DocumentModel& doc) { doc.panels[0].annotations.erase(doc.panels[0].annotations.begin()); });
     canvas.editor.perform(u"Elimina pannello"_s, [](DocumentModel& doc) { doc.panels.clear(); });
     canvas.undo.undo();
-    canvas.view.setTool(Tool::crop);
-    ASSERT_TRUE(canvas.view.session<CropSession>());
+    canvas.view.canvas().setTool(Tool::crop);
+    ASSERT_TRUE(canvas.view.canvas().session<CropSession>());
     canvas.drag(canvas.at({50, 40}), canvas.at({100, 60}));
 
     canvas.undo.undo(); // the arrow comes back while the crop is chosen
-    ASSERT_TRUE(canvas.view.session<CropSession>());
+    ASSERT_TRUE(canvas.view.canvas().session<CropSession>());
     EXPECT_EQ(canvas.session().preview(), recropped(canvas.editor.model().panels[0], std::nullopt));
     EXPECT_EQ(canvas.session().rect(), Rect(100, 60, 50, 60));
 
     canvas.undo.redo();
     canvas.undo.redo(); // the panel goes: nothing is left to crop
-    EXPECT_FALSE(canvas.view.session<CropSession>());
-    EXPECT_EQ(canvas.view.tool(), Tool::select);
+    EXPECT_FALSE(canvas.view.canvas().session<CropSession>());
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::select);
     EXPECT_TRUE(canvas.editor.model().panels.empty());
 }
 
@@ -196,7 +196,7 @@ TEST(CanvasCrop, CursorShowsWhatAPressWouldGrab)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.image.x << ", " << c.image.y);
-        EXPECT_EQ(canvas.view.cursorAt(canvas.at(c.image)).shape(), c.shape);
+        EXPECT_EQ(canvas.view.canvas().cursorAt(canvas.at(c.image)).shape(), c.shape);
     }
     canvas.press(canvas.at({100, 80}));
     EXPECT_EQ(canvas.view.viewport()->cursor().shape(), Qt::ClosedHandCursor);
@@ -210,11 +210,11 @@ TEST(CanvasCrop, OverlayDimsTheLimitOutsideTheRectangleOnly)
     canvas.view.centreOn(frame(canvas.editor.model().panels[0]).center());
     processEventsFor(std::chrono::milliseconds(10));
     const QImage before = canvas.view.viewport()->grab().toImage();
-    canvas.view.setTool(Tool::crop);
-    canvas.view.setCropRect(startingCrop);
+    canvas.view.canvas().setTool(Tool::crop);
+    canvas.view.canvas().setCropRect(startingCrop);
     const QImage during = canvas.view.viewport()->grab().toImage();
 
-    const Panel& preview = canvas.view.session<CropSession>()->preview();
+    const Panel& preview = canvas.view.canvas().session<CropSession>()->preview();
     const auto pixel = [&](const QImage& image, Point imagePoint) {
         return QColor(image.pixel(canvas.view.toViewport(canvasPointFromImage(preview, imagePoint)).toPoint()));
     };

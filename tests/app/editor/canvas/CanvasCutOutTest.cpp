@@ -32,11 +32,11 @@ struct CanvasCutOutTest : test::DocumentCanvas {
         document.addImage(*ImageCoding::encode(image, ImageType::png, 2, 0.9), u"png"_s, 2, u"Aggiungi"_s);
         undo().removeAllActions();
         subject = frame(editor().model().panels.back());
-        view->setTool(Tool::cutOut);
+        view->canvas().setTool(Tool::cutOut);
         view->zoomToFit();
     }
 
-    const CutOutSession* session() const { return view->session<CutOutSession>(); }
+    const CutOutSession* session() const { return view->canvas().session<CutOutSession>(); }
     // A canvas point inside the subject, from picture pixels.
     Point at(double x, double y) const { return subject.origin + Point{x / 2, y / 2}; }
     static QRgb pixel(const CutOut::Result& result, int x, int y)
@@ -49,7 +49,7 @@ struct CanvasCutOutTest : test::DocumentCanvas {
 
 TEST_F(CanvasCutOutTest, DraggedRegionStartsASessionThatRemovesTheBackground)
 {
-    view->beginCutOut(Rect(subject.origin, Size{3, 50}));
+    view->canvas().beginCutOut(Rect(subject.origin, Size{3, 50}));
     EXPECT_FALSE(session());
 
     drag(subject.origin, {subject.maxX(), subject.maxY()});
@@ -69,7 +69,7 @@ TEST_F(CanvasCutOutTest, DraggedRegionStartsASessionThatRemovesTheBackground)
 
 TEST_F(CanvasCutOutTest, SeedsAreAddedAndTakenBack)
 {
-    view->beginCutOut(subject);
+    view->canvas().beginCutOut(subject);
     ASSERT_TRUE(session() && session()->result());
     const CutOut::Result untouched = *session()->result();
     const Rect region = session()->region();
@@ -100,35 +100,35 @@ TEST_F(CanvasCutOutTest, SeedsAreAddedAndTakenBack)
 TEST_F(CanvasCutOutTest, SensitivityIsClampedAndKeptForTheNextSession)
 {
     for (const auto& [given, kept] : {std::pair{1.4, 1.0}, {-0.2, 0.0}, {0.3, 0.3}}) {
-        view->setCutOutSensitivity(given);
-        EXPECT_EQ(view->state().cutOutSensitivity, kept);
+        view->canvas().setCutOutSensitivity(given);
+        EXPECT_EQ(view->canvas().state().cutOutSensitivity, kept);
         EXPECT_EQ(settings.get(setting::cutOutSensitivity), kept);
     }
     // A running session follows the slider: at 1 the light ring counts as background too.
-    view->setCutOutSensitivity(CutOut::defaultSensitivity);
-    view->beginCutOut(subject);
+    view->canvas().setCutOutSensitivity(CutOut::defaultSensitivity);
+    view->canvas().beginCutOut(subject);
     ASSERT_TRUE(session() && session()->result());
-    view->setCutOutSensitivity(1);
+    view->canvas().setCutOutSensitivity(1);
     EXPECT_FALSE(session()->result());
 
     CanvasView next(editor(), document.images(), settings);
-    EXPECT_EQ(next.state().cutOutSensitivity, 1);
+    EXPECT_EQ(next.canvas().state().cutOutSensitivity, 1);
 }
 
 TEST_F(CanvasCutOutTest, ResultIsCopiedAsPngAndPlacedAsANewSelectedPanel)
 {
-    EXPECT_FALSE(view->copyCutOut());
+    EXPECT_FALSE(view->canvas().copyCutOut());
     EXPECT_EQ(beeps, 1);
-    view->placeCutOut();
+    view->canvas().placeCutOut();
     EXPECT_EQ(beeps, 2);
 
-    view->beginCutOut(subject);
+    view->canvas().beginCutOut(subject);
     ASSERT_TRUE(session() && session()->result());
-    const std::optional<CanvasView::CutOutPNG> png = view->cutOutPNG();
+    const std::optional<Canvas::CutOutPNG> png = view->canvas().cutOutPNG();
     ASSERT_TRUE(png);
     EXPECT_EQ(png->fileName, document.imageName() + u" scontornato"_s);
 
-    ASSERT_TRUE(view->copyCutOut());
+    ASSERT_TRUE(view->canvas().copyCutOut());
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->data(QString::fromLatin1(Pasteboard::pngType)), png->data);
@@ -141,8 +141,8 @@ TEST_F(CanvasCutOutTest, ResultIsCopiedAsPngAndPlacedAsANewSelectedPanel)
     EXPECT_EQ(model.panels.back().pixelsPerPoint, 2);
     EXPECT_EQ(model.panels.back().pixelSize, (Size{120, 120}));
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Scontorna"_s});
-    EXPECT_EQ(view->tool(), Tool::select);
-    EXPECT_EQ(view->state().selectedPanel, editor().model().panels.back().id);
+    EXPECT_EQ(view->canvas().tool(), Tool::select);
+    EXPECT_EQ(view->canvas().state().selectedPanel, editor().model().panels.back().id);
     EXPECT_EQ(beeps, 2);
 }
 
@@ -151,7 +151,7 @@ TEST_F(CanvasCutOutTest, TheLabelIsTheCanvasBadgeOfTheOtherTools)
     // A flat region of the white panel, its label over the veiled white below it.
     const Rect white = frame(editor().model().panels.front());
     const Rect region(white.origin + Point{40, 40}, Size{120, 60});
-    view->beginCutOut(region);
+    view->canvas().beginCutOut(region);
     ASSERT_TRUE(session());
     test::processEventsFor(10ms);
     const QImage shown = view->viewport()->grab().toImage();

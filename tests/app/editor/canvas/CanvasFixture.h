@@ -14,6 +14,7 @@
 #include "core/model/DocumentEditor.h"
 #include "core/model/UndoManager.h"
 
+#include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
@@ -65,7 +66,8 @@ struct CanvasFixture : CanvasInput {
     {
         undo.setGroupsByEvent(false);
         images.add(uuid(2), halvesImage());
-        view.onStateChange = [this] { ++stateChanges; };
+        owner.onStateChange = [this] { ++stateChanges; };
+        view.canvas().setOwner(&owner);
         view.resize(800, 600);
         view.show();
         processEventsFor(std::chrono::milliseconds(20));
@@ -79,6 +81,7 @@ struct CanvasFixture : CanvasInput {
     UndoManager undo;
     DocumentEditor editor;
     TestImages images;
+    CanvasOwnerHooks owner;
     CanvasView view;
     int stateChanges = 0;
 

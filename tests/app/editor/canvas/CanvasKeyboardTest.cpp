@@ -60,7 +60,7 @@ struct Keys : test::CanvasFixture {
 TEST(CanvasKeyboard, KeysWithCtrlAltOrSuperArePassedOnUntouched)
 {
     Keys canvas;
-    canvas.view.setSelection({test::uuid(10)});
+    canvas.view.canvas().setSelection({test::uuid(10)});
     const DocumentModel before = canvas.editor.model();
     for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
         for (const int key : {int(Qt::Key_Delete), int(Qt::Key_Escape), int(Qt::Key_Return), int(Qt::Key_Tab),
@@ -68,8 +68,8 @@ TEST(CanvasKeyboard, KeysWithCtrlAltOrSuperArePassedOnUntouched)
             SCOPED_TRACE(testing::Message() << "modifier " << modifier << " key " << key);
             EXPECT_FALSE(canvas.key(key, modifier, key == Qt::Key_R ? u"r"_s : QString()));
             EXPECT_EQ(canvas.editor.model(), before);
-            EXPECT_EQ(canvas.view.state().selection, std::set{test::uuid(10)});
-            EXPECT_EQ(canvas.view.tool(), Tool::select);
+            EXPECT_EQ(canvas.view.canvas().state().selection, std::set{test::uuid(10)});
+            EXPECT_EQ(canvas.view.canvas().tool(), Tool::select);
         }
     }
     EXPECT_EQ(canvas.beeps, 0);
@@ -95,7 +95,7 @@ TEST(CanvasKeyboard, DigitKeysApplyThePresetAtTheirPosition)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Keys canvas;
-        canvas.view.setSelection({test::uuid(10)});
+        canvas.view.canvas().setSelection({test::uuid(10)});
         const DocumentModel before = canvas.editor.model();
         const bool shifted = c.key == Qt::Key_3;
         EXPECT_EQ(canvas.key(c.key, shifted ? Qt::ShiftModifier : Qt::NoModifier, c.text, c.scanCode),
@@ -106,7 +106,7 @@ TEST(CanvasKeyboard, DigitKeysApplyThePresetAtTheirPosition)
         } else {
             EXPECT_EQ(canvas.editor.model(), before);
         }
-        EXPECT_EQ(canvas.view.tool(), Tool::select); // a digit is never a tool letter
+        EXPECT_EQ(canvas.view.canvas().tool(), Tool::select); // a digit is never a tool letter
     }
 }
 
@@ -128,7 +128,7 @@ TEST(CanvasKeyboard, ArrowsNudgeTheSelectionByOneOrWithShiftByTenAsOneStepEach)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " shift " << bool(c.modifiers));
         Keys canvas;
-        canvas.view.setSelection({test::uuid(10)});
+        canvas.view.canvas().setSelection({test::uuid(10)});
         const std::vector<Point> arrow = canvas.points(10);
         const std::vector<Point> rectangle = canvas.points(11);
         EXPECT_TRUE(canvas.key(c.key, c.modifiers));
@@ -138,15 +138,15 @@ TEST(CanvasKeyboard, ArrowsNudgeTheSelectionByOneOrWithShiftByTenAsOneStepEach)
     }
 
     Keys canvas;
-    canvas.view.setSelection({test::uuid(10), test::uuid(11)});
+    canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
     canvas.key(Qt::Key_Down);
     canvas.key(Qt::Key_Down);
     EXPECT_EQ(canvas.points(11)[0], (Point{120, 12}));
     EXPECT_EQ(canvas.undoNames(), (std::vector{u"Sposta oggetti"_s, u"Sposta oggetti"_s}));
 
     // Nothing selected but a panel: the panel moves.
-    canvas.view.setSelection({});
-    canvas.view.setSelectedPanel(test::uuid(1));
+    canvas.view.canvas().setSelection({});
+    canvas.view.canvas().setSelectedPanel(test::uuid(1));
     canvas.key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(canvas.editor.model().panels[0].origin, (Point{-10, 0}));
     EXPECT_EQ(canvas.undo.undoActionName(), u"Sposta pannello"_s);
@@ -160,17 +160,17 @@ TEST(CanvasKeyboard, DeleteAndBackspaceRemoveTheSelectionAsOneStepThatUndoRestor
         EXPECT_TRUE(canvas.key(key)); // nothing selected, no panel: nothing happens
         EXPECT_EQ(canvas.editor.model(), before);
 
-        canvas.view.setSelection({test::uuid(10), test::uuid(12)});
+        canvas.view.canvas().setSelection({test::uuid(10), test::uuid(12)});
         canvas.key(key);
         EXPECT_FALSE(annotation(canvas.editor.model(), test::uuid(10)));
         EXPECT_FALSE(annotation(canvas.editor.model(), test::uuid(12)));
         EXPECT_EQ(canvas.editor.model().panels[0].annotations.size(), 2u);
-        EXPECT_TRUE(canvas.view.state().selection.empty());
+        EXPECT_TRUE(canvas.view.canvas().state().selection.empty());
         EXPECT_EQ(canvas.undoNames(), std::vector{u"Elimina oggetti"_s});
         canvas.undo.undo();
         EXPECT_EQ(canvas.editor.model(), before);
 
-        canvas.view.setSelection({test::uuid(11)});
+        canvas.view.canvas().setSelection({test::uuid(11)});
         canvas.key(key);
         EXPECT_EQ(canvas.undo.undoActionName(), u"Elimina rettangolo"_s);
     }
@@ -181,7 +181,7 @@ TEST(CanvasKeyboard, ReturnTabEscapeAndToolLetters)
     Keys canvas;
     EXPECT_FALSE(canvas.key(Qt::Key_Return)); // not the ruler: passed on
     EXPECT_FALSE(canvas.key(Qt::Key_Enter, Qt::KeypadModifier));
-    canvas.view.setTool(Tool::ruler);
+    canvas.view.canvas().setTool(Tool::ruler);
     EXPECT_TRUE(canvas.key(Qt::Key_Return)); // nothing to pin
     EXPECT_EQ(canvas.beeps, 1);
 
@@ -189,88 +189,88 @@ TEST(CanvasKeyboard, ReturnTabEscapeAndToolLetters)
     EXPECT_EQ(canvas.beeps, 2);
 
     EXPECT_TRUE(canvas.key(Qt::Key_R, Qt::ShiftModifier, u"R"_s));
-    EXPECT_EQ(canvas.view.tool(), Tool::rectangle);
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::rectangle);
     EXPECT_TRUE(canvas.key(Qt::Key_E, {}, u"e"_s));
-    EXPECT_EQ(canvas.view.tool(), Tool::ocr);
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::ocr);
     EXPECT_FALSE(canvas.key(Qt::Key_Q, {}, u"q"_s)); // no tool has it
     EXPECT_FALSE(canvas.key(Qt::Key_F5));
-    EXPECT_EQ(canvas.view.tool(), Tool::ocr);
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::ocr);
 
-    canvas.view.setTool(Tool::ruler);
-    canvas.view.setMeasurement(Measurement{{0, 0}, {50, 50}});
-    canvas.view.setSelection({test::uuid(11)});
-    canvas.view.setSelectedPanel(test::uuid(1));
+    canvas.view.canvas().setTool(Tool::ruler);
+    canvas.view.canvas().setMeasurement(Measurement{{0, 0}, {50, 50}});
+    canvas.view.canvas().setSelection({test::uuid(11)});
+    canvas.view.canvas().setSelectedPanel(test::uuid(1));
     EXPECT_TRUE(canvas.key(Qt::Key_Escape));
-    EXPECT_EQ(canvas.view.tool(), Tool::select);
-    EXPECT_TRUE(canvas.view.state().selection.empty());
-    EXPECT_FALSE(canvas.view.state().selectedPanel);
-    EXPECT_FALSE(canvas.view.state().measurement);
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::select);
+    EXPECT_TRUE(canvas.view.canvas().state().selection.empty());
+    EXPECT_FALSE(canvas.view.canvas().state().selectedPanel);
+    EXPECT_FALSE(canvas.view.canvas().state().measurement);
 }
 
 TEST(CanvasKeyboard, DuringACutOutOnlyItsOwnKeysChangeWhatTheyDo)
 {
     Keys canvas;
-    canvas.view.setTool(Tool::cutOut);
-    canvas.view.setSelection({test::uuid(10)});
-    canvas.view.beginCutOut(Rect(10, 120, 100, 60)); // of the panel's flat blue: nothing remains
+    canvas.view.canvas().setTool(Tool::cutOut);
+    canvas.view.canvas().setSelection({test::uuid(10)});
+    canvas.view.canvas().beginCutOut(Rect(10, 120, 100, 60)); // of the panel's flat blue: nothing remains
     const DocumentModel before = canvas.editor.model();
 
     EXPECT_TRUE(canvas.key(Qt::Key_Delete)); // a hole back, not the selection away
     EXPECT_EQ(canvas.editor.model(), before);
-    EXPECT_TRUE(canvas.view.session<CutOutSession>());
+    EXPECT_TRUE(canvas.view.canvas().session<CutOutSession>());
 
     const Point start = canvas.points(10)[0];
     canvas.key(Qt::Key_Right);
     EXPECT_EQ(canvas.points(10)[0], (start + Point{1, 0}));
 
     canvas.key(Qt::Key_Escape);
-    EXPECT_FALSE(canvas.view.session<CutOutSession>());
-    EXPECT_EQ(canvas.view.state().selection, std::set{test::uuid(10)});
-    EXPECT_EQ(canvas.view.tool(), Tool::cutOut);
+    EXPECT_FALSE(canvas.view.canvas().session<CutOutSession>());
+    EXPECT_EQ(canvas.view.canvas().state().selection, std::set{test::uuid(10)});
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::cutOut);
 }
 
 TEST(CanvasKeyboard, DuringACropOnlyItsKeysAndToolLettersAct)
 {
     Keys canvas;
-    canvas.view.setSelection({test::uuid(10)});
-    canvas.view.setTool(Tool::crop);
-    if (!canvas.view.session<CropSession>())
+    canvas.view.canvas().setSelection({test::uuid(10)});
+    canvas.view.canvas().setTool(Tool::crop);
+    if (!canvas.view.canvas().session<CropSession>())
         GTEST_SKIP() << "choosing the crop tool opens no crop session";
     const DocumentModel before = canvas.editor.model();
-    const CropSession session = *canvas.view.session<CropSession>();
+    const CropSession session = *canvas.view.canvas().session<CropSession>();
     for (const int key : {int(Qt::Key_2), int(Qt::Key_Right), int(Qt::Key_Delete), int(Qt::Key_Tab)})
         EXPECT_TRUE(canvas.key(key));
     EXPECT_FALSE(canvas.key(Qt::Key_Return, Qt::AltModifier));
     EXPECT_EQ(canvas.editor.model(), before);
-    ASSERT_TRUE(canvas.view.session<CropSession>());
-    EXPECT_EQ(*canvas.view.session<CropSession>(), session);
+    ASSERT_TRUE(canvas.view.canvas().session<CropSession>());
+    EXPECT_EQ(*canvas.view.canvas().session<CropSession>(), session);
 
     canvas.key(Qt::Key_Escape);
-    EXPECT_FALSE(canvas.view.session<CropSession>());
+    EXPECT_FALSE(canvas.view.canvas().session<CropSession>());
     EXPECT_EQ(canvas.editor.model(), before);
 
-    canvas.view.setTool(Tool::crop);
+    canvas.view.canvas().setTool(Tool::crop);
     canvas.key(Qt::Key_Return);
-    EXPECT_FALSE(canvas.view.session<CropSession>());
+    EXPECT_FALSE(canvas.view.canvas().session<CropSession>());
 
-    canvas.view.setTool(Tool::crop);
+    canvas.view.canvas().setTool(Tool::crop);
     canvas.key(Qt::Key_A, {}, u"a"_s);
-    EXPECT_EQ(canvas.view.tool(), Tool::arrow);
-    EXPECT_FALSE(canvas.view.session<CropSession>());
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
+    EXPECT_FALSE(canvas.view.canvas().session<CropSession>());
 }
 
 // A wheel or slider change still open when a key edits is kept as its own step.
 TEST(CanvasKeyboard, AnEditByKeyEndsAnOpenContinuousChangeFirst)
 {
     Keys canvas;
-    canvas.view.setSelection({test::uuid(10)});
-    canvas.view.changeStyle(u"Cambia spessore"_s, true, [](Style& s) { s.lineWidth = 14; });
+    canvas.view.canvas().setSelection({test::uuid(10)});
+    canvas.view.canvas().changeStyle(u"Cambia spessore"_s, true, [](Style& s) { s.lineWidth = 14; });
     canvas.key(Qt::Key_Right);
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 14);
     EXPECT_FALSE(canvas.editor.isInteracting());
     EXPECT_EQ(canvas.undoNames(), (std::vector{u"Sposta freccia"_s, u"Cambia spessore"_s}));
 
-    canvas.view.changeStyle(u"Cambia spessore"_s, true, [](Style& s) { s.lineWidth = 3; });
+    canvas.view.canvas().changeStyle(u"Cambia spessore"_s, true, [](Style& s) { s.lineWidth = 3; });
     canvas.key(Qt::Key_Delete);
     EXPECT_EQ(canvas.undoNames(),
               (std::vector{u"Elimina freccia"_s, u"Cambia spessore"_s, u"Sposta freccia"_s, u"Cambia spessore"_s}));
@@ -279,9 +279,9 @@ TEST(CanvasKeyboard, AnEditByKeyEndsAnOpenContinuousChangeFirst)
 TEST(CanvasKeyboard, SelectAllTakesEveryAnnotationButNoPanel)
 {
     Keys canvas;
-    canvas.view.setSelectedPanel(test::uuid(1));
-    canvas.view.selectAll();
-    EXPECT_EQ(canvas.view.state().selection,
+    canvas.view.canvas().setSelectedPanel(test::uuid(1));
+    canvas.view.canvas().selectAll();
+    EXPECT_EQ(canvas.view.canvas().state().selection,
               (std::set{test::uuid(10), test::uuid(11), test::uuid(12), test::uuid(13)}));
-    EXPECT_FALSE(canvas.view.state().selectedPanel);
+    EXPECT_FALSE(canvas.view.canvas().state().selectedPanel);
 }

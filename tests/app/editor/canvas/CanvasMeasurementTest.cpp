@@ -92,15 +92,15 @@ TEST(CanvasMeasurement, DragMeasuresAndDrawsItsBadge)
     CanvasFixture canvas;
     canvas.editor.perform(u"Scala"_s, [](DocumentModel& doc) { doc.panels[0].pixelsPerPoint = 2; });
     magnify(canvas);
-    canvas.view.setTool(Tool::ruler);
+    canvas.view.canvas().setTool(Tool::ruler);
     const Point o = frame(canvas.editor.model().panels[0]).origin;
     const QImage before = grabbed(canvas.view);
     canvas.drag(o + Point{20, 20}, o + Point{80, 40});
 
-    ASSERT_TRUE(canvas.view.state().measurement);
-    const Measurement& measured = *canvas.view.state().measurement;
+    ASSERT_TRUE(canvas.view.canvas().state().measurement);
+    const Measurement& measured = *canvas.view.canvas().state().measurement;
     EXPECT_EQ(measured, (Measurement{o + Point{20, 20}, o + Point{80, 40}}));
-    EXPECT_TRUE(measurementBadgeText(measured, canvas.view.pixelsPerPoint(measured.start))
+    EXPECT_TRUE(measurementBadgeText(measured, canvas.view.canvas().pixelsPerPoint(measured.start))
                     .startsWith(u"120 \u00D7 40 px   \u2197 126 px\n60 \u00D7 20 pt   2,1 \u00D7 0,7 cm"_s));
 
     const QImage after = grabbed(canvas.view);
@@ -113,7 +113,7 @@ TEST(CanvasMeasurement, BadgeFlipsInsideTheViewNearItsRightAndBottomEdges)
 {
     CanvasFixture canvas;
     magnify(canvas);
-    canvas.view.setTool(Tool::ruler);
+    canvas.view.canvas().setTool(Tool::ruler);
     const Rect visible = canvas.view.visibleRect();
     const Point end{visible.maxX() - 5, visible.maxY() - 5};
     const QImage before = grabbed(canvas.view);
@@ -131,18 +131,18 @@ TEST(CanvasMeasurement, PinningInsertsLabelledLinesAsOneStep)
     int beeps = 0;
     Beeper::Override beeper{[&beeps] { ++beeps; }};
     magnify(canvas);
-    canvas.view.setTool(Tool::ruler);
+    canvas.view.canvas().setTool(Tool::ruler);
     const Point o = frame(canvas.editor.model().panels[0]).origin;
     const std::size_t existing = canvas.editor.model().panels[0].annotations.size();
 
     canvas.press(o + Point{30, 150});
     canvas.release(o + Point{30, 150});
-    canvas.view.pinMeasure();
+    canvas.view.canvas().pinMeasure();
     EXPECT_EQ(beeps, 1) << "nothing measured";
     EXPECT_FALSE(canvas.undo.canUndo());
 
     canvas.drag(o + Point{30, 150}, o + Point{130, 150});
-    canvas.view.pinMeasure();
+    canvas.view.canvas().pinMeasure();
     EXPECT_EQ(canvas.undo.undoActionName(), u"Fissa la misura"_s);
     const std::vector<Annotation>& annotations = canvas.editor.model().panels[0].annotations;
     ASSERT_EQ(annotations.size(), existing + 1);
@@ -150,8 +150,8 @@ TEST(CanvasMeasurement, PinningInsertsLabelledLinesAsOneStep)
     EXPECT_EQ(line.kind, AnnotationKind::line);
     EXPECT_TRUE(line.style.showsMeasure);
     EXPECT_EQ(line.style.lineWidth, 2);
-    EXPECT_EQ(canvas.view.state().selection, std::set<QUuid>{line.id});
-    EXPECT_FALSE(canvas.view.state().measurement);
+    EXPECT_EQ(canvas.view.canvas().state().selection, std::set<QUuid>{line.id});
+    EXPECT_FALSE(canvas.view.canvas().state().measurement);
 }
 
 // Bars of colour: the pointer's pixel is base grey; bars within 28 of it in every byte
@@ -175,13 +175,13 @@ TEST(CanvasMeasurement, AutomaticRulerFindsTheColourEdgesAndIsDrawn)
     canvas.images.add(uuid(2), barsImage());
     canvas.editor.perform(u"Svuota"_s, [](DocumentModel& doc) { doc.panels[0].annotations.clear(); });
     magnify(canvas);
-    canvas.view.setTool(Tool::ruler);
+    canvas.view.canvas().setTool(Tool::ruler);
     const Point o = frame(canvas.editor.model().panels[0]).origin;
     const QImage before = grabbed(canvas.view);
 
     canvas.hover(o + Point{50.25, 50.25});
-    ASSERT_TRUE(canvas.view.state().autoRuler);
-    EXPECT_EQ(canvas.view.state().autoRuler->edges, Rect(o.x, o.y, 150, 120));
+    ASSERT_TRUE(canvas.view.canvas().state().autoRuler);
+    EXPECT_EQ(canvas.view.canvas().state().autoRuler->edges, Rect(o.x, o.y, 150, 120));
 
     const QImage after = grabbed(canvas.view);
     EXPECT_TRUE(differsAround(canvas.view, before, after, o + Point{5, 50.25})) << "the horizontal line";
@@ -200,7 +200,7 @@ TEST(CanvasMeasurement, MeasuresAreStrokedInTheProgramsAccentNotTheSystemHighlig
     palette.setColor(QPalette::Highlight, QColor(0, 255, 0));
     canvas.view.setPalette(palette);
     magnify(canvas);
-    canvas.view.setTool(Tool::ruler);
+    canvas.view.canvas().setTool(Tool::ruler);
     const Point o = frame(canvas.editor.model().panels[0]).origin;
     // Over the blue half, on screen pixel centres.
     const double y = 150.25;
@@ -223,7 +223,7 @@ TEST(CanvasMeasurement, MeasuresAreStrokedInTheProgramsAccentNotTheSystemHighlig
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        canvas.view.setMeasurement(std::nullopt);
+        canvas.view.canvas().setMeasurement(std::nullopt);
         c.show();
         // The reddest pixel where the one-pixel stroke crosses.
         const QImage shown = grabbed(canvas.view);

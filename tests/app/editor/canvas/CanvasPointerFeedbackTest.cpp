@@ -62,7 +62,7 @@ TEST(CanvasPointerFeedback, HoverTellsTheColourUnderThePointerOnlyWhenItChanges)
 {
     test::CanvasFixture canvas;
     std::vector<std::optional<RGBAColor>> told;
-    canvas.view.onHoverColor = [&](std::optional<RGBAColor> c) { told.push_back(c); };
+    canvas.owner.onHoverColor = [&](std::optional<RGBAColor> c) { told.push_back(c); };
 
     moveTo(canvas.view, inPanel);
     moveTo(canvas.view, alsoInPanel); // same colour: not told again
@@ -73,7 +73,7 @@ TEST(CanvasPointerFeedback, HoverTellsTheColourUnderThePointerOnlyWhenItChanges)
     EXPECT_TRUE(near(*told[0], test::leftColor));
     EXPECT_TRUE(near(*told[1], test::rightColor));
     EXPECT_FALSE(told[2]);
-    EXPECT_EQ(canvas.view.state().hoveredColor, std::nullopt);
+    EXPECT_EQ(canvas.view.canvas().state().hoveredColor, std::nullopt);
 }
 
 TEST(CanvasPointerFeedback, TheCursorSaysWhatAClickWouldDo)
@@ -111,7 +111,7 @@ TEST(CanvasPointerFeedback, TheCursorSaysWhatAClickWouldDo)
     test::CanvasFixture canvas;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << rawValue(c.tool).toStdString() << " at " << c.point.x << ", " << c.point.y);
-        canvas.view.setTool(c.tool);
+        canvas.view.canvas().setTool(c.tool);
         moveTo(canvas.view, c.point);
         EXPECT_EQ(canvas.view.viewport()->cursor().shape(), c.expected);
     }
@@ -120,17 +120,17 @@ TEST(CanvasPointerFeedback, TheCursorSaysWhatAClickWouldDo)
 TEST(CanvasPointerFeedback, TheRulerFollowsTheEdgesUnderThePointerUntilAMeasurementIsShown)
 {
     test::CanvasFixture canvas;
-    canvas.view.setTool(Tool::ruler);
+    canvas.view.canvas().setTool(Tool::ruler);
     moveTo(canvas.view, inPanel);
-    ASSERT_TRUE(canvas.view.state().autoRuler);
-    EXPECT_EQ(canvas.view.state().autoRuler->point, inPanel);
+    ASSERT_TRUE(canvas.view.canvas().state().autoRuler);
+    EXPECT_EQ(canvas.view.canvas().state().autoRuler->point, inPanel);
     // The blue half runs from the panel's left edge to its middle.
-    EXPECT_NEAR(canvas.view.state().autoRuler->edges.origin.x, 0, 1);
-    EXPECT_NEAR(canvas.view.state().autoRuler->edges.maxX(), 150, 1);
+    EXPECT_NEAR(canvas.view.canvas().state().autoRuler->edges.origin.x, 0, 1);
+    EXPECT_NEAR(canvas.view.canvas().state().autoRuler->edges.maxX(), 150, 1);
 
-    canvas.view.setMeasurement(Measurement{{0, 0}, {10, 10}});
+    canvas.view.canvas().setMeasurement(Measurement{{0, 0}, {10, 10}});
     moveTo(canvas.view, alsoInPanel);
-    EXPECT_FALSE(canvas.view.state().autoRuler);
+    EXPECT_FALSE(canvas.view.canvas().state().autoRuler);
 }
 
 TEST(CanvasPointerFeedback, CtrlWheelZoomsAboutThePointer)
@@ -176,18 +176,18 @@ TEST(CanvasPointerFeedback, RightClickOpensTheColourMenuForStylesWithAColour)
     int requests = 0;
     RGBAColor shown;
     std::function<void(RGBAColor)> choose;
-    canvas.view.onColorMenuRequest = [&](QPoint, RGBAColor current, std::function<void(RGBAColor)> chosen) {
+    canvas.owner.onColorMenuRequest = [&](QPoint, RGBAColor current, std::function<void(RGBAColor)> chosen) {
         ++requests;
         shown = current;
         choose = std::move(chosen);
     };
 
     rightClick(canvas.view, inPanel); // select tool, nothing selected: no style
-    canvas.view.setSelection({test::uuid(13)});
+    canvas.view.canvas().setSelection({test::uuid(13)});
     rightClick(canvas.view, inPanel); // a stamp has no colour
     EXPECT_EQ(requests, 0);
 
-    canvas.view.setSelection({test::uuid(10)});
+    canvas.view.canvas().setSelection({test::uuid(10)});
     rightClick(canvas.view, inPanel);
     ASSERT_EQ(requests, 1);
     EXPECT_EQ(shown, canvas.annotationAt(0).style.strokeColor);
@@ -243,10 +243,10 @@ TEST(CanvasPointerFeedback, AfterAReleaseTheCursorTellsAtOnceWhatAClickThereWoul
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.tool).toStdString());
-        view.setTool(c.tool);
+        view.canvas().setTool(c.tool);
         releaseAt(c.from, c.to);
         const Qt::CursorShape shown = view.viewport()->cursor().shape();
-        EXPECT_EQ(shown, view.cursorAt(c.to).shape());
+        EXPECT_EQ(shown, view.canvas().cursorAt(c.to).shape());
         EXPECT_NE(shown, Qt::ArrowCursor);
         EXPECT_NE(shown, Qt::ClosedHandCursor);
     }

@@ -12,6 +12,7 @@
 #include "core/model/UndoManager.h"
 #include "core/shapes/ShapeGeometry.h"
 
+#include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
@@ -57,10 +58,11 @@ DocumentModel onePanel(std::vector<Annotation> annotations = {})
     return d;
 }
 
-struct Canvas : test::CanvasInput {
-    explicit Canvas(DocumentModel model, QSize size = {900, 700})
+struct PointerCanvas : test::CanvasInput {
+    explicit PointerCanvas(DocumentModel model, QSize size = {900, 700})
         : editor(std::move(model), undo), view(editor, images, settings)
     {
+        view.canvas().setOwner(&owner);
         for (const Panel& p : editor.model().panels) {
             QImage image(int(p.pixelSize.width), int(p.pixelSize.height), QImage::Format_RGB32);
             image.fill(QColor(240, 240, 235));
@@ -98,6 +100,7 @@ struct Canvas : test::CanvasInput {
     UndoManager undo;
     DocumentEditor editor;
     test::TestImages images;
+    test::CanvasOwnerHooks owner;
     CanvasView view;
     Subscription subscription;
     std::size_t recorded = 0;
@@ -107,7 +110,7 @@ private:
 };
 
 // Undo brings back `before`, redo `after`.
-void expectUndoRedo(Canvas& canvas, const DocumentModel& before, const DocumentModel& after)
+void expectUndoRedo(PointerCanvas& canvas, const DocumentModel& before, const DocumentModel& after)
 {
     canvas.undo.undo();
     EXPECT_EQ(canvas.editor.model(), before);
@@ -197,15 +200,15 @@ TEST(CanvasPointer, EveryDrawingToolDrawsOneNamedStepAndSelectsIt)
     };
     for (const auto& [tool, kind] : tools) {
         SCOPED_TRACE(displayName(kind).toStdString());
-        Canvas canvas(onePanel());
-        canvas.view.setTool(tool);
+        PointerCanvas canvas(onePanel());
+        canvas.view.canvas().setTool(tool);
         const DocumentModel before = canvas.editor.model();
         canvas.drag({40, 40}, {120, 90});
         ASSERT_EQ(canvas.steps(), 1u);
         EXPECT_EQ(canvas.lastStep(), u"Disegna "_s + displayName(kind));
-        ASSERT_EQ(canvas.view.state().selection.size(), 1u);
+        ASSERT_EQ(canvas.view.canvas().state().selection.size(), 1u);
         const std::optional<Annotation> drawn =
-            annotation(canvas.editor.model(), *canvas.view.state().selection.begin());
+            annotation(canvas.editor.model(), *canvas.view.canvas().state().selection.begin());
         ASSERT_TRUE(drawn);
         EXPECT_EQ(drawn->kind, kind);
         EXPECT_FALSE(canvas.editor.isInteracting());
@@ -222,12 +225,12 @@ TEST(CanvasPointer, OneClickToolsPlaceOneNamedStep)
     };
     for (const auto& [tool, kind, name] : tools) {
         SCOPED_TRACE(name.toStdString());
-        Canvas canvas(onePanel());
-        canvas.view.setTool(tool);
+        PointerCanvas canvas(onePanel());
+        canvas.view.canvas().setTool(tool);
         canvas.click({50, 60});
         ASSERT_EQ(canvas.steps(), 1u);
         EXPECT_EQ(canvas.lastStep(), name);
-        const CanvasShape placed = canvas.shape(*canvas.view.state().selection.begin());
+        const CanvasShape placed = canvas.shape(*canvas.view.canvas().state().selection.begin());
         EXPECT_EQ(placed.kind, kind);
         EXPECT_EQ(placed.points, (std::vector<Point>{{50, 60}}));
     }
@@ -251,21 +254,22 @@ TEST(CanvasPointer, GesturesThatCreateNothingRecordNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{60, 60}, {100, 90}})}));
-        canvas.view.setTool(c.tool);
+        PointerCanvas canvas(
+            onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{60, 60}, {100, 90}})}));
+        canvas.view.canvas().setTool(c.tool);
         const DocumentModel before = canvas.editor.model();
         canvas.drag(c.from, c.to);
         EXPECT_EQ(canvas.steps(), 0u);
         EXPECT_EQ(canvas.editor.model(), before);
         EXPECT_FALSE(canvas.editor.isInteracting());
-        EXPECT_FALSE(canvas.view.state().hasDrag());
+        EXPECT_FALSE(canvas.view.canvas().state().hasDrag());
     }
 }
 
 TEST(CanvasPointer, ADrawingStartsAfterThreeScreenPoints)
 {
-    Canvas canvas(onePanel());
-    canvas.view.setTool(Tool::rectangle);
+    PointerCanvas canvas(onePanel());
+    canvas.view.canvas().setTool(Tool::rectangle);
     canvas.press({40, 40});
     canvas.moveTo({41, 40}); // 2 screen points
     EXPECT_TRUE(annotationIDsInDrawOrder(canvas.editor.model()).empty());
@@ -277,20 +281,20 @@ TEST(CanvasPointer, ADrawingStartsAfterThreeScreenPoints)
 
 TEST(CanvasPointer, EveryKindMovesAndResizesByEachHandleAsOneNamedStep)
 {
-    Canvas canvas(onePanel(everyKind()));
+    PointerCanvas canvas(onePanel(everyKind()));
     for (const QUuid& id : annotationIDsInDrawOrder(canvas.editor.model())) {
         const AnnotationKind kind = annotation(canvas.editor.model(), id)->kind;
         SCOPED_TRACE(displayName(kind).toStdString());
 
         // Pressed on itself: selected and moved.
-        canvas.view.setSelection({});
+        canvas.view.canvas().setSelection({});
         const DocumentModel before = canvas.editor.model();
         const std::optional<Point> grab = grabPoint(before, id);
         ASSERT_TRUE(grab);
         const std::size_t steps = canvas.steps();
         const std::vector<Point> points = canvas.shape(id).points;
         canvas.drag(*grab, *grab + Point{3, 2});
-        EXPECT_EQ(canvas.view.state().selection, std::set<QUuid>{id});
+        EXPECT_EQ(canvas.view.canvas().state().selection, std::set<QUuid>{id});
         ASSERT_EQ(canvas.steps(), steps + 1);
         EXPECT_EQ(canvas.lastStep(), u"Sposta "_s + displayName(kind));
         std::vector<Point> moved = points;
@@ -350,10 +354,10 @@ TEST(CanvasPointer, ShiftConstrainsBoxesAnglesAndMoves)
     const Point start{100, 100};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Canvas canvas(onePanel());
-        canvas.view.setTool(c.tool);
+        PointerCanvas canvas(onePanel());
+        canvas.view.canvas().setTool(c.tool);
         canvas.drag(start, start + c.offset, Qt::ShiftModifier);
-        const CanvasShape drawn = canvas.shape(*canvas.view.state().selection.begin());
+        const CanvasShape drawn = canvas.shape(*canvas.view.canvas().state().selection.begin());
         ASSERT_EQ(drawn.points.size(), c.expected.size());
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
             EXPECT_NEAR(drawn.points[i].x, start.x + c.expected[i].x, 1e-9);
@@ -362,9 +366,10 @@ TEST(CanvasPointer, ShiftConstrainsBoxesAnglesAndMoves)
     }
 
     // A group moved by (5, 5) with Shift goes straight down.
-    Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
-                            Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}})}));
-    canvas.view.setSelection({test::uuid(10), test::uuid(11)});
+    PointerCanvas canvas(
+        onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
+                  Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}})}));
+    canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
     canvas.press({20, 35}); // Shift on the press would take the annotation out of the selection
     canvas.moveTo({22, 37}, Qt::ShiftModifier);
     canvas.moveTo({25, 40}, Qt::ShiftModifier);
@@ -377,29 +382,31 @@ TEST(CanvasPointer, ShiftConstrainsBoxesAnglesAndMoves)
 
 TEST(CanvasPointer, ShiftClicksToggleTheSelection)
 {
-    Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
-                            Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}})}));
-    canvas.view.setSelection({test::uuid(10), test::uuid(11)});
+    PointerCanvas canvas(
+        onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
+                  Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}})}));
+    canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
     canvas.press({20, 35}, Qt::ShiftModifier);
-    EXPECT_EQ(canvas.view.state().selection, std::set<QUuid>{test::uuid(11)});
-    EXPECT_FALSE(canvas.view.state().hasDrag()); // deselecting grabs nothing
+    EXPECT_EQ(canvas.view.canvas().state().selection, std::set<QUuid>{test::uuid(11)});
+    EXPECT_FALSE(canvas.view.canvas().state().hasDrag()); // deselecting grabs nothing
     canvas.release({20, 35});
 
     // Added with Shift, the whole selection is dragged.
     canvas.drag({20, 35}, {30, 35}, Qt::ShiftModifier);
-    EXPECT_EQ(canvas.view.state().selection, (std::set<QUuid>{test::uuid(10), test::uuid(11)}));
+    EXPECT_EQ(canvas.view.canvas().state().selection, (std::set<QUuid>{test::uuid(10), test::uuid(11)}));
     EXPECT_EQ(canvas.shape(test::uuid(11)).points, (std::vector<Point>{{130, 20}, {170, 50}}));
 }
 
 TEST(CanvasPointer, AMarqueeSelectsWhatItMeetsOnTopOfAShiftKeptSelection)
 {
-    Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
-                            Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}}),
-                            Annotation::make(test::uuid(12), AnnotationKind::rectangle, {{20, 120}, {60, 150}})}));
+    PointerCanvas canvas(
+        onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
+                  Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}}),
+                  Annotation::make(test::uuid(12), AnnotationKind::rectangle, {{20, 120}, {60, 150}})}));
     canvas.drag({-20, -20}, {70, 60});
-    EXPECT_EQ(canvas.view.state().selection, std::set<QUuid>{test::uuid(10)});
+    EXPECT_EQ(canvas.view.canvas().state().selection, std::set<QUuid>{test::uuid(10)});
     canvas.drag({-20, 210}, {30, 140}, Qt::ShiftModifier);
-    EXPECT_EQ(canvas.view.state().selection, (std::set<QUuid>{test::uuid(10), test::uuid(12)}));
+    EXPECT_EQ(canvas.view.canvas().state().selection, (std::set<QUuid>{test::uuid(10), test::uuid(12)}));
     EXPECT_EQ(canvas.steps(), 0u);
 }
 
@@ -409,18 +416,18 @@ TEST(CanvasPointer, APanelDragSnapsWithGuidesThatGoAtTheRelease)
         SCOPED_TRACE(free ? "with Ctrl" : "snapping");
         DocumentModel model;
         model.panels = {panel(1, {0, 0, 100, 80}), panel(2, {200, 0, 100, 80})};
-        Canvas canvas(model);
+        PointerCanvas canvas(model);
         const DocumentModel before = canvas.editor.model();
         const Qt::KeyboardModifiers modifiers = free ? Qt::ControlModifier : Qt::NoModifier;
         // To a proposed origin of (103, 3): within 8 screen points (4 canvas points) of x = 100, y = 0.
         canvas.press({250, 40}, modifiers);
-        EXPECT_EQ(canvas.view.state().selectedPanel, test::uuid(2));
+        EXPECT_EQ(canvas.view.canvas().state().selectedPanel, test::uuid(2));
         canvas.moveTo({200, 42}, modifiers);
         canvas.moveTo({153, 43}, modifiers);
         const std::vector<Guide> expected = {{{100, -10000}, {100, 10000}}, {{-10000, 0}, {10000, 0}}};
-        EXPECT_EQ(canvas.view.state().guides, free ? std::vector<Guide>{} : expected);
+        EXPECT_EQ(canvas.view.canvas().state().guides, free ? std::vector<Guide>{} : expected);
         canvas.release({153, 43});
-        EXPECT_TRUE(canvas.view.state().guides.empty());
+        EXPECT_TRUE(canvas.view.canvas().state().guides.empty());
         ASSERT_EQ(canvas.steps(), 1u);
         EXPECT_EQ(canvas.lastStep(), u"Sposta pannello"_s);
         EXPECT_EQ(canvas.editor.model().panels[1].origin, (free ? Point{103, 3} : Point{100, 0}));
@@ -430,8 +437,8 @@ TEST(CanvasPointer, APanelDragSnapsWithGuidesThatGoAtTheRelease)
 
 TEST(CanvasPointer, ASelectedPanelScalesByItsCorner)
 {
-    Canvas canvas(onePanel());
-    canvas.view.setSelectedPanel(test::uuid(1));
+    PointerCanvas canvas(onePanel());
+    canvas.view.canvas().setSelectedPanel(test::uuid(1));
     const DocumentModel before = canvas.editor.model();
     canvas.drag({301, 201}, {150, 120}); // the bottom-right corner, caught 1.4 points off
     ASSERT_EQ(canvas.steps(), 1u);
@@ -465,32 +472,33 @@ TEST(CanvasPointer, EscapeEndsEveryGestureLeavingNothingBehind)
         model.panels = {panel(1, {0, 0, 100, 80}), panel(2, {200, 0, 100, 80})};
         model.panels[0].annotations = {
             Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}})};
-        Canvas canvas(model);
-        canvas.view.setTool(c.tool);
-        canvas.view.setSelectedPanel(c.selectedPanel);
+        PointerCanvas canvas(model);
+        canvas.view.canvas().setTool(c.tool);
+        canvas.view.canvas().setSelectedPanel(c.selectedPanel);
         const DocumentModel before = canvas.editor.model();
         canvas.press(c.from);
         canvas.moveTo(c.from + (c.to - c.from) * 0.5);
         canvas.moveTo(c.to);
-        ASSERT_TRUE(canvas.view.state().hasDrag());
+        ASSERT_TRUE(canvas.view.canvas().state().hasDrag());
         canvas.key(Qt::Key_Escape);
         canvas.moveTo(c.to + Point{5, 5});
         canvas.release(c.to + Point{5, 5});
         EXPECT_EQ(canvas.editor.model(), before);
         EXPECT_EQ(canvas.steps(), 0u);
         EXPECT_FALSE(canvas.editor.isInteracting());
-        EXPECT_FALSE(canvas.view.state().hasDrag());
-        EXPECT_TRUE(canvas.view.state().guides.empty());
-        EXPECT_FALSE(canvas.view.state().measurement);
-        EXPECT_FALSE(canvas.view.state().textRegion);
-        EXPECT_EQ(canvas.view.tool(), c.tool); // the first Escape ends the gesture only
+        EXPECT_FALSE(canvas.view.canvas().state().hasDrag());
+        EXPECT_TRUE(canvas.view.canvas().state().guides.empty());
+        EXPECT_FALSE(canvas.view.canvas().state().measurement);
+        EXPECT_FALSE(canvas.view.canvas().state().textRegion);
+        EXPECT_EQ(canvas.view.canvas().tool(), c.tool); // the first Escape ends the gesture only
     }
 }
 
 TEST(CanvasPointer, AnOpenContinuousChangeBecomesItsOwnStepBeforeADrag)
 {
-    Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
-                            Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}})}));
+    PointerCanvas canvas(
+        onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
+                  Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}})}));
     // A change that keeps the interaction open, as a wheel gesture does until its timer ends it.
     canvas.editor.beginInteraction();
     canvas.editor.updateInteraction([](DocumentModel& doc) {
@@ -510,17 +518,17 @@ TEST(CanvasPointer, PanelToolsOutsideEveryPanelBeep)
 {
     for (const Tool tool : {Tool::cutStrip, Tool::pixelate, Tool::lens}) {
         SCOPED_TRACE(rawValue(tool).toStdString());
-        Canvas canvas(onePanel());
+        PointerCanvas canvas(onePanel());
         int beeps = 0;
         const Beeper::Override counting([&] { ++beeps; });
-        canvas.view.setTool(tool);
+        canvas.view.canvas().setTool(tool);
         canvas.drag({-15, 40}, {-5, 90});
         EXPECT_EQ(beeps, 1);
         EXPECT_EQ(canvas.steps(), 0u);
     }
 
-    Canvas canvas(onePanel());
-    canvas.view.setTool(Tool::cutStrip);
+    PointerCanvas canvas(onePanel());
+    canvas.view.canvas().setTool(Tool::cutStrip);
     canvas.drag({40, 50}, {40, 90});
     EXPECT_EQ(canvas.steps(), 1u);
     EXPECT_EQ(canvas.lastStep(), u"Taglia una striscia"_s);
@@ -530,65 +538,67 @@ TEST(CanvasPointer, LensesShortMeasurementsAndDoubleClicksOnText)
 {
     {
         SCOPED_TRACE("a lens drawn 3 wide becomes 8 wide about its centre");
-        Canvas canvas(onePanel());
-        canvas.view.setTool(Tool::lens);
+        PointerCanvas canvas(onePanel());
+        canvas.view.canvas().setTool(Tool::lens);
         canvas.drag({100, 40}, {103, 60});
-        const std::optional<LensGeometry> lens = canvas.shape(*canvas.view.state().selection.begin()).lens();
+        const std::optional<LensGeometry> lens = canvas.shape(*canvas.view.canvas().state().selection.begin()).lens();
         ASSERT_TRUE(lens);
         EXPECT_EQ(lens->sourceRect, Rect(97.5, 40, 8, 20));
     }
     {
         SCOPED_TRACE("a highlighter over a light picture is drawn at 0.7");
-        Canvas canvas(onePanel());
-        canvas.view.setTool(Tool::highlighter);
+        PointerCanvas canvas(onePanel());
+        canvas.view.canvas().setTool(Tool::highlighter);
         canvas.drag({40, 40}, {120, 40});
-        EXPECT_EQ(canvas.shape(*canvas.view.state().selection.begin()).style.opacity, 0.7);
+        EXPECT_EQ(canvas.shape(*canvas.view.canvas().state().selection.begin()).style.opacity, 0.7);
     }
     {
         SCOPED_TRACE("measurements under 2 screen points go at the release");
-        Canvas canvas(onePanel());
-        canvas.view.setTool(Tool::ruler);
+        PointerCanvas canvas(onePanel());
+        canvas.view.canvas().setTool(Tool::ruler);
         canvas.drag({40, 40}, {40.5, 40.5});
-        EXPECT_FALSE(canvas.view.state().measurement);
+        EXPECT_FALSE(canvas.view.canvas().state().measurement);
         canvas.drag({40, 40}, {41, 40});
-        EXPECT_EQ(canvas.view.state().measurement, (Measurement{{40, 40}, {41, 40}}));
+        EXPECT_EQ(canvas.view.canvas().state().measurement, (Measurement{{40, 40}, {41, 40}}));
     }
     {
         SCOPED_TRACE("a double click on text opens it rather than grabbing it");
-        Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::text, {{40, 40}}, u"Testo"_s)}));
+        PointerCanvas canvas(
+            onePanel({Annotation::make(test::uuid(10), AnnotationKind::text, {{40, 40}}, u"Testo"_s)}));
         const std::optional<Point> grab = grabPoint(canvas.editor.model(), test::uuid(10));
         ASSERT_TRUE(grab);
         canvas.click(*grab);
-        EXPECT_EQ(canvas.view.state().selection, std::set<QUuid>{test::uuid(10)});
+        EXPECT_EQ(canvas.view.canvas().state().selection, std::set<QUuid>{test::uuid(10)});
         canvas.press(*grab, {}, 100);
-        EXPECT_FALSE(canvas.view.state().hasDrag());
-        EXPECT_TRUE(canvas.view.session<TextSession>());
+        EXPECT_FALSE(canvas.view.canvas().state().hasDrag());
+        EXPECT_TRUE(canvas.view.canvas().session<TextSession>());
         canvas.release(*grab);
         canvas.press(*grab, {}, 1000); // a press ends the typing and does nothing else
-        EXPECT_FALSE(canvas.view.session<TextSession>());
-        EXPECT_FALSE(canvas.view.state().hasDrag());
+        EXPECT_FALSE(canvas.view.canvas().session<TextSession>());
+        EXPECT_FALSE(canvas.view.canvas().state().hasDrag());
         canvas.release(*grab);
         canvas.press(*grab, {}, 1000); // slow: a single click again
-        EXPECT_TRUE(canvas.view.state().hasDrag());
+        EXPECT_TRUE(canvas.view.canvas().state().hasDrag());
         canvas.release(*grab);
     }
     {
         SCOPED_TRACE("the window system's double click, its second press a double-click event, opens it too");
-        Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::text, {{40, 40}}, u"Testo"_s)}));
+        PointerCanvas canvas(
+            onePanel({Annotation::make(test::uuid(10), AnnotationKind::text, {{40, 40}}, u"Testo"_s)}));
         const std::optional<Point> grab = grabPoint(canvas.editor.model(), test::uuid(10));
         ASSERT_TRUE(grab);
         canvas.click(*grab);
         canvas.send(QEvent::MouseButtonDblClick, *grab, Qt::LeftButton, {}, 100);
-        EXPECT_TRUE(canvas.view.session<TextSession>());
+        EXPECT_TRUE(canvas.view.canvas().session<TextSession>());
     }
 }
 
 TEST(CanvasPointer, TheColourPickerCopiesTheColourUnderThePointer)
 {
-    Canvas canvas(onePanel());
+    PointerCanvas canvas(onePanel());
     std::optional<RGBAColor> told;
-    canvas.view.onHoverColor = [&](std::optional<RGBAColor> color) { told = color; };
-    canvas.view.setTool(Tool::colorPicker);
+    canvas.owner.onHoverColor = [&](std::optional<RGBAColor> color) { told = color; };
+    canvas.view.canvas().setTool(Tool::colorPicker);
     canvas.click({50, 50});
     ASSERT_TRUE(told);
     EXPECT_EQ(told->hexString(), u"#F0F0EB"_s);
@@ -605,7 +615,7 @@ TEST(CanvasPointer, TheColourPickerCopiesTheColourUnderThePointer)
 
 TEST(CanvasPointer, ADragRepaintsWhereTheShapeWasAndIsOnly)
 {
-    Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}})}));
+    PointerCanvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}})}));
     const Rect before = canvas.shape(test::uuid(10)).bounds();
     canvas.press({20, 35});
     const PaintRecorder recorder(canvas.view.viewport());
@@ -623,8 +633,8 @@ TEST(CanvasPointer, ADragRepaintsWhereTheShapeWasAndIsOnly)
 
 TEST(CanvasPointer, ADragPastTheViewportScrollsAndTheShapeFollows)
 {
-    Canvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}})}),
-                  {260, 220});
+    PointerCanvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}})}),
+                         {260, 220});
     canvas.view.scrollVisibleOriginTo({-24, -24});
     canvas.press({20, 35});
     const QWidget* viewport = canvas.view.viewport();
@@ -642,20 +652,21 @@ TEST(CanvasPointer, ADragPastTheViewportScrollsAndTheShapeFollows)
 // change while typing reaches the text: one step in all.
 TEST(CanvasPointer, AClickWithTheTextToolTypesAStyledTextAsOneStep)
 {
-    Canvas canvas(onePanel());
-    canvas.view.setTool(Tool::text);
+    PointerCanvas canvas(onePanel());
+    canvas.view.canvas().setTool(Tool::text);
     canvas.click({60, 80});
     ASSERT_TRUE(canvas.view.textEditor());
     QTest::keyClicks(canvas.view.textEditor(), u"Ciao"_s);
-    canvas.view.changeStyle(u"Cambia misura"_s, false, [](Style& style) { style.fontSize = 30; });
+    canvas.view.canvas().changeStyle(u"Cambia misura"_s, false, [](Style& style) { style.fontSize = 30; });
     QTest::keyClick(canvas.view.textEditor(), Qt::Key_Return);
     test::processEventsFor(10ms);
 
-    EXPECT_FALSE(canvas.view.session<TextSession>());
+    EXPECT_FALSE(canvas.view.canvas().session<TextSession>());
     EXPECT_EQ(canvas.steps(), 1u);
     EXPECT_EQ(canvas.lastStep(), u"Scrivi testo"_s);
-    ASSERT_EQ(canvas.view.state().selection.size(), 1u);
-    const std::optional<Annotation> typed = annotation(canvas.editor.model(), *canvas.view.state().selection.begin());
+    ASSERT_EQ(canvas.view.canvas().state().selection.size(), 1u);
+    const std::optional<Annotation> typed =
+        annotation(canvas.editor.model(), *canvas.view.canvas().state().selection.begin());
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->kind, AnnotationKind::text);
     EXPECT_EQ(typed->text, u"Ciao"_s);

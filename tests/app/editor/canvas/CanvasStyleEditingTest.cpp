@@ -32,20 +32,21 @@ void altWheel(CanvasView& view, QPoint angleDelta, QPoint pixelDelta = {})
 TEST(CanvasStyleEditing, ContextIsTheSelectionsOrTheToolsStyle)
 {
     test::CanvasFixture canvas;
-    EXPECT_FALSE(canvas.view.styleContext()); // select draws nothing
-    canvas.view.setTool(Tool::ruler);
-    EXPECT_FALSE(canvas.view.styleContext());
+    EXPECT_FALSE(canvas.view.canvas().styleContext()); // select draws nothing
+    canvas.view.canvas().setTool(Tool::ruler);
+    EXPECT_FALSE(canvas.view.canvas().styleContext());
 
-    canvas.view.setTool(Tool::arrow);
-    const auto expected = CanvasView::StyleContext{{AnnotationKind::arrow}, canvas.view.style(AnnotationKind::arrow)};
-    EXPECT_EQ(canvas.view.styleContext(), expected);
+    canvas.view.canvas().setTool(Tool::arrow);
+    const auto expected =
+        Canvas::StyleContext{{AnnotationKind::arrow}, canvas.view.canvas().style(AnnotationKind::arrow)};
+    EXPECT_EQ(canvas.view.canvas().styleContext(), expected);
 
     // Two kinds: both offered, the values of the one drawn first.
     canvas.editor.perform(u"Cambia spessore"_s, [](DocumentModel& doc) {
         updateAnnotation(doc, test::uuid(10), [](Annotation& a) { a.style.lineWidth = 3; });
     });
-    canvas.view.setSelection({test::uuid(11), test::uuid(10)});
-    const std::optional<CanvasView::StyleContext> context = canvas.view.styleContext();
+    canvas.view.canvas().setSelection({test::uuid(11), test::uuid(10)});
+    const std::optional<vorlix::Canvas::StyleContext> context = canvas.view.canvas().styleContext();
     ASSERT_TRUE(context);
     EXPECT_EQ(context->kinds, (std::set{AnnotationKind::arrow, AnnotationKind::rectangle}));
     EXPECT_EQ(context->style, canvas.annotationAt(0).style);
@@ -54,14 +55,14 @@ TEST(CanvasStyleEditing, ContextIsTheSelectionsOrTheToolsStyle)
 TEST(CanvasStyleEditing, WithNothingSelectedOnlyTheToolsDefaultChanges)
 {
     test::CanvasFixture canvas;
-    canvas.view.setTool(Tool::arrow);
+    canvas.view.canvas().setTool(Tool::arrow);
     const DocumentModel before = canvas.editor.model();
     canvas.stateChanges = 0;
 
-    canvas.view.changeStyle(u"Cambia colore"_s, false, setColor);
-    EXPECT_EQ(canvas.view.style(AnnotationKind::arrow).strokeColor, green);
+    canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
+    EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow).strokeColor, green);
     EXPECT_EQ(canvas.settings.get(setting::toolStyles).at(AnnotationKind::arrow).strokeColor, green);
-    EXPECT_NE(canvas.view.style(AnnotationKind::line).strokeColor, green);
+    EXPECT_NE(canvas.view.canvas().style(AnnotationKind::line).strokeColor, green);
     EXPECT_EQ(canvas.editor.model(), before);
     EXPECT_FALSE(canvas.undo.canUndo());
     EXPECT_EQ(canvas.stateChanges, 1);
@@ -70,15 +71,15 @@ TEST(CanvasStyleEditing, WithNothingSelectedOnlyTheToolsDefaultChanges)
 TEST(CanvasStyleEditing, AChangeOnTheSelectionIsOneStepForEveryKindAndItsTool)
 {
     test::CanvasFixture canvas;
-    canvas.view.setSelection({test::uuid(10), test::uuid(11)});
+    canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
     const DocumentModel before = canvas.editor.model();
 
-    canvas.view.changeStyle(u"Cambia colore"_s, false, setColor);
+    canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
     EXPECT_EQ(canvas.annotationAt(0).style.strokeColor, green);
     EXPECT_EQ(canvas.annotationAt(1).style.strokeColor, green);
     EXPECT_NE(canvas.annotationAt(2).style.strokeColor, green);
-    EXPECT_EQ(canvas.view.style(AnnotationKind::arrow).strokeColor, green);
-    EXPECT_EQ(canvas.view.style(AnnotationKind::rectangle).strokeColor, green);
+    EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow).strokeColor, green);
+    EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::rectangle).strokeColor, green);
 
     EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia colore"_s);
     canvas.undo.undo();
@@ -91,18 +92,18 @@ TEST(CanvasStyleEditing, AChangeOnTheSelectionIsOneStepForEveryKindAndItsTool)
 TEST(CanvasStyleEditing, AHeldSliderIsOneStepAndOneSettingsWrite)
 {
     test::CanvasFixture canvas;
-    canvas.view.setSelection({test::uuid(10)});
+    canvas.view.canvas().setSelection({test::uuid(10)});
     const Style original = canvas.annotationAt(0).style;
 
     for (double width = 5; width <= 12; ++width) {
-        canvas.view.changeStyle(u"Cambia spessore"_s, true, [width](Style& s) { s.lineWidth = width; });
+        canvas.view.canvas().changeStyle(u"Cambia spessore"_s, true, [width](Style& s) { s.lineWidth = width; });
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, width); // shown live
     }
     EXPECT_FALSE(canvas.undo.canUndo());
     EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 0);
 
-    canvas.view.changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 12; });
-    EXPECT_FALSE(canvas.view.state().isChanging(ContinuousChange::Subject::style));
+    canvas.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 12; });
+    EXPECT_FALSE(canvas.view.canvas().state().isChanging(ContinuousChange::Subject::style));
     EXPECT_FALSE(canvas.editor.isInteracting());
     EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 1);
     EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia spessore"_s);
@@ -130,7 +131,7 @@ TEST(CanvasStyleEditing, AWheelGestureIsOneStepThatStopsAtTheEndOfTheMeasure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::CanvasFixture canvas;
-        canvas.view.setSelection({test::uuid(10)});
+        canvas.view.canvas().setSelection({test::uuid(10)});
         const Style original = canvas.annotationAt(0).style;
         ASSERT_EQ(original.lineWidth, 9);
 
@@ -138,12 +139,12 @@ TEST(CanvasStyleEditing, AWheelGestureIsOneStepThatStopsAtTheEndOfTheMeasure)
             altWheel(canvas.view, c.angle, c.pixels);
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, c.expected);
         EXPECT_FALSE(canvas.undo.canUndo());
-        EXPECT_TRUE(canvas.view.isWheelTimerActive());
+        EXPECT_TRUE(canvas.view.canvas().isWheelTimerActive());
 
         ASSERT_TRUE(test::waitUntil([&] { return canvas.undo.canUndo(); }, 3s));
         EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia misura"_s);
         EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 1);
-        EXPECT_EQ(canvas.view.style(AnnotationKind::arrow).lineWidth, c.expected);
+        EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow).lineWidth, c.expected);
         canvas.undo.undo();
         EXPECT_EQ(canvas.annotationAt(0).style, original);
         EXPECT_FALSE(canvas.undo.canUndo());
@@ -177,14 +178,14 @@ TEST(CanvasStyleEditing, AnEditRightAfterTheWheelKeepsBothChangesAsStepsOfTheirO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::CanvasFixture canvas;
-        canvas.view.setSelection({test::uuid(10)});
+        canvas.view.canvas().setSelection({test::uuid(10)});
         const DocumentModel original = canvas.editor.model();
 
         altWheel(canvas.view, {0, 120});
         altWheel(canvas.view, {0, 120});
         c.edit(canvas.editor); // within the wheel's interval
-        EXPECT_FALSE(canvas.view.isWheelTimerActive());
-        EXPECT_FALSE(canvas.view.state().isChanging(ContinuousChange::Subject::style));
+        EXPECT_FALSE(canvas.view.canvas().isWheelTimerActive());
+        EXPECT_FALSE(canvas.view.canvas().state().isChanging(ContinuousChange::Subject::style));
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 11);
         EXPECT_EQ(canvas.annotationAt(0).points[0].x, 50);
         EXPECT_EQ(canvas.settings.get(setting::toolStyles).at(AnnotationKind::arrow).lineWidth, 11);
@@ -208,11 +209,11 @@ TEST(CanvasStyleEditing, AnEditRightAfterTheWheelKeepsBothChangesAsStepsOfTheirO
 TEST(CanvasStyleEditing, ACancelledWheelGestureLeavesNothingToEnd)
 {
     test::CanvasFixture canvas;
-    canvas.view.setSelection({test::uuid(10)});
+    canvas.view.canvas().setSelection({test::uuid(10)});
     altWheel(canvas.view, {0, 120});
     canvas.editor.cancelInteraction(); // Escape
-    EXPECT_FALSE(canvas.view.state().isChanging(ContinuousChange::Subject::style));
-    EXPECT_FALSE(canvas.view.isWheelTimerActive());
+    EXPECT_FALSE(canvas.view.canvas().state().isChanging(ContinuousChange::Subject::style));
+    EXPECT_FALSE(canvas.view.canvas().isWheelTimerActive());
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 9);
 
     // A drag begun now is not ended by the wheel.
@@ -225,20 +226,20 @@ TEST(CanvasStyleEditing, ACancelledWheelGestureLeavesNothingToEnd)
 TEST(CanvasStyleEditing, ResetsGoBackToEachKindsDefaults)
 {
     test::CanvasFixture canvas;
-    canvas.view.setSelection({test::uuid(10), test::uuid(11)});
-    canvas.view.changeStyle(u"Cambia colore"_s, false, setColor);
+    canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
+    canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
 
-    canvas.view.resetStyleToDefaults();
+    canvas.view.canvas().resetStyleToDefaults();
     EXPECT_EQ(canvas.undo.undoActionName(), u"Ripristina stile"_s);
     EXPECT_EQ(canvas.annotationAt(0).style, Style::defaults(AnnotationKind::arrow));
     EXPECT_EQ(canvas.annotationAt(1).style, Style::defaults(AnnotationKind::rectangle));
-    EXPECT_EQ(canvas.view.style(AnnotationKind::rectangle), Style::defaults(AnnotationKind::rectangle));
+    EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::rectangle), Style::defaults(AnnotationKind::rectangle));
 
     // The settings window's reset: the canvas reloads; drawn objects keep their styles.
-    canvas.view.changeStyle(u"Cambia colore"_s, false, setColor);
+    canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
     canvas.stateChanges = 0;
     canvas.settings.resetToolStyles();
-    EXPECT_EQ(canvas.view.style(AnnotationKind::arrow), Style::defaults(AnnotationKind::arrow));
+    EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow), Style::defaults(AnnotationKind::arrow));
     EXPECT_EQ(canvas.annotationAt(0).style.strokeColor, green);
     EXPECT_GE(canvas.stateChanges, 1);
 }
@@ -246,19 +247,19 @@ TEST(CanvasStyleEditing, ResetsGoBackToEachKindsDefaults)
 TEST(CanvasStyleEditing, AChosenStampGoesToTheSelectedStampsElseToTheNextOne)
 {
     test::CanvasFixture canvas;
-    canvas.view.chooseStamp(u"\u2B50"_s);
+    canvas.view.canvas().chooseStamp(u"\u2B50"_s);
     EXPECT_EQ(canvas.settings.get(setting::currentStamp), u"\u2B50"_s);
-    EXPECT_EQ(canvas.view.displayedStamp(), u"\u2B50"_s);
+    EXPECT_EQ(canvas.view.canvas().displayedStamp(), u"\u2B50"_s);
     EXPECT_FALSE(canvas.undo.canUndo());
 
-    canvas.view.setSelection({test::uuid(10), test::uuid(13)});
+    canvas.view.canvas().setSelection({test::uuid(10), test::uuid(13)});
     const Annotation arrow = canvas.annotationAt(0);
-    canvas.view.chooseStamp(u"\u274C"_s);
+    canvas.view.canvas().chooseStamp(u"\u274C"_s);
     EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia timbro"_s);
     EXPECT_EQ(canvas.annotationAt(3).text, u"\u274C"_s);
     EXPECT_EQ(canvas.annotationAt(0), arrow);
     EXPECT_EQ(canvas.settings.get(setting::currentStamp), u"\u2B50"_s);
-    EXPECT_EQ(canvas.view.displayedStamp(), u"\u274C"_s);
+    EXPECT_EQ(canvas.view.canvas().displayedStamp(), u"\u274C"_s);
 }
 
 TEST(CanvasStyleEditing, APresetAppliesOnlyToOneKindAndOnlyWhenItExists)
@@ -274,17 +275,17 @@ TEST(CanvasStyleEditing, APresetAppliesOnlyToOneKindAndOnlyWhenItExists)
     canvas.settings.set(setting::stylePresets, library);
     const DocumentModel before = canvas.editor.model();
 
-    canvas.view.setSelection({test::uuid(10), test::uuid(11)});
-    EXPECT_FALSE(canvas.view.applyStylePreset(1)); // two kinds
-    canvas.view.setSelection({test::uuid(10)});
-    EXPECT_FALSE(canvas.view.applyStylePreset(9));
-    EXPECT_FALSE(canvas.view.applyStylePreset(-1));
+    canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
+    EXPECT_FALSE(canvas.view.canvas().applyStylePreset(1)); // two kinds
+    canvas.view.canvas().setSelection({test::uuid(10)});
+    EXPECT_FALSE(canvas.view.canvas().applyStylePreset(9));
+    EXPECT_FALSE(canvas.view.canvas().applyStylePreset(-1));
     EXPECT_EQ(canvas.editor.model(), before);
     EXPECT_EQ(canvas.settings.get(setting::stylePresets), library);
 
-    EXPECT_TRUE(canvas.view.applyStylePreset(1));
+    EXPECT_TRUE(canvas.view.canvas().applyStylePreset(1));
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 7);
     EXPECT_EQ(canvas.undo.undoActionName(), u"Preset Spesso 7"_s);
     EXPECT_EQ(canvas.settings.get(setting::stylePresets).selectedIndex(AnnotationKind::arrow), 1u);
-    EXPECT_EQ(canvas.view.style(AnnotationKind::arrow).lineWidth, 7);
+    EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow).lineWidth, 7);
 }

@@ -41,7 +41,7 @@ struct CanvasTextRecognitionTest : test::DocumentCanvas {
         undo().removeAllActions();
         words = frame(editor().model().panels.back());
         blank = Rect(frame(editor().model().panels.front()).center(), Size{4, 4});
-        view->setTool(Tool::ocr);
+        view->canvas().setTool(Tool::ocr);
         view->zoomToFit();
         clipboard()->setText(u"prima"_s);
     }
@@ -59,8 +59,8 @@ TEST_F(CanvasTextRecognitionTest, TextOfTheRegionGoesToTheClipboardAndShowsUnder
     drag(words.origin, {words.maxX(), words.maxY()});
     // Read off the interface thread: the release is over before anything was found.
     EXPECT_EQ(clipboard()->text(), u"prima"_s);
-    ASSERT_TRUE(view->state().textRegion);
-    EXPECT_NEAR(view->state().textRegion->width(), words.width(), 0.01);
+    ASSERT_TRUE(view->canvas().state().textRegion);
+    EXPECT_NEAR(view->canvas().state().textRegion->width(), words.width(), 0.01);
 
     ASSERT_TRUE(test::waitUntil([&] { return popover() != nullptr; }, engineTimeout));
     EXPECT_EQ(clipboard()->text(), u"Ciao mondo"_s);
@@ -76,22 +76,22 @@ TEST_F(CanvasTextRecognitionTest, TextOfTheRegionGoesToTheClipboardAndShowsUnder
     popover()->resultView()->closePressed();
     test::processEventsFor(20ms);
     EXPECT_EQ(view->textPopover(), nullptr);
-    EXPECT_EQ(view->state().textRegion, std::nullopt);
+    EXPECT_EQ(view->canvas().state().textRegion, std::nullopt);
 }
 
 TEST_F(CanvasTextRecognitionTest, RegionsTooSmallAreDroppedAndAnEmptyOneLeavesTheClipboard)
 {
     click(blank.origin);
-    EXPECT_EQ(view->state().textRegion, std::nullopt);
-    view->setTextRegion(Rect(blank.origin, Size{3, 100}));
-    view->recognizeText();
-    EXPECT_EQ(view->state().textRegion, std::nullopt);
+    EXPECT_EQ(view->canvas().state().textRegion, std::nullopt);
+    view->canvas().setTextRegion(Rect(blank.origin, Size{3, 100}));
+    view->canvas().recognizeText();
+    EXPECT_EQ(view->canvas().state().textRegion, std::nullopt);
     test::processEventsFor(50ms);
     EXPECT_EQ(view->textPopover(), nullptr);
 
     // 4 x 4 points of white are read and found empty.
-    view->setTextRegion(blank);
-    view->recognizeText();
+    view->canvas().setTextRegion(blank);
+    view->canvas().recognizeText();
     ASSERT_TRUE(test::waitUntil([&] { return popover() != nullptr; }, engineTimeout));
     EXPECT_EQ(clipboard()->text(), u"prima"_s);
     EXPECT_EQ(popover()->resultView()->header()->text(), u"Nessun testo trovato"_s);
@@ -106,8 +106,8 @@ TEST_F(CanvasTextRecognitionTest, OnlyTheLatestRegionShowsItsResult)
     ASSERT_TRUE(test::waitUntil([&] { return clipboard()->text() == u"Ciao mondo"_s; }, engineTimeout));
     test::processEventsFor(50ms);
     EXPECT_EQ(popover()->resultView()->text(), QString());
-    ASSERT_TRUE(view->state().textRegion);
-    EXPECT_NEAR(view->state().textRegion->width(), 20, 0.01);
+    ASSERT_TRUE(view->canvas().state().textRegion);
+    EXPECT_NEAR(view->canvas().state().textRegion->width(), 20, 0.01);
 
     // A new press closes the shown popover.
     send(QEvent::MouseButtonPress, words.origin);
@@ -133,7 +133,7 @@ TEST_F(CanvasTextRecognitionTest, ResultAfterTheWindowClosedShowsNothing)
         for (QWidget* window : QApplication::topLevelWidgets())
             EXPECT_FALSE(window->isVisible() && dynamic_cast<TextRegionPopover*>(window));
         if (view) {
-            EXPECT_EQ(view->state().textRegion, std::nullopt);
+            EXPECT_EQ(view->canvas().state().textRegion, std::nullopt);
         }
     }
 }

@@ -100,21 +100,21 @@ TEST_F(TextSessionTest, ReturnAndEscapeCommitWhileShiftOrAltReturnBreakTheLine)
     QObject::connect(&windowCommand, &QAction::triggered, [&] { ++commands; });
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.modifiers.toInt());
-        view->beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
+        view->canvas().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
         ASSERT_NE(typing(), nullptr);
         QTest::keyClicks(typing(), u"ab"_s);
         QTest::keyClick(typing(), c.key, c.modifiers);
         if (!c.commits) {
-            ASSERT_TRUE(view->session<TextSession>());
+            ASSERT_TRUE(view->canvas().session<TextSession>());
             QTest::keyClicks(typing(), u"c"_s);
             QTest::keyClick(typing(), Qt::Key_Return);
         }
-        EXPECT_FALSE(view->session<TextSession>());
+        EXPECT_FALSE(view->canvas().session<TextSession>());
         EXPECT_EQ(view->textEditor(), nullptr);
         ASSERT_TRUE(undo().canUndo());
         EXPECT_EQ(undo().undoActionName(), u"Scrivi testo"_s);
-        ASSERT_EQ(view->state().selection.size(), 1u);
-        const std::optional<Annotation> added = annotationOf(*view->state().selection.begin());
+        ASSERT_EQ(view->canvas().state().selection.size(), 1u);
+        const std::optional<Annotation> added = annotationOf(*view->canvas().state().selection.begin());
         ASSERT_TRUE(added.has_value());
         EXPECT_EQ(added->text, c.commits ? u"ab"_s : u"ab\nc"_s); // Escape keeps the text too
         undo().undo();
@@ -127,30 +127,31 @@ TEST_F(TextSessionTest, ReturnAndEscapeCommitWhileShiftOrAltReturnBreakTheLine)
 
 TEST_F(TextSessionTest, NewTextsAndCalloutsAreOneStepEachWithTheirNameAndPoints)
 {
-    view->beginNewText({100, 100}, AnnotationKind::callout, Point{20, 200});
+    view->canvas().beginNewText({100, 100}, AnnotationKind::callout, Point{20, 200});
     QTest::keyClicks(typing(), u"Qui"_s);
-    const Point origin = view->session<TextSession>()->origin();
-    view->commitTextEditing();
-    ASSERT_EQ(view->state().selection.size(), 1u);
-    const QUuid added = *view->state().selection.begin();
+    const Point origin = view->canvas().session<TextSession>()->origin();
+    view->canvas().commitTextEditing();
+    ASSERT_EQ(view->canvas().state().selection.size(), 1u);
+    const QUuid added = *view->canvas().state().selection.begin();
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Scrivi fumetto"_s});
     const std::optional<CanvasShape> callout = canvasShape(editor().model(), added);
     ASSERT_TRUE(callout.has_value());
     EXPECT_EQ(callout->kind, AnnotationKind::callout);
     EXPECT_EQ(callout->points, (std::vector<Point>{origin, Point{20, 200}}));
-    EXPECT_EQ(callout->style, view->style(AnnotationKind::callout));
+    EXPECT_EQ(callout->style, view->canvas().style(AnnotationKind::callout));
 
     // The text's first line is centred on the point and the text begins at its x.
-    const Style style = view->style(AnnotationKind::text);
-    view->beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
+    const Style style = view->canvas().style(AnnotationKind::text);
+    view->canvas().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
     const double lineHeight = TextLayout::size(u"M"_s, style, std::nullopt).height;
-    EXPECT_EQ(view->session<TextSession>()->origin(), (Point{100 - TextLayout::padding(style), 100 - lineHeight / 2}));
+    EXPECT_EQ(view->canvas().session<TextSession>()->origin(),
+              (Point{100 - TextLayout::padding(style), 100 - lineHeight / 2}));
 }
 
 TEST_F(TextSessionTest, BlankTextAddsNothingAndEmptiesAnExistingOneAway)
 {
     addAnnotations();
-    view->beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
+    view->canvas().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
     QTest::keyClicks(typing(), u"   "_s);
     QTest::keyClick(typing(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(typing(), u" "_s);
@@ -159,7 +160,7 @@ TEST_F(TextSessionTest, BlankTextAddsNothingAndEmptiesAnExistingOneAway)
     EXPECT_EQ(texts().size(), 2u);
 
     const DocumentModel before = editor().model();
-    view->beginEditingText(calloutID);
+    view->canvas().beginEditingText(calloutID);
     QTest::keyClick(typing(), Qt::Key_Backspace); // all its text was selected
     QTest::keyClick(typing(), Qt::Key_Return);
     EXPECT_FALSE(annotationOf(calloutID).has_value());
@@ -174,22 +175,22 @@ TEST_F(TextSessionTest, EditingIsOneStepThatUndoesAndRedoesExactly)
     const DocumentModel before = editor().model();
 
     // Opened and closed without a change: nothing is recorded.
-    view->beginEditingText(textID);
-    EXPECT_EQ(view->state().selection, std::set<QUuid>{textID});
+    view->canvas().beginEditingText(textID);
+    EXPECT_EQ(view->canvas().state().selection, std::set<QUuid>{textID});
     EXPECT_EQ(typing()->textCursor().selectedText(), u"Prova 123"_s);
     QTest::keyClick(typing(), Qt::Key_Escape);
     EXPECT_FALSE(undo().canUndo());
 
     // Typing is undone inside the session and never reaches the document's history.
-    view->beginEditingText(textID);
+    view->canvas().beginEditingText(textID);
     QTest::keyClicks(typing(), u"Altro"_s);
     QTest::keyClick(typing(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(typing()->text(), u"Prova 123"_s);
     EXPECT_FALSE(undo().canUndo());
-    view->commitTextEditing();
+    view->canvas().commitTextEditing();
     EXPECT_FALSE(undo().canUndo());
 
-    view->beginEditingText(textID);
+    view->canvas().beginEditingText(textID);
     QTest::keyClicks(typing(), u"Nuovo"_s);
     QTest::keyClick(typing(), Qt::Key_Return, Qt::AltModifier);
     QTest::keyClicks(typing(), u"testo"_s);
@@ -223,7 +224,7 @@ TEST_F(TextSessionTest, TheSessionShowsItsTextWhereAndAsTheRendererDrawsIt)
         const Rect drawn = canvasInk();
         ASSERT_FALSE(drawn.isEmpty());
 
-        view->beginEditingText(id);
+        view->canvas().beginEditingText(id);
         typing()->moveCursor(QTextCursor::End); // no selection over the text
         typing()->clearFocus();                 // and no caret
         const Rect editing = canvasInk();
@@ -239,17 +240,17 @@ TEST_F(TextSessionTest, TheSessionShowsItsTextWhereAndAsTheRendererDrawsIt)
         QTest::keyClicks(typing(), u" e ancora di piu"_s);
         const Rect typed = canvasInk();
         EXPECT_GT(text ? typed.width() : typed.height(), text ? editing.width() : editing.height());
-        view->commitTextEditing();
-        view->setSelection({}); // no handles
+        view->canvas().commitTextEditing();
+        view->canvas().setSelection({}); // no handles
         EXPECT_EQ(canvasInk(), typed);
     }
 }
 
 TEST_F(TextSessionTest, TheWidgetStaysOnItsTextBoxWhenTheViewZooms)
 {
-    view->beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
+    view->canvas().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
     QTest::keyClicks(typing(), u"abc"_s);
-    const Point origin = view->session<TextSession>()->origin();
+    const Point origin = view->canvas().session<TextSession>()->origin();
     const QRect before = typing()->geometry();
     view->setMagnification(2.5, Point{100, 100});
     const QRect after = typing()->geometry();
@@ -257,7 +258,7 @@ TEST_F(TextSessionTest, TheWidgetStaysOnItsTextBoxWhenTheViewZooms)
     EXPECT_NEAR(after.x(), corner.x(), 1);
     EXPECT_NEAR(after.y(), corner.y(), 1);
     EXPECT_NEAR(after.width(), before.width() * 2.5, 3);
-    EXPECT_NEAR(QFontInfo(typing()->font()).pixelSize(), view->style(AnnotationKind::text).fontSize * 2.5, 1);
+    EXPECT_NEAR(QFontInfo(typing()->font()).pixelSize(), view->canvas().style(AnnotationKind::text).fontSize * 2.5, 1);
 }
 
 } // namespace

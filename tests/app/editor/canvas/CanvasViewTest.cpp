@@ -8,6 +8,7 @@
 #include "core/model/DocumentEditor.h"
 #include "core/model/UndoManager.h"
 
+#include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
@@ -60,13 +61,14 @@ DocumentModel document(int w, int h, double padding = 24)
     return d;
 }
 
-struct Canvas {
-    explicit Canvas(DocumentModel model, QSize size = {800, 600})
+struct ShownCanvas {
+    explicit ShownCanvas(DocumentModel model, QSize size = {800, 600})
         : editor(std::move(model), undo), view(editor, images, settings)
     {
         for (const Panel& panel : editor.model().panels)
             images.add(panel.imageID, gradientImage(int(panel.pixelSize.width), int(panel.pixelSize.height)));
-        view.onStateChange = [this] { ++stateChanges; };
+        owner.onStateChange = [this] { ++stateChanges; };
+        view.canvas().setOwner(&owner);
         view.resize(size);
         view.show();
         test::processEventsFor(20ms);
@@ -77,15 +79,16 @@ struct Canvas {
     UndoManager undo;
     DocumentEditor editor;
     test::TestImages images;
+    test::CanvasOwnerHooks owner;
     CanvasView view;
     int stateChanges = 0;
 };
 
-Rect bounds(const Canvas& canvas) { return canvasBounds(canvas.editor.model()); }
+Rect bounds(const ShownCanvas& canvas) { return canvasBounds(canvas.editor.model()); }
 
 // The shown pixels of the document that differ from its export; -1 when the view does
 // not show enough of it whole-pixel aligned to compare.
-int pixelsUnlikeTheExport(Canvas& canvas)
+int pixelsUnlikeTheExport(ShownCanvas& canvas)
 {
     const std::optional<QImage> exported = Exporter::renderImage(canvas.editor.model(), canvas.images, {});
     const QImage shown = canvas.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -108,8 +111,8 @@ TEST(CanvasViewTest, DrawsTheDocumentPixelForPixelAsTheExporterDoes)
 {
     for (const QSize size : {QSize(800, 600), QSize(300, 240)}) { // centred, and scrolled
         SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
-        Canvas canvas(document(420, 260), size);
-        canvas.view.setSelection({}); // no overlay over the document
+        ShownCanvas canvas(document(420, 260), size);
+        canvas.view.canvas().setSelection({}); // no overlay over the document
         EXPECT_EQ(pixelsUnlikeTheExport(canvas), 0);
     }
 }
@@ -118,8 +121,8 @@ TEST(CanvasViewTest, DrawsTheDocumentPixelForPixelAsTheExporterDoes)
 // drawn directly again and matches the export pixel for pixel.
 TEST(CanvasViewTest, ScrollFramesReuseShapePicturesAndTheStillViewIsExact)
 {
-    Canvas canvas(document(420, 260), QSize(300, 240));
-    canvas.view.setSelection({});
+    ShownCanvas canvas(document(420, 260), QSize(300, 240));
+    canvas.view.canvas().setSelection({});
     canvas.view.setMagnification(1.25);
     canvas.view.viewport()->repaint();
     canvas.view.setMagnification(1);
@@ -142,7 +145,7 @@ TEST(CanvasViewTest, ScrollFramesReuseShapePicturesAndTheStillViewIsExact)
 
 TEST(CanvasViewTest, ZoomKeepsTheChosenPointStill)
 {
-    Canvas canvas(document(2000, 1400));
+    ShownCanvas canvas(document(2000, 1400));
     canvas.view.centreOn(bounds(canvas).center()); // room to scroll both ways
     for (const double m : {2.0, 1.25, 0.8, 3.0}) {
         SCOPED_TRACE(m);
@@ -167,7 +170,7 @@ TEST(CanvasViewTest, FitZoomsInForSmallDocumentsAndOutForLargeOnes)
     };
     for (const Case c : {Case{200, 120, 24, true}, Case{3000, 2000, 24, false}, Case{20, 20, 0, true}}) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        Canvas canvas(document(c.w, c.h, c.padding));
+        ShownCanvas canvas(document(c.w, c.h, c.padding));
         // From an extreme zoom out, fit still comes back in (and from far in, out).
         canvas.view.setMagnification(c.zoomsIn ? 0.05 : 8);
         canvas.view.zoomToFit();
@@ -185,10 +188,10 @@ TEST(CanvasViewTest, FitZoomsInForSmallDocumentsAndOutForLargeOnes)
 
 TEST(CanvasViewTest, FrameHoldsTheContentAndRefitsOnlyOutsideGestures)
 {
-    Canvas canvas(document(900, 700));
+    ShownCanvas canvas(document(900, 700));
     const ScrollGeometry& g = canvas.view.scrollGeometry();
     EXPECT_TRUE(Rect(g.boundsOrigin, g.frameSize).contains(bounds(canvas)));
-    EXPECT_EQ(canvas.view.state().lastClipSize, canvas.view.clipSize());
+    EXPECT_EQ(canvas.view.frameFit().lastClipSize, canvas.view.clipSize());
     // Settled: one pass.
     EXPECT_EQ(canvas.view.updateFrameForCanvas(), 1);
 
@@ -202,7 +205,7 @@ TEST(CanvasViewTest, FrameHoldsTheContentAndRefitsOnlyOutsideGestures)
 
 TEST(CanvasViewTest, ResizingRecentresASmallCanvas)
 {
-    Canvas canvas(document(200, 100));
+    ShownCanvas canvas(document(200, 100));
     canvas.view.resize(1000, 700);
     test::processEventsFor(20ms);
     const Rect b = bounds(canvas);
@@ -214,78 +217,78 @@ TEST(CanvasViewTest, ResizingRecentresASmallCanvas)
 
 TEST(CanvasViewTest, ToolChangeClearsMarksAndTheSelectionOfOtherTools)
 {
-    Canvas canvas(document(300, 200));
-    canvas.view.setSelection({test::uuid(10)});
-    canvas.view.setMeasurement(Measurement{{0, 0}, {10, 10}});
-    canvas.view.setTextRegion(Rect(0, 0, 20, 20));
+    ShownCanvas canvas(document(300, 200));
+    canvas.view.canvas().setSelection({test::uuid(10)});
+    canvas.view.canvas().setMeasurement(Measurement{{0, 0}, {10, 10}});
+    canvas.view.canvas().setTextRegion(Rect(0, 0, 20, 20));
 
     // The same tool again: marks go, the selection stays, and the window hears of it.
     canvas.stateChanges = 0;
-    canvas.view.setTool(Tool::select);
-    EXPECT_FALSE(canvas.view.state().measurement);
-    EXPECT_FALSE(canvas.view.state().textRegion);
-    EXPECT_EQ(canvas.view.state().selection, std::set<QUuid>{test::uuid(10)});
+    canvas.view.canvas().setTool(Tool::select);
+    EXPECT_FALSE(canvas.view.canvas().state().measurement);
+    EXPECT_FALSE(canvas.view.canvas().state().textRegion);
+    EXPECT_EQ(canvas.view.canvas().state().selection, std::set<QUuid>{test::uuid(10)});
     EXPECT_GE(canvas.stateChanges, 1);
 
     // The ruler keeps its measurement; a drawing tool drops the selection.
-    canvas.view.setTool(Tool::ruler);
-    canvas.view.setMeasurement(Measurement{{0, 0}, {10, 10}});
-    canvas.view.setTool(Tool::ruler);
-    EXPECT_TRUE(canvas.view.state().measurement);
-    EXPECT_TRUE(canvas.view.state().selection.empty());
-    canvas.view.setSelectedPanel(test::uuid(1));
-    canvas.view.setTool(Tool::arrow);
-    EXPECT_EQ(canvas.view.tool(), Tool::arrow);
-    EXPECT_FALSE(canvas.view.state().selectedPanel);
+    canvas.view.canvas().setTool(Tool::ruler);
+    canvas.view.canvas().setMeasurement(Measurement{{0, 0}, {10, 10}});
+    canvas.view.canvas().setTool(Tool::ruler);
+    EXPECT_TRUE(canvas.view.canvas().state().measurement);
+    EXPECT_TRUE(canvas.view.canvas().state().selection.empty());
+    canvas.view.canvas().setSelectedPanel(test::uuid(1));
+    canvas.view.canvas().setTool(Tool::arrow);
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
+    EXPECT_FALSE(canvas.view.canvas().state().selectedPanel);
 }
 
 TEST(CanvasViewTest, SelectionFollowsTheModel)
 {
-    Canvas canvas(document(300, 200));
-    canvas.view.setSelectedPanel(test::uuid(1));
-    canvas.view.setSelection({test::uuid(10), test::uuid(11)});
-    EXPECT_FALSE(canvas.view.state().selectedPanel); // annotations end a panel selection
+    ShownCanvas canvas(document(300, 200));
+    canvas.view.canvas().setSelectedPanel(test::uuid(1));
+    canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
+    EXPECT_FALSE(canvas.view.canvas().state().selectedPanel); // annotations end a panel selection
 
     canvas.editor.perform(QStringLiteral("Elimina oggetti"),
                           [](DocumentModel& doc) { removeAnnotations(doc, {test::uuid(10)}); });
-    EXPECT_EQ(canvas.view.state().selection, std::set<QUuid>{test::uuid(11)});
+    EXPECT_EQ(canvas.view.canvas().state().selection, std::set<QUuid>{test::uuid(11)});
 
-    canvas.view.setNumberingStart(5);
+    canvas.view.canvas().setNumberingStart(5);
     EXPECT_EQ(canvas.editor.model().numberingStart, 5);
     EXPECT_EQ(canvas.undo.undoActionName(), QStringLiteral("Cambia numero di partenza"));
 }
 
 TEST(CanvasViewTest, DrawingToolsReturnToSelectAfterTheIdleTime)
 {
-    Canvas canvas(document(300, 200));
+    ShownCanvas canvas(document(300, 200));
     canvas.settings.set(setting::toolIdleSeconds, 0);
-    canvas.view.setTool(Tool::arrow);
-    EXPECT_FALSE(canvas.view.isIdleTimerActive());
+    canvas.view.canvas().setTool(Tool::arrow);
+    EXPECT_FALSE(canvas.view.canvas().isIdleTimerActive());
 
     canvas.settings.set(setting::toolIdleSeconds, 60);
-    canvas.view.setTool(Tool::ruler); // never returns by itself
-    EXPECT_FALSE(canvas.view.isIdleTimerActive());
-    canvas.view.setTool(Tool::arrow);
-    EXPECT_TRUE(canvas.view.isIdleTimerActive());
+    canvas.view.canvas().setTool(Tool::ruler); // never returns by itself
+    EXPECT_FALSE(canvas.view.canvas().isIdleTimerActive());
+    canvas.view.canvas().setTool(Tool::arrow);
+    EXPECT_TRUE(canvas.view.canvas().isIdleTimerActive());
 
     // Something under way: the timer starts again and the tool stays.
-    canvas.view.setDrag(drag::Marquee{{0, 0}, {5, 5}, {}});
-    canvas.view.returnToHandIfIdle();
-    EXPECT_EQ(canvas.view.tool(), Tool::arrow);
-    EXPECT_TRUE(canvas.view.isIdleTimerActive());
-    canvas.view.setDrag(drag::None{});
+    canvas.view.canvas().setDrag(drag::Marquee{{0, 0}, {5, 5}, {}});
+    canvas.view.canvas().returnToHandIfIdle();
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
+    EXPECT_TRUE(canvas.view.canvas().isIdleTimerActive());
+    canvas.view.canvas().setDrag(drag::None{});
     canvas.editor.beginInteraction();
-    canvas.view.returnToHandIfIdle();
-    EXPECT_EQ(canvas.view.tool(), Tool::arrow);
+    canvas.view.canvas().returnToHandIfIdle();
+    EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
     canvas.editor.cancelInteraction();
 
     // The timer itself, at its shortest.
     canvas.settings.set(setting::toolIdleSeconds, 1);
-    canvas.view.noteActivity();
-    EXPECT_TRUE(test::waitUntil([&] { return canvas.view.tool() == Tool::select; }, 3s));
-    EXPECT_FALSE(canvas.view.isIdleTimerActive());
+    canvas.view.canvas().noteActivity();
+    EXPECT_TRUE(test::waitUntil([&] { return canvas.view.canvas().tool() == Tool::select; }, 3s));
+    EXPECT_FALSE(canvas.view.canvas().isIdleTimerActive());
 
-    canvas.view.setTool(Tool::arrow);
+    canvas.view.canvas().setTool(Tool::arrow);
     canvas.view.tearDown();
-    EXPECT_FALSE(canvas.view.isIdleTimerActive());
+    EXPECT_FALSE(canvas.view.canvas().isIdleTimerActive());
 }

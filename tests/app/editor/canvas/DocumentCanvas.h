@@ -14,6 +14,7 @@
 
 #include "core/imaging/ImageCoding.h"
 
+#include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ struct DocumentCanvas : testing::Test, CanvasInput {
         document.addImage(solidPng(Qt::white, 400, 300), QStringLiteral("png"), 1, QStringLiteral("Aggiungi"));
         document.undoManager().removeAllActions();
         view = std::make_unique<CanvasView>(document.editor(), document.images(), settings);
-        view->setDocument(&document);
+        view->canvas().setDocument(&document);
+        view->canvas().setOwner(&owner);
         view->resize(700, 500);
         view->show();
         processEventsFor(std::chrono::milliseconds(20));
@@ -68,6 +70,7 @@ struct DocumentCanvas : testing::Test, CanvasInput {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     ProjectDocument document{settings};
+    CanvasOwnerHooks owner;
     std::unique_ptr<CanvasView> view;
 
 private:

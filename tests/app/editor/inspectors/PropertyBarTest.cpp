@@ -1,5 +1,6 @@
 #include "../canvas/DocumentCanvas.h"
 
+#include "support/EditorControlsHooks.h"
 #include "support/ModelBuilders.h"
 
 #include "app/editor/inspectors/ClosureControls.h"
@@ -29,8 +30,9 @@ struct BarCanvas : DocumentCanvas {
     BarCanvas()
     {
         undo().setGroupsByEvent(false);
-        view->onStateChange = [this] { bar.refresh(); };
-        bar.onCommand = [this](EditorCommand command) { commands.push_back(command); };
+        owner.onStateChange = [this] { bar.refresh(); };
+        controls.onCommand = [this](EditorCommand command) { commands.push_back(command); };
+        bar.setOwner(&controls);
         bar.refresh();
     }
     // The caption field of the selected panel, being typed in.
@@ -81,8 +83,9 @@ struct BarCanvas : DocumentCanvas {
                 return control;
         return nullptr;
     }
-    Panel selectedPanel() { return *view->selectedPanelModel(); }
+    Panel selectedPanel() { return *view->canvas().selectedPanelModel(); }
 
+    test::EditorControlsHooks controls;
     PropertyBar bar{*view, settings};
     std::vector<EditorCommand> commands;
 };
@@ -99,16 +102,17 @@ TEST_F(BarCanvas, ShowsWhatTheCanvasWorksOn)
     const barcontent::Style arrows{{AnnotationKind::arrow}};
     const Case cases[] = {
         {"nothing selected", [] {}, barcontent::Document{}, false, "Sfondo"},
-        {"a panel", [this] { view->setSelectedPanel(panelID(0)); }, barcontent::Panel{}, false, "Pannello 1 di 1"},
-        {"a crop of the panel", [this] { view->setTool(Tool::crop); }, barcontent::Crop{}, false, "Ritaglio"},
+        {"a panel", [this] { view->canvas().setSelectedPanel(panelID(0)); }, barcontent::Panel{}, false,
+         "Pannello 1 di 1"},
+        {"a crop of the panel", [this] { view->canvas().setTool(Tool::crop); }, barcontent::Crop{}, false, "Ritaglio"},
         {"the crop ended", [this] { bar.cancelCrop(); }, barcontent::Document{}, false, "Sfondo"},
-        {"a drawing tool", [this] { view->setTool(Tool::arrow); }, arrows, false, nullptr},
+        {"a drawing tool", [this] { view->canvas().setTool(Tool::arrow); }, arrows, false, nullptr},
         // Hidden, the bar keeps the rows it showed last.
-        {"a tool without style", [this] { view->setTool(Tool::ocr); }, arrows, true, nullptr},
+        {"a tool without style", [this] { view->canvas().setTool(Tool::ocr); }, arrows, true, nullptr},
         {"a panel again",
          [this] {
-             view->setTool(Tool::select);
-             view->setSelectedPanel(panelID(0));
+             view->canvas().setTool(Tool::select);
+             view->canvas().setSelectedPanel(panelID(0));
          },
          barcontent::Panel{}, false, "Pannello 1 di 1"},
     };
@@ -126,15 +130,15 @@ TEST_F(BarCanvas, ShowsWhatTheCanvasWorksOn)
 
 TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
 {
-    view->setCropAspect(CropAspect::sixteenNine);
-    view->setSelectedPanel(panelID(0));
-    view->setTool(Tool::crop);
+    view->canvas().setCropAspect(CropAspect::sixteenNine);
+    view->canvas().setSelectedPanel(panelID(0));
+    view->canvas().setTool(Tool::crop);
     ASSERT_EQ(bar.content(), BarContent(barcontent::Crop{}));
     const QList<QComboBox*> popups = shown<QComboBox>();
     ASSERT_EQ(popups.size(), 1);
     EXPECT_EQ(popups[0]->currentText(), u"16:9"_s);
 
-    view->setCropRect(Rect{10.9, 0, 250.99, 120.5});
+    view->canvas().setCropRect(Rect{10.9, 0, 250.99, 120.5});
     EXPECT_EQ(bar.cropSizeLabel()->text(), u"250 × 120 px"_s);
     withText<QPushButton>(u"Immagine intera"_s)->click();
     EXPECT_EQ(bar.cropSizeLabel()->text(), u"400 × 300 px"_s);
@@ -146,9 +150,9 @@ TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
 
     popups[0]->setCurrentIndex(3);
     emit popups[0]->activated(3);
-    EXPECT_EQ(view->state().cropAspect, CropAspect::fourThree);
+    EXPECT_EQ(view->canvas().state().cropAspect, CropAspect::fourThree);
 
-    view->setCropRect(Rect{0, 0, 200, 150});
+    view->canvas().setCropRect(Rect{0, 0, 200, 150});
     apply->click();
     EXPECT_NE(bar.content(), BarContent(barcontent::Crop{}));
     EXPECT_EQ(editor().model().panels[0].crop, (Rect{0, 0, 200, 150}));
@@ -158,10 +162,10 @@ TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
 TEST_F(BarCanvas, PanelRowsFollowTheSelectedPanelWithoutRebuilding)
 {
     addPanels(2);
-    view->setSelectedPanel(panelID(1));
+    view->canvas().setSelectedPanel(panelID(1));
     EXPECT_TRUE(labelTexts().contains(u"Pannello 2 di 3"_s));
     const std::vector<QWidget*> rows = bar.rowWidgets();
-    view->setSelectedPanel(panelID(0));
+    view->canvas().setSelectedPanel(panelID(0));
     EXPECT_TRUE(labelTexts().contains(u"Pannello 1 di 3"_s));
     EXPECT_EQ(bar.rowWidgets(), rows);
     EXPECT_TRUE(withText<QPushButton>(u"Rimuovi"_s)->isEnabled());
@@ -171,7 +175,7 @@ TEST_F(BarCanvas, PanelRowsFollowTheSelectedPanelWithoutRebuilding)
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Rimuovi pannello"_s});
 
     QToolButton* rotate = nullptr;
-    view->setSelectedPanel(panelID(0));
+    view->canvas().setSelectedPanel(panelID(0));
     for (QToolButton* button : shown<QToolButton>())
         if (button->toolTip().startsWith(u"Ruota a sinistra"_s))
             rotate = button;
@@ -184,7 +188,7 @@ TEST_F(BarCanvas, PanelRowsFollowTheSelectedPanelWithoutRebuilding)
 
 TEST_F(BarCanvas, PanelControlsAppearOnlyWhereThePanelHasSomethingForThem)
 {
-    view->setSelectedPanel(panelID(0));
+    view->canvas().setSelectedPanel(panelID(0));
     const auto controls = [this] {
         struct {
             bool removeEnabled, restoreEnabled, cutMarkShown, cursorShown;
@@ -225,7 +229,7 @@ TEST_F(BarCanvas, PanelControlsAppearOnlyWhereThePanelHasSomethingForThem)
 
 TEST_F(BarCanvas, TypingACaptionIsOneStep)
 {
-    view->setSelectedPanel(panelID(0));
+    view->canvas().setSelectedPanel(panelID(0));
     QLineEdit* caption = focusedCaption();
     QTest::keyClicks(caption, u"Passo uno"_s);
     EXPECT_EQ(selectedPanel().caption, u"Passo uno"_s);
@@ -241,20 +245,20 @@ TEST_F(BarCanvas, TypingACaptionIsOneStep)
 
 TEST_F(BarCanvas, ACaptionBeingTypedSurvivesOtherEditsMeanwhile)
 {
-    view->setSelectedPanel(panelID(0));
+    view->canvas().setSelectedPanel(panelID(0));
     QLineEdit* caption = focusedCaption();
     QTest::keyClicks(caption, u"Ab"_s);
 
     // Other edits while the field is being typed in: a command and a control of the bar.
     editor().perform(u"Ruota a destra"_s, [](DocumentModel& doc) { doc.panels[0].orientation.quarterTurns += 1; });
     EXPECT_EQ(selectedPanel().caption, u"Ab"_s);
-    view->changeDocument(u"Cambia margine"_s, false, [](DocumentModel& doc) { doc.padding = 30; });
+    view->canvas().changeDocument(u"Cambia margine"_s, false, [](DocumentModel& doc) { doc.padding = 30; });
     EXPECT_EQ(selectedPanel().caption, u"Ab"_s);
 
     QTest::keyClicks(caption, u"c"_s);
     EXPECT_EQ(selectedPanel().caption, u"Abc"_s);
     // Undo, as the window does it: the typing so far becomes a step, which is taken back …
-    view->endContinuousChange();
+    view->canvas().endContinuousChange();
     undo().undo();
     EXPECT_EQ(selectedPanel().caption, u"Ab"_s);
     QTest::keyClick(caption, Qt::Key_Return);
@@ -267,10 +271,10 @@ TEST_F(BarCanvas, ACaptionBeingTypedSurvivesOtherEditsMeanwhile)
 TEST_F(BarCanvas, ACaptionStaysWithThePanelItWasTypedFor)
 {
     addPanels(1);
-    view->setSelectedPanel(panelID(0));
+    view->canvas().setSelectedPanel(panelID(0));
     QLineEdit* caption = focusedCaption();
     QTest::keyClicks(caption, u"Primo"_s);
-    view->setSelectedPanel(panelID(1));
+    view->canvas().setSelectedPanel(panelID(1));
     EXPECT_EQ(editor().model().panels[0].caption, u"Primo"_s);
     EXPECT_EQ(editor().model().panels[1].caption, std::nullopt);
     EXPECT_EQ(caption->text(), QString());

@@ -79,13 +79,13 @@ TEST_F(ColumnOnDesktop, ColourAndWidthChangeFromTheColumnAndTheRingAndUndoStepBy
 
     const ToolButton* arrowTool = w.toolbar().toolButton(Tool::arrow);
     ASSERT_TRUE(clickAt(centreOf(*arrowTool)));
-    ASSERT_TRUE(waitUntil([&] { return w.canvas().tool() == Tool::arrow; }));
+    ASSERT_TRUE(waitUntil([&] { return w.canvas().canvas().tool() == Tool::arrow; }));
     const QStringList drawn = QStringList{"mousemove"} + at(onScreen(w, 100, 300)) +
                               QStringList{"mousedown", "1", "mousemove"} + at(onScreen(w, 300, 300)) +
                               QStringList{"mousemove"} + at(onScreen(w, 500, 300)) + QStringList{"mouseup", "1"};
     ASSERT_EQ(runTool("xdotool", drawn).exitCode, 0);
     ASSERT_TRUE(waitUntil([&] { return !w.document().model().panels[0].annotations.empty(); }));
-    ASSERT_EQ(w.canvas().state().selection, std::set{shape(w).id}) << "a new shape is selected";
+    ASSERT_EQ(w.canvas().canvas().state().selection, std::set{shape(w).id}) << "a new shape is selected";
     const Style drawnStyle = shape(w).style;
 
     // A swatch of the column.
@@ -155,8 +155,8 @@ TEST_F(ColumnOnDesktop, ColourAndWidthChangeFromTheColumnAndTheRingAndUndoStepBy
     EXPECT_EQ(shape(w).style, drawnStyle);
 
     // "Opzioni" opens the bar in its popover and closes it again.
-    w.canvas().setTool(Tool::select);
-    w.canvas().setSelection({});
+    w.canvas().canvas().setTool(Tool::select);
+    w.canvas().canvas().setSelection({});
     ColumnButton& options = *column.optionsButton();
     ASSERT_TRUE(waitUntil([&] { return options.isEnabled(); })) << "the document's settings";
     for (const bool open : {true, false, true}) {

@@ -23,13 +23,13 @@ using namespace Qt::StringLiterals;
 using test::uuid;
 
 // A cut-out session of a flat region of the fixture's panel: nothing remains of it.
-void beginFlatCutOut(CanvasView& view) { view.beginCutOut(Rect(10, 120, 50, 50)); }
+void beginFlatCutOut(CanvasView& view) { view.canvas().beginCutOut(Rect(10, 120, 50, 50)); }
 
 struct PropertyColumnTest : testing::Test {
     PropertyColumnTest()
         : column(canvas.view, new PropertyBar(canvas.view, canvas.settings), canvas.settings, paletteEditor)
     {
-        canvas.view.onStateChange = [this] { column.refresh(); };
+        canvas.owner.onStateChange = [this] { column.refresh(); };
         column.show();
         QApplication::processEvents();
     }
@@ -63,32 +63,32 @@ TEST_F(PropertyColumnTest, ShowsWhatTheCanvasStateAsksFor)
     };
     const Case cases[] = {
         {"nothing to style", [](CanvasView&) {}, false, false, false, false, false},
-        {"an arrow", [](CanvasView& v) { v.setSelection({uuid(10)}); }, false, false, false, true, true},
-        {"only stamps", [](CanvasView& v) { v.setSelection({uuid(13)}); }, false, false, false, false, true},
+        {"an arrow", [](CanvasView& v) { v.canvas().setSelection({uuid(10)}); }, false, false, false, true, true},
+        {"only stamps", [](CanvasView& v) { v.canvas().setSelection({uuid(13)}); }, false, false, false, false, true},
         {"a crop with a style tool",
          [](CanvasView& v) {
-             v.setTool(Tool::arrow);
-             v.beginCrop();
+             v.canvas().setTool(Tool::arrow);
+             v.canvas().beginCrop();
          },
          true, false, false, false, false},
         {"a measurement",
          [](CanvasView& v) {
-             v.setTool(Tool::ruler);
-             v.setMeasurement(Measurement{{10, 10}, {90, 10}});
+             v.canvas().setTool(Tool::ruler);
+             v.canvas().setMeasurement(Measurement{{10, 10}, {90, 10}});
          },
          false, true, false, false, false},
         {"a cut-out session",
          [](CanvasView& v) {
-             v.setTool(Tool::cutOut);
+             v.canvas().setTool(Tool::cutOut);
              beginFlatCutOut(v);
          },
          false, false, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        canvas.view.setTool(Tool::select);
-        canvas.view.cancelCrop();
-        canvas.view.cancelCutOut();
+        canvas.view.canvas().setTool(Tool::select);
+        canvas.view.canvas().cancelCrop();
+        canvas.view.canvas().cancelCutOut();
         c.arrange(canvas.view);
         column.refresh();
         EXPECT_EQ(shown(column.applyCropButton()), c.crop);
@@ -109,7 +109,7 @@ TEST_F(PropertyColumnTest, ShowsWhatTheCanvasStateAsksFor)
 
 TEST_F(PropertyColumnTest, TheSwatchOfTheStyleColourIsSelectedAndAPressSetsTheColour)
 {
-    canvas.view.setSelection({uuid(10)});
+    canvas.view.canvas().setSelection({uuid(10)});
     const std::vector<SwatchButton*>& swatches = column.swatches();
     ASSERT_EQ(swatches.size(), Palette::slotCount);
     for (SwatchButton* swatch : swatches)
@@ -149,13 +149,13 @@ TEST_F(PropertyColumnTest, AnInvalidPaletteShowsTheStandardColoursAndAChangeRebu
 TEST_F(PropertyColumnTest, InATallColumnTheSliderStaysUnderItsValueAndTitlesFit)
 {
     column.resize(PropertyColumn::columnWidth, 1200);
-    canvas.view.setTool(Tool::cutOut);
+    canvas.view.canvas().setTool(Tool::cutOut);
     QApplication::processEvents();
     EXPECT_EQ(column.measureSlider()->y() - column.measureValue()->geometry().bottom() - 1, 8);
     EXPECT_EQ(column.measureLabel()->y() - column.measureSlider()->geometry().bottom() - 1, 8);
 
     for (const Tool tool : {Tool::arrow, Tool::text, Tool::lens}) {
-        canvas.view.setTool(tool);
+        canvas.view.canvas().setTool(tool);
         QApplication::processEvents();
         const ElidedLabel& title = *column.measureLabel();
         SCOPED_TRACE(title.text().toStdString());
@@ -166,8 +166,8 @@ TEST_F(PropertyColumnTest, InATallColumnTheSliderStaysUnderItsValueAndTitlesFit)
 
 TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
 {
-    canvas.view.setTool(Tool::cutOut);
-    canvas.view.setCutOutSensitivity(0.125);
+    canvas.view.canvas().setTool(Tool::cutOut);
+    canvas.view.canvas().setCutOutSensitivity(0.125);
     column.refresh();
     EXPECT_EQ(column.measureSlider()->value(), 1250);
     EXPECT_EQ(column.measureValue()->text(), u"13%"_s);
@@ -176,7 +176,7 @@ TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
     EXPECT_FALSE(column.measure());
 
     column.measureSlider()->setValue(3740);
-    EXPECT_DOUBLE_EQ(canvas.view.state().cutOutSensitivity, 0.37);
+    EXPECT_DOUBLE_EQ(canvas.view.canvas().state().cutOutSensitivity, 0.37);
     EXPECT_EQ(column.measureValue()->text(), u"37%"_s);
     EXPECT_FALSE(canvas.undo.canUndo());
 }
@@ -187,7 +187,7 @@ TEST_F(PropertyColumnTest, TheMeasureIsRoundedToItsStepAndNamedAfterItsTitle)
         doc.panels[0].annotations.push_back(
             Annotation::make(uuid(14), AnnotationKind::lens, {{40, 120}, {60, 120}, {80, 150}}));
     });
-    canvas.view.setSelection({uuid(14)});
+    canvas.view.canvas().setSelection({uuid(14)});
     ASSERT_TRUE(column.measure());
     EXPECT_EQ(column.measureLabel()->text(), u"Ingrandimento"_s);
     // "Ingrandimento" is wider than the column at 11 pixels.
@@ -204,7 +204,7 @@ TEST_F(PropertyColumnTest, TheMeasureIsRoundedToItsStepAndNamedAfterItsTitle)
 // an undo step of its own and is kept as the tool's style, also when another edit follows.
 TEST_F(PropertyColumnTest, ASliderChangedWithoutHoldingItMakesOneStepEach)
 {
-    canvas.view.setSelection({uuid(10)});
+    canvas.view.canvas().setSelection({uuid(10)});
     const double before = arrow().style.lineWidth;
     QSlider& slider = *column.measureSlider();
     struct Change {
@@ -240,7 +240,7 @@ TEST_F(PropertyColumnTest, ASliderChangedWithoutHoldingItMakesOneStepEach)
 
 TEST_F(PropertyColumnTest, ASliderDragIsOneStep)
 {
-    canvas.view.setSelection({uuid(10)});
+    canvas.view.canvas().setSelection({uuid(10)});
     const double before = arrow().style.lineWidth;
     QSlider& slider = *column.measureSlider();
     slider.setSliderDown(true);
@@ -260,7 +260,7 @@ TEST_F(PropertyColumnTest, OptionsOpenTheBarOrBeepWhenItHasNothingToShow)
 {
     int beeps = 0;
     Beeper::Override sound([&] { ++beeps; });
-    canvas.view.setTool(Tool::colorPicker);
+    canvas.view.canvas().setTool(Tool::colorPicker);
     column.refresh();
     EXPECT_FALSE(column.optionsButton()->isEnabled());
     EXPECT_EQ(column.optionsButton()->toolTip(), u"Questo strumento non ha opzioni"_s);
@@ -268,9 +268,9 @@ TEST_F(PropertyColumnTest, OptionsOpenTheBarOrBeepWhenItHasNothingToShow)
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(column.popover()->isVisible());
 
-    canvas.view.setSelection({uuid(10)});
-    canvas.view.setTool(Tool::select);
-    canvas.view.setSelection({uuid(10)});
+    canvas.view.canvas().setSelection({uuid(10)});
+    canvas.view.canvas().setTool(Tool::select);
+    canvas.view.canvas().setSelection({uuid(10)});
     column.showOptions();
     EXPECT_TRUE(column.popover()->isVisible());
     EXPECT_EQ(column.propertyBar().parentWidget(), column.popover());
@@ -281,15 +281,15 @@ TEST_F(PropertyColumnTest, OptionsOpenTheBarOrBeepWhenItHasNothingToShow)
 
 TEST_F(PropertyColumnTest, AButtonActsOnlyWhenReleasedOverItAndDragsOnlyWithAResult)
 {
-    canvas.view.setTool(Tool::cutOut);
+    canvas.view.canvas().setTool(Tool::cutOut);
     beginFlatCutOut(canvas.view);
     ColumnButton& cancel = *column.cutOutButtons().back();
     QTest::mousePress(&cancel, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(&cancel, Qt::LeftButton, {}, QPoint(80, 10));
-    EXPECT_TRUE(canvas.view.session<CutOutSession>());
+    EXPECT_TRUE(canvas.view.canvas().session<CutOutSession>());
     QTest::mousePress(&cancel, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(&cancel, Qt::LeftButton, {}, QPoint(12, 10));
-    EXPECT_FALSE(canvas.view.session<CutOutSession>());
+    EXPECT_FALSE(canvas.view.canvas().session<CutOutSession>());
 
     ColumnButton drag(Picture::handDraw, u"Trascina"_s, {});
     int asked = 0;

@@ -22,7 +22,7 @@ namespace {
 
 // The fixture's rectangle selected, so that style changes reach the document.
 struct SelectedRectangle : CanvasFixture {
-    SelectedRectangle() { view.setSelection({uuid(11)}); }
+    SelectedRectangle() { view.canvas().setSelection({uuid(11)}); }
 
     const Style& rectangleStyle() const { return editor.model().panels[0].annotations[1].style; }
     std::vector<QString> undoNames()
@@ -36,9 +36,9 @@ struct SelectedRectangle : CanvasFixture {
             undo.redo();
         return names;
     }
-    CanvasView::StyleContext contextWith(void (*change)(Style&))
+    Canvas::StyleContext contextWith(void (*change)(Style&))
     {
-        CanvasView::StyleContext context = *view.styleContext();
+        Canvas::StyleContext context = *view.canvas().styleContext();
         change(context.style);
         return context;
     }
@@ -78,7 +78,7 @@ TEST(SliderBinding, ADragIsOneStepAndEachArrowKeyIsOne)
     ValueSlider slider(1, 30);
     QLabel label;
     SliderBinding binding(&canvas.view, u"Cambia spessore"_s, &slider, &label, &Style::lineWidth, 1);
-    binding.update(*canvas.view.styleContext());
+    binding.update(*canvas.view.canvas().styleContext());
 
     slider.setSliderDown(true);
     for (const double value : {2.0, 5.0, 8.0, 10.0})
@@ -166,7 +166,7 @@ TEST(StyleBinding, ToggleChoiceAndPopupWriteWhatTheUserPicksAndShowTheStyle)
 TEST(FontPopup, OffersTheSystemFontFirstAndShowsItForAnUnlistedFamily)
 {
     SelectedRectangle canvas;
-    canvas.view.setSelection({uuid(12)}); // the text
+    canvas.view.canvas().setSelection({uuid(12)}); // the text
     PropertyBar bar(canvas.view, canvas.settings);
     bar.refresh();
     const std::unique_ptr<QComboBox> popup(bar.fontPopup());
@@ -176,7 +176,8 @@ TEST(FontPopup, OffersTheSystemFontFirstAndShowsItForAnUnlistedFamily)
     EXPECT_EQ(popup->itemText(0), u"Sistema"_s);
     EXPECT_EQ(popup->count(), int(families.size()));
 
-    canvas.view.changeStyle(u"Cambia carattere"_s, false, [](Style& s) { s.fontName = u"Nessuna famiglia"_s; });
+    canvas.view.canvas().changeStyle(u"Cambia carattere"_s, false,
+                                     [](Style& s) { s.fontName = u"Nessuna famiglia"_s; });
     popup->setCurrentIndex(popup->count() - 1);
     bar.refresh();
     EXPECT_EQ(popup->currentIndex(), 0);

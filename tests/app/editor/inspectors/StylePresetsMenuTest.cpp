@@ -32,7 +32,7 @@ Style styleWidth(double width)
 struct PresetFixture : test::CanvasFixture {
     explicit PresetFixture(Tool tool = Tool::arrow)
     {
-        view.setTool(tool);
+        view.canvas().setTool(tool);
         window.show();
     }
 
@@ -211,11 +211,11 @@ TEST(StylePresetMenu, ChoosingAPresetAppliesItAndTheTitleFollowsTheStyle)
     EXPECT_EQ(fixture.popup->text(), u"Preset"_s);
 
     fixture.item(menu, u"Due\t2"_s)->trigger();
-    EXPECT_EQ(fixture.view.style(arrow).lineWidth, 2);
+    EXPECT_EQ(fixture.view.canvas().style(arrow).lineWidth, 2);
     fixture.presetMenu.refreshTitle();
     EXPECT_EQ(fixture.popup->text(), u"Due"_s);
 
-    fixture.view.changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 7; });
+    fixture.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 7; });
     fixture.presetMenu.refreshTitle();
     EXPECT_EQ(fixture.popup->text(), u"Due (modificato)"_s);
     emit menu.aboutToShow();
@@ -225,7 +225,7 @@ TEST(StylePresetMenu, ChoosingAPresetAppliesItAndTheTitleFollowsTheStyle)
 TEST(StylePresetMenu, TextStyleIsOneNamedStep)
 {
     PresetFixture fixture(Tool::select);
-    fixture.view.setSelection({test::uuid(12)}); // the text
+    fixture.view.canvas().setSelection({test::uuid(12)}); // the text
     QMenu& menu = fixture.openedMenu(text);
     fixture.item(menu, u"    Nota"_s)->trigger();
     EXPECT_EQ(fixture.undo.undoActionName(), u"Stile Nota"_s);
@@ -240,7 +240,7 @@ TEST(StylePresetMenu, SavingAsksForANameAndStoresTheCurrentStyle)
 {
     PresetFixture fixture;
     fixture.storePresets(arrow, {u"Uno"_s, u"Due"_s, u"Tre"_s}, std::nullopt);
-    fixture.view.changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 9; });
+    fixture.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 9; });
     QMenu& menu = fixture.openedMenu(arrow);
 
     fixture.item(menu, u"Salva lo stile attuale…"_s)->trigger();
@@ -254,7 +254,7 @@ TEST(StylePresetMenu, SavingAsksForANameAndStoresTheCurrentStyle)
     fixture.item(menu, u"Salva lo stile attuale…"_s)->trigger();
     fixture.answer(u"  Larga  "_s);
     ASSERT_EQ(fixture.presets().size(), 4u);
-    EXPECT_EQ(fixture.presets()[3], (StylePreset{u"Larga"_s, fixture.view.style(arrow)}));
+    EXPECT_EQ(fixture.presets()[3], (StylePreset{u"Larga"_s, fixture.view.canvas().style(arrow)}));
     EXPECT_EQ(fixture.popup->text(), u"Larga"_s);
 }
 
@@ -271,11 +271,11 @@ TEST(StylePresetMenu, UpdatingWritesTheCurrentStyleIntoTheSelectedPreset)
     EXPECT_EQ(fixture.presets()[1].style, styleWidth(2));
 
     fixture.item(menu, u"Due\t2"_s)->trigger();
-    fixture.view.changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 5; });
+    fixture.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 5; });
     emit menu.aboutToShow();
     fixture.item(menu, u"Aggiorna lo stile attuale"_s)->trigger();
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(fixture.presets()[1].style, fixture.view.style(arrow));
+    EXPECT_EQ(fixture.presets()[1].style, fixture.view.canvas().style(arrow));
     EXPECT_EQ(fixture.presets()[0].style, styleWidth(1));
     EXPECT_EQ(fixture.popup->text(), u"Due"_s);
 }

@@ -107,7 +107,7 @@ QStringList expectedRows(const std::set<AnnotationKind>& kinds)
 struct BarFixture : test::CanvasFixture {
     BarFixture()
     {
-        view.onStateChange = [this] { bar.refresh(); };
+        owner.onStateChange = [this] { bar.refresh(); };
         bar.refresh();
     }
     // Adds an object of the kind (one undo step, then forgotten) and selects it alone.
@@ -117,7 +117,7 @@ struct BarFixture : test::CanvasFixture {
         Annotation added = Annotation::make(addedID, kind, {{40, 120}, {120, 170}}, text);
         editor.perform(u"Aggiungi"_s, [&](DocumentModel& doc) { doc.panels[0].annotations.push_back(added); });
         undo.removeAllActions();
-        view.setSelection({addedID});
+        view.canvas().setSelection({addedID});
     }
     Style addedStyle() const { return annotation(editor.model(), addedID)->style; }
 
@@ -207,9 +207,9 @@ TEST(StyleRows, EveryKindShowsItsRowsUnderTheHeadRow)
         EXPECT_EQ(shownRows(fixture.bar), expectedRows({kind}));
     }
     BarFixture fixture;
-    fixture.view.setSelection({test::uuid(10), test::uuid(11)}); // an arrow and a rectangle
+    fixture.view.canvas().setSelection({test::uuid(10), test::uuid(11)}); // an arrow and a rectangle
     EXPECT_EQ(shownRows(fixture.bar), expectedRows({arrow, rectangle}));
-    fixture.view.setSelection({test::uuid(10), test::uuid(12)}); // an arrow and a text: the head row only
+    fixture.view.canvas().setSelection({test::uuid(10), test::uuid(12)}); // an arrow and a text: the head row only
     EXPECT_EQ(shownRows(fixture.bar), QStringList{u"Ripristina"_s});
 }
 
@@ -225,7 +225,7 @@ TEST(StyleRows, EachControlChangesTheSelectionAsOneNamedStep)
             if (!change)
                 continue;
             EXPECT_TRUE(change->holds(fixture.addedStyle()));
-            EXPECT_TRUE(change->holds(fixture.view.style(kind))); // the kind's default follows
+            EXPECT_TRUE(change->holds(fixture.view.canvas().style(kind))); // the kind's default follows
             EXPECT_EQ(fixture.undo.undoActionName(), change->actionName);
             fixture.undo.undo();
             EXPECT_EQ(fixture.editor.model(), before);
@@ -241,14 +241,14 @@ TEST(StyleRows, WithNothingSelectedControlsChangeAndStoreTheToolsDefault)
         if (!tool)
             continue;
         BarFixture fixture;
-        fixture.view.setTool(*tool);
+        fixture.view.canvas().setTool(*tool);
         for (const auto& [widget, item] : boundControls(fixture.bar, {kind})) {
             SCOPED_TRACE(displayName(kind).toStdString() + ": " + describe(item).toStdString());
-            const std::optional<Change> change = changeControl(widget, item, fixture.view.style(kind));
+            const std::optional<Change> change = changeControl(widget, item, fixture.view.canvas().style(kind));
             if (!change)
                 continue;
-            EXPECT_TRUE(change->holds(fixture.view.style(kind)));
-            EXPECT_EQ(fixture.settings.get(setting::toolStyles).at(kind), fixture.view.style(kind));
+            EXPECT_TRUE(change->holds(fixture.view.canvas().style(kind)));
+            EXPECT_EQ(fixture.settings.get(setting::toolStyles).at(kind), fixture.view.canvas().style(kind));
             EXPECT_FALSE(fixture.undo.canUndo());
         }
     }
@@ -257,7 +257,7 @@ TEST(StyleRows, WithNothingSelectedControlsChangeAndStoreTheToolsDefault)
 TEST(StyleRows, ADraggedSliderIsOneStepAndStoresTheDefaultOnlyWhenReleased)
 {
     BarFixture fixture;
-    fixture.view.setSelection({test::uuid(10)}); // the arrow
+    fixture.view.canvas().setSelection({test::uuid(10)}); // the arrow
     ValueSlider* slider = nullptr;
     for (const auto& [widget, item] : boundControls(fixture.bar, {arrow}))
         if (describe(item) == u"Spessore"_s)
@@ -291,7 +291,7 @@ QList<QToolButton*> stampButtons(PropertyBar& bar)
 TEST(StyleRows, StampButtonsShowAndChooseTheStamp)
 {
     BarFixture fixture;
-    fixture.view.setTool(Tool::stamp);
+    fixture.view.canvas().setTool(Tool::stamp);
     QList<QToolButton*> buttons = stampButtons(fixture.bar);
     ASSERT_EQ(buttons.size(), 16);
     buttons[14]->click();
@@ -299,7 +299,7 @@ TEST(StyleRows, StampButtonsShowAndChooseTheStamp)
     for (int i = 0; i < buttons.size(); ++i)
         EXPECT_EQ(buttons[i]->isChecked(), i == 14) << i;
 
-    fixture.view.setSelection({test::uuid(13)}); // a stamp showing ✅
+    fixture.view.canvas().setSelection({test::uuid(13)}); // a stamp showing ✅
     buttons = stampButtons(fixture.bar);
     EXPECT_TRUE(buttons[0]->isChecked());
     buttons[5]->click();
@@ -324,7 +324,7 @@ TEST(StyleRows, AnotherStampTakesTheFirstThreeCharactersOfTheAnswer)
         SCOPED_TRACE(c.expected.toStdString());
         BarFixture fixture;
         fixture.settings.set(setting::currentStamp, u"✅"_s);
-        fixture.view.setTool(Tool::stamp);
+        fixture.view.canvas().setTool(Tool::stamp);
         QPushButton* other = nullptr;
         for (QPushButton* button : fixture.bar.findChildren<QPushButton*>())
             if (button->text() == u"Altro…"_s)
@@ -345,7 +345,7 @@ TEST(StyleRows, AnotherStampTakesTheFirstThreeCharactersOfTheAnswer)
 TEST(StyleRows, NumberStartIsOneStepAndFollowsTheDocument)
 {
     BarFixture fixture;
-    fixture.view.setTool(Tool::number);
+    fixture.view.canvas().setTool(Tool::number);
     auto* stepper = fixture.bar.findChild<QSpinBox*>();
     ASSERT_NE(stepper, nullptr);
     EXPECT_EQ(stepper->value(), 1);
@@ -365,7 +365,7 @@ TEST(StyleRows, TextBackgroundOutsideThePaletteShowsAutomatic)
     fixture.editor.perform(u"Colore"_s, [](DocumentModel& doc) {
         doc.panels[0].annotations[2].style.fillColor = RGBAColor{0.1, 0.2, 0.3, 1};
     });
-    fixture.view.setSelection({test::uuid(12)});
+    fixture.view.canvas().setSelection({test::uuid(12)});
     QComboBox* background = nullptr;
     for (QComboBox* popup : fixture.bar.findChildren<QComboBox*>())
         if (popup->toolTip() == u"Colore dello sfondo"_s)

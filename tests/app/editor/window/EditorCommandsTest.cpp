@@ -210,7 +210,8 @@ TEST_F(EditorCommandsTest, MenuItemsAreEnabledAndTickedAsTheDocumentStands)
     EXPECT_EQ(state(C::setLayoutMode, {.tag = 2, .object = {}}), S{.checked = false});
     EXPECT_EQ(state(C::setSpacing, {.tag = 24, .object = {}}), S{.checked = true});
     EXPECT_EQ(state(C::setSpacing, {.tag = 12, .object = {}}), S{.checked = false});
-    EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = rawValue(window->canvas().tool())}), S{.checked = true});
+    EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = rawValue(window->canvas().canvas().tool())}),
+              S{.checked = true});
     EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = QString("text")}), S{.checked = false});
     EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = 3}), S{});
     EXPECT_EQ(state(C::toggleRulers), S{.checked = false});
@@ -222,7 +223,7 @@ TEST_F(EditorCommandsTest, MenuItemsAreEnabledAndTickedAsTheDocumentStands)
     });
     run(C::toggleRulers);
     run(C::selectTool, {.tag = 0, .object = QString("arrow")});
-    EXPECT_EQ(window->canvas().tool(), Tool::arrow);
+    EXPECT_EQ(window->canvas().canvas().tool(), Tool::arrow);
     EXPECT_EQ(state(C::arrangePanels), enabled);
     EXPECT_EQ(state(C::removePanelNumbers), enabled);
     EXPECT_EQ(state(C::setLayoutMode, {.tag = 2, .object = {}}), S{.checked = true});
@@ -288,7 +289,8 @@ TEST_F(EditorCommandsTest, ACommandWhileASliderMovesTakesTheSlidersChangeIntoIts
 {
     open(2);
     const DocumentModel before = model();
-    window->canvas().changeDocument("Cambia ombra", true, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
+    window->canvas().canvas().changeDocument("Cambia ombra", true,
+                                             [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
     run(C::setSpacing, {.tag = 12, .object = {}});
     EXPECT_FALSE(window->document().editor().isInteracting());
     EXPECT_NE(model().panelShadow, before.panelShadow);

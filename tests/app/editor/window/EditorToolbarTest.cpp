@@ -9,6 +9,8 @@
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 
+#include "support/EditorControlsHooks.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -24,12 +26,14 @@ struct EditorToolbarTest : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     std::vector<Tool> chosen;
+    test::EditorControlsHooks owner;
 
     std::unique_ptr<EditorToolbar> toolbar(bool labels = false)
     {
         settings.set(setting::toolbarShowsLabels, labels);
         auto bar = std::make_unique<EditorToolbar>(settings);
-        bar->onSelectTool = [this](Tool tool) { chosen.push_back(tool); };
+        owner.onSelectTool = [this](Tool tool) { chosen.push_back(tool); };
+        bar->setOwner(&owner);
         return bar;
     }
 
@@ -191,16 +195,20 @@ TEST_F(EditorToolbarTest, OverflowMenuListsHiddenToolsByGroup)
 TEST_F(EditorToolbarTest, ActionButtonsCallTheOwner)
 {
     const auto bar = toolbar();
-    int exports = 0;
+    std::vector<EditorCommand> commands;
     QWidget* addAnchor = nullptr;
-    bar->onExport = [&] { ++exports; };
-    bar->onAdd = [&](QWidget* anchor) { addAnchor = anchor; };
+    owner.onCommand = [&](EditorCommand command) { commands.push_back(command); };
+    owner.onAdd = [&](QWidget* anchor) { addAnchor = anchor; };
 
     press(button(*bar, "Esporta"), {20, 16});
     press(button(*bar, "Aggiungi"), {20, 16});
-    press(button(*bar, "Copia"), {20, 16}); // unset: nothing happens
-    EXPECT_EQ(exports, 1);
+    press(button(*bar, "Copia"), {20, 16});
+    EXPECT_EQ(commands, (std::vector{EditorCommand::exportImage, EditorCommand::copyImage}));
     EXPECT_EQ(addAnchor, button(*bar, "Aggiungi"));
+
+    bar->setOwner(nullptr);
+    press(button(*bar, "Esporta"), {20, 16}); // no owner: nothing happens
+    EXPECT_EQ(commands.size(), 2u);
 }
 
 TEST_F(EditorToolbarTest, ZoomIndicatorAndMenu)
@@ -211,7 +219,7 @@ TEST_F(EditorToolbarTest, ZoomIndicatorAndMenu)
     EXPECT_EQ(bar->zoomIndicator()->value(), QStringLiteral("33%"));
 
     std::vector<std::optional<double>> zooms;
-    bar->onZoomTo = [&](std::optional<double> level) { zooms.push_back(level); };
+    owner.onZoomTo = [&](std::optional<double> level) { zooms.push_back(level); };
     const auto menu = bar->makeZoomMenu();
     ASSERT_EQ(menu->actions().size(), 10);
     EXPECT_TRUE(menu->actions()[1]->isSeparator());
@@ -226,7 +234,7 @@ TEST_F(EditorToolbarTest, ColorIndicatorWithoutColorCopiesTheCode)
 {
     const auto bar = toolbar();
     int copies = 0;
-    bar->onCopyColor = [&] { ++copies; };
+    owner.onCopyColor = [&] { ++copies; };
     ColorIndicator* indicator = bar->colorIndicator();
     EXPECT_EQ(indicator->caption(), QStringLiteral("Colore"));
 

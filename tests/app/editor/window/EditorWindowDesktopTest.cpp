@@ -104,7 +104,7 @@ struct EditorOnDesktop : testing::Test {
         const ToolButton* button = window.toolbar().toolButton(tool);
         const QPoint centre = button->mapToGlobal(button->rect().center());
         return movePointer(centre.x(), centre.y()) && click() &&
-               waitUntil([&] { return window.canvas().tool() == tool; });
+               waitUntil([&] { return window.canvas().canvas().tool() == tool; });
     }
 
     static bool drag(QPoint from, QPoint to)
@@ -373,30 +373,32 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
     // The crop: its key, the top-left handle dragged in to leave room for a new rectangle,
     // which is then drawn from outside the first, and Return.
     ASSERT_TRUE(sendKeys("c"));
-    ASSERT_TRUE(waitUntil([&] { return canvas.tool() == Tool::crop && canvas.session<CropSession>(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return canvas.canvas().tool() == Tool::crop && canvas.canvas().session<CropSession>(); }));
     const QRect chosen(100, 100, 600, 400);
     ASSERT_TRUE(drag(onScreen(*window, 0, 0), onScreen(*window, 400, 300)));
-    ASSERT_TRUE(waitUntil([&] { return canvas.session<CropSession>()->rect() == Rect(400, 300, 400, 300); }))
+    ASSERT_TRUE(waitUntil([&] { return canvas.canvas().session<CropSession>()->rect() == Rect(400, 300, 400, 300); }))
         << "the top-left handle follows the pointer";
     ASSERT_TRUE(drag(onScreen(*window, chosen.left(), chosen.top()),
                      onScreen(*window, chosen.right() + 1, chosen.bottom() + 1)));
-    ASSERT_TRUE(waitUntil([&] { return canvas.session<CropSession>()->rect() == Rect::fromQt(QRectF(chosen)); }))
-        << "the new rectangle is where the pointer drew it";
+    ASSERT_TRUE(waitUntil([&] {
+        return canvas.canvas().session<CropSession>()->rect() == Rect::fromQt(QRectF(chosen));
+    })) << "the new rectangle is where the pointer drew it";
     ASSERT_TRUE(sendKeys("Return"));
-    ASSERT_TRUE(waitUntil([&] { return !canvas.session<CropSession>(); }));
+    ASSERT_TRUE(waitUntil([&] { return !canvas.canvas().session<CropSession>(); }));
     EXPECT_EQ(window->document().model().panels.front().crop, Rect::fromQt(QRectF(chosen)));
     EXPECT_EQ(window->document().editor().undoManager().undoActionName(), "Ritaglia");
-    EXPECT_EQ(canvas.tool(), Tool::select);
+    EXPECT_EQ(canvas.canvas().tool(), Tool::select);
     processEventsFor(300ms);
 
     // The cut-out: its key, a region around the square, a click in one pocket and a
     // double click in the other, Return. The picture now starts at the crop's corner.
     const auto inCrop = [&](QPoint p) { return onScreen(*window, p.x() - chosen.left(), p.y() - chosen.top()); };
     ASSERT_TRUE(sendKeys("b"));
-    ASSERT_TRUE(waitUntil([&] { return canvas.tool() == Tool::cutOut; }));
+    ASSERT_TRUE(waitUntil([&] { return canvas.canvas().tool() == Tool::cutOut; }));
     ASSERT_TRUE(drag(inCrop({270, 170}), inCrop({530, 430})));
-    ASSERT_TRUE(waitUntil([&] { return canvas.session<CutOutSession>(); }));
-    const auto result = [&] { return canvas.session<CutOutSession>()->result(); };
+    ASSERT_TRUE(waitUntil([&] { return canvas.canvas().session<CutOutSession>(); }));
+    const auto result = [&] { return canvas.canvas().session<CutOutSession>()->result(); };
     ASSERT_TRUE(result());
     const QPoint inRegion = StagedPicture::square.topLeft() - QPoint(270, 170);
     const auto alphaAt = [&](QPoint p) {
@@ -407,24 +409,24 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
     EXPECT_EQ(alphaAt(StagedPicture::pocketA.center()), 255) << "but reach no pocket";
 
     ASSERT_TRUE(clickAt(inCrop(StagedPicture::pocketA.center())));
-    ASSERT_TRUE(waitUntil([&] { return canvas.session<CutOutSession>()->holes().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return canvas.canvas().session<CutOutSession>()->holes().size() == 1; }));
     EXPECT_EQ(alphaAt(StagedPicture::pocketA.center()), 0);
     EXPECT_EQ(alphaAt(StagedPicture::pocketB.center()), 255) << "a click empties its own pocket alone";
     ASSERT_TRUE(clickAt(inCrop(StagedPicture::pocketB.center()), 2));
     ASSERT_TRUE(waitUntil([&] {
-        const std::vector<CutOut::Hole>& holes = canvas.session<CutOutSession>()->holes();
+        const std::vector<CutOut::Hole>& holes = canvas.canvas().session<CutOutSession>()->holes();
         return holes.size() == 2 && holes.back().everywhere && !holes.front().everywhere;
     })) << "the double click replaces its first click's seed";
     EXPECT_EQ(alphaAt(StagedPicture::pocketB.center()), 0);
-    const std::optional<CanvasView::CutOutPNG> png = canvas.cutOutPNG();
+    const std::optional<Canvas::CutOutPNG> png = canvas.canvas().cutOutPNG();
     ASSERT_TRUE(png);
     EXPECT_EQ(png->fileName, window->document().imageName() + " scontornato");
     ASSERT_TRUE(sendKeys("Return"));
     ASSERT_TRUE(waitUntil([&] { return window->document().model().panels.size() == 2; }));
     EXPECT_EQ(window->document().editor().undoManager().undoActionName(), "Scontorna");
-    EXPECT_FALSE(canvas.session<CutOutSession>());
-    EXPECT_EQ(canvas.tool(), Tool::select);
-    EXPECT_EQ(canvas.state().selectedPanel, window->document().model().panels.back().id);
+    EXPECT_FALSE(canvas.canvas().session<CutOutSession>());
+    EXPECT_EQ(canvas.canvas().tool(), Tool::select);
+    EXPECT_EQ(canvas.canvas().state().selectedPanel, window->document().model().panels.back().id);
 
     ASSERT_TRUE(sendKeys("ctrl+s"));
     ASSERT_TRUE(waitUntil([&] { return !window->document().isEdited(); }));
@@ -515,32 +517,32 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
 
     // As the person of the report did: Freccia by its key.
     ASSERT_TRUE(sendKeys("a"));
-    ASSERT_TRUE(waitUntil([&] { return canvas.tool() == Tool::arrow; }));
+    ASSERT_TRUE(waitUntil([&] { return canvas.canvas().tool() == Tool::arrow; }));
     expectStill("a");
     for (const Tool tool : allTools()) {
-        canvas.setTool(tool);
+        canvas.canvas().setTool(tool);
         expectStill(rawValue(tool));
     }
-    canvas.setTool(Tool::select);
+    canvas.canvas().setTool(Tool::select);
     for (const auto& [kind, id] : objects) {
-        canvas.setSelection({id});
+        canvas.canvas().setSelection({id});
         expectStill(displayName(kind));
     }
-    canvas.setSelection({});
-    canvas.setSelectedPanel(w.document().model().panels.front().id);
+    canvas.canvas().setSelection({});
+    canvas.canvas().setSelectedPanel(w.document().model().panels.front().id);
     expectStill("panel");
-    canvas.setSelectedPanel(std::nullopt);
+    canvas.canvas().setSelectedPanel(std::nullopt);
 
     // The sessions that add buttons to the column.
-    canvas.setTool(Tool::ruler);
-    canvas.setMeasurement(Measurement{{20, 200}, {400, 200}});
+    canvas.canvas().setTool(Tool::ruler);
+    canvas.canvas().setMeasurement(Measurement{{20, 200}, {400, 200}});
     ASSERT_TRUE(waitUntil([&] { return w.column().pinMeasureButton()->isVisible(); }));
     expectStill("measurement");
-    canvas.setTool(Tool::cutOut);
-    canvas.beginCutOut(Rect(100, 100, 200, 150));
+    canvas.canvas().setTool(Tool::cutOut);
+    canvas.canvas().beginCutOut(Rect(100, 100, 200, 150));
     ASSERT_TRUE(waitUntil([&] { return w.column().cutOutButtons().front()->isVisible(); }));
     expectStill("cut-out");
-    canvas.setTool(Tool::crop);
+    canvas.canvas().setTool(Tool::crop);
     ASSERT_TRUE(waitUntil([&] { return w.column().applyCropButton()->isVisible(); }));
     expectStill("crop");
     ASSERT_TRUE(sendKeys("Escape"));
@@ -675,7 +677,7 @@ TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
     const Case cases[] = {
         {"a picture", "image/png", pngOf(small), 2, 0, 0},
         {"image files", "text/uri-list", QUrl::fromLocalFile(file).toEncoded() + "\r\n", 2, 0, 0},
-        {"objects", CanvasView::annotationsPasteboardType(), objects, 1, 1, 0},
+        {"objects", Canvas::annotationsPasteboardType(), objects, 1, 1, 0},
         {"plain text", "UTF8_STRING", "ciao", 1, 0, 1},
     };
     for (const Case& c : cases) {
@@ -693,7 +695,7 @@ TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
             {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
         ASSERT_TRUE(waitUntil([&] { return readClipboard("TARGETS").value_or("").contains(c.type.toUtf8()); }));
 
-        window->canvas().paste();
+        window->canvas().canvas().paste();
         const DocumentModel& model = window->document().model();
         EXPECT_TRUE(waitUntil([&] {
             return model.panels.size() == c.panels && annotations(model).size() == c.objects && beeps == c.beeps;

@@ -238,9 +238,9 @@ TEST_F(EditorWindowTest, ACropDraggedPastTheViewsEdgeScrollsTheView)
     open(filledImage(600, 400, Qt::gray));
     window().setZoom(3);
     CanvasView& canvas = window().canvas();
-    canvas.setTool(Tool::crop);
-    ASSERT_TRUE(canvas.session<CropSession>());
-    canvas.setCropRect(Rect(20, 20, 100, 60));
+    canvas.canvas().setTool(Tool::crop);
+    ASSERT_TRUE(canvas.canvas().session<CropSession>());
+    canvas.canvas().setCropRect(Rect(20, 20, 100, 60));
     canvas.scrollVisibleOriginTo(onPicture(0, 0));
     const Point before = canvas.scrollGeometry().scrollPosition;
 
@@ -252,7 +252,7 @@ TEST_F(EditorWindowTest, ACropDraggedPastTheViewsEdgeScrollsTheView)
     EXPECT_GT(canvas.scrollGeometry().scrollPosition.y, before.y + 100) << "the view scrolls down";
     const Point under = canvas.toCanvas(below);
     sendAtViewport(QEvent::MouseButtonRelease, below, Qt::NoButton, {}, 16);
-    const Rect moved = canvas.session<CropSession>()->rect();
+    const Rect moved = canvas.canvas().session<CropSession>()->rect();
     EXPECT_GT(moved.minY(), 20 + 100 / 3.0) << "and the crop rectangle follows the pointer into it";
     EXPECT_LT(std::abs(onPicture(0, moved.midY()).y - under.y), 2 * 40 / 3.0 + 1);
 }
@@ -270,8 +270,8 @@ TEST_F(EditorWindowTest, PasteAddsCopiedImageFilesAsTheyAre)
     QGuiApplication::clipboard()->setMimeData(data.release());
 
     CanvasView& canvas = window().canvas();
-    ASSERT_TRUE(canvas.validateMenuItem(CanvasView::EditAction::paste));
-    canvas.paste();
+    ASSERT_TRUE(canvas.canvas().validateMenuItem(Canvas::EditAction::paste));
+    canvas.canvas().paste();
     EXPECT_EQ(beeps, 0);
     const DocumentModel& model = window().document().model();
     ASSERT_EQ(model.panels.size(), 2u);
@@ -283,14 +283,14 @@ TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
 {
     open(filledImage(300, 200, Qt::white));
     CanvasView& canvas = window().canvas();
-    canvas.setTool(Tool::cutOut);
-    canvas.beginCutOut(Rect::fromQt(QRectF(QPointF(onPicture(20, 20).toQt()), QSizeF(100, 80))));
-    ASSERT_TRUE(canvas.session<CutOutSession>());
-    ASSERT_FALSE(canvas.session<CutOutSession>()->result()) << "a flat region leaves nothing";
+    canvas.canvas().setTool(Tool::cutOut);
+    canvas.canvas().beginCutOut(Rect::fromQt(QRectF(QPointF(onPicture(20, 20).toQt()), QSizeF(100, 80))));
+    ASSERT_TRUE(canvas.canvas().session<CutOutSession>());
+    ASSERT_FALSE(canvas.canvas().session<CutOutSession>()->result()) << "a flat region leaves nothing";
     QGuiApplication::clipboard()->setText("prima");
     beeps = 0;
 
-    canvas.copy();
+    canvas.canvas().copy();
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "prima") << "the whole picture is not copied instead";
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());

@@ -155,6 +155,15 @@ TEST_F(MainMenuTest, EveryKeyShownIsOneActionsAndRunsItsItem)
         press(editor, holder->shortcut());
         EXPECT_EQ(fired, QList<QAction*>{holder});
     }
+    // The desktop's usual second keys for redo and close run them too.
+    for (const auto& [key, command] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), EditorCommand::redo},
+                                       std::pair{QKeySequence(Qt::CTRL | Qt::Key_F4), EditorCommand::closeWindow}}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        fired.clear();
+        press(editor, key);
+        ASSERT_EQ(fired.size(), 1);
+        EXPECT_EQ(EditorCommands::commandOf(*fired.front()), command);
+    }
     EXPECT_EQ(item(bar, u"Salva progetto con nome…"_s)->text(), u"Salva progetto con nome…\tCtrl+Maiusc+S"_s);
     EXPECT_EQ(item(bar, u"Aggiungi nuovo scatto…"_s)->text(), u"Aggiungi nuovo scatto…\tCtrl+Alt+2"_s);
     EXPECT_EQ(item(bar, u"Mostra i righelli"_s)->text(), u"Mostra i righelli\tCtrl+Super+R"_s);
@@ -313,7 +322,7 @@ TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHost)
 
     // The tool items choose their tool; spacing items carry their points.
     item(*editor.menuBar(), u"Freccia"_s)->trigger();
-    EXPECT_EQ(editor.canvas().tool(), Tool::arrow);
+    EXPECT_EQ(editor.canvas().canvas().tool(), Tool::arrow);
     item(*editor.menuBar(), u"48 punti"_s)->trigger();
     EXPECT_EQ(editor.document().model().layout.spacing, 48);
     for (QMenu* menu : editor.menuBar()->findChildren<QMenu*>())

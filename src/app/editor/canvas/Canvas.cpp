@@ -1,0 +1,299 @@
+#include "app/editor/canvas/Canvas.h"
+#include "app/support/EditorSettings.h"
+#include "app/support/StyleSettings.h"
+
+#include "app/editor/canvas/ChangedRegion.h"
+#include "app/editor/document/ProjectDocument.h"
+#include "core/document/DocumentAnnotations.h"
+#include "core/imaging/Exporter.h"
+#include "core/model/PanelGeometry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace vorlix {
+
+Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host)
+    : m_editor(editor), m_images(images), m_settings(settings), m_host(host)
+{
+    m_state.cutOutSensitivity = settings.get(setting::cutOutSensitivity);
+    m_state.styles = settings.get(setting::toolStyles);
+    m_idleTimer.setSingleShot(true);
+    QObject::connect(&m_idleTimer, &QTimer::timeout, &m_lifetime, [this] { returnToHandIfIdle(); });
+    m_wheelTimer.setSingleShot(true);
+    m_wheelTimer.setInterval(600);
+    QObject::connect(&m_wheelTimer, &QTimer::timeout, &m_lifetime, [this] { wheelDidStop(); });
+    m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
+    m_notificationConnection =
+        settings.notifications().observe(setting::toolStylesDidReset, &m_lifetime, [this] { toolStylesDidReset(); });
+}
+
+Canvas::~Canvas() { tearDown(); }
+
+void Canvas::tearDown()
+{
+    if (m_isTornDown)
+        return;
+    m_isTornDown = true;
+    m_state.textRegion.reset();
+    QObject::disconnect(m_notificationConnection);
+    m_editorSubscription.cancel();
+    m_idleTimer.stop();
+    // A style change still open (the wheel's) is kept as the step it would have become.
+    if (m_state.isChanging(ContinuousChange::Subject::style))
+        endContinuousChange();
+    m_wheelTimer.stop();
+}
+
+// ---- State changes ----------------------------------------------------------------------
+
+void Canvas::stateChanged()
+{
+    if (m_owner)
+        m_owner->canvasStateChanged();
+}
+
+void Canvas::setTool(Tool tool)
+{
+    const Tool old = m_state.tool;
+    const ToolGesture was = toolRow(old).gesture;
+    const ToolGesture gesture = toolRow(tool).gesture;
+    m_state.tool = tool;
+    noteActivity();
+    // Leaving the crop tool applies the crop; only Escape or cancelling drops it.
+    if (was != ToolGesture::crop && gesture == ToolGesture::crop)
+        beginCrop();
+    else if (was == ToolGesture::crop && gesture != ToolGesture::crop)
+        applyCrop();
+    // A tool's own marks and session go with it.
+    if (gesture != ToolGesture::measure)
+        setMeasurement(std::nullopt);
+    if (gesture != ToolGesture::readText)
+        setTextRegion(std::nullopt);
+    if (gesture != ToolGesture::cutOut)
+        cancelCutOut();
+    commitTextEditing();
+    if (tool != Tool::select && tool != old) {
+        setSelection({});
+        setSelectedPanel(std::nullopt);
+    }
+    m_host.refreshCursor();
+    stateChanged();
+}
+
+void Canvas::setSelection(std::set<QUuid> selection)
+{
+    const bool changed = selection != m_state.selection;
+    m_state.selection = std::move(selection);
+    m_host.redrawAll();
+    if (!m_state.selection.empty())
+        setSelectedPanel(std::nullopt); // selecting annotations ends a panel selection
+    if (changed)
+        stateChanged();
+}
+
+void Canvas::setSelectedPanel(std::optional<QUuid> panelID)
+{
+    const bool changed = panelID != m_state.selectedPanel;
+    m_state.selectedPanel = panelID;
+    m_host.redrawAll();
+    if (changed)
+        stateChanged();
+}
+
+void Canvas::setGuides(std::vector<Guide> guides)
+{
+    m_state.guides = std::move(guides);
+    m_host.redrawAll();
+}
+
+void Canvas::setMeasurement(std::optional<Measurement> measurement)
+{
+    const bool presenceChanged = measurement.has_value() != m_state.measurement.has_value();
+    m_state.measurement = measurement;
+    m_host.redrawAll();
+    if (presenceChanged)
+        stateChanged();
+}
+
+void Canvas::setTextRegion(std::optional<Rect> region)
+{
+    m_state.textRegion = region;
+    m_host.textRegionChanged(region);
+    m_host.redrawAll();
+}
+
+void Canvas::setDrag(Drag drag)
+{
+    m_state.drag = std::move(drag);
+    m_host.redrawAll();
+}
+
+Style Canvas::style(AnnotationKind kind) const
+{
+    const auto it = m_state.styles.find(kind);
+    return it != m_state.styles.end() ? it->second : Style::defaults(kind);
+}
+
+QUuid Canvas::place(const CanvasShape& shape, const QString& actionName)
+{
+    const QUuid id = QUuid::createUuid();
+    m_editor.perform(actionName, [&](DocumentModel& doc) { insert(doc, shape, id); });
+    setSelection({id});
+    return id;
+}
+
+void Canvas::setNumberingStart(std::int64_t start)
+{
+    m_editor.perform(u"Cambia numero di partenza"_s, [start](DocumentModel& doc) { doc.numberingStart = start; });
+}
+
+void Canvas::toolStylesDidReset()
+{
+    m_state.styles = m_settings.get(setting::toolStyles);
+    stateChanged();
+}
+
+void Canvas::modelDidChange(const DocumentChange& change)
+{
+    if (m_state.continuousChange && !m_editor.isInteracting()) {
+        // The open change was ended or cancelled elsewhere (Escape): nothing is left to end.
+        if (m_state.continuousChange->subject == ContinuousChange::Subject::style)
+            m_wheelTimer.stop();
+        m_state.continuousChange.reset();
+    }
+    m_sampler.invalidate();
+    followCropPanel();
+    const std::optional<Rect> boundsBefore = std::exchange(m_shownBounds, std::nullopt);
+    const std::vector<QUuid> ids = annotationIDsInDrawOrder(m_editor.model());
+    const std::set<QUuid> existing(ids.begin(), ids.end());
+    if (!std::includes(existing.begin(), existing.end(), m_state.selection.begin(), m_state.selection.end())) {
+        std::set<QUuid> kept;
+        std::set_intersection(m_state.selection.begin(), m_state.selection.end(), existing.begin(), existing.end(),
+                              std::inserter(kept, kept.end()));
+        setSelection(std::move(kept));
+    }
+    if (!m_editor.isInteracting())
+        m_host.refitFrame();
+    repaintChange(change, boundsBefore);
+    stateChanged();
+}
+
+void Canvas::repaintChange(const DocumentChange& change, const std::optional<Rect>& boundsBefore)
+{
+    // Only a gesture's steps come often enough to be worth comparing; the work area's
+    // border moves with the bounds, which then repaint whole.
+    std::optional<Rect> region;
+    if (change.cause == ChangeCause::interactionUpdate && !session<CropSession>() && boundsBefore == shownBounds())
+        region = changedCanvasRect(change.before, change.after);
+    if (!region) {
+        m_host.redrawAll();
+        return;
+    }
+    if (region->isNull())
+        return;
+    // Handle dots and dashed boxes reach a few screen points beyond a shape, text and
+    // shape outlines a little beyond its bounds.
+    const double margin = 8 / m_host.magnification() + 4;
+    m_host.redraw(region->insetBy(-margin, -margin), 1);
+}
+
+// ---- Continuous changes -------------------------------------------------------------------
+
+void Canvas::applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
+                         const DocumentEditor::Mutation& change)
+{
+    // A change ended elsewhere (an undo, a command) is no longer ours to end.
+    if (m_state.continuousChange && !m_editor.isInteracting())
+        m_state.continuousChange.reset();
+    const bool open = m_state.isChanging(subject);
+    if (continuous) {
+        if (!open) {
+            // Whatever edits the document next ends this change first, as its own step.
+            m_editor.beginInteraction([this] { endContinuousChange(); });
+            m_state.continuousChange = ContinuousChange{subject, actionName};
+        }
+        m_state.continuousChange->actionName = actionName;
+        m_editor.updateInteraction(change);
+    } else if (open) {
+        // The release of a dragged slider: the whole drag becomes one step.
+        m_editor.updateInteraction(change);
+        m_state.continuousChange.reset();
+        if (subject == ContinuousChange::Subject::style)
+            m_wheelTimer.stop();
+        m_editor.endInteraction(actionName);
+    } else {
+        m_editor.perform(actionName, change);
+    }
+}
+
+void Canvas::endContinuousChange()
+{
+    if (m_state.isChanging(ContinuousChange::Subject::style)) {
+        m_wheelTimer.stop();
+        m_settings.set(setting::toolStyles, m_state.styles);
+    } else if (!m_editor.isInteracting() || m_state.hasDrag()) {
+        return; // a gesture's interaction is the gesture's to end
+    }
+    const std::optional<ContinuousChange> open = std::exchange(m_state.continuousChange, std::nullopt);
+    m_editor.endInteraction(open ? open->actionName : QString());
+}
+
+void Canvas::wheelDidStop()
+{
+    if (m_state.isChanging(ContinuousChange::Subject::style)) {
+        endContinuousChange();
+        return;
+    }
+    // The wheel changed only default styles (of the tool, or of the text being typed).
+    m_settings.set(setting::toolStyles, m_state.styles);
+}
+
+// ---- Idle return to select ----------------------------------------------------------------
+
+void Canvas::noteActivity()
+{
+    m_idleTimer.stop();
+    const std::int64_t seconds = m_settings.get(setting::toolIdleSeconds);
+    if (seconds < 1 || !toolRow(m_state.tool).returnsWhenIdle)
+        return;
+    m_idleTimer.start(std::chrono::seconds(seconds));
+}
+
+void Canvas::returnToHandIfIdle()
+{
+    const bool busy =
+        m_state.tool == Tool::select || m_state.hasSession() || m_editor.isInteracting() || m_state.hasDrag();
+    if (busy)
+        noteActivity();
+    else
+        setTool(Tool::select);
+}
+
+// ---- What is shown ------------------------------------------------------------------------
+
+Rect Canvas::shownBounds() const
+{
+    if (!m_shownBounds)
+        m_shownBounds = canvasBounds(session<CropSession>() ? displayModel() : m_editor.model());
+    return *m_shownBounds;
+}
+
+DocumentModel Canvas::displayModel() const
+{
+    const CropSession* crop = session<CropSession>();
+    return crop ? crop->shownModel(m_editor.model()) : m_editor.model();
+}
+
+double Canvas::pixelsPerPoint(Point point) const
+{
+    const DocumentModel& model = m_editor.model();
+    if (const vorlix::Panel* panel = panelAt(model, point))
+        return std::max(panel->pixelsPerPoint, 0.0001) / panel->scale;
+    return Exporter::pixelsPerPoint(model, ExportOptions{});
+}
+
+} // namespace vorlix
