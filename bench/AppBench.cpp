@@ -579,11 +579,13 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// One capture's time and the page faults it cost the program and the X server.
+// One capture's time, the page faults it cost the program and the X server, and the
+// size of its file.
 struct CaptureCost {
     double ms = 0;
     double faults = 0;
     double serverFaults = 0;
+    double bytes = 0;
 };
 
 // The figures of one kind of capture over the rounds.
@@ -591,12 +593,14 @@ struct CaptureCosts {
     std::vector<double> ms;
     std::vector<double> faults;
     std::vector<double> serverFaults;
+    std::vector<double> bytes;
 
     void add(const CaptureCost& cost)
     {
         ms.push_back(cost.ms);
         faults.push_back(cost.faults);
         serverFaults.push_back(cost.serverFaults);
+        bytes.push_back(cost.bytes);
     }
 };
 
@@ -610,11 +614,13 @@ std::optional<CaptureCost> hotkeyCapture(const Home& home, pid_t program)
     const long serverFaults = minorPageFaults(server);
     QElapsedTimer clock;
     clock.start();
+    QStringList shots;
     if (!sendKeys(QStringLiteral("ctrl+shift+1")) ||
-        !waitUntil([&] { return !newShots(home.historyFolder(), known).isEmpty(); }, generous))
+        !waitUntil([&] { return !(shots = newShots(home.historyFolder(), known)).isEmpty(); }, generous))
         return std::nullopt;
-    return CaptureCost{msSince(clock), double(minorPageFaults(program) - faults),
-                       double(minorPageFaults(server) - serverFaults)};
+    const double ms = msSince(clock);
+    return CaptureCost{ms, double(minorPageFaults(program) - faults), double(minorPageFaults(server) - serverFaults),
+                       double(QFileInfo(QDir(home.historyFolder()).filePath(shots.front())).size())};
 }
 
 // Another program's capture (VORLIX_BENCH_OTHER_CAPTURE_COMMAND, the PNG's path added)
@@ -641,8 +647,8 @@ std::optional<double> otherProgramCaptureMs(const QStringList& command, const QS
 // through each pause. VORLIX_BENCH_ROUNDS rounds (1 unless given); the counters are medians
 // over them: "coldMs", "warmMs" (of the captures in a row) and "otherMs", their ratios, and
 // the page faults of the program and of the X server during a capture ("coldFaults",
-// "serverColdFaults", ...); "firstColdMs" is the first press, after the start. The time is
-// that of the presses after a pause.
+// "serverColdFaults", ...); "firstColdMs" is the first press, after the start, and "bytes"
+// the size of the last shot's file. The time is that of the presses after a pause.
 void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
 {
     const std::chrono::milliseconds pause = secondsFrom("VORLIX_BENCH_PAUSE_SECONDS", 8);
@@ -707,6 +713,7 @@ void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
     state.counters["warmFaults"] = median(warm.faults);
     state.counters["serverColdFaults"] = median(cold.serverFaults);
     state.counters["serverWarmFaults"] = median(warm.serverFaults);
+    state.counters["bytes"] = warm.bytes.empty() ? 0 : warm.bytes.back();
     if (!others.empty()) {
         state.counters["otherMs"] = median(others);
         state.counters["coldPerOther"] = coldMs / median(others);

@@ -12,7 +12,7 @@
 # VORLIX_BENCH_EXECUTABLE=<another build's src/program/vorlix> measures that build instead,
 # for a before and after. The counters are medians over the rounds: coldMs (the press
 # after a pause), warmMs (in a row), otherMs, their ratios, and the page faults a press
-# cost the program and the X server; overIdleMB is the memory a minute after the captures
+# cost the program and the X server; bytes is the size of the last shot's file; overIdleMB is the memory a minute after the captures
 # over the idle memory, idleMB.
 set -eu
 build=${BUILD_DIR:-build}

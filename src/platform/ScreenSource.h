@@ -80,6 +80,19 @@ public:
     // The window's own pixels, also where other windows cover it, without client-side
     // shadows; nullopt when the window is not (or no longer) shown.
     virtual std::optional<QImage> grabWindow(std::uint32_t window) = 0;
+    // The pixels under `points` of `screen` as the one window that holds them all shows them
+    // itself: without the windows of `leftOut` in front of it, and without the shadows and
+    // fades a compositing manager draws over it. Nothing when no window holds them all,
+    // another window lies over part of them, or the window's pixels are not kept apart from
+    // the screen's (no compositing manager) or are not all opaque.
+    virtual std::optional<QImage> grabBeneath(const ScreenInfo& screen, const QRectF& points,
+                                              const std::set<std::uint32_t>& leftOut)
+    {
+        (void)screen;
+        (void)points;
+        (void)leftOut;
+        return std::nullopt;
+    }
     // Asks for `window` to be brought to the front and given the focus, as a pager would;
     // the window manager may decline.
     virtual void activateWindow(std::uint32_t window) = 0;

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <coroutine>
 #include <cstdlib>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -286,6 +287,8 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     std::vector<WindowInfo> offered;
     if (!m_session.wayland && (windowMode || mode.kind == SelectionMode::Kind::allInOne))
         offered = m_source.windowsFrontToBack();
+    // A picked window's shot comes from its own pixels, never from the screen.
+    std::optional<ScreensShown> before = windowMode ? std::nullopt : shownUnderLiveOverlay(frozen);
 
     const std::unique_ptr<SelectionOverlay> overlay = m_overlays({screens, frozen, mode, offered});
     OverlayCloser closer(*overlay);
@@ -296,13 +299,15 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
         co_return std::vector<CapturedShot>{};
     }
     if (const auto* area = std::get_if<AreaChosen>(&*result))
-        co_return co_await chosenArea(area->selection, *overlay, std::move(frozen), source);
+        co_return co_await chosenArea(area->selection, *overlay, std::move(frozen), std::move(before), source);
     if (const auto* windows = std::get_if<WindowsChosen>(&*result)) {
         if (m_session.wayland)
             co_return CaptureError::platform(QString::fromUtf16(waylandWindowCaptureMessage));
         co_return co_await chosenWindows(windows->windows, offered);
     }
-    const ScreenInfo& screen = std::get<FullScreenChosen>(*result).screen;
+    const ScreenInfo screen = std::get<FullScreenChosen>(*result).screen;
+    if (!frozen.contains(screen.id))
+        co_await overlayLeaves(*overlay, screen.geometry, std::move(before));
     std::variant<QImage, CaptureError> image =
         picture(screen, QRectF(QPointF(0, 0), QSizeF(screen.geometry.size())), frozen);
     if (auto* error = std::get_if<CaptureError>(&image))
@@ -369,22 +374,39 @@ QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection
     const auto collected = qScopeGuard([this] { m_scrolling = nullptr; });
 
     std::optional<ScrollStitcher> stitcher(std::in_place);
-    control.show();
-    // The overlay's windows must be gone from the screen before the first frame.
-    co_await QCoro::sleepFor(overlayRemovalPause);
+    // A compositing manager keeps each window's pixels apart from the screen's: a frame taken
+    // from the page's window itself holds neither the overlay nor the control, however slowly
+    // they fade, nor their shadows.
+    const bool compositing = isCompositingManagerRunning();
+    const std::set<std::uint32_t> controlWindows{std::uint32_t(control.frameWindow().winId()),
+                                                 std::uint32_t(control.panel().winId())};
+    // The control shows after the first frame: a compositing manager that fades windows
+    // would fade it and its shadow in as slowly as the overlay out.
+    bool controlShown = false;
     while (!control.isFinished()) {
-        // An X11 grab sees every window: the frame lies outside the area, and the panel
-        // leaves the screen while a frame is taken when there was no room for it outside.
-        const bool panelMoves = control.panelCoversArea();
-        if (panelMoves) {
-            control.panel().hide();
-            // The page's program repaints what the panel covered: more than the overlay's
-            // pause, as this happens again and again while the page scrolls.
-            co_await QCoro::sleepFor(2 * overlayRemovalPause);
+        std::optional<QImage> beneath;
+        if (compositing)
+            beneath = m_source.grabBeneath(screen, points, controlWindows);
+        std::variant<QImage, CaptureError> frame = CaptureError::displayNotFound();
+        if (beneath) {
+            frame = std::move(*beneath);
+        } else {
+            // From the screen, which every window reaches: the overlay's windows must be gone
+            // from the area before the first frame; the frame lies outside the area, and the
+            // panel leaves the screen while a frame is taken when there was no room outside.
+            if (!controlShown)
+                co_await QCoro::sleepFor(overlayRemovalPause);
+            const bool panelMoves = controlShown && control.panelCoversArea();
+            if (panelMoves) {
+                control.panel().hide();
+                // The page's program repaints what the panel covered: more than the overlay's
+                // pause, as this happens again and again while the page scrolls.
+                co_await QCoro::sleepFor(2 * overlayRemovalPause);
+            }
+            frame = liveGrab(screen, points);
+            if (panelMoves)
+                control.panel().show();
         }
-        std::variant<QImage, CaptureError> frame = liveGrab(screen, points);
-        if (panelMoves)
-            control.panel().show();
         if (const QImage* image = std::get_if<QImage>(&frame)) {
             stitcher->add(*image);
             control.update(stitcher->height(), screen.devicePixelRatio);
@@ -394,6 +416,10 @@ QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection
         frame = QImage(); // no frame is kept beyond its turn
         if (control.isFinished())
             break;
+        if (!controlShown) {
+            control.show();
+            controlShown = true;
+        }
         control.raise();
         // Wakes early for "Fatto", so that the shot follows at once.
         co_await qCoro(&control, &ScrollCaptureControl::finished, scrollFramePause);
@@ -410,7 +436,7 @@ QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection
 }
 
 QCoro::Task<CaptureListOutcome> CaptureService::chosenArea(Selection selection, SelectionOverlay& overlay,
-                                                           FrozenPictures frozen,
+                                                           FrozenPictures frozen, std::optional<ScreensShown> before,
                                                            std::optional<SourceApplication> source)
 {
     const ScreenInfo& screen = selection.screen;
@@ -422,10 +448,8 @@ QCoro::Task<CaptureListOutcome> CaptureService::chosenArea(Selection selection, 
             co_return *error;
         image = std::get<QImage>(std::move(cut));
     } else {
-        // An X11 grab shows whatever is on the screen: the overlay goes first, and the
-        // server gets a moment to repaint what it covered.
-        overlay.close();
-        co_await QCoro::sleepFor(overlayRemovalPause);
+        // An X11 grab shows whatever is on the screen: the overlay goes first.
+        co_await overlayLeaves(overlay, globalArea(selection.rect, screen), std::move(before));
         std::variant<QImage, CaptureError> live = liveGrab(screen, points);
         if (auto* error = std::get_if<CaptureError>(&live))
             co_return *error;
@@ -494,13 +518,35 @@ std::optional<ScreensShown> CaptureService::screensShown()
     return shown;
 }
 
+std::optional<ScreensShown> CaptureService::shownUnderLiveOverlay(const FrozenPictures& frozen)
+{
+    // A live overlay shows only over a compositing manager, which may fade it out slowly.
+    if (m_session.wayland || !frozen.empty() || !isCompositingManagerRunning())
+        return std::nullopt;
+    return screensShown();
+}
+
+QCoro::Task<void> CaptureService::overlayLeaves(SelectionOverlay& overlay, QRect place,
+                                                std::optional<ScreensShown> before)
+{
+    overlay.close();
+    if (before)
+        co_await untilShownAgain(place, std::move(*before));
+    else
+        co_await QCoro::sleepFor(overlayRemovalPause); // the server repaints what it covered
+}
+
 QCoro::Task<void> CaptureService::untilUncovered(QRect frame, ScreensShown before)
+{
+    return untilShownAgain(frame.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach), std::move(before));
+}
+
+QCoro::Task<void> CaptureService::untilShownAgain(QRect area, ScreensShown before)
 {
     QElapsedTimer waited;
     waited.start();
-    const QRect reach = frame.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach);
     const std::vector<ScreenInfo> screens = m_source.screens();
-    const ScreenInfo* screen = screenOf(reach, screens);
+    const ScreenInfo* screen = screenOf(area, screens);
     const auto shown = std::find_if(before.begin(), before.end(),
                                     [&](const ScreenShown& earlier) { return screen && earlier.screen == *screen; });
     if (shown == before.end()) {
@@ -512,7 +558,7 @@ QCoro::Task<void> CaptureService::untilUncovered(QRect frame, ScreensShown befor
     // those pixels.
     const double scale = screen->devicePixelRatio;
     const QRect place =
-        shown->fingerprint.tilesAround(pixelRect(QRectF(reach.translated(-screen->geometry.topLeft())), scale));
+        shown->fingerprint.tilesAround(pixelRect(QRectF(area.translated(-screen->geometry.topLeft())), scale));
     if (place.isEmpty())
         co_return; // the window was off its screen
     const QRectF points(place.x() / scale, place.y() / scale, place.width() / scale, place.height() / scale);

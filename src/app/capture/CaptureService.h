@@ -156,6 +156,9 @@ public:
     // those moments for a while. Gives up waiting after leaveTimeout, as when what was
     // under the window changed meanwhile.
     QCoro::Task<void> untilUncovered(QRect frame, ScreensShown before);
+    // The same for `area` itself (global logical pixels): the part of the screen a capture
+    // takes, from which a window of this program that covered it all is leaving.
+    QCoro::Task<void> untilShownAgain(QRect area, ScreensShown before);
 
     bool isCapturing() const { return m_isCapturing; }
     std::optional<CaptureArea> lastArea() const { return m_lastArea; }
@@ -187,7 +190,14 @@ private:
     // A capture of `points` of one screen outside the overlay: live under X11, from a
     // desktop picture under Wayland.
     QCoro::Task<std::variant<QImage, CaptureError>> screenPicture(ScreenInfo screen, QRectF points);
+    // What the screens show before a live overlay covers them; nothing when the overlay
+    // shows frozen pictures, or the screens cannot be looked at.
+    std::optional<ScreensShown> shownUnderLiveOverlay(const FrozenPictures& frozen);
+    // Takes the overlay off the screen and resumes once `place` (global logical pixels) is
+    // free of it: shows again what `before` holds, or after overlayRemovalPause without it.
+    QCoro::Task<void> overlayLeaves(SelectionOverlay& overlay, QRect place, std::optional<ScreensShown> before);
     QCoro::Task<CaptureListOutcome> chosenArea(Selection selection, SelectionOverlay& overlay, FrozenPictures frozen,
+                                               std::optional<ScreensShown> before,
                                                std::optional<SourceApplication> source);
     QCoro::Task<CaptureOutcome> collectScrolling(Selection selection, std::optional<SourceApplication> source);
     QCoro::Task<CaptureListOutcome> chosenWindows(std::vector<std::uint32_t> windows, std::vector<WindowInfo> offered);

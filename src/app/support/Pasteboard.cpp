@@ -1,9 +1,11 @@
 #include "app/support/Pasteboard.h"
 
 #include "app/support/CopyNotice.h"
+#include "platform/ClipboardReader.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -137,7 +139,41 @@ std::int64_t& changes()
     return count;
 }
 
+// Another program's clipboard is read through this; none where Qt's answers at once.
+ClipboardReader* foreignClipboard()
+{
+    static const std::unique_ptr<ClipboardReader> reader = ClipboardReader::forDisplay();
+    return reader.get();
+}
+
 } // namespace
+
+QCoro::Task<Offer> Offer::current()
+{
+    Offer offer;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ClipboardReader* reader = foreignClipboard();
+    if (!reader || clipboard->ownsClipboard()) {
+        offer.m_local = clipboard->mimeData();
+        if (offer.m_local)
+            offer.m_formats = offer.m_local->formats();
+        co_return offer;
+    }
+    offer.m_reader = reader;
+    offer.m_formats = co_await reader->formats();
+    co_return offer;
+}
+
+QCoro::Task<std::optional<QByteArray>> Offer::data(const QString& type) const
+{
+    if (!hasFormat(type))
+        co_return std::nullopt;
+    if (ClipboardReader* reader = m_reader)
+        co_return co_await reader->data(type);
+    if (!m_local)
+        co_return std::nullopt;
+    co_return m_local->data(type);
+}
 
 std::int64_t changeCount() { return changes(); }
 
@@ -160,11 +196,13 @@ void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const
         CopyNotice::show(*notice, window);
 }
 
-QList<QUrl> imageFileUrls(const QMimeData& data)
+namespace {
+
+QList<QUrl> imageFileUrls(const QList<QUrl>& urls)
 {
     const QMimeDatabase database;
     QList<QUrl> result;
-    for (const QUrl& url : data.urls()) {
+    for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo file(url.toLocalFile());
@@ -174,6 +212,18 @@ QList<QUrl> imageFileUrls(const QMimeData& data)
             result << url;
     }
     return result;
+}
+
+} // namespace
+
+QList<QUrl> imageFileUrls(const QMimeData& data) { return imageFileUrls(data.urls()); }
+
+QList<QUrl> imageFileUrls(const QByteArray& uriList)
+{
+    // Parsed the way Qt parses the URI lists of drops and of its own clipboard.
+    QMimeData data;
+    data.setData(u"text/uri-list"_s, uriList);
+    return imageFileUrls(data.urls());
 }
 
 bool offersImage(const QMimeData& data)

@@ -7,8 +7,12 @@
 // programs wanting another image type (BMP, JPEG...) are served from the same PNG.
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
+#include <QMimeData>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -16,8 +20,11 @@
 #include <memory>
 #include <optional>
 
-class QMimeData;
 class QWidget;
+
+namespace vorlix {
+class ClipboardReader;
+}
 
 namespace vorlix::Pasteboard {
 
@@ -39,9 +46,35 @@ std::unique_ptr<QMimeData> pngMimeData(const QByteArray& png, const std::optiona
 void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const std::optional<QString>& notice,
              QWidget* window);
 
+// The clipboard's content as a paste takes it: the types offered, then the bytes of a type
+// only when asked for. Another program's content on X11 is read on a worker thread while
+// the interface thread goes on (a holder may take seconds to hand over megabytes); ours,
+// and any where there is no X11 display, comes from Qt's clipboard at once.
+class Offer {
+public:
+    // What the clipboard holds now.
+    static QCoro::Task<Offer> current();
+
+    const QStringList& formats() const { return m_formats; }
+    bool hasFormat(const QString& type) const { return m_formats.contains(type); }
+    // The bytes offered as `type`; nothing when the type is not offered or the holder does
+    // not hand them over.
+    QCoro::Task<std::optional<QByteArray>> data(const QString& type) const;
+    // The data when it is held by Qt's clipboard, to read as it stands; nullptr for data
+    // read from another program, or once the clipboard has dropped it.
+    const QMimeData* local() const { return m_local.data(); }
+
+private:
+    QStringList m_formats;
+    QPointer<const QMimeData> m_local;
+    ClipboardReader* m_reader = nullptr;
+};
+
 // The local files among `data`'s URLs whose extension names an image type, in order.
 // URLs of folders, of other types, with an unknown or no extension are left out.
 QList<QUrl> imageFileUrls(const QMimeData& data);
+// The same among the URLs of a URI list ("text/uri-list" data).
+QList<QUrl> imageFileUrls(const QByteArray& uriList);
 
 // Whether a picture can be made from `data`: image data of any type, or image files named
 // by it (copied or dragged from a file manager). What a paste, a drop and "Carica dagli

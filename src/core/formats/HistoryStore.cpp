@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -347,7 +349,34 @@ QString HistoryStore::fileName(const QDateTime& date, int number) const
     return m_filePrefix + u' ' + when + u" ("_s + QString::number(number) + u").png"_s;
 }
 
-HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& given, const QImage& picture) const
+namespace {
+
+// Syncs the file open as `fd` on a worker thread, then closes it; a failure goes to
+// `sync.failed` on the interface thread. Pool threads are waited for as the program ends,
+// so a sync begun is finished.
+void syncLater(int fd, const QString& path, SyncAfterNaming sync)
+{
+    QThreadPool::globalInstance()->start(
+        [fd, path, receiver = QPointer<QObject>(sync.receiver), failed = std::move(sync.failed)] {
+            const int result = ::fsync(fd);
+            const int error = errno;
+            ::close(fd);
+            if (result == 0 || !failed)
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [receiver, failed, error = HistoryError(HistoryError::Kind::write, path, qt_error_string(error))] {
+                    if (receiver)
+                        failed(error);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+} // namespace
+
+HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& given, const QImage& picture,
+                               std::optional<SyncAfterNaming> syncAfterNaming) const
 {
     if (!QDir().mkpath(m_directory))
         throw HistoryError(HistoryError::Kind::createFolder, m_directory, u"la cartella non è scrivibile"_s);
@@ -360,16 +389,25 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
     if (!pieces)
         throw HistoryError(HistoryError::Kind::invalidImage, {}, {});
 
-    // A hidden sibling, which the listing skips, is written and synced before it takes
-    // its name, so a history file is always whole.
+    // A hidden sibling, which the listing skips, is written whole before it takes its
+    // name, so a history file is always whole.
     QTemporaryFile file(QDir(m_directory).filePath(u".history-XXXXXX.part"_s));
     if (!file.open())
         throw HistoryError(HistoryError::Kind::write, file.fileTemplate(), file.errorString());
     for (const QByteArrayView piece : *pieces)
         if (file.write(piece.data(), piece.size()) != piece.size())
             throw HistoryError(HistoryError::Kind::write, file.fileName(), file.errorString());
-    if (!file.flush() || ::fsync(file.handle()) != 0)
+    if (!file.flush())
         throw HistoryError(HistoryError::Kind::write, file.fileName(), file.errorString());
+    // The descriptor the later sync goes through outlives the file object; without one,
+    // the sync comes first.
+    const int laterSync = syncAfterNaming ? ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    auto unsynced = qScopeGuard([&] {
+        if (laterSync >= 0)
+            ::close(laterSync);
+    });
+    if (laterSync < 0 && ::fsync(file.handle()) != 0)
+        throw HistoryError(HistoryError::Kind::write, file.fileName(), qt_error_string(errno));
 
     // The rename never replaces a file, so a name taken since the probe moves on to the next.
     for (int number = 1; number <= maximumNameNumber; ++number) {
@@ -380,6 +418,10 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
             file.setAutoRemove(false);
             HistoryEntry written = entry;
             written.fileURL = QFileInfo(path).absoluteFilePath();
+            if (laterSync >= 0) {
+                unsynced.dismiss();
+                syncLater(laterSync, *written.fileURL, std::move(*syncAfterNaming));
+            }
             if (!picture.isNull())
                 keepThumbnail(*written.fileURL, keptThumbnailSide, shrunk(picture, keptThumbnailSide));
             return written;

@@ -59,6 +59,15 @@ private:
 // Where a thumbnail made later goes.
 using ThumbnailCompletion = std::function<void(const QImage&)>;
 
+// A history file named at once and synced to the disk afterwards, by a worker thread: for
+// a fresh capture, whose file the user waits for, while a sync can take a busy disk
+// hundreds of milliseconds. `failed` gets the error on the interface thread when the
+// sync fails, unless `receiver` is gone by then.
+struct SyncAfterNaming {
+    QObject* receiver = nullptr;
+    std::function<void(const HistoryError&)> failed;
+};
+
 class HistoryStore {
 public:
     static constexpr int defaultRetentionDays = 14;
@@ -82,12 +91,14 @@ public:
 
     // Writes a new history file holding `pngData` with the entry's JSON as its
     // "Description" text; the compressed pixels are copied, not encoded again. The
-    // file is written beside its final name and then renamed, never replacing an
-    // existing file. Returns the entry as written, with `fileURL` set: free texts that would
-    // make the record longer than a reader takes are left out. `picture`, the decoded pixels
-    // when the caller has them, is kept small for the file's thumbnails, so the menu of
-    // recent shots never decodes a fresh shot again.
-    HistoryEntry add(const QByteArray& pngData, const HistoryEntry& entry, const QImage& picture = {}) const;
+    // file is written whole beside its final name and then renamed, never replacing an
+    // existing file; it is synced to the disk before the rename, or after it with
+    // `syncAfterNaming`. Returns the entry as written, with `fileURL` set: free texts that
+    // would make the record longer than a reader takes are left out. `picture`, the decoded
+    // pixels when the caller has them, is kept small for the file's thumbnails, so the menu
+    // of recent shots never decodes a fresh shot again.
+    HistoryEntry add(const QByteArray& pngData, const HistoryEntry& entry, const QImage& picture = {},
+                     std::optional<SyncAfterNaming> syncAfterNaming = std::nullopt) const;
 
     // Every history file's record, newest first; records with equal dates keep the
     // order of their file names.

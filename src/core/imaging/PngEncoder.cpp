@@ -30,7 +30,10 @@
 
 namespace vorlix {
 
-PngEncoderSettings PngEncoderSettings::fast() { return {PNG_ALL_FILTERS, 2}; }
+// libdeflate's fastest level: a photograph's file is 3-4 % larger than at level 2 in two
+// thirds of the time, which is most of a full-screen capture's; interface pictures, whose
+// bands are mostly flat, go to zlib's run-length deflate at any level.
+PngEncoderSettings PngEncoderSettings::fast() { return {PNG_ALL_FILTERS, 1}; }
 
 namespace {
 

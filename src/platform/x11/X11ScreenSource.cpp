@@ -182,6 +182,8 @@ public:
     std::optional<WindowInfo> activeWindow() const override;
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override;
     std::optional<QImage> grabWindow(std::uint32_t window) override;
+    std::optional<QImage> grabBeneath(const ScreenInfo& screen, const QRectF& points,
+                                      const std::set<std::uint32_t>& leftOut) override;
     void activateWindow(std::uint32_t window) override;
 
 private:
@@ -589,6 +591,82 @@ std::optional<QImage> X11ScreenSource::grabWindow(std::uint32_t window)
     const std::vector<Monitor> shown = monitors();
     const Monitor* best = monitorOf(*frameRect, shown);
     picture.setDevicePixelRatio(best ? best->info.devicePixelRatio : 1.0);
+    return picture;
+}
+
+std::optional<QImage> X11ScreenSource::grabBeneath(const ScreenInfo& screen, const QRectF& points,
+                                                   const std::set<std::uint32_t>& leftOut)
+{
+    if (!m_hasComposite)
+        return std::nullopt;
+    const std::vector<Monitor> shown = monitors();
+    const auto monitor = std::find_if(shown.begin(), shown.end(), [&](const Monitor& m) { return m.info == screen; });
+    if (monitor == shown.end())
+        return std::nullopt;
+    const QRect pixels =
+        pixelRect(points, screen.devicePixelRatio).translated(monitor->pixels.topLeft()).intersected(monitor->pixels);
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (pixels.isEmpty() || !tree)
+        return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
+    std::vector<xcb_get_geometry_cookie_t> geometryCookies;
+    for (int i = 0; i < count; ++i) {
+        attributeCookies.push_back(xcb_get_window_attributes(m_connection, children[i]));
+        geometryCookies.push_back(xcb_get_geometry(m_connection, children[i]));
+    }
+    std::vector<Reply<xcb_get_window_attributes_reply_t>> attributeReplies;
+    std::vector<Reply<xcb_get_geometry_reply_t>> geometryReplies;
+    for (int i = 0; i < count; ++i) {
+        attributeReplies.emplace_back(
+            xcb_get_window_attributes_reply(m_connection, attributeCookies[std::size_t(i)], nullptr));
+        geometryReplies.emplace_back(xcb_get_geometry_reply(m_connection, geometryCookies[std::size_t(i)], nullptr));
+    }
+    // The root's children come bottom to top: the front one over the pixels is the one.
+    std::optional<xcb_window_t> holder;
+    QRect holderRect;
+    std::uint8_t holderDepth = 0;
+    for (int i = count - 1; i >= 0 && !holder; --i) {
+        const auto& attributes = attributeReplies[std::size_t(i)];
+        const auto& geometry = geometryReplies[std::size_t(i)];
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT || leftOut.contains(children[i]))
+            continue;
+        // A window's pixmap holds its border too, from the border's outer corner.
+        const int border = geometry->border_width;
+        const QRect rect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+        if (!rect.intersects(pixels))
+            continue;
+        if (!rect.contains(pixels))
+            return std::nullopt;
+        holder = children[i];
+        holderRect = rect;
+        holderDepth = geometry->depth;
+    }
+    if (!holder)
+        return std::nullopt;
+    // Only a redirected window (under a compositing manager) has a pixmap to name.
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, *holder, pixmap)));
+    if (error)
+        return std::nullopt;
+    QImage picture = image(pixmap, pixels.translated(-holderRect.topLeft()), holderDepth);
+    xcb_free_pixmap(m_connection, pixmap);
+    if (picture.isNull())
+        return std::nullopt;
+    if (picture.hasAlphaChannel()) {
+        // A see-through window shows the screen behind it, which its own pixels do not hold.
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            if (std::any_of(row, row + picture.width(), [](QRgb pixel) { return qAlpha(pixel) != 255; }))
+                return std::nullopt;
+        }
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    }
+    picture.setDevicePixelRatio(screen.devicePixelRatio);
     return picture;
 }
 

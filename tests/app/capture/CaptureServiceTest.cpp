@@ -247,16 +247,21 @@ TEST_F(CaptureServiceTest, WithoutFreezingAnAreaIsGrabbedLiveAndWindowModeNeverF
 {
     settings.set(setting::freezeScreen, false);
     answer(areaOn(side, Rect(10, 20, 30, 15)));
+    int grabsBeforeShown = -1;
     int grabsWhileShown = -1;
-    script.onFirstClose = [&] { grabsWhileShown = source.grabCount(); };
+    script.whileShown = [&] { grabsBeforeShown = source.grabCount(); };
+    script.onFirstClose = [&] { grabsWhileShown = source.grabCount() - grabsBeforeShown; };
 
     const std::optional<CapturedShot> shot = shotOf(waited(service->captureArea()));
 
     ASSERT_TRUE(shot);
     EXPECT_TRUE(script.setups.at(0).frozen.empty());
-    // A grab sees what is on the screen: the overlay is taken off first.
+    // What the screens show is looked at once before the overlay covers them. A grab sees
+    // what is on the screen: the overlay is taken off first, and the area looked at until it
+    // shows again what lay under the overlay (at once here), then grabbed.
+    EXPECT_EQ(grabsBeforeShown, int(source.screens().size()));
     EXPECT_EQ(grabsWhileShown, 0);
-    EXPECT_EQ(source.grabCount(), 1);
+    EXPECT_EQ(source.grabCount() - grabsBeforeShown, 2);
     EXPECT_TRUE(samePixels(shot->image, sideScreen.copy(10, 20, 30, 15)));
     EXPECT_EQ(shot->pixelsPerPoint, 1);
 

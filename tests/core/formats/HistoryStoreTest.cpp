@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -77,20 +78,36 @@ struct HistoryStoreTest : testing::Test {
 
 TEST_F(HistoryStoreTest, AddWritesTheShotUnderItsLocalDateAndReadsBackTheSameRecord)
 {
-    const QByteArray png = encodedPng(8, 6, 2);
-    const HistoryEntry written = store.add(png, shot(shotTime));
+    // Synced before the file takes its name, and after it: either way the file is whole
+    // under its name as add() returns.
+    for (const bool syncAfterNaming : {false, true}) {
+        SCOPED_TRACE(syncAfterNaming ? "synced after naming" : "synced first");
+        const QString subfolder = temp.filePath(syncAfterNaming ? u"after"_s : u"first"_s);
+        const HistoryStore history{subfolder, u"Vorlix"_s, QTimeZone("Europe/Rome")};
+        QObject receiver;
+        int syncFailures = 0;
+        const QByteArray png = encodedPng(8, 6, 2);
+        const HistoryEntry written = history.add(
+            png, shot(shotTime), {},
+            syncAfterNaming ? std::optional(SyncAfterNaming{&receiver, [&](const HistoryError&) { ++syncFailures; }})
+                            : std::nullopt);
 
-    const QString path = QDir(folder).filePath(u"Vorlix 2024-03-05 alle 15.07.09.png"_s);
-    EXPECT_EQ(written.fileURL, path);
-    EXPECT_EQ(namesIn(folder), QStringList{u"Vorlix 2024-03-05 alle 15.07.09.png"_s}); // no temporary left
-    EXPECT_EQ(store.entry(path), written);
+        const QString path = QDir(subfolder).filePath(u"Vorlix 2024-03-05 alle 15.07.09.png"_s);
+        EXPECT_EQ(written.fileURL, path);
+        EXPECT_EQ(namesIn(subfolder), QStringList{u"Vorlix 2024-03-05 alle 15.07.09.png"_s}); // no temporary left
+        EXPECT_EQ(history.entry(path), written);
 
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray stored = file.readAll();
-    EXPECT_EQ(ImageCoding::decode(stored), ImageCoding::decode(png));
-    const std::string json = encodeHistoryEntry(shot(shotTime));
-    EXPECT_EQ(PngChunks::readHeader(stored)->description, QString::fromStdString(json));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        EXPECT_EQ(ImageCoding::decode(stored), ImageCoding::decode(png));
+        const std::string json = encodeHistoryEntry(shot(shotTime));
+        EXPECT_EQ(PngChunks::readHeader(stored)->description, QString::fromStdString(json));
+
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(syncFailures, 0);
+    }
 }
 
 TEST_F(HistoryStoreTest, ShotsInTheSameSecondGetNumberedNames)

@@ -23,6 +23,7 @@
 #include "core/render/ImageProviding.h"
 #include "core/shapes/CanvasShape.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -37,6 +38,7 @@ class QMimeData;
 namespace vorlix {
 
 class ProjectDocument;
+struct AnnotationClipboard;
 
 class Canvas {
 public:
@@ -197,7 +199,8 @@ public:
     void copy();
     void cut();
     // Our own annotations cascading by 12 points per repeated paste, else a picture as a
-    // new panel; a beep when the clipboard holds neither.
+    // new panel; a beep when the clipboard holds neither. What another program holds
+    // arrives later, while the window goes on answering.
     void paste();
     enum class EditAction { cut, copy, paste, deleteSelection, selectAll };
     // Whether the Edit menu offers the action now.
@@ -257,6 +260,9 @@ public:
 private:
     void stateChanged();
     void writeSelectionToPasteboard();
+    // Paste's reading, which waits on the clipboard's holder; `lifetime` is the canvas's.
+    static QCoro::Task<void> pasteClipboard(Canvas* canvas, QPointer<QObject> lifetime);
+    void pasteAnnotations(const AnnotationClipboard& clipboard);
 
     // ---- Sessions (CanvasSessions.cpp)
     // Replaces the running session (ending none of its work) and redraws.

@@ -7,6 +7,7 @@
 
 #include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasHandles.h"
+#include "app/editor/document/PastedImage.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
 #include "app/support/CopyNotice.h"
@@ -96,29 +97,41 @@ void Canvas::paste()
 {
     commitTextEditing();
     endContinuousChange();
-    const QMimeData* data = clipboardData();
-    const std::optional<AnnotationClipboard> clipboard =
-        data && data->hasFormat(annotationsPasteboardType())
-            ? AnnotationClipboard::decode(data->data(annotationsPasteboardType()))
-            : std::nullopt;
-    if (!clipboard) {
-        if (!data || !m_document || !m_document->addImage(*data))
-            Beeper::beep();
-        return;
+    pasteClipboard(this, &m_lifetime);
+}
+
+QCoro::Task<void> Canvas::pasteClipboard(Canvas* canvas, QPointer<QObject> lifetime)
+{
+    const Pasteboard::Offer offer = co_await Pasteboard::Offer::current();
+    std::optional<AnnotationClipboard> annotations;
+    if (const std::optional<QByteArray> data = co_await offer.data(annotationsPasteboardType()))
+        annotations = AnnotationClipboard::decode(*data);
+    if (!lifetime)
+        co_return;
+    if (annotations) {
+        canvas->pasteAnnotations(*annotations);
+        co_return;
     }
+    const std::optional<Pasted> pasted = co_await readPasted(offer);
+    if (lifetime && (!pasted || !canvas->m_document || !canvas->m_document->addPasted(*pasted)))
+        Beeper::beep();
+}
+
+void Canvas::pasteAnnotations(const AnnotationClipboard& clipboard)
+{
     const std::int64_t changeCount = Pasteboard::changeCount();
     PasteSequence& sequence = m_state.pasteSequence;
     sequence = sequence.changeCount == changeCount ? PasteSequence{changeCount, sequence.count + 1}
                                                    : PasteSequence{changeCount, 1};
     const double step = double(sequence.count) * AnnotationClipboard::pasteOffset;
     Point offset{step, step};
-    const Rect bounds = clipboard->bounds();
+    const Rect bounds = clipboard.bounds();
     const Rect visible = m_host.visibleRect();
     if (!bounds.offsetBy(offset.x, offset.y).intersects(visible))
         offset = {visible.midX() - bounds.midX(), visible.midY() - bounds.midY()};
 
     std::vector<QUuid> ids;
-    m_editor.perform(u"Incolla"_s, [&](DocumentModel& doc) { ids = clipboard->paste(doc, offset); });
+    m_editor.perform(u"Incolla"_s, [&](DocumentModel& doc) { ids = clipboard.paste(doc, offset); });
     setSelection({ids.begin(), ids.end()});
 }
 

@@ -8,6 +8,17 @@ namespace {
 
 bool isPositive(Size size) { return size.width > 0 && size.height > 0; }
 
+// The frame that keeps `content` where it was on the screen after the clip view moved by
+// the request's shift: the visible rectangle moves as far, and the frame is exactly it
+// while the content fits, so no scroll bar comes or goes.
+Rect frameKeepingPlace(const FrameRequest& request, const Rect& content, const Rect& centred)
+{
+    const Rect& visible = request.visibleRect;
+    const Rect moved(visible.origin.x + request.placeShift.x, visible.origin.y + request.placeShift.y,
+                     request.clipSize.width, request.clipSize.height);
+    return moved.contains(content) ? moved : centred.united(moved);
+}
+
 } // namespace
 
 FramePlan planFrame(const FrameRequest& request)
@@ -29,12 +40,16 @@ FramePlan planFrame(const FrameRequest& request)
     else
         plan.mode = FramePlan::Mode::grow;
 
+    const bool keepsPlace = plan.mode == FramePlan::Mode::centre && request.inWindow && request.didInitialScroll &&
+                            !visible.isEmpty() && isPositive(clip) && request.placeShift != Point{};
     if (plan.mode == FramePlan::Mode::grow) {
         plan.bounds = request.currentBounds.united(content);
     } else if (isPositive(clip)) {
         const double width = std::max(content.width(), clip.width);
         const double height = std::max(content.height(), clip.height);
         plan.bounds = Rect(content.midX() - width / 2, content.midY() - height / 2, width, height);
+        if (keepsPlace)
+            plan.bounds = frameKeepingPlace(request, content, *plan.bounds);
     } else {
         plan.bounds = padded;
     }
@@ -43,6 +58,8 @@ FramePlan planFrame(const FrameRequest& request)
         if (!request.didInitialScroll) {
             plan.didInitialScroll = true;
             plan.scrollTo = plan.bounds->origin;
+        } else if (keepsPlace) {
+            plan.scrollTo = visible.origin + request.placeShift;
         } else if (!visible.isEmpty()) {
             plan.scrollTo = visible.origin; // what the user saw stays in place
         }

@@ -5,6 +5,10 @@
 // part the user sees stays where it is while the document grows. No frame changes
 // while a gesture runs.
 //
+// When the clip view itself moves in its window as its size changes (rulers appearing
+// along its top and left edges), the content keeps its place on the screen instead of
+// being re-centred: the visible rectangle moves with the clip view.
+//
 // planFrame is the arithmetic of one sizing pass; refitFrame runs passes the way the
 // canvas and its window both do: showing or hiding scroll bars changes the clip size,
 // so a pass may call for another, at most three in all.
@@ -24,7 +28,11 @@ struct FrameRequest {
     Rect visibleRect;      // what the view shows now; the zero rectangle when it is in no window
     bool inWindow = false; // the view is shown
     bool isInteracting = false;
-    Size lastClipSize;  // the clip size of the previous pass
+    Size lastClipSize; // the clip size of the previous pass
+    // How far the visible rectangle moves for what it showed to keep its place on the
+    // screen: the clip view's move in its window since the previous pass, and any the
+    // resize made; zero where the content is re-centred.
+    Point placeShift;
     Rect currentBounds; // the frame now: bounds origin and frame size
     bool didInitialScroll = false;
 

@@ -182,6 +182,18 @@ void CanvasView::applyFrameForCanvas()
     request.visibleRect = request.inWindow ? visibleRect() : Rect();
     request.isInteracting = m_canvas->editor().isInteracting();
     request.lastClipSize = m_frameFit.lastClipSize;
+    const QPoint clipOrigin = viewport()->mapTo(window(), QPoint());
+    const Point origin{double(clipOrigin.x()), double(clipOrigin.y())};
+    if (m_frameFit.lastClipOrigin && origin != *m_frameFit.lastClipOrigin && request.inWindow) {
+        // What the view showed at its top-left before the resize, which already re-centred
+        // the axes where the frame is smaller than the view.
+        ScrollGeometry before = geometry;
+        before.viewportSize = {m_frameFit.lastClipSize.width * geometry.magnification,
+                               m_frameFit.lastClipSize.height * geometry.magnification};
+        request.placeShift = (origin - *m_frameFit.lastClipOrigin) * (1 / geometry.magnification) +
+                             (before.visibleRect().origin - request.visibleRect.origin);
+    }
+    m_frameFit.lastClipOrigin = origin;
     request.currentBounds = Rect(geometry.boundsOrigin, geometry.frameSize);
     request.didInitialScroll = m_frameFit.didInitialScroll;
 

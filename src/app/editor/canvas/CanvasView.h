@@ -29,6 +29,7 @@ class TextRegionPopover;
 struct CanvasFrameFit {
     bool isUpdating = false;
     Size lastClipSize;
+    std::optional<Point> lastClipOrigin; // the viewport's top-left in its window, pixels
     bool didInitialScroll = false;
 };
 

@@ -14,10 +14,10 @@ namespace {
 
 constexpr double pointsPerInch = 72;
 
-QStringList imageFormatsPngFirst(const QMimeData& data)
+QStringList imageFormatsPngFirst(const QStringList& offered)
 {
     QStringList formats;
-    for (const QString& format : data.formats())
+    for (const QString& format : offered)
         if (format.startsWith(u"image/"))
             formats << format;
     std::stable_partition(formats.begin(), formats.end(), [](const QString& f) { return f == u"image/png"; });
@@ -31,19 +31,23 @@ double PastedImage::pixelsPerPointFor(double pixelWidth, double pointWidth)
     return pointWidth > 0 && pixelWidth / pointWidth >= 1.5 ? 2 : 1;
 }
 
+std::optional<PastedImage> PastedImage::decoded(const QByteArray& data)
+{
+    QImage image = ImageCoding::decode(data, true);
+    if (image.isNull())
+        return std::nullopt;
+    const double dotsPerInch = ImageCoding::dotsPerInch(data).value_or(pointsPerInch);
+    const double pointWidth = dotsPerInch > 0 ? image.width() * pointsPerInch / dotsPerInch : 0;
+    const double density = pixelsPerPointFor(image.width(), pointWidth);
+    return PastedImage{std::move(image), density};
+}
+
 std::optional<PastedImage> PastedImage::read(const QMimeData& data)
 {
-    const QStringList formats = imageFormatsPngFirst(data);
-    for (const QString& format : formats) {
-        const QByteArray bytes = data.data(format);
-        QImage image = ImageCoding::decode(bytes, true);
-        if (image.isNull())
-            continue;
-        const double dotsPerInch = ImageCoding::dotsPerInch(bytes).value_or(pointsPerInch);
-        const double pointWidth = dotsPerInch > 0 ? image.width() * pointsPerInch / dotsPerInch : 0;
-        const double density = pixelsPerPointFor(image.width(), pointWidth);
-        return PastedImage{std::move(image), density};
-    }
+    const QStringList formats = imageFormatsPngFirst(data.formats());
+    for (const QString& format : formats)
+        if (std::optional<PastedImage> image = decoded(data.data(format)))
+            return image;
     // Qt's own image of the data is for pictures that come as no file type (another
     // program's in-process image). For typed data it would decode what was refused above,
     // with none of the checks.
@@ -58,17 +62,44 @@ std::optional<PastedImage> PastedImage::read(const QMimeData& data)
     return std::nullopt;
 }
 
-std::optional<std::variant<PastedFiles, PastedImage>> readPasted(const QMimeData& data)
+namespace {
+
+std::optional<PastedFiles> pastedFiles(const QList<QUrl>& files)
 {
-    if (const QList<QUrl> files = Pasteboard::imageFileUrls(data); !files.isEmpty()) {
-        PastedFiles pasted;
-        for (const QUrl& url : files)
-            pasted.paths << url.toLocalFile();
-        return pasted;
-    }
+    if (files.isEmpty())
+        return std::nullopt;
+    PastedFiles pasted;
+    for (const QUrl& url : files)
+        pasted.paths << url.toLocalFile();
+    return pasted;
+}
+
+} // namespace
+
+std::optional<Pasted> readPasted(const QMimeData& data)
+{
+    if (std::optional<PastedFiles> files = pastedFiles(Pasteboard::imageFileUrls(data)))
+        return std::move(*files);
     if (std::optional<PastedImage> image = PastedImage::read(data))
         return std::move(*image);
     return std::nullopt;
+}
+
+QCoro::Task<std::optional<Pasted>> readPasted(Pasteboard::Offer offer)
+{
+    if (const QMimeData* held = offer.local())
+        co_return readPasted(*held);
+    const QString uriListType = QStringLiteral("text/uri-list");
+    if (offer.hasFormat(uriListType))
+        if (const std::optional<QByteArray> list = co_await offer.data(uriListType))
+            if (std::optional<PastedFiles> files = pastedFiles(Pasteboard::imageFileUrls(*list)))
+                co_return std::move(*files);
+    // Typed data only: an image object without a type is never another program's.
+    for (const QString& format : imageFormatsPngFirst(offer.formats()))
+        if (const std::optional<QByteArray> bytes = co_await offer.data(format))
+            if (std::optional<PastedImage> image = PastedImage::decoded(*bytes))
+                co_return std::move(*image);
+    co_return std::nullopt;
 }
 
 } // namespace vorlix

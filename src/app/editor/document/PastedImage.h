@@ -4,6 +4,9 @@
 // its points across (a shot of a dense screen, which records 108 dots per inch or more)
 // is added at 2 pixels per point, anything else at 1.
 
+#include "app/support/Pasteboard.h"
+
+#include <QCoroTask>
 #include <QImage>
 #include <QStringList>
 
@@ -26,6 +29,8 @@ struct PastedImage {
     // (72 when none); else an image object, whose points follow its device pixel ratio.
     // Nothing when the data holds no readable picture.
     static std::optional<PastedImage> read(const QMimeData& data);
+    // The picture of one type's encoded data.
+    static std::optional<PastedImage> decoded(const QByteArray& data);
 };
 
 // The image files named by clipboard or drop data (copied or dragged from a file manager),
@@ -37,6 +42,9 @@ struct PastedFiles {
 // What a paste takes from clipboard or drop data, as the editor's Paste and "Carica dagli
 // appunti" both take it: the image files it names, which come with whatever picture of
 // them the data also offers; else its picture. Nothing when it holds neither.
-std::optional<std::variant<PastedFiles, PastedImage>> readPasted(const QMimeData& data);
+using Pasted = std::variant<PastedFiles, PastedImage>;
+std::optional<Pasted> readPasted(const QMimeData& data);
+// The same from the clipboard, each type read only once the ones before it gave nothing.
+QCoro::Task<std::optional<Pasted>> readPasted(Pasteboard::Offer offer);
 
 } // namespace vorlix

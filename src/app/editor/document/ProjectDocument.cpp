@@ -205,16 +205,19 @@ bool ProjectDocument::addImageFile(const QString& path)
 
 bool ProjectDocument::addImage(const QMimeData& data)
 {
-    const auto pasted = readPasted(data);
-    if (!pasted)
-        return false;
-    if (const auto* files = std::get_if<PastedFiles>(&*pasted)) {
+    const std::optional<Pasted> pasted = readPasted(data);
+    return pasted && addPasted(*pasted);
+}
+
+bool ProjectDocument::addPasted(const Pasted& pasted)
+{
+    if (const auto* files = std::get_if<PastedFiles>(&pasted)) {
         bool added = false;
         for (const QString& path : files->paths)
             added = addImageFile(path) || added;
         return added;
     }
-    const PastedImage& image = std::get<PastedImage>(*pasted);
+    const PastedImage& image = std::get<PastedImage>(pasted);
     const std::optional<QByteArray> png = ImageCoding::encode(image.image, ImageType::png, image.pixelsPerPoint, 0.9);
     return png && addImage(*png, u"png"_s, image.pixelsPerPoint, u"Aggiungi immagine"_s, image.image);
 }

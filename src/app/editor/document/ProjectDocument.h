@@ -7,6 +7,7 @@
 // The edited state is the undo history's distance from its clean point, which a save or
 // an open sets. Canvas geometry is in points; image sizes in pixels. Main thread only.
 
+#include "app/editor/document/PastedImage.h"
 #include "app/support/Settings.h"
 
 #include "core/formats/ImageStore.h"
@@ -100,6 +101,8 @@ public:
     // names as a panel of its own, else its picture as a PNG panel. False when nothing
     // was added.
     bool addImage(const QMimeData& data);
+    // The same for what a paste read from it.
+    bool addPasted(const Pasted& pasted);
 
     // Renders the document and puts the PNG on the clipboard with the notice "Immagine
     // copiata" over `window`; beeps when there is nothing to copy.

@@ -55,6 +55,15 @@ bool clipboardHoldsImage()
     return std::any_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith(u"image/"_s); });
 }
 
+// The clipboard's picture or image files added to `document`, read while its window goes
+// on answering; a beep when there are none.
+QCoro::Task<void> addPasted(QPointer<ProjectDocument> document)
+{
+    const std::optional<Pasted> pasted = co_await readPasted(co_await Pasteboard::Offer::current());
+    if (document && (!pasted || !document->addPasted(*pasted)))
+        Beeper::beep();
+}
+
 std::optional<QByteArray> readFile(const QString& path)
 {
     QFile file(path);
@@ -437,9 +446,7 @@ void EditorCommands::addFromClipboard(const CommandArgument&)
 {
     m_window.canvas().canvas().commitTextEditing();
     m_window.canvas().canvas().endContinuousChange();
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !m_window.document().addImage(*data))
-        Beeper::beep();
+    addPasted(&m_window.document());
 }
 
 void EditorCommands::popUp(QMenu* menu, QWidget* anchor, QPoint at)

@@ -105,7 +105,8 @@ public:
     // Each image file in an editor window; one alert names those that fail.
     void openImages(const QStringList& paths);
     // Opens the clipboard's picture as a new document, or the image files copied in a file
-    // manager as `openImages` does; a beep when it holds neither.
+    // manager as `openImages` does; a beep when it holds neither. Another program's data
+    // arrives later, while the interface goes on answering.
     void openImageFromClipboard();
     // Registers every stored hot key again; the actions that could not be registered.
     std::set<HotkeyAction> applyHotkeys(HotkeyCenter& hotkeys);
@@ -123,6 +124,7 @@ private:
     QCoro::Task<void> deliver(CaptureDelivery delivery, std::vector<CapturedShot> shots,
                               QPointer<ProjectDocument> document);
     QCoro::Task<void> captureFixedTask(CaptureSize size, double delay);
+    QCoro::Task<void> openPasted();
     void captureFixedArea(const CaptureSize& size, double delay);
     void openCustomFixedForm();
     void showCaptureError(const CaptureError& error);

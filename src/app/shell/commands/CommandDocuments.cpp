@@ -103,22 +103,26 @@ void CommandCenter::openImages(const QStringList& paths)
         alert(DocumentController::failureAlert(failures));
 }
 
-void CommandCenter::openImageFromClipboard()
+void CommandCenter::openImageFromClipboard() { openPasted(); }
+
+QCoro::Task<void> CommandCenter::openPasted()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    const auto pasted = data ? readPasted(*data) : std::nullopt;
+    QPointer<QObject> life = m_life.get();
+    const std::optional<Pasted> pasted = co_await readPasted(co_await Pasteboard::Offer::current());
+    if (!life)
+        co_return;
     // Image files copied in a file manager open as the files themselves, as "Apri file…"
     // opens them.
     if (const auto* files = pasted ? std::get_if<PastedFiles>(&*pasted) : nullptr) {
         openImages(files->paths);
-        return;
+        co_return;
     }
     const PastedImage* image = pasted ? std::get_if<PastedImage>(&*pasted) : nullptr;
     const std::optional<QByteArray> png =
         image ? ImageCoding::encode(image->image, ImageType::png, image->pixelsPerPoint, 0.9) : std::nullopt;
     if (!png) {
         Beeper::beep();
-        return;
+        co_return;
     }
     ShotDocument::Details details;
     details.pixelsPerPoint = image->pixelsPerPoint;
@@ -126,7 +130,7 @@ void CommandCenter::openImageFromClipboard()
     std::unique_ptr<ProjectDocument> document = ShotDocument::make(*png, details, m_settings);
     if (!document) {
         showError(corruptFileMessage);
-        return;
+        co_return;
     }
     open(std::move(document));
 }

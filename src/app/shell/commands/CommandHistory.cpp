@@ -66,8 +66,13 @@ void CommandCenter::saveToHistory(const CapturedShot& shot, const QDateTime& dat
 {
     if (!m_settings.get(setting::historyEnabled))
         return;
+    // The shot stays in the preview or the editor whatever becomes of its file, so the file
+    // is named at once and reaches the disk afterwards.
+    const SyncAfterNaming sync{m_life.get(), [this, openedInEditor](const HistoryError& error) {
+                                   showHistoryWriteError(error.message(), openedInEditor);
+                               }};
     try {
-        history().add(shot.pngData, entryFor(shot, date), shot.image);
+        history().add(shot.pngData, entryFor(shot, date), shot.image, sync);
     } catch (const HistoryError& error) {
         showHistoryWriteError(error.message(), openedInEditor);
         return;

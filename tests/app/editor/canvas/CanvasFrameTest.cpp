@@ -52,6 +52,39 @@ TEST(CanvasFrameTest, ANewClipSizeRecentresTheContentAndKeepsWhatWasSeen)
     EXPECT_EQ(plan.scrollTo, (Point{100, 50}));
 }
 
+TEST(CanvasFrameTest, AClipViewThatMovesAsItResizesKeepsTheContentInPlace)
+{
+    struct Case {
+        const char* what;
+        FrameRequest request;
+        Rect bounds;
+        Point scrollTo;
+    };
+    // Rulers 22 points thick appearing along the top and left edges, then going.
+    FrameRequest fits = settled({0, 0, 650, 325}, {-75, -137.5, 800, 600}, {-75, -137.5, 800, 600});
+    fits.clipSize = {778, 578};
+    fits.placeShift = {22, 22};
+    FrameRequest fitsAgain = settled({0, 0, 650, 325}, {-53, -115.5, 778, 578}, {-53, -115.5, 778, 578});
+    fitsAgain.clipSize = {800, 600};
+    fitsAgain.placeShift = {-22, -22};
+    // Larger than the view and scrolled to its top-left corner as the rulers go: the frame
+    // takes in the strip that came into view.
+    FrameRequest larger = settled({0, 0, 1000, 400}, {0, -89, 1000, 578}, {0, -89, 478, 578});
+    larger.clipSize = {500, 600};
+    larger.placeShift = {-22, -22};
+    const Case cases[] = {
+        {"fitting, rulers shown", fits, {-53, -115.5, 778, 578}, {-53, -115.5}},
+        {"fitting, rulers hidden", fitsAgain, {-75, -137.5, 800, 600}, {-75, -137.5}},
+        {"larger", larger, {-22, -111, 1022, 611}, {-22, -111}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FramePlan plan = planFrame(c.request);
+        EXPECT_EQ(plan.bounds, c.bounds);
+        EXPECT_EQ(plan.scrollTo, c.scrollTo);
+    }
+}
+
 TEST(CanvasFrameTest, AGrowingCanvasOnlyEnlargesTheFrame)
 {
     const FrameRequest r = settled({-200, 0, 900, 700}, {0, 0, 1000, 600}, {100, 50, 500, 600});

@@ -3,8 +3,8 @@
 // "Altri", Ctrl+S saves, closing an edited document asks first, shapes drawn with the
 // pointer survive undo and a save as they should, undo while typing undoes the typing,
 // a picture cropped and cut out with the pointer and keys keeps exactly the pixels chosen,
-// and choosing tools, selecting objects and starting sessions never move the window or
-// the picture.
+// choosing tools, selecting objects and starting sessions never move the window or the
+// picture, and Paste takes what another program holds.
 
 #include "app/editor/canvas/CanvasState.h"
 #include "app/editor/canvas/CanvasView.h"
@@ -17,24 +17,30 @@
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/ToolButton.h"
+#include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
+#include "core/document/AnnotationClipboard.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/desktop/ChildProcess.h"
+#include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QColorSpace>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -494,19 +500,18 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
         opened = place();
         return opened == before;
     }));
-    // The rulers the ruler tool shows take their room from the view: only the window stays.
+    // The rulers the ruler tool shows take their room from the view, which moves its
+    // canvas by as much: the picture stays where it was.
     const auto text = [](QRect r) {
         return QString("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
-    const auto expectStill = [&](const QString& what, bool withRulers = false) {
+    const auto expectStill = [&](const QString& what) {
         processEventsFor(80ms);
         const Place now = place();
         EXPECT_EQ(now.frame, opened.frame) << what.toStdString() << ": " << text(now.frame).toStdString();
         EXPECT_EQ(now.client, opened.client) << what.toStdString() << ": " << text(now.client).toStdString();
-        if (!withRulers) {
-            EXPECT_EQ(now.picture, opened.picture)
-                << what.toStdString() << ": " << now.picture.x() << ", " << now.picture.y();
-        }
+        EXPECT_EQ(now.picture, opened.picture)
+            << what.toStdString() << ": " << now.picture.x() << ", " << now.picture.y();
         EXPECT_TRUE(columnWhole()) << what.toStdString();
     };
 
@@ -516,7 +521,7 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
     expectStill("a");
     for (const Tool tool : allTools()) {
         canvas.canvas().setTool(tool);
-        expectStill(rawValue(tool), tool == Tool::ruler);
+        expectStill(rawValue(tool));
     }
     canvas.canvas().setTool(Tool::select);
     for (const auto& [kind, id] : objects) {
@@ -532,7 +537,7 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
     canvas.canvas().setTool(Tool::ruler);
     canvas.canvas().setMeasurement(Measurement{{20, 200}, {400, 200}});
     ASSERT_TRUE(waitUntil([&] { return w.column().pinMeasureButton()->isVisible(); }));
-    expectStill("measurement", true);
+    expectStill("measurement");
     canvas.canvas().setTool(Tool::cutOut);
     canvas.canvas().beginCutOut(Rect(100, 100, 200, 150));
     ASSERT_TRUE(waitUntil([&] { return w.column().cutOutButtons().front()->isVisible(); }));
@@ -645,3 +650,60 @@ TEST_F(EditorOnDesktop, AnArrowKeyRightAfterAnAltWheelChangeStillNudges)
 }
 
 } // namespace
+
+// Paste takes what another program holds, read while the window goes on answering: its
+// picture, the image files it names, our own objects copied in another editor; and only
+// beeps for anything else.
+TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
+{
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(QColor(10, 200, 90));
+    const QString file = folder.filePath("piccola.png");
+    ASSERT_TRUE(small.save(file));
+    DocumentModel source;
+    const Annotation rectangle =
+        Annotation::make(QUuid::createUuid(), AnnotationKind::rectangle, {{10, 10}, {60, 40}}, QString());
+    source.annotations.push_back(rectangle);
+    const QByteArray objects = AnnotationClipboard::copy(source, {rectangle.id}).encoded();
+
+    struct Case {
+        const char* what;
+        QString type;
+        QByteArray data;
+        std::size_t panels;
+        std::size_t objects;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"a picture", "image/png", pngOf(small), 2, 0, 0},
+        {"image files", "text/uri-list", QUrl::fromLocalFile(file).toEncoded() + "\r\n", 2, 0, 0},
+        {"objects", Canvas::annotationsPasteboardType(), objects, 1, 1, 0},
+        {"plain text", "UTF8_STRING", "ciao", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int beeps = 0;
+        const Beeper::Override counting([&] { ++beeps; });
+        const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+        const QString offered = folder.filePath("appunti");
+        QFile data(offered);
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(c.data);
+        data.close();
+        ChildProcess holder(
+            "xclip", {"-quiet", "-selection", "clipboard", "-t", c.type.toStdString(), "-i", offered.toStdString()},
+            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
+        ASSERT_TRUE(waitUntil([&] { return readClipboard("TARGETS").value_or("").contains(c.type.toUtf8()); }));
+
+        window->canvas().canvas().paste();
+        const DocumentModel& model = window->document().model();
+        EXPECT_TRUE(waitUntil([&] {
+            return model.panels.size() == c.panels && annotations(model).size() == c.objects && beeps == c.beeps;
+        })) << model.panels.size()
+            << " panels, " << annotations(model).size() << " objects, " << beeps << " beeps";
+        if (c.panels == 2) {
+            EXPECT_EQ(model.panels.back().pixelSize, (Size{64, 48}));
+        }
+        holder.stop();
+    }
+}

@@ -13,85 +13,26 @@
 #include "platform/HotkeyCenter.h"
 #include "platform/X11Source.h"
 #include "support/RecordingCommandHost.h"
+#include "support/ScrollingPage.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QRasterWindow>
 #include <QTemporaryDir>
-#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 
 using namespace vorlix;
 using namespace vorlix::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int rowsPerClick = 40;
-
-// Each row of the page has a colour of its own.
-QRgb pageRow(int row) { return qRgb((row & 63) << 2, ((row >> 6) & 63) << 2, 128); }
-
-QImage pageRows(int width, int first, int count)
-{
-    QImage image(width, count, QImage::Format_RGB32);
-    for (int y = 0; y < count; ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, pageRow(first + y));
-    return image;
-}
-
-// A window showing a page of `pageHeight` rows from `top` down, moved on by each wheel click.
-class PageWindow final : public QRasterWindow {
-public:
-    PageWindow(QRect geometry, int pageHeight) : pageHeight(pageHeight)
-    {
-        setFlag(Qt::X11BypassWindowManagerHint);
-        setGeometry(geometry);
-    }
-
-    const int pageHeight;
-    int top = 0;
-    bool painted = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).drawImage(0, 0, pageRows(width(), top, height()));
-        painted = true;
-    }
-    void wheelEvent(QWheelEvent* event) override
-    {
-        const int clicks = -event->angleDelta().y() / 120;
-        top = std::clamp(top + clicks * rowsPerClick, 0, pageHeight - height());
-        update();
-    }
-};
-
-// Where two pictures of page rows part: their heights and the first row that differs.
-std::string rowDifference(const QImage& actual, const QImage& expected)
-{
-    const auto size = [](const QImage& image) {
-        return std::to_string(image.width()) + "×" + std::to_string(image.height());
-    };
-    std::string text = size(actual) + ", expected " + size(expected);
-    for (int y = 0; y < std::min(actual.height(), expected.height()); ++y)
-        for (int x = 0; x < std::min(actual.width(), expected.width()); ++x)
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                return text + "; row " + std::to_string(y) + " pixel " + std::to_string(x) + " is " +
-                       QColor(actual.pixel(x, y)).name().toStdString() + ", expected " +
-                       QColor(expected.pixel(x, y)).name().toStdString();
-    return text;
-}
 
 QPushButton* shownButton(const QString& title)
 {

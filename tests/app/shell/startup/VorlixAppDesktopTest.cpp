@@ -207,7 +207,9 @@ TEST_F(VorlixInUse, ALaterStartOpensAnImageInAnEditorAndABrokenOneInAnAlert)
     ASSERT_TRUE(sendKeys(QStringLiteral("Return")));
     EXPECT_TRUE(waitUntil([&] { return !visibleWindowsOf(app.pid()).contains(alerts.front()); }, 10s));
     EXPECT_TRUE(app.isRunning());
-    EXPECT_TRUE(editorShown());
+    // Looked for as everywhere else: a search racing the alert's window as it goes may
+    // miss the windows beside it.
+    EXPECT_TRUE(waitUntil(editorShown, 10s)) << log().data();
 }
 
 TEST_F(VorlixInUse, TheEditorsPinCommandFloatsThePictureOnEveryDesktop)

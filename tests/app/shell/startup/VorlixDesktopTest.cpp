@@ -264,6 +264,15 @@ TEST_F(VorlixOnDesktop, ABurstOfStartsLosesNoCommand)
             ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
         }
         ASSERT_TRUE(waitUntil([&] { return ended() == ending; }, 20s));
+        if (!c.instanceRunning) {
+            // The start that became the instance takes the others' commands once it is up,
+            // which a loaded machine may delay well past the others' ends.
+            const auto instance =
+                std::ranges::find_if(later, [](const auto& p) { return p->state() != QProcess::NotRunning; });
+            ASSERT_NE(instance, later.end());
+            EXPECT_TRUE(
+                waitUntil([&] { return tray.embeddedIconOf(pid_t((*instance)->processId())).has_value(); }, 20s));
+        }
 
         QByteArray laterOutput;
         for (int n = 0; n < starts; ++n) {
@@ -290,7 +299,9 @@ TEST_F(VorlixOnDesktop, ABurstOfStartsLosesNoCommand)
                 count = received();
                 return std::ranges::count(count, 1) == starts;
             },
-            10s));
+            10s))
+            << "what the starts said:\n"
+            << laterOutput.right(4000).data();
         EXPECT_EQ(count, std::vector<int>(starts, 1));
         if (c.instanceRunning) {
             EXPECT_TRUE(first.isRunning());
