@@ -119,7 +119,7 @@ TEST_F(Command, AnswersHelpAndVersionAndRefusesUnknownOptionsWithoutStartingOrRe
     EXPECT_EQ(runtimeEntries().size(), 1) << runtimeEntries().join(u' ').toStdString();
 }
 
-TEST_F(Command, HelpListsEveryURLCommandAndWhereToReadMore)
+TEST_F(Command, HelpListsEveryURLCommandAndTheGuideItPointsToListsEachToo)
 {
     const QString help = run({u"--help"_s}).output;
     for (const CommandRow& row : commandRows::table)
@@ -132,7 +132,16 @@ TEST_F(Command, HelpListsEveryURLCommandAndWhereToReadMore)
                     << row.menuTitle().toStdString();
             }
     const QString readMore = help.section(u"Per saperne di più: "_s, 1).trimmed();
-    EXPECT_TRUE(QFile::exists(readMore)) << help.toStdString();
+    QFile guide(readMore);
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << help.toStdString();
+    // The guide's table of links names each command by its first link.
+    const QString table = QString::fromUtf8(guide.readAll());
+    for (const CommandRow& row : commandRows::table)
+        if (const std::string_view word = row.urlWords[0]; !word.empty()) {
+            const QString link = u"`vorlix://"_s + (row.isCaptureWord ? u"capture/"_s : QString()) +
+                                 QString::fromLatin1(word.data(), qsizetype(word.size())) + u"` |"_s;
+            EXPECT_TRUE(table.contains(u"| "_s + link)) << link.toStdString();
+        }
 }
 
 TEST_F(Command, TellsTheFilesItCannotOpenAndHandsTheRestToTheRunningProgram)

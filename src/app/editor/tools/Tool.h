@@ -324,9 +324,9 @@ inline constexpr std::array rows = [] {
     });
 }();
 
-// Where each tool's row is.
+// Where each tool's row is; a tool without a row is left to the check below, which says so.
 inline constexpr std::array indexOfTool = [] {
-    std::array<std::size_t, rows.size()> index{};
+    std::array<std::size_t, enumeratorCount<Tool>()> index{};
     index.fill(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         index.at(std::size_t(rows[i].tool)) = i;
