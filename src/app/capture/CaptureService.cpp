@@ -538,15 +538,10 @@ QCoro::Task<void> CaptureService::overlayLeaves(SelectionOverlay& overlay, QRect
 
 QCoro::Task<void> CaptureService::untilUncovered(QRect frame, ScreensShown before)
 {
-    return untilLeft(frame.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach), frame, std::move(before));
+    return untilShownAgain(frame.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach), std::move(before));
 }
 
 QCoro::Task<void> CaptureService::untilShownAgain(QRect area, ScreensShown before)
-{
-    return untilLeft(area, QRect(), std::move(before));
-}
-
-QCoro::Task<void> CaptureService::untilLeft(QRect area, QRect window, ScreensShown before)
 {
     QElapsedTimer waited;
     waited.start();
@@ -567,24 +562,13 @@ QCoro::Task<void> CaptureService::untilLeft(QRect area, QRect window, ScreensSho
     if (place.isEmpty())
         co_return; // the window was off its screen
     const QRectF points(place.x() / scale, place.y() / scale, place.width() / scale, place.height() / scale);
-    // The tiles the window itself covers whole, within `place`.
-    const QRect covered =
-        shown->fingerprint.tilesWithin(pixelRect(QRectF(window.translated(-screen->geometry.topLeft())), scale))
-            .intersected(place);
-    const auto stillShown = [&](const QImage& now) {
-        return !covered.isEmpty() &&
-               shown->fingerprint.showsNoTileOf(now.copy(covered.translated(-place.topLeft())), covered);
-    };
-    for (;;) {
+    while (waited.elapsed() < leaveTimeout.count()) {
         ScreenGrab grab = m_source.grab(shown->screen, points);
         const QImage* now = std::get_if<QImage>(&grab);
         if (!now)
             co_return; // the screen is gone, and the window with it
         if (shown->fingerprint.shows(*now, place))
             co_return;
-        const qint64 elapsed = waited.elapsed();
-        if (elapsed >= leaveTimeoutWhileShown.count() || (elapsed >= leaveTimeout.count() && !stillShown(*now)))
-            break;
         co_await QCoro::sleepFor(leavePollInterval);
     }
 }

@@ -154,9 +154,7 @@ public:
     // after a window has gone, a loaded one much later; one that fades windows out shows
     // the window and its shadow paler from one moment to the next, and may hold one of
     // those moments for a while. Gives up waiting after leaveTimeout, as when what was
-    // under the window changed meanwhile, unless the window's place still shows it (no tile
-    // there shows what it showed before): a loaded compositing manager may take longer to
-    // fade it out, and a capture would show it. Then it waits up to leaveTimeoutWhileShown.
+    // under the window changed meanwhile.
     QCoro::Task<void> untilUncovered(QRect frame, ScreensShown before);
     // The same for `area` itself (global logical pixels): the part of the screen a capture
     // takes, from which a window of this program that covered it all is leaving.
@@ -167,11 +165,9 @@ public:
 
     // How long a live grab waits for the server to repaint where the overlay was.
     static constexpr std::chrono::milliseconds overlayRemovalPause{40};
-    // How often untilUncovered looks at the screen, and for how long at most: at most
-    // leaveTimeout, or leaveTimeoutWhileShown while the leaving window still shows.
+    // How often untilUncovered looks at the screen, and for how long at most.
     static constexpr std::chrono::milliseconds leavePollInterval{15};
     static constexpr std::chrono::milliseconds leaveTimeout{1000};
-    static constexpr std::chrono::milliseconds leaveTimeoutWhileShown{3000};
     // How far around a window untilUncovered looks, in logical pixels: the shadows that
     // xcompmgr and picom draw by default reach at most 21 beyond a window's edges, larger
     // ones set by the user further.
@@ -194,9 +190,6 @@ private:
     // A capture of `points` of one screen outside the overlay: live under X11, from a
     // desktop picture under Wayland.
     QCoro::Task<std::variant<QImage, CaptureError>> screenPicture(ScreenInfo screen, QRectF points);
-    // untilShownAgain for `area`; past leaveTimeout, up to leaveTimeoutWhileShown while
-    // `window` (global logical pixels, none when empty) still shows the window that is leaving.
-    QCoro::Task<void> untilLeft(QRect area, QRect window, ScreensShown before);
     // What the screens show before a live overlay covers them; nothing when the overlay
     // shows frozen pictures, or the screens cannot be looked at.
     std::optional<ScreensShown> shownUnderLiveOverlay(const FrozenPictures& frozen);

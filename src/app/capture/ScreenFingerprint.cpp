@@ -64,52 +64,21 @@ QRect ScreenFingerprint::tilesAround(const QRect& pixels) const
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-QRect ScreenFingerprint::tilesWithin(const QRect& pixels) const
-{
-    const QRect within = pixels.intersected(QRect(QPoint(0, 0), m_size));
-    if (within.isEmpty())
-        return {};
-    // A tile's far edge lies within when it is the screen's edge or no further than `within`'s.
-    const auto firstEdge = [](int from) { return (from + tileSide - 1) / tileSide * tileSide; };
-    const auto lastEdge = [](int end, int screenEnd) { return end == screenEnd ? end : end / tileSide * tileSide; };
-    const int left = firstEdge(within.left());
-    const int top = firstEdge(within.top());
-    const int right = lastEdge(within.right() + 1, m_size.width());
-    const int bottom = lastEdge(within.bottom() + 1, m_size.height());
-    if (right <= left || bottom <= top)
-        return {};
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-std::optional<int> ScreenFingerprint::tilesShown(const QImage& picture, const QRect& place) const
+bool ScreenFingerprint::shows(const QImage& picture, const QRect& place) const
 {
     if (place.isEmpty() || place != tilesAround(place) || picture.size() != place.size())
-        return std::nullopt;
+        return false;
     const std::vector<std::uint64_t> seen = tileFingerprints(picture);
     const int columns = tilesFor(place.width());
     const int rows = tilesFor(place.height());
     const int screenColumns = tilesFor(m_size.width());
     const int firstColumn = place.left() / tileSide;
     const int firstRow = place.top() / tileSide;
-    int shown = 0;
     for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
-            shown +=
-                seen[std::size_t(row) * std::size_t(columns) + std::size_t(column)] ==
-                m_tiles[std::size_t(firstRow + row) * std::size_t(screenColumns) + std::size_t(firstColumn + column)];
-    return shown;
-}
-
-bool ScreenFingerprint::shows(const QImage& picture, const QRect& place) const
-{
-    const std::optional<int> shown = tilesShown(picture, place);
-    return shown && *shown == tilesFor(place.width()) * tilesFor(place.height());
-}
-
-bool ScreenFingerprint::showsNoTileOf(const QImage& picture, const QRect& place) const
-{
-    const std::optional<int> shown = tilesShown(picture, place);
-    return shown && *shown == 0;
+        if (!std::equal(seen.begin() + std::ptrdiff_t(row) * columns, seen.begin() + std::ptrdiff_t(row + 1) * columns,
+                        m_tiles.begin() + std::ptrdiff_t(firstRow + row) * screenColumns + firstColumn))
+            return false;
+    return true;
 }
 
 } // namespace vorlix

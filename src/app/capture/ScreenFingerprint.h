@@ -8,7 +8,6 @@
 #include <QSize>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace vorlix {
@@ -26,22 +25,13 @@ public:
     // The whole tiles that hold `pixels` (device pixels of the screen), within the screen;
     // empty when `pixels` lies off it.
     QRect tilesAround(const QRect& pixels) const;
-    // The whole tiles that lie within `pixels` (device pixels of the screen), a tile cut
-    // short by the screen's edge counting as whole; empty when no tile lies within.
-    QRect tilesWithin(const QRect& pixels) const;
-    // Whether `picture`, the screen's pixels within `place` (a rectangle of tilesAround or
-    // tilesWithin), shows there what the screen showed. The alpha byte plays no role.
+    // Whether `picture`, the screen's pixels within `place` (a rectangle of tilesAround),
+    // shows there what the screen showed. The alpha byte plays no role.
     bool shows(const QImage& picture, const QRect& place) const;
-    // Whether `picture`, as for shows, shows what the screen showed in none of its tiles.
-    bool showsNoTileOf(const QImage& picture, const QRect& place) const;
 
     bool operator==(const ScreenFingerprint&) const = default;
 
 private:
-    // How many tiles of `picture` show what the screen showed; nullopt when `picture` is not
-    // the picture of `place`, or `place` is no rectangle of whole tiles.
-    std::optional<int> tilesShown(const QImage& picture, const QRect& place) const;
-
     QSize m_size;
     std::vector<std::uint64_t> m_tiles; // row by row
 };

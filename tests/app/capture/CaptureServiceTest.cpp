@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 using namespace vorlix;
@@ -561,17 +560,11 @@ TEST_F(CaptureServiceTest, ActiveWindowShotIsTheProgramsFrontListedWindowElseABe
     EXPECT_EQ(ours->sourceApp, std::nullopt);
 }
 
-// One screen whose picture changes with each grab: the picture `shown` gives for the grab's
-// number from 0, by default the pictures given in turn, the last one for good.
+// One screen whose picture changes with each grab: the pictures given in turn, the last one
+// for good.
 class ChangingScreen final : public ScreenSource {
 public:
-    using Shown = std::function<QImage(std::size_t grab)>;
-
-    ChangingScreen(ScreenInfo screen, Shown shown) : m_screen(screen), m_shown(std::move(shown)) {}
-    ChangingScreen(ScreenInfo screen, std::vector<QImage> pictures)
-        : ChangingScreen(screen, [pictures = std::move(pictures)](std::size_t grab) {
-              return pictures[std::min(grab, pictures.size() - 1)];
-          })
+    ChangingScreen(ScreenInfo screen, std::vector<QImage> pictures) : m_screen(screen), m_pictures(std::move(pictures))
     {
     }
 
@@ -582,7 +575,8 @@ public:
     {
         if (screen != m_screen)
             return ScreenGrabError::displayNotFound();
-        QImage picture = m_shown(m_grabs++).copy(pixelRect(points, screen.devicePixelRatio));
+        const QImage& shown = m_pictures[std::min(m_grabs++, m_pictures.size() - 1)];
+        QImage picture = shown.copy(pixelRect(points, screen.devicePixelRatio));
         picture.setDevicePixelRatio(screen.devicePixelRatio);
         return picture;
     }
@@ -593,7 +587,7 @@ public:
 
 private:
     ScreenInfo m_screen;
-    Shown m_shown;
+    std::vector<QImage> m_pictures;
     std::size_t m_grabs = 0;
 };
 
@@ -672,42 +666,6 @@ TEST_F(CaptureServiceTest, UntilUncoveredGivesUpWhenWhatTheWindowCoveredChanged)
 
     EXPECT_GE(elapsed.elapsed(), CaptureService::leaveTimeout.count());
     EXPECT_LT(elapsed.elapsed(), CaptureService::leaveTimeout.count() + 500);
-}
-
-TEST_F(CaptureServiceTest, UntilUncoveredWaitsLongerWhileTheWindowStillShowsAllOverItsPlace)
-{
-    const LeavingWindow leaving{{.id = 7, .name = "plain", .geometry = QRect(0, 0, 683, 384)},
-                                QRect(203, 114, 260, 110)};
-    // A loaded compositing manager fades the window out only after the usual wait: the
-    // wait goes on until it has gone, but not for ever.
-    struct Case {
-        const char* name;
-        std::chrono::milliseconds shownFor;
-        std::chrono::milliseconds atLeast;
-        std::chrono::milliseconds lessThan;
-    };
-    const Case cases[] = {
-        {"gone later", CaptureService::leaveTimeout + 500ms, CaptureService::leaveTimeout + 500ms,
-         CaptureService::leaveTimeoutWhileShown},
-        {"never gone", 1h, CaptureService::leaveTimeoutWhileShown, CaptureService::leaveTimeoutWhileShown + 500ms},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        QElapsedTimer elapsed;
-        const QImage fading = leaving.shown(0.2);
-        ChangingScreen screen(leaving.screen, [&](std::size_t grab) {
-            return grab > 0 && elapsed.elapsed() < test.shownFor.count() ? fading : leaving.desktop;
-        });
-        const std::unique_ptr<CaptureService> leavingService = makeService(screen);
-        const std::optional<ScreensShown> before = leavingService->screensShown();
-        ASSERT_TRUE(before);
-        elapsed.start();
-
-        waited(leavingService->untilUncovered(leaving.frame, *before));
-
-        EXPECT_GE(elapsed.elapsed(), test.atLeast.count());
-        EXPECT_LT(elapsed.elapsed(), test.lessThan.count());
-    }
 }
 
 // Under Wayland the one picture is the portal's whole desktop, at one scale for all screens.
