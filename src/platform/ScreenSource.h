@@ -93,6 +93,14 @@ public:
         (void)leftOut;
         return std::nullopt;
     }
+    // Asks the compositing manager, where one runs, to paint `points` of `screen` again from
+    // the windows it shows: one that lost count of a window that left (xcompmgr fading
+    // windows out, at times) goes on showing it there until something else is drawn there.
+    virtual void repaint(const ScreenInfo& screen, const QRectF& points)
+    {
+        (void)screen;
+        (void)points;
+    }
     // Asks for `window` to be brought to the front and given the focus, as a pager would;
     // the window manager may decline.
     virtual void activateWindow(std::uint32_t window) = 0;

@@ -562,6 +562,7 @@ QCoro::Task<void> CaptureService::untilShownAgain(QRect area, ScreensShown befor
     if (place.isEmpty())
         co_return; // the window was off its screen
     const QRectF points(place.x() / scale, place.y() / scale, place.width() / scale, place.height() / scale);
+    qint64 repainted = 0;
     while (waited.elapsed() < leaveTimeout.count()) {
         ScreenGrab grab = m_source.grab(shown->screen, points);
         const QImage* now = std::get_if<QImage>(&grab);
@@ -569,6 +570,12 @@ QCoro::Task<void> CaptureService::untilShownAgain(QRect area, ScreensShown befor
             co_return; // the screen is gone, and the window with it
         if (shown->fingerprint.shows(*now, place))
             co_return;
+        // A compositing manager that lost count of the window paints its place again only
+        // when asked to.
+        if (waited.elapsed() - repainted >= leaveRepaintInterval.count()) {
+            m_source.repaint(shown->screen, points);
+            repainted = waited.elapsed();
+        }
         co_await QCoro::sleepFor(leavePollInterval);
     }
 }

@@ -168,6 +168,8 @@ public:
     // How often untilUncovered looks at the screen, and for how long at most.
     static constexpr std::chrono::milliseconds leavePollInterval{15};
     static constexpr std::chrono::milliseconds leaveTimeout{1000};
+    // How often untilUncovered asks for the window's place to be painted again meanwhile.
+    static constexpr std::chrono::milliseconds leaveRepaintInterval{250};
     // How far around a window untilUncovered looks, in logical pixels: the shadows that
     // xcompmgr and picom draw by default reach at most 21 beyond a window's edges, larger
     // ones set by the user further.

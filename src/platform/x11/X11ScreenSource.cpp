@@ -185,6 +185,7 @@ public:
     std::optional<QImage> grabBeneath(const ScreenInfo& screen, const QRectF& points,
                                       const std::set<std::uint32_t>& leftOut) override;
     void activateWindow(std::uint32_t window) override;
+    void repaint(const ScreenInfo& screen, const QRectF& points) override;
 
 private:
     bool hasExtension(xcb_extension_t* extension) const
@@ -509,6 +510,32 @@ std::optional<WindowInfo> X11ScreenSource::activeWindow() const
     if (active.empty() || active.front() == XCB_WINDOW_NONE)
         return std::nullopt;
     return describe(active.front(), monitors());
+}
+
+void X11ScreenSource::repaint(const ScreenInfo& screen, const QRectF& points)
+{
+    const std::vector<Monitor> shown = monitors();
+    const auto monitor = std::find_if(shown.begin(), shown.end(), [&](const Monitor& m) { return m.info == screen; });
+    if (monitor == shown.end())
+        return;
+    const QRect pixels =
+        pixelRect(points, screen.devicePixelRatio).translated(monitor->pixels.topLeft()).intersected(monitor->pixels);
+    if (pixels.isEmpty())
+        return;
+    // The root's exposure, as the server reports it when part of the screen must be drawn
+    // again, sent only to the clients that draw the root: the compositing manager, which
+    // paints the part again. Nothing is drawn meanwhile, as the root is not cleared.
+    xcb_expose_event_t exposed{};
+    exposed.response_type = XCB_EXPOSE;
+    exposed.window = m_root;
+    exposed.x = std::uint16_t(pixels.x());
+    exposed.y = std::uint16_t(pixels.y());
+    exposed.width = std::uint16_t(pixels.width());
+    exposed.height = std::uint16_t(pixels.height());
+    std::array<char, 32> event{}; // every event sent is 32 bytes long
+    std::memcpy(event.data(), &exposed, sizeof exposed);
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_EXPOSURE, event.data());
+    xcb_flush(m_connection);
 }
 
 void X11ScreenSource::activateWindow(std::uint32_t window)

@@ -575,20 +575,27 @@ public:
     {
         if (screen != m_screen)
             return ScreenGrabError::displayNotFound();
-        const QImage& shown = m_pictures[std::min(m_grabs++, m_pictures.size() - 1)];
+        const QImage& shown = m_repainted ? *m_repainted : m_pictures[std::min(m_grabs, m_pictures.size() - 1)];
+        ++m_grabs;
         QImage picture = shown.copy(pixelRect(points, screen.devicePixelRatio));
         picture.setDevicePixelRatio(screen.devicePixelRatio);
         return picture;
     }
     std::optional<QImage> grabWindow(std::uint32_t) override { return std::nullopt; }
     void activateWindow(std::uint32_t) override {}
+    // From a request to paint the screen again on, grabs show `picture`.
+    void repaint(const ScreenInfo&, const QRectF&) override { m_repainted = m_paintedAgain; }
 
     std::size_t grabs() const { return m_grabs; }
+    // What the screen shows once it is painted again; by default what it showed.
+    void setPaintedAgain(QImage picture) { m_paintedAgain = std::move(picture); }
 
 private:
     ScreenInfo m_screen;
     std::vector<QImage> m_pictures;
     std::size_t m_grabs = 0;
+    std::optional<QImage> m_paintedAgain;
+    std::optional<QImage> m_repainted;
 };
 
 // A window of this program at `frame` (global logical pixels) on `screen`, and what a
@@ -666,6 +673,25 @@ TEST_F(CaptureServiceTest, UntilUncoveredGivesUpWhenWhatTheWindowCoveredChanged)
 
     EXPECT_GE(elapsed.elapsed(), CaptureService::leaveTimeout.count());
     EXPECT_LT(elapsed.elapsed(), CaptureService::leaveTimeout.count() + 500);
+}
+
+TEST_F(CaptureServiceTest, UntilUncoveredHasThePlaceOfAWindowStillShownPaintedAgain)
+{
+    // The compositing manager lost count of the window as it faded out: it goes on showing it
+    // at one moment of the fade until asked to paint its place again.
+    const LeavingWindow leaving{{.id = 7, .name = "plain", .geometry = QRect(0, 0, 683, 384)},
+                                QRect(203, 114, 260, 110)};
+    ChangingScreen screen(leaving.screen, {leaving.desktop, leaving.shown(1), leaving.shown(0.6)});
+    screen.setPaintedAgain(leaving.desktop);
+    const std::unique_ptr<CaptureService> leavingService = makeService(screen);
+    const std::optional<ScreensShown> before = leavingService->screensShown();
+    ASSERT_TRUE(before);
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    waited(leavingService->untilUncovered(leaving.frame, *before));
+
+    EXPECT_LT(elapsed.elapsed(), CaptureService::leaveTimeout.count());
 }
 
 // Under Wayland the one picture is the portal's whole desktop, at one scale for all screens.
