@@ -2,6 +2,7 @@
 // and draws their shadows: the overlay, the scrolling capture's panel and frame, and their
 // shadows, are never in the picture, however slowly they leave the screen.
 
+#include "CaptureServiceOnDesktop.h"
 #include "app/capture/CaptureService.h"
 #include "app/capture/SelectionView.h"
 #include "app/support/CaptureSettings.h"
@@ -25,31 +26,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct CaptureUnderFading : testing::Test {
-    std::unique_ptr<ScreenSource> source = x11Source();
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
-    CaptureService service{*source, settings, hotkeyCenter};
-    ForeignClient other;
-
-    static bool overlayShown()
-    {
-        return waitUntil([] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (dynamic_cast<SelectionView*>(widget) && widget->isVisible() && QWidget::keyboardGrabber())
-                    return true;
-            return false;
-        });
-    }
-
-    static bool drag(QRect area)
-    {
-        const QPoint end = area.topLeft() + QPoint(area.width(), area.height());
-        return runTool("xdotool", {"mousemove", QString::number(area.x()), QString::number(area.y()), "mousedown", "1",
-                                   "mousemove", QString::number(end.x()), QString::number(end.y()), "mouseup", "1"})
-                   .exitCode == 0;
-    }
+struct CaptureUnderFading : CaptureServiceOnDesktop {
+    using CaptureServiceOnDesktop::drag;
+    static bool drag(QRect area) { return drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height())); }
 
     // Whether the scrolling capture's panel shows a count of collected rows.
     static bool countShown()

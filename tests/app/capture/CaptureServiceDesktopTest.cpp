@@ -3,6 +3,7 @@
 // screen, a partly covered window, focus given back on cancel, the busy guard, and no
 // window of ours in any picture.
 
+#include "CaptureServiceOnDesktop.h"
 #include "app/capture/CaptureService.h"
 #include "app/capture/SelectionView.h"
 #include "app/support/CaptureSettings.h"
@@ -25,31 +26,7 @@ using namespace vorlix::test;
 
 namespace {
 
-struct CaptureOnDesktop : testing::Test {
-    std::unique_ptr<ScreenSource> source = x11Source();
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
-    CaptureService service{*source, settings, hotkeyCenter};
-    ForeignClient other;
-
-    static bool overlayShown()
-    {
-        return waitUntil([] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (dynamic_cast<SelectionView*>(widget) && widget->isVisible() && QWidget::keyboardGrabber())
-                    return true;
-            return false;
-        });
-    }
-
-    static bool drag(QPoint from, QPoint to)
-    {
-        return runTool("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-                                   "mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"})
-                   .exitCode == 0;
-    }
-
+struct CaptureOnDesktop : CaptureServiceOnDesktop {
     static std::optional<CapturedShot> shotOf(const std::optional<CaptureOutcome>& outcome)
     {
         if (!outcome || !std::holds_alternative<std::optional<CapturedShot>>(*outcome))
