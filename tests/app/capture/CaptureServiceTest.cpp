@@ -178,6 +178,21 @@ protected:
             [this] { return pointer; }, std::move(session));
     }
 
+    // How long, in milliseconds, a service over `screen` waits until `frame` shows again what
+    // the screen showed when the service first looked.
+    qint64 msUntilUncovered(ScreenSource& screen, QRect frame)
+    {
+        const std::unique_ptr<CaptureService> leavingService = makeService(screen);
+        const std::optional<ScreensShown> before = leavingService->screensShown();
+        EXPECT_TRUE(before);
+        if (!before)
+            return -1;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        waited(leavingService->untilUncovered(frame, *before));
+        return elapsed.elapsed();
+    }
+
     // The next overlay answers `result`, after running `whileShown`, on a later turn of
     // the event loop when `later`.
     void answer(std::optional<SelectionResult> result, std::function<void()> whileShown = {}, bool later = false)
@@ -642,16 +657,10 @@ TEST_F(CaptureServiceTest, UntilUncoveredWaitsForWhatTheWindowCoveredNotForAPict
         pictures.insert(pictures.end(), 6, leaving.shown(0.1));
         pictures.push_back(after);
         ChangingScreen screen(leaving.screen, pictures);
-        const std::unique_ptr<CaptureService> leavingService = makeService(screen);
-        const std::optional<ScreensShown> before = leavingService->screensShown();
-        ASSERT_TRUE(before);
-        QElapsedTimer elapsed;
-        elapsed.start();
-
-        waited(leavingService->untilUncovered(leaving.frame, *before));
+        const qint64 waitedFor = msUntilUncovered(screen, leaving.frame);
 
         EXPECT_EQ(screen.grabs(), pictures.size());
-        EXPECT_LT(elapsed.elapsed(), CaptureService::leaveTimeout.count());
+        EXPECT_LT(waitedFor, CaptureService::leaveTimeout.count());
     }
 }
 
@@ -663,16 +672,10 @@ TEST_F(CaptureServiceTest, UntilUncoveredGivesUpWhenWhatTheWindowCoveredChanged)
     QImage changed = leaving.desktop.copy();
     changed.setPixel(300, 150, qRgb(255, 255, 255));
     ChangingScreen screen(leaving.screen, {leaving.desktop, leaving.shown(1), changed});
-    const std::unique_ptr<CaptureService> leavingService = makeService(screen);
-    const std::optional<ScreensShown> before = leavingService->screensShown();
-    ASSERT_TRUE(before);
-    QElapsedTimer elapsed;
-    elapsed.start();
+    const qint64 waitedFor = msUntilUncovered(screen, leaving.frame);
 
-    waited(leavingService->untilUncovered(leaving.frame, *before));
-
-    EXPECT_GE(elapsed.elapsed(), CaptureService::leaveTimeout.count());
-    EXPECT_LT(elapsed.elapsed(), CaptureService::leaveTimeout.count() + 500);
+    EXPECT_GE(waitedFor, CaptureService::leaveTimeout.count());
+    EXPECT_LT(waitedFor, CaptureService::leaveTimeout.count() + 500);
 }
 
 TEST_F(CaptureServiceTest, UntilUncoveredHasThePlaceOfAWindowStillShownPaintedAgain)
@@ -683,15 +686,9 @@ TEST_F(CaptureServiceTest, UntilUncoveredHasThePlaceOfAWindowStillShownPaintedAg
                                 QRect(203, 114, 260, 110)};
     ChangingScreen screen(leaving.screen, {leaving.desktop, leaving.shown(1), leaving.shown(0.6)});
     screen.setPaintedAgain(leaving.desktop);
-    const std::unique_ptr<CaptureService> leavingService = makeService(screen);
-    const std::optional<ScreensShown> before = leavingService->screensShown();
-    ASSERT_TRUE(before);
-    QElapsedTimer elapsed;
-    elapsed.start();
+    const qint64 waitedFor = msUntilUncovered(screen, leaving.frame);
 
-    waited(leavingService->untilUncovered(leaving.frame, *before));
-
-    EXPECT_LT(elapsed.elapsed(), CaptureService::leaveTimeout.count());
+    EXPECT_LT(waitedFor, CaptureService::leaveTimeout.count());
 }
 
 // Under Wayland the one picture is the portal's whole desktop, at one scale for all screens.
