@@ -124,6 +124,14 @@ struct Running {
         // Let the first capture's buffers be prepared, as they are a moment after start.
         processEventsFor(std::chrono::milliseconds(1500));
     }
+
+    // Whether its tray icon showed; else the benchmark is skipped, as nothing can be measured.
+    bool iconShownElseSkip(benchmark::State& state) const
+    {
+        if (!icon)
+            state.SkipWithError("the tray icon never showed");
+        return icon.has_value();
+    }
 };
 
 // The windows of one process that are mapped, found from the root down two levels (a
@@ -290,10 +298,8 @@ void BM_HotkeyUntilOverlayPainted(benchmark::State& state)
 {
     Home home("afterCapture=quickPreview\n");
     Running vorlix(home);
-    if (!vorlix.icon) {
-        state.SkipWithError("the tray icon never showed");
+    if (!vorlix.iconShownElseSkip(state))
         return;
-    }
     const WhiteSpot white;
     const ScreenProbe& probe = white.probe;
     const QPoint spot = white.spot;
@@ -364,10 +370,8 @@ void BM_FirstHotkeyAfterStartUntilOverlayPainted(benchmark::State& state)
         state.PauseTiming();
         Home home("afterCapture=quickPreview\n");
         Running vorlix(home);
-        if (!vorlix.icon) {
-            state.SkipWithError("the tray icon never showed");
+        if (!vorlix.iconShownElseSkip(state))
             return;
-        }
         processEventsFor(std::chrono::milliseconds(3500));
         const QRgb unveiled = probe.pixel(spot);
         const QImage under = probe.grab(byPointer);
@@ -456,10 +460,8 @@ void BM_TrayMenuWithShotsFirstPaint(benchmark::State& state)
     QElapsedTimer startClock;
     startClock.start();
     Running vorlix(home);
-    if (!vorlix.icon) {
-        state.SkipWithError("the tray icon never showed");
+    if (!vorlix.iconShownElseSkip(state))
         return;
-    }
     const WindowWatch watch;
     const ScreenProbe probe;
     const QRect icon = watch.screenRect(*vorlix.icon);
@@ -512,10 +514,8 @@ void BM_FullScreenHotkeyUntilHistoryPng(benchmark::State& state)
     const PhotoOnScreen photo;
     Home home("afterCapture=quickPreview\n");
     Running vorlix(home);
-    if (!vorlix.icon) {
-        state.SkipWithError("the tray icon never showed");
+    if (!vorlix.iconShownElseSkip(state))
         return;
-    }
     for (auto _ : state) {
         const QSet<QString> known = shotsIn(home.historyFolder());
         QElapsedTimer clock;
@@ -658,10 +658,8 @@ void BM_FullScreenHotkeyAfterPauseAndInARow(benchmark::State& state)
     const PhotoOnScreen photo;
     Home home("afterCapture=quickPreview\n");
     Running vorlix(home);
-    if (!vorlix.icon) {
-        state.SkipWithError("the tray icon never showed");
+    if (!vorlix.iconShownElseSkip(state))
         return;
-    }
     const QTemporaryDir otherFolder;
     const QString otherPath = otherFolder.filePath(QStringLiteral("shot.png"));
     CaptureCosts cold;
@@ -761,10 +759,8 @@ void BM_ResidentMemoryAfterCaptures(benchmark::State& state)
     for (auto _ : state) {
         Home home("afterCapture=quickPreview\n");
         Running vorlix(home);
-        if (!vorlix.icon) {
-            state.SkipWithError("the tray icon never showed");
+        if (!vorlix.iconShownElseSkip(state))
             return;
-        }
         processEventsFor(std::chrono::milliseconds(3500));
         const double idle = residentMegabytes(vorlix.process.pid());
         const std::optional<double> after = residentMegabytesAfter(state, home, vorlix, int(state.range(0)));
@@ -791,10 +787,8 @@ void BM_SoakCaptures(benchmark::State& state)
     for (auto _ : state) {
         Home home("afterCapture=quickPreview\n");
         Running vorlix(home);
-        if (!vorlix.icon) {
-            state.SkipWithError("the tray icon never showed");
+        if (!vorlix.iconShownElseSkip(state))
             return;
-        }
         const std::optional<double> after100 = residentMegabytesAfter(state, home, vorlix, 100);
         const std::optional<double> afterAll =
             after100 ? residentMegabytesAfter(state, home, vorlix, captures - 100) : std::nullopt;
@@ -815,10 +809,8 @@ void BM_URLCaptureScreenUntilHistoryPng(benchmark::State& state)
 {
     Home home("afterCapture=quickPreview\n");
     Running vorlix(home);
-    if (!vorlix.icon) {
-        state.SkipWithError("the tray icon never showed");
+    if (!vorlix.iconShownElseSkip(state))
         return;
-    }
     const WindowWatch watch;
     double confirmationTotal = 0;
     int confirmations = 0;

@@ -14,30 +14,6 @@ namespace vorlix {
 
 namespace {
 
-xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window)
-{
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    return geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-// A message to the window manager about `window`, as EWMH asks for mapped windows.
-void sendToWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type,
-                         const std::array<std::uint32_t, 5>& data)
-{
-    const xcb_window_t root = rootOf(c, window);
-    if (root == XCB_WINDOW_NONE)
-        return;
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    std::memcpy(event.data.data32, data.data(), sizeof(std::uint32_t) * data.size());
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-}
-
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t netWmStateAdd = 1;
 constexpr std::uint32_t sourceApplication = 1;
@@ -60,8 +36,10 @@ void showOnAllDesktops(QWindow& window)
     const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     const xcb_atom_t sticky = internAtom(c, "_NET_WM_STATE_STICKY");
     if (window.isVisible()) {
-        sendToWindowManager(c, id, desktop, {allDesktops, sourceApplication, 0, 0, 0});
-        sendToWindowManager(c, id, state, {netWmStateAdd, sticky, 0, sourceApplication, 0});
+        if (const xcb_window_t root = rootOf(c, id); root != XCB_WINDOW_NONE) {
+            sendToWindowManager(c, root, id, desktop, {allDesktops, sourceApplication, 0, 0, 0});
+            sendToWindowManager(c, root, id, state, {netWmStateAdd, sticky, 0, sourceApplication, 0});
+        }
     } else {
         // Read when the window is mapped; the toolkit adds its own states to this list.
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);

@@ -22,12 +22,6 @@ std::optional<QMargins> frameExtentsProperty(xcb_connection_t* c, xcb_window_t w
     return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
 }
 
-xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window)
-{
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    return geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 // Whether the running window manager lists `atom` among what it supports (_NET_SUPPORTED).
 bool windowManagerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
 {
@@ -65,14 +59,7 @@ std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::millise
 
     // The window manager answers by setting the property on the window, from the window's
     // type and hints as they stand now.
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = request;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
+    sendToWindowManager(c, root, id, request);
     xcb_flush(c);
     QElapsedTimer waited;
     waited.start();
