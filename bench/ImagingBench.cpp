@@ -190,7 +190,7 @@ void BM_PngEncodeSideBySide(benchmark::State& state, const QImage& (*picture)())
 BENCHMARK_CAPTURE(BM_PngEncodeSideBySide, screenshot, fixture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_PngEncodeSideBySide, photo, photo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arguments: row filter mask, libdeflate level, threads (0: the pool's), and the picture
+// Arguments: row filter mask, ISA-L level, threads (0: the pool's), and the picture
 // (0: the screenshot, 1: the photograph).
 void BM_PngEncodeSettings(benchmark::State& state)
 {
@@ -203,8 +203,8 @@ void BM_PngEncodeSettings(benchmark::State& state)
 }
 void pngSettingsRows(benchmark::internal::Benchmark* b)
 {
-    const std::pair<int, int> settings[] = {{PNG_FILTER_UP, 1},   {PNG_FILTER_PAETH, 2}, {PNG_ALL_FILTERS, 1},
-                                            {PNG_ALL_FILTERS, 2}, {PNG_ALL_FILTERS, 3},  {PNG_ALL_FILTERS, 6}};
+    const std::pair<int, int> settings[] = {{PNG_FILTER_UP, 2},   {PNG_FILTER_PAETH, 2}, {PNG_ALL_FILTERS, 0},
+                                            {PNG_ALL_FILTERS, 1}, {PNG_ALL_FILTERS, 2},  {PNG_ALL_FILTERS, 3}};
     for (int picture = 0; picture < 2; ++picture)
         for (const auto& [filter, level] : settings)
             b->Args({filter, level, 1, picture});

@@ -6,7 +6,7 @@
 #include <QThreadPool>
 #include <QtEndian>
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 #include <png.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,10 +30,11 @@
 
 namespace vorlix {
 
-// libdeflate's fastest level: a photograph's file is 3-4 % larger than at level 2 in two
-// thirds of the time, which is most of a full-screen capture's; interface pictures, whose
-// bands are mostly flat, go to zlib's run-length deflate at any level.
-PngEncoderSettings PngEncoderSettings::fast() { return {PNG_ALL_FILTERS, 1}; }
+// ISA-L's level 2: a photograph's file is 3 % larger than libdeflate's fastest level
+// makes it, in less than half the time, which is most of a full-screen capture's (level 3
+// takes twice as long for no smaller file); interface pictures, whose bands are mostly
+// flat, go to zlib's run-length deflate at any level.
+PngEncoderSettings PngEncoderSettings::fast() { return {PNG_ALL_FILTERS, 2}; }
 
 namespace {
 
@@ -491,70 +492,6 @@ struct CompressedBand {
     bool ok = false;
 };
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
-// Where the last block of a raw deflate stream starts and where its end-of-block code
-// ends, in bits from the start; nothing when the stream is not whole. zlib's inflate
-// stops at each block boundary for Z_BLOCK and tells how many bits of the last byte it
-// has not used.
-struct LastBlock {
-    std::size_t headerBit = 0;
-    std::size_t endBit = 0;
-};
-
-std::optional<LastBlock> findLastBlock(const uchar* deflated, std::size_t size)
-{
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return std::nullopt;
-    const auto end = qScopeGuard([&] { inflateEnd(&z); });
-    z.next_in = const_cast<uchar*>(deflated);
-    z.avail_in = uInt(size);
-    std::array<uchar, 1 << 16> sink;
-    LastBlock last;
-    for (;;) {
-        z.next_out = sink.data();
-        z.avail_out = uInt(sink.size());
-        const int rc = inflate(&z, Z_BLOCK);
-        if (rc != Z_OK)
-            return std::nullopt; // the final block's end is met at a boundary first
-        const bool atBoundary = z.data_type & 128;
-        if (!atBoundary)
-            continue;
-        const std::size_t position = std::size_t(z.total_in) * 8 - std::size_t(z.data_type & 63);
-        if (z.data_type & 64) {
-            last.endBit = position;
-            return last;
-        }
-        last.headerBit = position;
-    }
-}
-
-// Bytes a stream grows by when it is made to go on.
-constexpr std::size_t continuationBytes = 5;
-
-// Turns a complete raw deflate stream of `size` bytes into one that goes on, in place: the
-// final flag of its last block cleared and an empty stored block after it, which ends on a
-// byte boundary. Its new size, at most continuationBytes more; nothing when it is not whole.
-std::optional<std::size_t> continueStream(uchar* deflated, std::size_t size)
-{
-    const std::optional<LastBlock> last = findLastBlock(deflated, size);
-    if (!last)
-        return std::nullopt;
-    deflated[last->headerBit / 8] &= uchar(~(1u << (last->headerBit % 8)));
-    // The stored block's three header bits (not final, stored), zero up to the byte boundary.
-    size = (last->endBit + 7) / 8;
-    if (last->endBit % 8 != 0)
-        deflated[size - 1] &= uchar((1u << (last->endBit % 8)) - 1);
-    if (size * 8 - last->endBit < 3)
-        deflated[size++] = 0;
-    for (const uchar byte : {0x00, 0x00, 0xff, 0xff}) // LEN 0 and its complement
-        deflated[size++] = byte;
-    return size;
-}
-
 // The bands' deflated bytes, one after another in the order they were finished, in one
 // mapping of large pages for the encoding: memory that is new at every encoding would
 // otherwise be a page fault for every 4 KB, and in the heap it comes between the blocks
@@ -585,8 +522,8 @@ private:
 };
 
 // Whether most filtered bytes of a band are zero, as in flat interface pictures: zlib's
-// run-length strategy compresses those smaller than libdeflate and with no walk over its
-// blocks to join the bands. (Photographs, with few zeros, go to libdeflate.)
+// run-length strategy compresses those smaller than ISA-L. (Photographs, with few zeros,
+// go to ISA-L.)
 bool isMostlyFlat(const uchar* filtered, std::size_t size)
 {
     std::size_t zeros = 0;
@@ -633,11 +570,55 @@ std::size_t runLengthDeflate(z_stream& z, const uchar* data, std::size_t size, b
     return std::size_t(z.total_out);
 }
 
-// What one worker reuses from band to band: its compressor and buffers.
+// The memory ISA-L's deflate works in at `level`; nothing for a level it does not have.
+std::optional<std::size_t> isalLevelBytes(int level)
+{
+    switch (level) {
+    case 0:
+        return ISAL_DEF_LVL0_DEFAULT;
+    case 1:
+        return ISAL_DEF_LVL1_DEFAULT;
+    case 2:
+        return ISAL_DEF_LVL2_DEFAULT;
+    case 3:
+        return ISAL_DEF_LVL3_DEFAULT;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Room for ISA-L's raw deflate of `size` bytes whatever they hold: when compressing would
+// not fit, it writes stored blocks of up to 65,535 bytes, five bytes of header each.
+std::size_t isalDeflateBound(std::size_t size) { return size + 5 * (size / 65535 + 1) + 8; }
+
+// ISA-L's raw deflate of `size` bytes into `room` (isalDeflateBound's bytes at least), the
+// final block for the last band, else ended on a byte boundary by a full flush; its
+// length, 0 when it failed.
+std::size_t isalDeflate(const uchar* data, std::size_t size, bool last, int level, std::vector<uchar>& levelBuffer,
+                        uchar* room, std::size_t roomSize)
+{
+    isal_zstream stream;
+    isal_deflate_stateless_init(&stream);
+    stream.level = std::uint32_t(level);
+    stream.level_buf = levelBuffer.empty() ? nullptr : levelBuffer.data();
+    stream.level_buf_size = std::uint32_t(levelBuffer.size());
+    stream.gzip_flag = IGZIP_DEFLATE;
+    stream.flush = last ? NO_FLUSH : FULL_FLUSH;
+    stream.end_of_stream = last ? 1 : 0;
+    stream.next_in = const_cast<uchar*>(data);
+    stream.avail_in = std::uint32_t(size);
+    stream.next_out = room;
+    stream.avail_out = std::uint32_t(roomSize);
+    if (isal_deflate_stateless(&stream) != COMP_OK || stream.avail_in != 0)
+        return 0;
+    return stream.total_out;
+}
+
+// What one worker reuses from band to band: its compressors' memory and buffers.
 // (Memory a capture touches for the first time costs it a page fault for every 4 KB, which
 // a virtual machine can make dearer than compressing them.)
 struct BandScratch {
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    std::vector<uchar> isalLevel;
     RunLengthStream runLength;
     std::unique_ptr<uchar[]> filtered;
     std::size_t filteredCapacity = 0;
@@ -684,23 +665,19 @@ private:
         const std::size_t size = (source_.rowBytes() + 1) * std::size_t(band.endRow - band.firstRow);
         const uchar* filtered = BandScratch::room(scratch.filtered, scratch.filteredCapacity, size);
         filterRows(band, scratch);
-        out.adler = libdeflate_adler32(std::uint32_t(out.adler), filtered, size);
+        out.adler = isal_adler32(std::uint32_t(out.adler), filtered, size);
         out.filteredBytes = qsizetype(size);
         if (isMostlyFlat(filtered, size))
             return runLengthDeflated(filtered, size, last, scratch, out);
-        if (!scratch.compressor)
-            scratch.compressor.reset(libdeflate_alloc_compressor(settings_.level));
-        if (!scratch.compressor)
+        const std::optional<std::size_t> levelBytes = isalLevelBytes(settings_.level);
+        if (!levelBytes)
             return false;
-        const std::size_t bound = libdeflate_deflate_compress_bound(scratch.compressor.get(), size);
-        uchar* deflated = BandScratch::room(scratch.deflated, scratch.deflatedCapacity, bound + continuationBytes);
-        const std::size_t compressedSize =
-            libdeflate_deflate_compress(scratch.compressor.get(), filtered, size, deflated, bound);
-        if (compressedSize == 0)
-            return false;
-        const std::optional<std::size_t> deflatedSize =
-            last ? std::optional(compressedSize) : continueStream(deflated, compressedSize);
-        return deflatedSize && kept(deflated, *deflatedSize, out);
+        scratch.isalLevel.resize(*levelBytes);
+        const std::size_t bound = isalDeflateBound(size);
+        uchar* room = BandScratch::room(scratch.deflated, scratch.deflatedCapacity, bound);
+        const std::size_t deflatedSize =
+            isalDeflate(filtered, size, last, settings_.level, scratch.isalLevel, room, bound);
+        return deflatedSize != 0 && kept(room, deflatedSize, out);
     }
 
     bool kept(const uchar* deflated, std::size_t size, CompressedBand& out) const
@@ -885,22 +862,19 @@ private:
     uLong crc_ = 0;
 };
 
-// The two bytes that start a zlib stream with a window of 32 KiB, its level flags as
-// zlib would set them for this level.
-std::array<uchar, 2> zlibHeader(const PngEncoderSettings& settings)
+// The two bytes that start a zlib stream with a window of 32 KiB, its level flags saying
+// a fast compressor wrote it, as both do here.
+constexpr std::array<uchar, 2> zlibHeader()
 {
-    const int level = settings.level;
-    const int levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     const int cmf = 0x78;
-    int flg = levelFlags << 6;
-    flg += 31 - (cmf * 256 + flg) % 31;
+    const int flg = 31 - (cmf * 256) % 31;
     return {uchar(cmf), uchar(flg)};
 }
 
-void appendPixels(const std::vector<CompressedBand>& bands, const PngEncoderSettings& settings, QByteArray& out)
+void appendPixels(const std::vector<CompressedBand>& bands, QByteArray& out)
 {
     IdatWriter idat(out);
-    const std::array<uchar, 2> header = zlibHeader(settings);
+    constexpr std::array<uchar, 2> header = zlibHeader();
     idat.append(header.data(), header.size());
     uLong adler = adler32(0, nullptr, 0);
     for (const CompressedBand& band : bands) {
@@ -979,7 +953,7 @@ std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, con
     const LargePagesAdvised advised(out.data(), std::size_t(out.capacity()));
     if (!writeHeaderChunks(header, out))
         return std::nullopt;
-    appendPixels(compressed, settings, out);
+    appendPixels(compressed, out);
     return out;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // PNG writing tuned for screenshots: libpng's choice of row filter, row by row, then
 // fast compressors instead of zlib at level 6, which spends most of its time for a few per
-// cent of size: zlib's run-length deflate for flat interface pictures, libdeflate at a low
-// level for photographs. Large pictures are compressed in bands of rows on several
+// cent of size: zlib's run-length deflate for flat interface pictures, ISA-L's deflate for
+// photographs. Large pictures are compressed in bands of rows on several
 // threads and joined into one zlib stream, so a full 5K screen encodes in a fraction of
 // the time one thread takes.
 
@@ -16,7 +16,7 @@ namespace vorlix {
 
 struct PngEncoderSettings {
     int filter;         // PNG_FILTER_* mask: one bit = a fixed filter, several = the best of them per row
-    int level;          // libdeflate's compression level for bands that are not flat, 0...12
+    int level;          // ISA-L's compression level for bands that are not flat, 0...3
     int maxThreads = 0; // threads compressing bands, the calling one included; 0: the global pool's size
 
     static PngEncoderSettings fast(); // what encode() uses

@@ -19,9 +19,9 @@ using namespace vorlix;
 namespace {
 
 // A picture in `format` with flat runs, gradients and noise side by side, so every row
-// filter meets both smooth and busy rows. Translucent pictures get every alpha, 0 and
-// 255 included.
-QImage picture(int width, int height, QImage::Format format, bool translucent)
+// filter meets both smooth and busy rows, or noise alone, which no compressor shrinks.
+// Translucent pictures get every alpha, 0 and 255 included.
+QImage picture(int width, int height, QImage::Format format, bool translucent, bool onlyNoise = false)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     quint32 noise = 2463534242u;
@@ -31,7 +31,7 @@ QImage picture(int width, int height, QImage::Format format, bool translucent)
             noise ^= noise << 13;
             noise ^= noise >> 17;
             noise ^= noise << 5;
-            const int kind = (x / 9 + y / 7) % 3;
+            const int kind = onlyNoise ? 2 : (x / 9 + y / 7) % 3;
             const int r = kind == 0 ? 200 : kind == 1 ? (x + y) & 0xff : int(noise & 0xff);
             const int g = kind == 0 ? 30 : kind == 1 ? (3 * y) & 0xff : int((noise >> 8) & 0xff);
             const int b = kind == 0 ? 90 : kind == 1 ? (5 * x) & 0xff : int((noise >> 16) & 0xff);
@@ -156,6 +156,7 @@ TEST(PngEncoder, BandsDecodeToTheSamePixels)
         int height;
         QImage::Format format;
         bool translucent;
+        bool onlyNoise = false;
     };
     const Case cases[] = {
         {"opaque, rows not a multiple of the bands", 700, 997, QImage::Format_RGB32, false},
@@ -172,15 +173,16 @@ TEST(PngEncoder, BandsDecodeToTheSamePixels)
         {"exactly two minimum bands", thresholdWidth, 1024, QImage::Format_RGB32, false},
         {"one row short of two bands", thresholdWidth, 1023, QImage::Format_RGB32, false},
         {"small", 7, 5, QImage::Format_ARGB32, true},
+        {"noise, which deflate cannot shrink", 700, 1200, QImage::Format_RGB32, false, true},
     };
-    // Levels 0 (stored blocks only) to 12: the bands' streams are joined after any block.
+    // Every level: the bands' streams are joined after any block, stored ones included.
     const PngEncoderSettings settingsList[] = {
         PngEncoderSettings::fast(),         withFilter(PNG_FILTER_UP),          withFilter(PNG_FILTER_SUB, 0),
-        withFilter(PNG_FILTER_AVG, 2),      withFilter(PNG_FILTER_PAETH, 1, 5), withFilter(PNG_ALL_FILTERS, 12, 4),
+        withFilter(PNG_FILTER_AVG, 2),      withFilter(PNG_FILTER_PAETH, 1, 5), withFilter(PNG_ALL_FILTERS, 3, 4),
         withFilter(PNG_FILTER_PAETH, 1, 1),
     };
     for (const Case& c : cases) {
-        const QImage input = picture(c.width, c.height, c.format, c.translucent);
+        const QImage input = picture(c.width, c.height, c.format, c.translucent, c.onlyNoise);
         const bool opaque = !c.translucent;
         const qsizetype filteredBytes = qsizetype(c.height) * (1 + qsizetype(c.width) * (opaque ? 3 : 4));
         for (const PngEncoderSettings& s : settingsList) {
@@ -223,7 +225,7 @@ TEST(PngEncoder, HeaderChunksPrecedeThePixelsOfABandedPicture)
 TEST(PngEncoder, LevelsTheCompressorRejectsGiveNothing)
 {
     const QImage input = picture(800, 800, QImage::Format_RGB32, false);
-    EXPECT_EQ(encodePng(input, 72, {}, withFilter(PNG_FILTER_UP, 13)), std::nullopt);
+    EXPECT_EQ(encodePng(input, 72, {}, withFilter(PNG_FILTER_UP, 4)), std::nullopt);
     EXPECT_EQ(encodePng(input, 72, {}, withFilter(PNG_FILTER_UP, -1)), std::nullopt);
 }
 
