@@ -42,9 +42,13 @@
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -265,6 +269,49 @@ bool completePng(const QString& path)
     file.seek(file.size() - 12);
     return file.read(12) == QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12);
 }
+
+// Waits for files written or moved into a folder without waking meanwhile: a wait that
+// looked every millisecond would take its share of the two cores it measures.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        QDir().mkpath(folder); // the program makes its history folder as it writes the first shot
+        if (m_fd >= 0 &&
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // Whether `found` held within `timeout`, asked again after each file event (and every
+    // 100 ms, should the watch have been refused).
+    bool waitUntil(const std::function<bool()>& found, std::chrono::milliseconds timeout)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!found()) {
+            const qint64 left = timeout.count() - clock.elapsed();
+            if (left <= 0)
+                return false;
+            pollfd events{m_fd, POLLIN, 0};
+            ::poll(&events, m_fd >= 0 ? 1 : 0, int(std::min<qint64>(left, 100)));
+            std::array<char, 4096> drained;
+            while (m_fd >= 0 && ::read(m_fd, drained.data(), drained.size()) > 0) {}
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
 
 // The complete PNGs of the history folder that `known` does not hold.
 QStringList newShots(const QString& folder, const QSet<QString>& known)
@@ -610,13 +657,14 @@ std::optional<CaptureCost> hotkeyCapture(const Home& home, pid_t program)
 {
     const pid_t server = processDesktop().processIds().front();
     const QSet<QString> known = shotsIn(home.historyFolder());
+    FolderWatch watch(home.historyFolder());
     const long faults = minorPageFaults(program);
     const long serverFaults = minorPageFaults(server);
     QElapsedTimer clock;
     clock.start();
     QStringList shots;
     if (!sendKeys(QStringLiteral("ctrl+shift+1")) ||
-        !waitUntil([&] { return !(shots = newShots(home.historyFolder(), known)).isEmpty(); }, generous))
+        !watch.waitUntil([&] { return !(shots = newShots(home.historyFolder(), known)).isEmpty(); }, generous))
         return std::nullopt;
     const double ms = msSince(clock);
     return CaptureCost{ms, double(minorPageFaults(program) - faults), double(minorPageFaults(server) - serverFaults),
@@ -628,11 +676,12 @@ std::optional<CaptureCost> hotkeyCapture(const Home& home, pid_t program)
 std::optional<double> otherProgramCaptureMs(const QStringList& command, const QString& path)
 {
     QFile::remove(path);
+    FolderWatch watch(QFileInfo(path).path());
     QElapsedTimer clock;
     clock.start();
     QProcess capture;
     capture.start(command.front(), command.mid(1) + QStringList{path});
-    if (!waitUntil([&] { return completePng(path); }, generous))
+    if (!watch.waitUntil([&] { return completePng(path); }, generous))
         return std::nullopt;
     const double ms = msSince(clock);
     capture.waitForFinished(5000);

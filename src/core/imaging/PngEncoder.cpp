@@ -1,4 +1,5 @@
 #include "core/imaging/PngEncoder.h"
+#include "core/imaging/AwayFromProcessor.h"
 #include "core/imaging/LargePageImage.h"
 
 #include <QColorSpace>
@@ -92,8 +93,12 @@ void forEachBand(int count, int threads, std::function<void(int item, int worker
     queue->work = std::move(work);
     queue->count = count;
     QThreadPool* pool = QThreadPool::globalInstance();
+    const int callersProcessor = sched_getcpu();
     for (int helper = 1; helper < std::min(threads, count); ++helper)
-        pool->start([queue, helper] { queue->drain(helper); });
+        pool->start([queue, helper, callersProcessor] {
+            const AwayFromProcessor away(callersProcessor);
+            queue->drain(helper);
+        });
     queue->drain(0);
     std::unique_lock lock(queue->mutex);
     queue->allFinished.wait(lock, [&] { return queue->finished == queue->count; });
