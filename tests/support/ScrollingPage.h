@@ -15,8 +15,9 @@ namespace vorlix::test {
 
 inline constexpr int rowsPerClick = 40;
 
-// Each row of the page has a colour of its own.
-inline QRgb pageRow(int row) { return qRgb((row & 63) << 2, ((row >> 6) & 63) << 2, 128); }
+// Each row of the page (up to 131,072) has a colour of its own, also after the stitcher
+// drops the two lowest bits of each channel.
+inline QRgb pageRow(int row) { return qRgb((row & 63) << 2, ((row >> 6) & 63) << 2, 128 + (((row >> 12) & 31) << 2)); }
 
 inline QImage pageRows(int width, int first, int count)
 {

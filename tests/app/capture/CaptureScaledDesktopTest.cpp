@@ -1,14 +1,10 @@
 // An area capture on a screen of two device pixels a point: the drag is in points, the
 // shot in exact device pixels, and the arrow keys move the pointer one device pixel.
 
-#include "app/capture/CaptureService.h"
 #include "app/capture/SelectionView.h"
-#include "app/support/DefaultsStore.h"
-#include "app/support/Settings.h"
+#include "app/capture/X11CaptureService.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/ForeignWindow.h"
-#include "platform/HotkeyCenter.h"
-#include "platform/X11Source.h"
 #include "support/TaskWaits.h"
 #include "support/desktop/DesktopTools.h"
 
@@ -36,12 +32,8 @@ SelectionView* shownView()
 TEST(CaptureAtScaleTwo, AreaIsCutInDevicePixelsAndArrowsMoveOnePixel)
 {
     ASSERT_TRUE(scaled);
-    const std::unique_ptr<ScreenSource> source = x11Source();
-    ASSERT_EQ(source->screens().front().devicePixelRatio, 2);
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
-    CaptureService service{*source, settings, hotkeyCenter};
+    X11CaptureService capture;
+    ASSERT_EQ(capture.source->screens().front().devicePixelRatio, 2);
     ForeignClient other;
     // Device pixels: red and green side by side at (200, 160).
     other.showUnmanaged(QRect(200, 160, 120, 90), Qt::red);
@@ -50,7 +42,7 @@ TEST(CaptureAtScaleTwo, AreaIsCutInDevicePixelsAndArrowsMoveOnePixel)
     pattern.fill(Qt::green);
     QPainter(&pattern).fillRect(0, 0, 120, 90, Qt::red);
 
-    Running running = start(service.captureArea());
+    Running running = start(capture.service.captureArea());
     ASSERT_TRUE(waitUntil([] { return shownView() && QWidget::keyboardGrabber(); }));
     // xdotool speaks device pixels: (200, 160) is the point (100, 80).
     ASSERT_EQ(runTool("xdotool", {"mousemove", "200", "160", "mousedown", "1", "mousemove", "300", "200"}).exitCode, 0);

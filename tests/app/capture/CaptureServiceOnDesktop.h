@@ -2,13 +2,9 @@
 // A capture service on the test's private X server, with its own settings and hot-key centre,
 // and the overlay driven as a person does: looked for on screen, dragged over with xdotool.
 
-#include "app/capture/CaptureService.h"
 #include "app/capture/SelectionView.h"
-#include "app/support/DefaultsStore.h"
-#include "app/support/Settings.h"
+#include "app/capture/X11CaptureService.h"
 #include "platform/ForeignWindow.h"
-#include "platform/HotkeyCenter.h"
-#include "platform/X11Source.h"
 #include "support/TaskWaits.h"
 #include "support/desktop/DesktopTools.h"
 
@@ -18,12 +14,7 @@
 
 namespace vorlix::test {
 
-struct CaptureServiceOnDesktop : testing::Test {
-    std::unique_ptr<ScreenSource> source = x11Source();
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
-    CaptureService service{*source, settings, hotkeyCenter};
+struct CaptureServiceOnDesktop : testing::Test, X11CaptureService {
     ForeignClient other;
 
     static bool overlayShown()

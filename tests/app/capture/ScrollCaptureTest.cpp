@@ -11,6 +11,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "platform/FakeHotkeyGrabber.h"
 #include "platform/HotkeyCenter.h"
+#include "support/ScrollingPage.h"
 #include "support/TaskWaits.h"
 
 #include <QApplication>
@@ -26,18 +27,6 @@ using namespace vorlix::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Each row of the page has a colour of its own, also after the stitcher drops the two
-// lowest bits of each channel.
-QRgb pageRow(int row) { return qRgb((row & 63) << 2, ((row >> 6) & 63) << 2, ((row >> 12) & 63) << 2); }
-
-QImage pageRows(int width, int first, int count)
-{
-    QImage image(width, count, QImage::Format_RGB32);
-    for (int y = 0; y < count; ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, pageRow(first + y));
-    return image;
-}
 
 // One screen showing a page that the user scrolls by `step` pixel rows after each frame;
 // `onGrab` runs as a frame is taken, with the number of frames taken so far.

@@ -4,39 +4,33 @@
 
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace vorlix {
 
 namespace {
 
 // Events made without a keyboard (another program's, the offscreen platform's) carry
 // no scan code: then Qt's key stands in for the position.
+constexpr std::pair<int, std::uint32_t> positionsOfQtKeys[] = {
+    {Qt::Key_Return, keycode::returnKey},
+    {Qt::Key_Enter, keycode::enter},
+    {Qt::Key_Tab, keycode::tab},
+    {Qt::Key_Backtab, keycode::tab},
+    {Qt::Key_Backspace, keycode::backspace},
+    {Qt::Key_Delete, keycode::forwardDelete},
+    {Qt::Key_Escape, keycode::escape},
+    {Qt::Key_Left, keycode::left},
+    {Qt::Key_Right, keycode::right},
+    {Qt::Key_Down, keycode::down},
+    {Qt::Key_Up, keycode::up},
+};
+
 std::optional<std::uint32_t> keyCodeFromQtKey(int key)
 {
-    switch (key) {
-    case Qt::Key_Return:
-        return keycode::returnKey;
-    case Qt::Key_Enter:
-        return keycode::enter;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return keycode::tab;
-    case Qt::Key_Backspace:
-        return keycode::backspace;
-    case Qt::Key_Delete:
-        return keycode::forwardDelete;
-    case Qt::Key_Escape:
-        return keycode::escape;
-    case Qt::Key_Left:
-        return keycode::left;
-    case Qt::Key_Right:
-        return keycode::right;
-    case Qt::Key_Down:
-        return keycode::down;
-    case Qt::Key_Up:
-        return keycode::up;
-    default:
-        break;
-    }
+    for (const auto& [qtKey, position] : positionsOfQtKeys)
+        if (qtKey == key)
+            return position;
     if (key >= Qt::Key_1 && key <= Qt::Key_9)
         return digitKeys[std::size_t(key - Qt::Key_1)];
     return std::nullopt;

@@ -4,14 +4,12 @@
 
 #include "app/shell/commands/CommandCenter.h"
 
+#include "app/capture/X11CaptureService.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/CaptureSettings.h"
-#include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/ForeignWindow.h"
-#include "platform/HotkeyCenter.h"
-#include "platform/X11Source.h"
 #include "support/RecordingCommandHost.h"
 #include "support/desktop/DesktopTools.h"
 
@@ -27,19 +25,15 @@ namespace {
 
 TEST(CommandCenterOnDesktop, AScreenShotGoesToTheHistoryAndTheClipboard)
 {
-    std::unique_ptr<ScreenSource> source = x11Source();
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
-    CaptureService service{*source, settings, hotkeyCenter};
+    X11CaptureService capture;
     ForeignClient other;
     other.showUnmanaged(QRect(100, 80, 160, 120), Qt::red);
 
     QTemporaryDir history;
     RecordingCommandHost host;
-    CommandCenter center(settings, service, host);
+    CommandCenter center(capture.settings, capture.service, host);
     ASSERT_TRUE(center.setHistoryFolder(history.path()));
-    settings.set(setting::afterCapture, AfterCapture::quickPreview);
+    capture.settings.set(setting::afterCapture, AfterCapture::quickPreview);
 
     center.perform(AppCommand::Kind::captureFullScreen);
     ASSERT_TRUE(waitUntil([&] { return !host.previews.empty(); }));

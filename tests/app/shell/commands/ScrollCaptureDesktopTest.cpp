@@ -5,13 +5,11 @@
 // "Annulla" and Escape leave nothing.
 
 #include "app/capture/SelectionView.h"
+#include "app/capture/X11CaptureService.h"
 #include "app/shell/commands/CommandCenter.h"
 #include "app/support/CaptureSettings.h"
-#include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
-#include "platform/HotkeyCenter.h"
-#include "platform/X11Source.h"
 #include "support/RecordingCommandHost.h"
 #include "support/ScrollingPage.h"
 #include "support/desktop/DesktopTools.h"
@@ -85,12 +83,7 @@ bool clickButton(const QString& title, const CaptureService& service)
     return !service.isCapturing();
 }
 
-struct ScrollingOnDesktop : testing::Test {
-    std::unique_ptr<ScreenSource> source = x11Source();
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
-    CaptureService service{*source, settings, hotkeyCenter};
+struct ScrollingOnDesktop : testing::Test, X11CaptureService {
     QTemporaryDir history;
     RecordingCommandHost host;
     CommandCenter center{settings, service, host};
