@@ -219,8 +219,14 @@ private:
     std::optional<xcb_window_t> topLevel(xcb_window_t window) const;
     std::optional<WindowInfo> describe(xcb_window_t window, const std::vector<Monitor>& monitors) const;
     std::vector<xcb_window_t> stackingFrontToBack() const;
+    // The root's device pixels under `points` of `screen`, within the screen; nothing when
+    // the screen is not shown.
+    std::optional<QRect> rootPixels(const ScreenInfo& screen, const QRectF& points) const;
     // Pixels of `drawable` in device pixels; a null image when the server refuses.
     QImage image(xcb_drawable_t drawable, const QRect& pixels, std::uint8_t depth);
+    // `part` of a window's own pixels, as a compositing manager keeps them apart from the
+    // screen; a null image when there are none (no compositing manager).
+    QImage windowPixels(xcb_window_t window, const QRect& part, std::uint8_t depth);
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root;
@@ -514,13 +520,8 @@ std::optional<WindowInfo> X11ScreenSource::activeWindow() const
 
 void X11ScreenSource::repaint(const ScreenInfo& screen, const QRectF& points)
 {
-    const std::vector<Monitor> shown = monitors();
-    const auto monitor = std::find_if(shown.begin(), shown.end(), [&](const Monitor& m) { return m.info == screen; });
-    if (monitor == shown.end())
-        return;
-    const QRect pixels =
-        pixelRect(points, screen.devicePixelRatio).translated(monitor->pixels.topLeft()).intersected(monitor->pixels);
-    if (pixels.isEmpty())
+    const std::optional<QRect> pixels = rootPixels(screen, points);
+    if (!pixels || pixels->isEmpty())
         return;
     // The root's exposure, as the server reports it when part of the screen must be drawn
     // again, sent only to the clients that draw the root: the compositing manager, which
@@ -528,10 +529,10 @@ void X11ScreenSource::repaint(const ScreenInfo& screen, const QRectF& points)
     xcb_expose_event_t exposed{};
     exposed.response_type = XCB_EXPOSE;
     exposed.window = m_root;
-    exposed.x = std::uint16_t(pixels.x());
-    exposed.y = std::uint16_t(pixels.y());
-    exposed.width = std::uint16_t(pixels.width());
-    exposed.height = std::uint16_t(pixels.height());
+    exposed.x = std::uint16_t(pixels->x());
+    exposed.y = std::uint16_t(pixels->y());
+    exposed.width = std::uint16_t(pixels->width());
+    exposed.height = std::uint16_t(pixels->height());
     std::array<char, 32> event{}; // every event sent is 32 bytes long
     std::memcpy(event.data(), &exposed, sizeof exposed);
     xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_EXPOSURE, event.data());
@@ -557,15 +558,12 @@ void X11ScreenSource::activateWindow(std::uint32_t window)
 
 ScreenGrab X11ScreenSource::grab(const ScreenInfo& screen, const QRectF& points)
 {
-    const std::vector<Monitor> shown = monitors();
-    const auto monitor = std::find_if(shown.begin(), shown.end(), [&](const Monitor& m) { return m.info == screen; });
-    if (monitor == shown.end())
+    const std::optional<QRect> pixels = rootPixels(screen, points);
+    if (!pixels)
         return ScreenGrabError::displayNotFound();
-    const QRect pixels =
-        pixelRect(points, screen.devicePixelRatio).translated(monitor->pixels.topLeft()).intersected(monitor->pixels);
-    if (pixels.isEmpty())
+    if (pixels->isEmpty())
         return ScreenGrabError::grabFailed();
-    QImage picture = image(m_root, pixels, xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root_depth);
+    QImage picture = image(m_root, *pixels, xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root_depth);
     if (picture.isNull())
         return ScreenGrabError::grabFailed();
     picture.setDevicePixelRatio(screen.devicePixelRatio);
@@ -595,16 +593,8 @@ std::optional<QImage> X11ScreenSource::grabWindow(std::uint32_t window)
     Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, *frame), nullptr));
     QImage picture;
-    if (m_hasComposite && geometry) {
-        // Only a redirected window (under a compositing manager) has a pixmap to name.
-        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-        Reply<xcb_generic_error_t> error(
-            xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, *frame, pixmap)));
-        if (!error) {
-            picture = image(pixmap, wanted, geometry->depth);
-            xcb_free_pixmap(m_connection, pixmap);
-        }
-    }
+    if (m_hasComposite && geometry)
+        picture = windowPixels(*frame, wanted, geometry->depth);
     if (picture.isNull()) {
         // Without a compositing manager the window's covered parts are nowhere: what the
         // screen shows at its place is the best there is.
@@ -626,15 +616,13 @@ std::optional<QImage> X11ScreenSource::grabBeneath(const ScreenInfo& screen, con
 {
     if (!m_hasComposite)
         return std::nullopt;
-    const std::vector<Monitor> shown = monitors();
-    const auto monitor = std::find_if(shown.begin(), shown.end(), [&](const Monitor& m) { return m.info == screen; });
-    if (monitor == shown.end())
+    const std::optional<QRect> found = rootPixels(screen, points);
+    if (!found || found->isEmpty())
         return std::nullopt;
-    const QRect pixels =
-        pixelRect(points, screen.devicePixelRatio).translated(monitor->pixels.topLeft()).intersected(monitor->pixels);
+    const QRect pixels = *found;
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
-    if (pixels.isEmpty() || !tree)
+    if (!tree)
         return std::nullopt;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
@@ -674,14 +662,7 @@ std::optional<QImage> X11ScreenSource::grabBeneath(const ScreenInfo& screen, con
     }
     if (!holder)
         return std::nullopt;
-    // Only a redirected window (under a compositing manager) has a pixmap to name.
-    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    Reply<xcb_generic_error_t> error(
-        xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, *holder, pixmap)));
-    if (error)
-        return std::nullopt;
-    QImage picture = image(pixmap, pixels.translated(-holderRect.topLeft()), holderDepth);
-    xcb_free_pixmap(m_connection, pixmap);
+    QImage picture = windowPixels(*holder, pixels.translated(-holderRect.topLeft()), holderDepth);
     if (picture.isNull())
         return std::nullopt;
     if (picture.hasAlphaChannel()) {
@@ -694,6 +675,30 @@ std::optional<QImage> X11ScreenSource::grabBeneath(const ScreenInfo& screen, con
         picture = picture.convertToFormat(QImage::Format_RGB32);
     }
     picture.setDevicePixelRatio(screen.devicePixelRatio);
+    return picture;
+}
+
+std::optional<QRect> X11ScreenSource::rootPixels(const ScreenInfo& screen, const QRectF& points) const
+{
+    const std::vector<Monitor> shown = monitors();
+    const auto monitor = std::find_if(shown.begin(), shown.end(), [&](const Monitor& m) { return m.info == screen; });
+    if (monitor == shown.end())
+        return std::nullopt;
+    return pixelRect(points, screen.devicePixelRatio)
+        .translated(monitor->pixels.topLeft())
+        .intersected(monitor->pixels);
+}
+
+QImage X11ScreenSource::windowPixels(xcb_window_t window, const QRect& part, std::uint8_t depth)
+{
+    // Only a redirected window (under a compositing manager) has a pixmap to name.
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, window, pixmap)));
+    if (error)
+        return {};
+    QImage picture = image(pixmap, part, depth);
+    xcb_free_pixmap(m_connection, pixmap);
     return picture;
 }
 
