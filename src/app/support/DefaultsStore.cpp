@@ -2,22 +2,54 @@
 
 #include "app/support/AppConfig.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
+namespace {
+
+// A writer killed between creating the INI file's lock and writing its process id into it
+// (the program ended by a signal while it saved its settings) leaves an empty lock file.
+// QLockFile cannot tell that from a lock being taken and honours it for its stale time,
+// 30 s, holding every write of the settings, and the interface with it. A live writer
+// holds a native lock on its lock file from the moment it creates it; nobody holds one on
+// a file left behind.
+void removeAbandonedLock(const QString& iniFile)
+{
+    const QByteArray lockFile = QFile::encodeName(iniFile + u".lock"_s);
+    const int descriptor = open(lockFile.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    struct stat info {};
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &info) == 0 && info.st_size == 0)
+        unlink(lockFile.constData());
+    close(descriptor);
+}
+
+} // namespace
+
 QSettingsDefaultsStore::QSettingsDefaultsStore()
     : m_settings(QSettings::IniFormat, QSettings::UserScope, AppConfig::organizationName(), AppConfig::name())
 {
+    removeAbandonedLock(m_settings.fileName());
 }
 
-QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& iniFile) : m_settings(iniFile, QSettings::IniFormat) {}
+QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& iniFile) : m_settings(iniFile, QSettings::IniFormat)
+{
+    removeAbandonedLock(m_settings.fileName());
+}
 
 QVariant QSettingsDefaultsStore::object(const QString& key) const { return m_settings.value(key); }
 

@@ -33,6 +33,8 @@ public:
 };
 
 // INI file through QSettings. Keys are stored at the top level, outside any group.
+// An empty lock file beside the INI file that nobody holds, left by a writer killed while
+// it took the lock, is cleared on opening, so that writes do not wait out its stale time.
 class QSettingsDefaultsStore : public DefaultsStore {
 public:
     // The application's own file: <XDG config>/<organisation>/<application>.ini.

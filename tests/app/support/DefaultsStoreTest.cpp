@@ -7,6 +7,9 @@
 #include "app/support/StyleSettings.h"
 #include "app/support/UpdateSettings.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -139,4 +142,36 @@ TEST(DefaultsStore, EveryKindOfValueSurvivesTheIniFile)
     EXPECT_EQ(settings.get(setting::latestUpdate), update);
     EXPECT_EQ(settings.get(setting::lastCaptureSize), (CaptureSize{640, 480, false}));
     EXPECT_EQ(settings.historyFolder(), QDir::cleanPath(folder));
+}
+
+// A program killed while it took the settings file's lock leaves the lock file empty; the
+// next start writes its settings at once instead of waiting out the lock's stale time. A
+// lock that a live writer holds stays.
+TEST(DefaultsStore, AnEmptyLockNobodyHoldsDoesNotHoldUpWrites)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(u"settings.ini"_s);
+    const QString lockFile = file + u".lock"_s;
+    {
+        QLockFile held(lockFile);
+        ASSERT_TRUE(held.tryLock(0));
+        QSettingsDefaultsStore store(file);
+        EXPECT_TRUE(QFile::exists(lockFile));
+        EXPECT_TRUE(held.isLocked());
+    }
+    ASSERT_FALSE(QFile::exists(lockFile));
+
+    QFile abandoned(lockFile);
+    ASSERT_TRUE(abandoned.open(QIODevice::WriteOnly));
+    abandoned.close();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QSettingsDefaultsStore store(file);
+        store.set(u"captureDelay"_s, 3);
+        store.sync();
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(QSettingsDefaultsStore(file).object(u"captureDelay"_s).toInt(), 3);
 }

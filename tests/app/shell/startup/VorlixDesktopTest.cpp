@@ -12,6 +12,7 @@
 #include "support/desktop/ProgramOnDesktop.h"
 #include "support/desktop/TrayProbe.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -215,6 +216,12 @@ TEST_F(VorlixOnDesktop, AStartAfterAnInstanceWasKilledRunsItselfAndTakesLaterSta
     }
     const QString socket = home.filePath(QStringLiteral("org.vorlix.Vorlix-%1.socket").arg(geteuid()));
     ASSERT_TRUE(QFile::exists(socket)) << "the killed instance left its socket";
+    // Killed while it took the lock of its settings file, it would also leave that lock
+    // empty, which must not hold up the next instance's first write of its settings.
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config/Vorlix"))));
+    QFile settingsLock(home.filePath(QStringLiteral("config/Vorlix/Vorlix.ini.lock")));
+    ASSERT_TRUE(settingsLock.open(QIODevice::WriteOnly));
+    settingsLock.close();
 
     ChildProcess first = startFirst();
     ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(first.pid()).has_value(); }, 10s)) << log().data();
