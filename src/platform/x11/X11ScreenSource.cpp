@@ -543,16 +543,8 @@ void X11ScreenSource::activateWindow(std::uint32_t window)
 {
     // The request a pager sends (source indication 2): window managers honour it even where
     // they keep applications from stealing the focus.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = m_atoms.activeWindow;
-    message.data.data32[0] = 2;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    message.data.data32[2] = XCB_WINDOW_NONE;
-    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    sendToWindowManager(m_connection, m_root, window, m_atoms.activeWindow,
+                        {2, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0});
     xcb_flush(m_connection);
 }
 
