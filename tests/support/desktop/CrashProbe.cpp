@@ -7,8 +7,10 @@
 
 int main()
 {
-    vorlix::test::Desktop desktop(
-        {.size = {320, 240}, .windowManager = true, .tray = false, .compositor = vorlix::test::Compositor::none});
+    vorlix::test::Desktop desktop({.size = {320, 240},
+                                   .windowManager = vorlix::test::WindowManager::openbox,
+                                   .tray = false,
+                                   .compositor = vorlix::test::Compositor::none});
     for (const pid_t pid : desktop.processIds())
         std::printf("%d\n", static_cast<int>(pid));
     std::fflush(stdout);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -21,7 +23,24 @@ constexpr auto clientTimeout = std::chrono::seconds(10);
 
 Desktop* theProcessDesktop = nullptr;
 
-const Desktop::Client windowManagerClient{"openbox", {"--sm-disable"}, "WM_S0"};
+// i3 on its own defaults, less the first-start wizard that asks for a modifier: windows in
+// tiles with title bars, and its bar at the bottom, which holds the system tray.
+constexpr const char* i3Configuration = R"(# i3 config file (v4)
+font pango:DejaVu Sans 8
+bar {
+    status_command exec sleep infinity
+    tray_output screen
+}
+)";
+
+struct WindowManagerRow {
+    WindowManager manager;
+    const char* name;
+};
+constexpr WindowManagerRow windowManagerRows[] = {
+    {WindowManager::none, "none"},       {WindowManager::openbox, "openbox"}, {WindowManager::icewm, "icewm"},
+    {WindowManager::fluxbox, "fluxbox"}, {WindowManager::i3, "i3"},
+};
 const Desktop::Client trayClient{
     "trayer",
     {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120", "--height", "24"},
@@ -49,6 +68,43 @@ struct ConnectionCloser {
 };
 
 } // namespace
+
+std::optional<WindowManager> windowManagerNamed(std::string_view name)
+{
+    for (const WindowManagerRow& row : windowManagerRows)
+        if (name == row.name)
+            return row.manager;
+    return std::nullopt;
+}
+
+const char* windowManagerName(WindowManager manager)
+{
+    for (const WindowManagerRow& row : windowManagerRows)
+        if (row.manager == manager)
+            return row.name;
+    return "?";
+}
+
+Desktop::Client Desktop::windowManagerClient(WindowManager manager) const
+{
+    switch (manager) {
+    case WindowManager::none:
+        break;
+    case WindowManager::openbox:
+        return {"openbox", {"--sm-disable"}, "WM_S0", true};
+    case WindowManager::icewm:
+        return {"icewm", {}, "WM_S0", true};
+    case WindowManager::fluxbox:
+        // It takes no manager selection: it counts as started once it manages a window.
+        return {"fluxbox", {}, "", true};
+    case WindowManager::i3: {
+        const std::filesystem::path configuration = std::filesystem::path(m_home) / "i3.conf";
+        std::ofstream(configuration) << i3Configuration;
+        return {"i3", {"-c", configuration.string()}, "WM_S0", true};
+    }
+    }
+    throw std::logic_error("no window manager to start");
+}
 
 Desktop::Desktop(const DesktopOptions& options) : m_size(options.size)
 {
@@ -88,10 +144,17 @@ Desktop::Desktop(const DesktopOptions& options) : m_size(options.size)
     }
     m_display = std::stoi(number);
 
+    std::string home = (std::filesystem::temp_directory_path() / "vorlix-desktop-XXXXXX").string();
+    if (!mkdtemp(home.data())) {
+        m_server.stop();
+        throw std::runtime_error("no home folder for the desktop's programs");
+    }
+    m_home = home;
+
     // The extras start side by side: none waits for another.
     std::vector<Client> extras;
-    if (options.windowManager)
-        extras.push_back(windowManagerClient);
+    if (options.windowManager != WindowManager::none)
+        extras.push_back(windowManagerClient(options.windowManager));
     if (options.tray)
         extras.push_back(trayClient);
     if (options.compositor != Compositor::none)
@@ -105,7 +168,12 @@ Desktop::~Desktop() { stop(); }
 
 QString Desktop::displayName() const { return QStringLiteral(":%1").arg(m_display); }
 
-std::vector<std::string> Desktop::clientEnvironment() const { return {"DISPLAY=:" + std::to_string(m_display)}; }
+// The programs keep their settings in the desktop's home, never the user's.
+std::vector<std::string> Desktop::clientEnvironment() const
+{
+    return {"DISPLAY=:" + std::to_string(m_display), "HOME=" + m_home, "XDG_CONFIG_HOME=" + m_home + "/.config",
+            "XDG_CACHE_HOME=" + m_home + "/.cache", "XDG_DATA_HOME=" + m_home + "/.local/share"};
+}
 
 void Desktop::startClients(const std::vector<Client>& clients)
 {
@@ -113,16 +181,14 @@ void Desktop::startClients(const std::vector<Client>& clients)
         m_clients.emplace_back(client.program, client.arguments,
                                ChildProcess::Options{.environment = clientEnvironment(), .passAsFd3 = -1});
     for (const Client& client : clients)
-        if (!waitForSelectionOwner(client.selection, clientTimeout))
+        if (!client.selection.empty() && !waitForSelectionOwner(client.selection, clientTimeout))
             throw std::runtime_error(client.program + " did not take " + client.selection);
-    const bool windowManager = std::any_of(clients.begin(), clients.end(), [](const Client& client) {
-        return client.program == windowManagerClient.program;
-    });
-    if (windowManager && !waitForManagedWindow(clientTimeout))
-        throw std::runtime_error("openbox owns its selection but does not manage windows");
+    for (const Client& client : clients)
+        if (client.managesWindows && !waitForManagedWindow(clientTimeout))
+            throw std::runtime_error(client.program + " owns its selection but does not manage windows");
 }
 
-void Desktop::startWindowManager() { startClients({windowManagerClient}); }
+void Desktop::startWindowManager(WindowManager manager) { startClients({windowManagerClient(manager)}); }
 
 void Desktop::startTray() { startClients({trayClient}); }
 
@@ -148,6 +214,11 @@ void Desktop::stop()
         m_clients.pop_back();
     }
     m_server.stop();
+    if (!m_home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_home, ignored);
+        m_home.clear();
+    }
 }
 
 std::vector<pid_t> Desktop::processIds() const
@@ -174,16 +245,22 @@ bool Desktop::waitForSelectionOwner(const std::string& selection, std::chrono::m
     const xcb_atom_t selectionAtom = atom->atom;
     std::free(atom);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
         xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
             connection.get(), xcb_get_selection_owner(connection.get(), selectionAtom), nullptr);
         const bool owned = owner && owner->owner != XCB_NONE;
         std::free(owner);
         if (owned)
             return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+}
+
+bool Desktop::hasSelectionOwner(const std::string& selection) const
+{
+    return waitForSelectionOwner(selection, std::chrono::milliseconds(0));
 }
 
 bool Desktop::waitForManagedWindow(std::chrono::milliseconds timeout) const

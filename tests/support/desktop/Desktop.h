@@ -1,8 +1,10 @@
 #pragma once
 // A private X11 desktop for a test: an Xvfb server on a display number of its own
 // (depth 24, no reset when the last client leaves), and on request a window manager
-// (openbox), a system tray (trayer) and a compositing manager (xcompmgr, or one that fades
-// windows and draws their shadows). Each extra counts as started once it owns its manager
+// (openbox, or another one of those people use: icewm, fluxbox, i3), a system tray (trayer)
+// and a compositing manager (xcompmgr, or one that fades windows and draws their shadows).
+// The window managers run with a home folder of the desktop's own, which holds their
+// configuration and goes with the desktop. Each extra counts as started once it owns its manager
 // selection. Everything it started ends with
 // it, and with the test program if that dies first.
 
@@ -12,7 +14,9 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorlix::test {
@@ -25,9 +29,22 @@ enum class Compositor {
     picomFading,    // picom with shadows and fading, on its own defaults
 };
 
+// The window manager of a desktop, each on its own defaults.
+enum class WindowManager {
+    none,
+    openbox, // stacking, no panel
+    icewm,   // stacking, with its task bar and a system tray in it
+    fluxbox, // stacking, with its tool bar and a system tray in it
+    i3,      // tiling, with its bar at the bottom, which holds a system tray
+};
+
+// The window manager a name such as "i3" gives; none for a name that is no window manager.
+std::optional<WindowManager> windowManagerNamed(std::string_view name);
+const char* windowManagerName(WindowManager manager);
+
 struct DesktopOptions {
     QSize size{1280, 800};
-    bool windowManager = false;
+    WindowManager windowManager = WindowManager::none;
     bool tray = false;
     Compositor compositor = Compositor::none;
     // The root painted in a plain colour once everything is up, so that every pixel of the
@@ -51,21 +68,27 @@ public:
     QString displayName() const;
     QSize size() const { return m_size; }
 
-    void startWindowManager();
+    void startWindowManager(WindowManager manager = WindowManager::openbox);
     void startTray();
     void startCompositor(Compositor compositor = Compositor::plain);
     void paintWallpaper();
     // Ends every process of the desktop, the server last.
     void stop();
 
+    // Whether a client of the desktop owns `selection` ("_NET_SYSTEM_TRAY_S0") now.
+    bool hasSelectionOwner(const std::string& selection) const;
+
     // The ids of the processes running for this desktop, the server first.
     std::vector<pid_t> processIds() const;
 
-    // A program of the desktop, started once it owns `selection`.
+    // A program of the desktop, started once it owns `selection` (if it names one).
     struct Client {
         std::string program;
         std::vector<std::string> arguments;
         std::string selection;
+        // Whether it is the window manager, which counts as started once it also manages a
+        // window.
+        bool managesWindows = false;
     };
 
 private:
@@ -75,9 +98,12 @@ private:
     // Waits until the window manager takes a mapped window into its frame.
     bool waitForManagedWindow(std::chrono::milliseconds timeout) const;
     std::vector<std::string> clientEnvironment() const;
+    Client windowManagerClient(WindowManager manager) const;
 
     int m_display = -1;
     QSize m_size;
+    // The home folder of the desktop's programs; empty until one needs it.
+    std::string m_home;
     ChildProcess m_server;
     std::vector<ChildProcess> m_clients;
 };

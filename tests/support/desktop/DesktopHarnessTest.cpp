@@ -28,7 +28,10 @@ TEST(Desktop, DesktopsRunSideBySideOnDisplaysOfTheirOwnAndLeaveNothingRunning)
 {
     std::vector<pid_t> pids;
     {
-        Desktop full({.size = {640, 480}, .windowManager = true, .tray = true, .compositor = Compositor::plain});
+        Desktop full({.size = {640, 480},
+                      .windowManager = WindowManager::openbox,
+                      .tray = true,
+                      .compositor = Compositor::plain});
         Desktop bare({.size = {320, 240}});
         const std::set<int> displays{processDesktop().displayNumber(), full.displayNumber(), bare.displayNumber()};
         EXPECT_EQ(displays.size(), 3u);
@@ -41,6 +44,33 @@ TEST(Desktop, DesktopsRunSideBySideOnDisplaysOfTheirOwnAndLeaveNothingRunning)
         EXPECT_TRUE(allEnded(full.processIds()));
     }
     EXPECT_TRUE(allEnded(pids));
+}
+
+// Each window manager a test may ask for starts, takes a window into its frame and keeps
+// its own settings in the desktop's home folder; those with a
+// system tray of their own have one.
+TEST(Desktop, EveryWindowManagerStartsManagesWindowsAndEndsWithTheDesktop)
+{
+    struct Case {
+        WindowManager manager;
+        bool tray;
+    };
+    const Case cases[] = {{WindowManager::openbox, false},
+                          {WindowManager::icewm, true},
+                          {WindowManager::fluxbox, true},
+                          {WindowManager::i3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(windowManagerName(c.manager));
+        std::vector<pid_t> pids;
+        {
+            Desktop desktop({.size = {800, 600}, .windowManager = c.manager});
+            pids = desktop.processIds();
+            const bool tray =
+                waitUntil([&] { return desktop.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }, c.tray ? 5s : 500ms);
+            EXPECT_EQ(tray, c.tray);
+        }
+        EXPECT_TRUE(waitUntil([&] { return allEnded(pids); }, 5s));
+    }
 }
 
 TEST(Desktop, AProgramThatCrashesLeavesNoServerBehind)

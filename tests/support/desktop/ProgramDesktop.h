@@ -10,7 +10,7 @@ namespace vorlix::test {
 struct ProgramDesktop {
     int width;
     int height;
-    bool windowManager;
+    WindowManager windowManager;
     bool tray;
     Compositor compositor;
 };
