@@ -108,7 +108,8 @@ private:
     QWidget* m_infoView = nullptr;
     QWidget* m_actionsView = nullptr;
     std::vector<Tool> m_hiddenTools;
-    std::map<Tool, QAction*> m_toolMenuItems;
+    // The items of the overflow menu made last, which goes when it closes.
+    std::map<Tool, QPointer<QAction>> m_toolMenuItems;
     QPointer<QMenu> m_openMenu;
 };
 

@@ -3,7 +3,8 @@
 // setting reaches every open window; a document opens with its whole canvas in view; the
 // badges fade under the pointer; a crop drag past the edge scrolls; paste takes copied
 // image files; copy in a cut-out with nothing left only beeps; the menu's "Condividi"
-// opens at the toolbar's button; the bar gives every tool its room.
+// opens at the toolbar's button; the bar gives every tool its room, and tools are chosen
+// safely once its overflow menu has gone.
 
 #include "app/editor/window/EditorWindow.h"
 #include "../canvas/CanvasInput.h"
@@ -322,6 +323,33 @@ TEST_F(EditorWindowTest, TheBarGivesItsToolsTheRoomFromItsOwnStart)
     EXPECT_LE(last->mapTo(&window(), QPoint(last->width(), 0)).x(),
               bar.colorIndicator()->mapTo(&window(), QPoint()).x())
         << "and none runs into the indicators";
+}
+
+// The overflow menu is made for one popup and goes when it closes; choosing tools after
+// it (by the bar, the column's controls or keys) touches none of its items.
+TEST_F(EditorWindowTest, ToolsChosenAfterTheOverflowMenuClosedTouchNothingOfIt)
+{
+    open(filledImage(300, 200, Qt::white));
+    EditorToolbar& bar = window().toolbar();
+    window().resize(int(bar.windowWidth(bar.allToolsWidth())) - 200, window().height());
+    ASSERT_TRUE(waitUntil([&] { return !bar.hiddenTools().empty(); }));
+
+    QTest::mouseClick(bar.moreButton(), Qt::LeftButton);
+    QMenu* overflow = shownMenu();
+    ASSERT_TRUE(overflow);
+    QAction* utilities = item(*overflow, QStringLiteral("Utilità"));
+    ASSERT_TRUE(utilities && utilities->menu());
+    overflow->setActiveAction(utilities);
+    utilities->menu()->popup(overflow->mapToGlobal(overflow->actionGeometry(utilities).topRight()));
+    QTest::keyClick(utilities->menu(), Qt::Key_Escape);
+    QTest::keyClick(overflow, Qt::Key_Escape);
+    closeMenus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QTest::mouseClick(bar.toolButton(Tool::arrow), Qt::LeftButton);
+    QTest::mouseClick(bar.toolButton(Tool::select), Qt::LeftButton);
+    QTest::keyClick(&window().canvas(), Qt::Key_A);
+    EXPECT_EQ(bar.activeTool(), Tool::arrow);
 }
 
 } // namespace
