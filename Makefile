@@ -32,14 +32,14 @@ FUZZ_QUICK_TIMEOUT ?= 10
 FUZZ_JOBS ?= $(shell n=$$(nproc); echo $$((n < 4 ? n : 4)))
 FUZZ_TARGETS ?= document clipboard forwarded_arguments history_png image package svg_path
 
-.PHONY: deps configure build run install uninstall test test-desktop screenshots bench format test-sanitize fuzz-build fuzz fuzz-quick fuzz-seeds clean
+.PHONY: deps configure build run install uninstall test test-desktop screenshots bench format sanitize-configure test-sanitize walk fuzz-build fuzz fuzz-quick fuzz-seeds clean
 
 # The Debian packages a target needs (scripts/install-deps): those for building and running,
 # and for the tests, benchmarks, sanitizer and fuzz runs theirs as well, which also has the
 # build make the tests.
 DEPS_SETS := build
 TESTS_FLAG :=
-test test-desktop screenshots bench test-sanitize fuzz-build fuzz fuzz-quick fuzz-seeds: DEPS_SETS := build test
+test test-desktop screenshots bench sanitize-configure test-sanitize walk fuzz-build fuzz fuzz-quick fuzz-seeds: DEPS_SETS := build test
 test test-desktop screenshots bench: TESTS_FLAG := -DVORLIX_BUILD_TESTS=ON
 
 deps:
@@ -96,13 +96,27 @@ bench: build
 LINE_TABLES_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 SANITIZER_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" $(UNITY_FLAGS)
 
-# The core libraries and their tests under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
+# The core libraries and their tests, and the walks through the running program (the
+# whole program), under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize-configure: deps
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVORLIX_SANITIZE=ON -DVORLIX_BUILD_TESTS=ON $(SANITIZER_BUILD_FLAGS) $(CMAKE_FLAGS)
-	cmake --build $(SANITIZE_BUILD_DIR) --target core_tests -j $(JOBS)
+
+test-sanitize: sanitize-configure
+	cmake --build $(SANITIZE_BUILD_DIR) --target core_tests vorlix_walk -j $(JOBS)
 	cd $(SANITIZE_BUILD_DIR) && $(SANITIZE_ENV) $(TEST_ENV) \
-		ctest -L '^core$$' --output-on-failure -j $(JOBS)
+		ctest -L '^(core|walk)$$' --output-on-failure -j $(JOBS)
+
+# A long walk through the running program under the sanitizers, before a release: SEEDS
+# walks of WALK_SECONDS each, WALK_JOBS side by side, the desktops taking turns
+# (tests/app/walk/walk-many). Each failure is printed with the command that walks it again.
+SEEDS ?= 200
+WALK_SECONDS ?= 60
+WALK_JOBS ?= $(shell n=$$(nproc); echo $$((n > 2 ? n / 2 : 1)))
+walk: sanitize-configure
+	cmake --build $(SANITIZE_BUILD_DIR) --target vorlix_walk -j $(JOBS)
+	$(SANITIZE_ENV) tests/app/walk/walk-many $(SANITIZE_BUILD_DIR)/tests/app/walk/vorlix_walk \
+		$(SEEDS) $(WALK_JOBS) $(WALK_SECONDS)
 
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
