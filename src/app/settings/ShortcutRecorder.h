@@ -76,9 +76,10 @@ private:
     HotkeyCenter& m_hotkeys;
     std::function<void()> m_registerAgain;
     std::optional<KeyCombo> m_combo;
+    // Set before the children are made: adding them sends the field events it reads this in.
+    bool m_isRecording = false;
     QLabel* m_label;
     QToolButton* m_clearButton;
-    bool m_isRecording = false;
 };
 
 } // namespace vorlix
