@@ -373,8 +373,11 @@ void PropertyColumn::measureChanged()
 
 void PropertyColumn::rebuildSwatches()
 {
-    for (SwatchButton* swatch : m_swatches)
-        delete swatch;
+    // Deleted later: the palette may change from a swatch's own menu, inside its handler.
+    for (SwatchButton* swatch : m_swatches) {
+        swatch->hide();
+        swatch->deleteLater();
+    }
     m_swatches.clear();
 
     const Palette palette = storedPalette(m_settings);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <memory>
 
@@ -102,12 +103,15 @@ QMenu* SwatchButton::makeMenu()
 
 void SwatchButton::contextMenuEvent(QContextMenuEvent* event)
 {
-    std::unique_ptr<QMenu> menu(makeMenu());
+    // The menu is the swatch's child: it goes with the swatch should a change made while it
+    // is open take the swatch away.
+    const QPointer<QMenu> menu = makeMenu();
     if (!menu) {
         event->ignore();
         return;
     }
     menu->exec(event->globalPos());
+    delete menu.data();
 }
 
 void SwatchButton::editColor()
