@@ -4,6 +4,7 @@
 #include "core/shapes/TextLayout.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -65,6 +66,20 @@ void TextSessionEditor::applyStyle(const Style& style, double magnification, boo
         m_caretColor = palette().color(QPalette::WindowText);
     m_caretColor.setAlpha(255);
     viewport()->update();
+}
+
+bool TextSessionEditor::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
+
+// A paste or a drop types its plain text. The base class would first read the data's first
+// type without looking whether it lists any: clipboard data of another program that lists
+// none, or whose list could not be read in time, crashed it.
+void TextSessionEditor::insertFromMimeData(const QMimeData* source)
+{
+    if (!source)
+        return;
+    const QString text = source->text();
+    if (!text.isEmpty())
+        insertPlainText(text);
 }
 
 bool TextSessionEditor::event(QEvent* event)

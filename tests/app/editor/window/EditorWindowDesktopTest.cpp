@@ -4,7 +4,8 @@
 // pointer survive undo and a save as they should, undo while typing undoes the typing,
 // a picture cropped and cut out with the pointer and keys keeps exactly the pixels chosen,
 // choosing tools, selecting objects and starting sessions never move the window or the
-// picture, and Paste takes what another program holds.
+// picture, Paste takes what another program holds, and Ctrl+V while typing takes text
+// from any holder.
 
 #include "app/editor/canvas/CanvasState.h"
 #include "app/editor/canvas/CanvasView.h"
@@ -19,6 +20,7 @@
 #include "app/editor/window/ToolButton.h"
 #include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 #include "core/document/AnnotationClipboard.h"
@@ -32,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorSpace>
 #include <QFile>
 #include <QMenuBar>
@@ -705,5 +708,74 @@ TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
             EXPECT_EQ(model.panels.back().pixelSize, (Size{64, 48}));
         }
         holder.stop();
+    }
+}
+
+// Ctrl+V while typing takes the clipboard's text, whoever holds it and whatever it holds:
+// another program's text or picture, our own picture, a holder gone away, nothing.
+TEST_F(EditorOnDesktop, PastingWhileTypingTakesTextFromAnyHolder)
+{
+    const QString textFile = folder.filePath("testo");
+    {
+        QFile data(textFile);
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write("incollato");
+    }
+    const QString pictureFile = folder.filePath("figura.png");
+    ASSERT_TRUE(picture.save(pictureFile));
+    const std::string display = "DISPLAY=" + processDesktop().displayName().toStdString();
+    struct Case {
+        const char* what;
+        std::function<std::optional<ChildProcess>()> hold;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"another program's text",
+         [&] {
+             return std::optional(ChildProcess("xclip",
+                                               {"-quiet", "-selection", "clipboard", "-i", textFile.toStdString()},
+                                               {.environment = {display}}));
+         },
+         "Unoincollato"},
+        {"another program's picture",
+         [&] {
+             return std::optional(ChildProcess(
+                 "xclip", {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", pictureFile.toStdString()},
+                 {.environment = {display}}));
+         },
+         "Uno"},
+        {"our picture",
+         [&] {
+             Pasteboard::copyPNG(pngOf(picture), std::nullopt, std::nullopt, nullptr);
+             return std::optional<ChildProcess>();
+         },
+         "Uno"},
+        {"nothing",
+         [&] {
+             QGuiApplication::clipboard()->clear();
+             return std::optional<ChildProcess>();
+         },
+         "Uno"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+        TextSessionEditor* typing = startTyping(*window, 200, 200);
+        ASSERT_NE(typing, nullptr);
+        ASSERT_TRUE(type("Uno"));
+        ASSERT_TRUE(waitUntil([&] { return typing->text() == "Uno"; }));
+        std::optional<ChildProcess> holder = c.hold();
+        processEventsFor(200ms);
+        ASSERT_TRUE(sendKeys("ctrl+v"));
+        processEventsFor(300ms);
+        EXPECT_TRUE(waitUntil([&] { return typing->text() == c.typed; })) << typing->text().toStdString();
+        if (holder) {
+            holder->stop();
+            processEventsFor(100ms);
+            ASSERT_TRUE(sendKeys("ctrl+v"));
+            processEventsFor(300ms);
+            EXPECT_EQ(typing->text(), c.typed) << "a holder gone away gives nothing more";
+        }
+        ASSERT_TRUE(sendKeys("Escape"));
     }
 }
