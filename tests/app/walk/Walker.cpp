@@ -341,6 +341,11 @@ void Walker::useControl(const Control& control)
         }
         return;
     case ControlKind::text: {
+        if (chance(8)) {
+            say(QStringLiteral("clic centrale (incolla la selezione) in"));
+            clickAt(at, XInput::Button::middle);
+            return;
+        }
         say(QStringLiteral("clic e scrive in"));
         clickAt(at);
         const int what = below(100);
@@ -371,9 +376,12 @@ void Walker::useControl(const Control& control)
         } else if (what < 80) {
             say(QStringLiteral("doppio clic su"));
             clickAt(at, XInput::Button::left, 2);
-        } else if (what < 88) {
+        } else if (what < 86) {
             say(QStringLiteral("clic destro su"));
             clickAt(at, XInput::Button::right);
+        } else if (what < 88) {
+            say(QStringLiteral("clic centrale su"));
+            clickAt(at, XInput::Button::middle);
         } else {
             say(QStringLiteral("rotella %1 su").arg(modifiers));
             wheelAt(at, chance(50), 1 + below(3), held);
