@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     int qtArgumentCount = 1;
     QApplication app(qtArgumentCount, argv);
     AppShell::setApplicationIdentity();
-    installQtTexts(app);
+    installItalian(app);
 
     const std::unique_ptr<ScreenSource> screens = makePlatformScreenSource();
     AppShell shell(Settings::shared(), *screens, HotkeyCenter::shared());
