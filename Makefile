@@ -32,7 +32,7 @@ FUZZ_QUICK_TIMEOUT ?= 10
 FUZZ_JOBS ?= $(shell n=$$(nproc); echo $$((n < 4 ? n : 4)))
 FUZZ_TARGETS ?= document clipboard forwarded_arguments history_png image package svg_path
 
-.PHONY: deps configure build run install uninstall test test-desktop screenshots bench format sanitize-configure test-sanitize walk fuzz-build fuzz fuzz-quick fuzz-seeds clean
+.PHONY: deps configure build run install-configure install uninstall test test-desktop screenshots bench format sanitize-configure test-sanitize walk fuzz-build fuzz fuzz-quick fuzz-seeds clean
 
 # The Debian packages a target needs (scripts/install-deps): those for building and running,
 # and for the tests, benchmarks, sanitizer and fuzz runs theirs as well, which also has the
@@ -60,10 +60,20 @@ run: build
 # Installs the program (stripped), its desktop entry, icon and project file type under
 # PREFIX (the user's ~/.local unless given) and tells the desktop: `xdg-open
 # vorlix://capture/area` then reaches the running program. `make uninstall` with the same
-# PREFIX takes all of it away again.
+# PREFIX takes all of it away again. The program and its helpers are built alone, in a
+# build folder of their own: without the tests and benchmarks, which the build folder
+# makes wherever their libraries are installed, and without debugging information, which
+# the installation strips anyway.
 PREFIX ?= $(HOME)/.local
-install: build
-	./scripts/install-program "$(BUILD_DIR)" "$(PREFIX)"
+INSTALL_BUILD_DIR ?= build-install
+
+install-configure: deps
+	cmake -S . -B $(INSTALL_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DVORLIX_BUILD_TESTS=OFF $(UNITY_FLAGS) $(CMAKE_FLAGS)
+
+install: install-configure
+	cmake --build $(INSTALL_BUILD_DIR) -j $(JOBS)
+	./scripts/install-program "$(INSTALL_BUILD_DIR)" "$(PREFIX)"
 
 uninstall:
 	./scripts/uninstall-program "$(PREFIX)"
@@ -137,4 +147,4 @@ fuzz-seeds: fuzz-build
 	ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_seeds fuzz/corpus
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(INSTALL_BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR)

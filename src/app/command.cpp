@@ -88,14 +88,17 @@ std::string ownFolder()
     return command.substr(0, command.rfind('/'));
 }
 
-// A file installed beside this command (`relative` to its folder), else the one of the build.
+// A file installed beside this command (`relative` to its folder), else the one of the
+// build; by its plain path, without the ".." that leads there from this command's folder.
 std::string installedOr(const std::string& relative, int mode, const char* built)
 {
     const std::string folder = ownFolder();
     if (!folder.empty()) {
         const std::string installed = folder + "/" + relative;
-        if (access(installed.c_str(), mode) == 0)
-            return installed;
+        if (access(installed.c_str(), mode) == 0) {
+            char plain[PATH_MAX];
+            return realpath(installed.c_str(), plain) ? std::string(plain) : installed;
+        }
     }
     return built;
 }

@@ -9,6 +9,7 @@
 #include "app/support/HeapTrimmer.h"
 #include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
+#include "platform/GraphicalSession.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
 
@@ -18,6 +19,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 using namespace vorlix;
 
@@ -46,10 +49,18 @@ int main(int argc, char** argv)
     case SingleInstance::Role::running:
         break;
     }
+    // Qt's xcb platform aborts when it finds no X server (a console, an SSH session): this
+    // start, which would have been the program, says why instead. Handing over to a
+    // running program, above, needs no display.
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
+        if (const std::optional<std::string> missing = missingGraphicalSession()) {
+            std::fprintf(stderr, "vorlix: %s\n", missing->c_str());
+            return 1;
+        }
     int qtArgumentCount = 1;
     QApplication app(qtArgumentCount, argv);
     AppShell::setApplicationIdentity();
-    installQtTexts(app);
+    installItalian(app);
 
     const std::unique_ptr<ScreenSource> screens = makePlatformScreenSource();
     AppShell shell(Settings::shared(), *screens, HotkeyCenter::shared());

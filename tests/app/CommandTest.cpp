@@ -1,7 +1,8 @@
 // The `vorlix` command as a person or a script runs it, without a desktop: --help, --version
 // and unknown options are answered without starting the program or reaching a running one;
 // files it cannot open are told on its error output with a failing status, and the rest is
-// handed to the running program. A socket of the test's own stands in for that program.
+// handed to the running program; with no running program to take them, it says that there
+// is no graphical session. A socket of the test's own stands in for that program.
 
 #include "app/shell/startup/ForwardedArguments.h"
 #include "app/shell/startup/InstanceSocket.h"
@@ -18,6 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 using namespace vorlix;
@@ -37,13 +40,16 @@ protected:
     QTemporaryDir runtime;
     QTemporaryDir files;
 
-    Outcome run(const QStringList& arguments) const
+    // With no display; `adjust` changes the environment further.
+    Outcome run(const QStringList& arguments, const std::function<void(QProcessEnvironment&)>& adjust = {}) const
     {
         QProcess command;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
         environment.insert(u"HOME"_s, runtime.path());
         environment.remove(u"DISPLAY"_s);
+        if (adjust)
+            adjust(environment);
         command.setProcessEnvironment(environment);
         command.setWorkingDirectory(files.path());
         command.start(QStringLiteral(VORLIX_EXECUTABLE), arguments);
@@ -173,4 +179,43 @@ TEST_F(Command, TellsTheFilesItCannotOpenAndHandsTheRestToTheRunningProgram)
     const Outcome alone = run({u"manca.png"_s});
     EXPECT_EQ(alone.exitCode, 1);
     EXPECT_TRUE(running.handedOver().empty());
+}
+
+TEST_F(Command, WithoutAGraphicalSessionSaysSoAndEndsWithStatusOneUnlessTheRunningProgramTakesWhatItWasGiven)
+{
+    QFile picture(files.filePath(u"foto.png"_s));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    struct Case {
+        QString display; // empty: none, as in a console or an SSH session
+        bool running;
+        QStringList arguments;
+        int exitCode;
+        QString error; // the start of the error output; empty: none at all
+    };
+    const Case cases[] = {
+        {{}, false, {}, 1, u"vorlix: nessuna sessione grafica (DISPLAY non è impostato)"_s},
+        {u":4077"_s, false, {u"foto.png"_s}, 1, u"vorlix: impossibile raggiungere la sessione grafica «:4077»"_s},
+        {{}, true, {u"foto.png"_s}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.toStdString() + (c.running ? " running" : ""));
+        std::optional<RunningProgram> running;
+        if (c.running)
+            running.emplace(runtime.path());
+        // The program's own choice of platform, as a person's session leaves it.
+        const Outcome outcome = run(c.arguments, [&](QProcessEnvironment& environment) {
+            environment.remove(u"QT_QPA_PLATFORM"_s);
+            if (!c.display.isEmpty())
+                environment.insert(u"DISPLAY"_s, c.display);
+        });
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_TRUE(c.error.isEmpty() ? outcome.errors.isEmpty() : outcome.errors.startsWith(c.error))
+            << outcome.errors.toStdString();
+        if (running) {
+            EXPECT_EQ(running->handedOver(), std::vector<QStringList>{QStringList{files.filePath(u"foto.png"_s)}});
+        }
+        // Only the stand-in's socket, if any: the program that could not start left nothing.
+        EXPECT_EQ(runtimeEntries().size(), c.running ? 1 : 0) << runtimeEntries().join(u' ').toStdString();
+    }
 }

@@ -5,7 +5,11 @@
 # command by its absolute path (quoted where the path needs it) and takes the URL scheme and
 # projects but no pictures; the picture defaults unchanged, Vorlix the default for its own
 # types; the icon, the project file type, and the program with its helpers, stripped.
-# Then uninstalls it as `make uninstall` does and checks that the home is as it was.
+# Its last words say where to start it, from the applications menu only where the desktop
+# reads the prefix's share folder, and otherwise how to make it do so; the installed
+# command's help names the guide by its plain path. Then uninstalls it as `make uninstall`
+# does and checks that the home is as it was. Besides, `make install`'s own build folder,
+# configured as it configures it, builds the program and its helpers and no tests.
 # Arguments: the source folder, the build folder and the project extension.
 set -euo pipefail
 source=$1
@@ -34,7 +38,9 @@ before=$(snapshot)
 [[ "$(default_for image/png)" == viewer.desktop ]] || fail "the fixture's viewer is not the default for pictures"
 
 prefix=$home/.local
-in_home "$source/scripts/install-program" "$build" "$prefix" >/dev/null
+said=$(in_home "$source/scripts/install-program" "$build" "$prefix")
+[[ "$(tail -n 1 <<<"$said")" == *"start it with $prefix/bin/vorlix or from the applications menu." ]] ||
+    fail "the install's last words: $said"
 
 entry=$prefix/share/applications/org.vorlix.Vorlix.desktop
 hints=$(desktop-file-validate "$entry")
@@ -68,6 +74,9 @@ grep -qx "50:application/x-vorlix-project:\*\.$extension" "$prefix/share/mime/gl
 test -s "$prefix/share/doc/vorlix/README.md"
 
 test -x "$prefix/bin/vorlix"
+guide=$(in_home "$prefix/bin/vorlix" --help | sed -n 's/^Per saperne di più: //p')
+[[ "$guide" == "$(realpath "$prefix/share/doc/vorlix/README.md")" && "$guide" != *..* ]] ||
+    fail "vorlix --help names the guide as $guide"
 test -x "$prefix/lib/vorlix/vorlix"
 test -x "$prefix/lib/vorlix/vorlix-update-download"
 test -x "$prefix/lib/vorlix/vorlix-heif-decode"
@@ -77,8 +86,28 @@ for binary in "$prefix/bin/vorlix" "$prefix"/lib/vorlix/*; do
     ! readelf -S -W "$binary" | grep -qE '\.(debug_info|symtab) ' || fail "$binary keeps its debugging information"
 done
 
+# A prefix whose share folder the desktop reads only once XDG_DATA_DIRS names it.
+elsewhere=$scratch/opt
+said=$(in_home "$source/scripts/install-program" "$build" "$elsewhere")
+[[ "$said" != *"applications menu."* && "$said" == *"does not read $elsewhere/share"* &&
+    "$said" == *"XDG_DATA_DIRS=$elsewhere/share:\${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"* ]] ||
+    fail "an install the desktop cannot see says: $said"
+said=$(in_home env XDG_DATA_DIRS="$system:$elsewhere/share/" "$source/scripts/install-program" "$build" "$elsewhere")
+[[ "$(tail -n 1 <<<"$said")" == *"or from the applications menu." ]] ||
+    fail "an install among XDG_DATA_DIRS says: $said"
+in_home "$source/scripts/uninstall-program" "$elsewhere" >/dev/null
+
 in_home "$source/scripts/uninstall-program" "$prefix" >/dev/null
 [[ "$(snapshot)" == "$before" ]] || fail "the uninstall left the home changed:
 $(diff <(echo "$before") <(snapshot))"
 [[ -z "$(default_for x-scheme-handler/vorlix)" ]] || fail "vorlix:// still has a default"
+# `make install` builds in a folder of its own, configured without the tests.
+install_build=$scratch/install-build
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$source" --no-print-directory install-configure \
+    INSTALL_BUILD_DIR="$install_build" CMAKE_FLAGS= >/dev/null
+targets=$(ninja -C "$install_build" -t targets all | sed 's/:.*//')
+grep -qx vorlix_program <<<"$targets" || fail "make install's build folder does not build the program"
+tests=$(grep -cE '^vorlix_[a-z0-9_]+_(tests|bench)$' <<<"$targets" || true)
+[[ "$tests" == 0 ]] || fail "make install's build folder builds $tests test and benchmark programs"
+
 echo "installed, registered and uninstalled"

@@ -134,7 +134,7 @@ QWidget* ShotsSettingsViewController::loadView()
                  .control = bind.bindSwitch(setting::timestampOnShots,
                                             {.then = [this] { bindings().store(setting::timestampFormat); }})},
                 {.label = u"Formato della data e ora"_s,
-                 .detail = u"Segue le convenzioni della nazione impostata nel computer, tranne l'ultimo"_s,
+                 .detail = u"Come si scrive in italiano, tranne l'ultimo"_s,
                  .control = bind.bindChoice(setting::timestampFormat, timestampExamples(),
                                             {.enabledWhen = &setting::timestampOnShots,
                                              .then = [this] { bindings().store(setting::timestampOnShots); }})},

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 
 namespace vorlix::Icons {
 
@@ -14,8 +16,8 @@ namespace {
 
 const QString resourcePath = QStringLiteral(":/MenuBarIconTemplate");
 
-// Four corner marks and a pen stroke, in black on an 18 × 18 grid.
-void drawFallbackMenuBarIcon(QPainter& painter, const QRectF& rect)
+// Four corner marks and a pen stroke in `ink`, on an 18 × 18 grid scaled to `rect`.
+void drawMarks(QPainter& painter, const QRectF& rect, const QColor& ink)
 {
     static const QPainterPath corners = SvgPath::parse(u"M2 6.5V2h4.5M11.5 2H16v4.5M16 11.5V16h-4.5M6.5 16H2v-4.5");
     static const QPainterPath pen = SvgPath::parse(
@@ -24,9 +26,29 @@ void drawFallbackMenuBarIcon(QPainter& painter, const QRectF& rect)
     painter.translate(rect.topLeft());
     const qreal scale = rect.width() / menuBarIconSize;
     painter.scale(scale, scale);
-    painter.strokePath(corners, QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.fillPath(pen, Qt::black);
+    painter.strokePath(corners, QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(pen, ink);
     painter.restore();
+}
+
+void drawFallbackMenuBarIcon(QPainter& painter, const QRectF& rect) { drawMarks(painter, rect, Qt::black); }
+
+// The application icon into the square `rect`: the svg's 24-unit view box, a tile over all
+// of it with corners 5.5 units round, blue from #3d8bfd at the top to #1f5fc4 at the
+// bottom, and the marks in white on the 18-unit grid 3 units in.
+void drawApplicationIcon(QPainter& painter, const QRectF& rect)
+{
+    const qreal unit = rect.width() / 24;
+    QLinearGradient ground(rect.topLeft(), rect.bottomLeft());
+    ground.setColorAt(0, QColor(0x3d, 0x8b, 0xfd));
+    ground.setColorAt(1, QColor(0x1f, 0x5f, 0xc4));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ground);
+    painter.drawRoundedRect(rect, 5.5 * unit, 5.5 * unit);
+    painter.restore();
+    drawMarks(painter, rect.adjusted(3 * unit, 3 * unit, -3 * unit, -3 * unit), Qt::white);
 }
 
 DrawnIconEngine::Drawing templateDrawing()
@@ -57,20 +79,30 @@ QImage tinted(const DrawnIconEngine::Drawing& draw, const QRectF& rect, qreal ra
 
 QIcon menuBarIcon() { return DrawnIconEngine::maskIcon(QSize(menuBarIconSize, menuBarIconSize), templateDrawing()); }
 
-QIcon menuBarIcon(const QColor& ink, bool outlined)
+QIcon menuBarIcon(const QColor& ink)
 {
     const DrawnIconEngine::Drawing draw = templateDrawing();
     return QIcon(new DrawnIconEngine(
-        QSize(menuBarIconSize, menuBarIconSize), [draw, ink, outlined](QPainter& painter, const QRectF& rect) {
+        QSize(menuBarIconSize, menuBarIconSize), [draw, ink](QPainter& painter, const QRectF& rect) {
             const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-            if (outlined) {
-                QColor ring = ink.lightness() < 128 ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 150);
-                const QImage shape = tinted(draw, rect, ratio, ring);
-                for (const QPointF step : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
-                    painter.drawImage(rect.topLeft() + step, shape);
-            }
             painter.drawImage(rect.topLeft(), tinted(draw, rect, ratio, ink));
         }));
+}
+
+QIcon applicationIcon()
+{
+    // Pixmaps rather than a drawing: the window system takes an icon's available sizes as
+    // the sizes to hand the desktop.
+    QIcon icon;
+    for (const int side : applicationIconSizes) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawApplicationIcon(painter, QRectF(0, 0, side, side));
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    }
+    return icon;
 }
 
 QString menuBarIconDescription() { return AppConfig::name(); }

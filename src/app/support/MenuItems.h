@@ -9,12 +9,19 @@
 #include <QKeySequence>
 #include <QString>
 
+class QAction;
+
 namespace vorlix {
 
 inline constexpr int menuPictureSide = 16;
 
 // The picture of a menu item.
 QIcon menuIcon(Picture picture);
+
+// Makes `item` a checkable item, checked or not. Styles draw a tick only beside items
+// without a picture and show a checked item's picture as it is, at most in a faint
+// frame: while the item is checked, a picture it has gives way to a tick (Picture::checkmark).
+void setMenuItemChecked(QAction& item, bool checked);
 
 // A key as the menus and tool tips show it: "Ctrl+Alt+Super+Maiusc+key"; empty for none.
 QString menuKeyText(const QKeySequence& key);

@@ -324,6 +324,8 @@ constexpr std::array rows = std::to_array<PictureRow>({
              stroke("M19.5 12.5V17.5M19.5 15C19.5 16.38 18.38 17.5 17 17.5C15.62 17.5 14.5 16.38 14.5 15C14.5 13.62 "
                     "15.62 12.5 17 12.5C18.38 12.5 19.5 13.62 19.5 15Z")}},
     {.picture = minusRectangle, .themeName = "window-minimize", .ink = {stroke("M3 5H21V19H3Z"), stroke("M8 12H16")}},
+    // Filled, about twice a stroke's width, so that it reads at a menu's 16 pixels.
+    {.picture = checkmark, .ink = {fill("M3.6 12.9L5.4 11.1L9.5 15.2L18.6 6.1L20.4 7.9L9.5 18.8Z")}},
 });
 
 constexpr bool isDrawn(const PictureRow& row) { return row.ink[0].kind != Ink::Kind::none; }

@@ -132,6 +132,7 @@ enum class Picture : std::uint8_t {
     arrowUpLeftAndArrowDownRight,
     textformat,
     minusRectangle,
+    checkmark, // the tick of a checked menu item that has a picture
 };
 
 // The drawing, made from its path data once per process on first use and shared read-only

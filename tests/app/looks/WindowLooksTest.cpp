@@ -21,10 +21,13 @@
 #include "app/shell/panels/CaptureSizePanel.h"
 #include "app/shell/panels/QuickPreview.h"
 #include "app/shell/pins/PinWindowController.h"
+#include "app/shell/startup/AppShell.h"
 #include "app/support/Alerts.h"
 #include "app/support/CaptureSettings.h"
 #include "app/support/CopyNotice.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/Icons.h"
+#include "app/support/MenuItems.h"
 #include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
 #include "app/support/TextResultPanel.h"
@@ -41,15 +44,24 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -130,8 +142,10 @@ protected:
         // The interface font of a common desktop; DejaVu is one of the widest, so what fits
         // here fits with most.
         QApplication::setFont(QFont(u"DejaVu Sans"_s, 10));
-        // Qt's own texts in Italian, as the program shows them.
-        ASSERT_TRUE(installQtTexts(*QCoreApplication::instance())) << "Qt's Italian translations are missing";
+        // The program's name and icon, Qt's own texts, dates and numbers in Italian, as the
+        // program shows them.
+        AppShell::setApplicationIdentity();
+        ASSERT_TRUE(installItalian(*qApp)) << "Qt's Italian translations are missing";
     }
 
     void TearDown() override
@@ -244,6 +258,27 @@ TEST_F(WindowLooks, TheSettingsPagesAndTheirAlignedRows)
         const QStringList misaligned = alignmentFaults(controller.window());
         EXPECT_TRUE(misaligned.isEmpty()) << lines(misaligned);
     }
+
+    // The stamps' formats on "Scatti", each shown by the present date and time, as an
+    // Italian reader writes them.
+    controller.selectTab(1);
+    QStringList examples;
+    for (const QComboBox* choice : controller.window().findChildren<QComboBox*>())
+        if (choice->count() == 5 && choice->itemText(4).contains(QRegularExpression(u"^\\d{4}-\\d\\d-"_s)))
+            for (int i = 0; i < choice->count(); ++i)
+                examples << choice->itemText(i);
+    const QString month = QLocale(QLocale::Italian).monthName(QDate::currentDate().month());
+    const QString patterns[] = {
+        u"\\d\\d/\\d\\d/\\d{4}, \\d\\d:\\d\\d"_s,
+        u"\\d\\d/\\d\\d/\\d{4}, \\d\\d:\\d\\d:\\d\\d"_s,
+        u"\\d{1,2} "_s + month + u" \\d{4}, \\d\\d:\\d\\d"_s,
+        u"\\d\\d/\\d\\d/\\d{4}"_s,
+        u"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"_s,
+    };
+    ASSERT_EQ(examples.size(), std::size(patterns)) << lines(examples);
+    for (std::size_t i = 0; i < std::size(patterns); ++i)
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(patterns[i])).match(examples[i]).hasMatch())
+            << examples[i].toStdString();
 }
 
 TEST_F(WindowLooks, TheQuickPreviewOfALargeAndASmallShot)
@@ -314,12 +349,22 @@ TEST_F(WindowLooks, TheTrayMenuAndItsSubmenus)
     };
     menuHost.lastArea = true;
     menuHost.pinnedImages = true;
-    ASSERT_FALSE(LaunchAtLogin::toggle()); // the login item ticked
-    tray.rebuild(now);
+    // The login item ticked while the menu shows, which rebuilds it as it opens.
     ASSERT_FALSE(LaunchAtLogin::toggle());
+    const auto loginOff = qScopeGuard([] { LaunchAtLogin::toggle(); });
+    tray.rebuild(now);
     QMenu& menu = tray.menu();
     menu.popup(QPoint(20, 20));
     look(menu, u"tray-menu"_s);
+    // The ticked login item: in its checked state, which styles draw it in, its picture is
+    // a check mark.
+    QAction* login = nullptr;
+    for (QAction* action : menu.actions())
+        if (action->text().startsWith(u"Avvia al login"_s))
+            login = action;
+    ASSERT_TRUE(login && login->isChecked());
+    EXPECT_EQ(login->icon().pixmap(QSize(16, 16), 1.0, QIcon::Normal, QIcon::On).toImage(),
+              menuIcon(Picture::checkmark).pixmap(QSize(16, 16), 1.0).toImage());
     for (QMenu* submenu : menu.findChildren<QMenu*>()) {
         if (submenu->title() != u"Altro"_s && submenu->title() != u"Cattura area di misura fissa"_s)
             continue;
@@ -365,10 +410,41 @@ TEST_F(WindowLooks, AlertsAndQuestions)
 
 TEST_F(WindowLooks, TheExportDialogs)
 {
+    // A picture in the folder the dialogs show, of a known size and date.
+    QTemporaryDir folder;
+    const QString name = u"Riunione di giovedì, la sala verde e il secondo piano.png"_s;
+    QFile picture(folder.filePath(name));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(142'500, 'x'));
+    ASSERT_TRUE(
+        picture.setFileTime(QDateTime(QDate(2026, 12, 12), QTime(21, 44, 40)), QFileDevice::FileModificationTime));
+    picture.close();
+
     const std::unique_ptr<ProjectDocument> document = annotatedDocument(settings);
     ImageExportPanel image(*document, settings);
+    image.setDirectory(folder.path());
+    image.show();
+    auto* list = image.findChild<QTreeView*>(u"treeView"_s);
+    ASSERT_TRUE(list);
+    const auto row = [list] { return list->model()->index(0, 0, list->rootIndex()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row().siblingAtColumn(1).data().toString().isEmpty(); }));
     look(image, u"export-image"_s);
+    // Its size and date as an Italian reader writes them, its name whole in its tool tip,
+    // and the columns as wide as their titles and what they show.
+    EXPECT_EQ(row().siblingAtColumn(1).data().toString(), u"139,16 KiB"_s);
+    const QString date = row().siblingAtColumn(3).data().toString();
+    EXPECT_TRUE(QRegularExpression(u"^12/12/26,? 21:44$"_s).match(date).hasMatch()) << date.toStdString();
+    EXPECT_EQ(row().data(Qt::ToolTipRole).toString(), name);
+    const QHeaderView* header = list->header();
+    const QAbstractItemView* view = list;
+    for (int column = 1; column < header->count(); ++column) {
+        SCOPED_TRACE(header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(header->sectionSize(column),
+                  std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column)));
+    }
+
     GuideExportDialog guide(*document);
+    guide.setDirectory(folder.path());
     look(guide, u"export-guide"_s);
     // The file dialogs' own labels and buttons speak Italian too.
     for (const QFileDialog* dialog : std::initializer_list<const QFileDialog*>{&image, &guide}) {
@@ -380,6 +456,49 @@ TEST_F(WindowLooks, TheExportDialogs)
         for (const QString& english : {u"Look in:"_s, u"File name:"_s, u"Files of type:"_s, u"&Cancel"_s, u"Cancel"_s})
             EXPECT_FALSE(texts.contains(english)) << english.toStdString();
     }
+}
+
+TEST_F(WindowLooks, TheAboutBoxWithTheProgramsIcon)
+{
+    // About waits for its answer: looked at while it does.
+    bool shown = false;
+    QTimer::singleShot(0, qApp, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* about = qobject_cast<QMessageBox*>(window); about && about->isVisible()) {
+                shown = true;
+                look(*about, u"about"_s);
+                EXPECT_FALSE(about->iconPixmap().isNull()) << "About shows no picture";
+                about->close();
+            }
+    });
+    MainMenu::showAbout();
+    EXPECT_TRUE(shown);
+}
+
+// The tray icon as a dark and a light panel show it: the application icon where the tray
+// tells no colour, at the sizes trays give their icons, then the template in the text
+// colour a tray of each tells.
+TEST_F(WindowLooks, TheTrayIconOnADarkAndALightPanel)
+{
+    QPixmap panels(QSize(220, 64) * qApp->devicePixelRatio());
+    panels.setDevicePixelRatio(qApp->devicePixelRatio());
+    QPainter painter(&panels);
+    const std::pair<QColor, QColor> grounds[] = {{QColor(24, 24, 24), QColor(235, 235, 235)},
+                                                 {QColor(238, 238, 238), QColor(40, 40, 40)}};
+    for (int row = 0; row < 2; ++row) {
+        const auto& [ground, text] = grounds[row];
+        painter.fillRect(QRect(0, 32 * row, 220, 32), ground);
+        int x = 8;
+        for (const int side : {16, 22, 24}) {
+            Icons::applicationIcon().paint(&painter, QRect(x, 32 * row + (32 - side) / 2, side, side));
+            x += side + 16;
+        }
+        Icons::menuBarIcon(text).paint(&painter, QRect(x + 24, 32 * row + 7, 18, 18));
+    }
+    painter.end();
+    QLabel shown;
+    shown.setPixmap(panels);
+    look(shown, u"tray-icon"_s);
 }
 
 } // namespace

@@ -228,11 +228,11 @@ TEST(Icons, FallbackMenuBarIconIsAnEighteenPointMask)
     }
 }
 
-// A tray that does not tell its colour gets the icon in the desktop's text colour,
-// ringed in the opposite lightness: it shows on a black panel and on a white one.
-TEST(Icons, TheRingedTrayIconShowsOnADarkAndOnALightPanel)
+// A tray that does not tell its colour gets the application icon, whose own ground stands
+// out from a black panel and from a white one over most of its place.
+TEST(Icons, TheTrayIconWithoutATrayColourShowsOnADarkAndOnALightPanel)
 {
-    const QIcon icon = Icons::menuBarIcon(Qt::black, true);
+    const QIcon icon = Icons::applicationIcon();
     for (const QColor panel : {QColor(Qt::black), QColor(Qt::white)}) {
         SCOPED_TRACE(panel.name().toStdString());
         QImage shown(36, 36, QImage::Format_RGB32);
@@ -244,14 +244,14 @@ TEST(Icons, TheRingedTrayIconShowsOnADarkAndOnALightPanel)
         int standOut = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                standOut += std::abs(qGray(shown.pixel(x, y)) - qGray(panel.rgb())) > 100;
-        EXPECT_GT(standOut, 40);
+                standOut += std::abs(qGray(shown.pixel(x, y)) - qGray(panel.rgb())) > 80;
+        EXPECT_GT(standOut, shown.width() * shown.height() * 2 / 3);
     }
-    // The colour a tray tells is taken as it is, without a ring.
+    // The colour a tray tells is taken as it is.
     QImage plain(18, 18, QImage::Format_ARGB32);
     plain.fill(Qt::transparent);
     QPainter painter(&plain);
-    Icons::menuBarIcon(QColor(20, 200, 240), false).paint(&painter, QRect(0, 0, 18, 18));
+    Icons::menuBarIcon(QColor(20, 200, 240)).paint(&painter, QRect(0, 0, 18, 18));
     painter.end();
     EXPECT_EQ(plain.pixelColor(4, 2).rgb(), QColor(20, 200, 240).rgb());
     EXPECT_EQ(plain.pixelColor(9, 2).alpha(), 0);

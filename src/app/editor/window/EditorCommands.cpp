@@ -191,10 +191,8 @@ void EditorCommands::refresh(QMenu& menu) const
         const auto [command, argument] = carried.value<CarriedEditorCommand>();
         const MenuItemState state = validate(command, argument);
         item->setEnabled(state.enabled);
-        if (state.checked) {
-            item->setCheckable(true);
-            item->setChecked(*state.checked);
-        }
+        if (state.checked)
+            setMenuItemChecked(*item, *state.checked);
         if (state.title)
             item->setText(titleWithKey(*state.title, commandKey(command)));
     }

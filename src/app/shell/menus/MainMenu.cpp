@@ -268,9 +268,8 @@ void Builder::viewMenu()
     command(m, EditorCommand::zoomToFit);
     m->addSeparator();
     QAction* labels = appCommand(m, AppCommand::Kind::toggleToolbarLabels);
-    labels->setCheckable(true);
     Settings& settings = m_settings;
-    const auto tick = [labels, &settings] { labels->setChecked(settings.get(setting::toolbarShowsLabels)); };
+    const auto tick = [labels, &settings] { setMenuItemChecked(*labels, settings.get(setting::toolbarShowsLabels)); };
     tick();
     QObject::connect(m, &QMenu::aboutToShow, labels, tick);
     command(m, EditorCommand::toggleRulers);

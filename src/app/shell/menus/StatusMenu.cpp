@@ -236,8 +236,7 @@ void StatusMenu::rebuild(const QDateTime& now)
     }
     m_menu.addSeparator();
     QAction* login = item(m_menu, K::toggleLaunchAtLogin);
-    login->setCheckable(true);
-    login->setChecked(LaunchAtLogin::isEnabled());
+    setMenuItemChecked(*login, LaunchAtLogin::isEnabled());
     item(m_menu, K::openSettings);
     QAction* about = addPlain(m_menu, u"Informazioni su "_s + AppConfig::name());
     about->setIcon(menuIcon(Picture::infoCircle));

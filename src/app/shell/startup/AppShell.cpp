@@ -11,6 +11,7 @@
 #include "app/support/AppConfig.h"
 #include "app/support/FileManager.h"
 #include "app/support/HistorySettings.h"
+#include "app/support/Icons.h"
 #include "app/support/Settings.h"
 #include "app/support/Termination.h"
 #include "platform/HotkeyCenter.h"
@@ -65,6 +66,8 @@ void AppShell::setApplicationIdentity()
     QCoreApplication::setOrganizationDomain(AppConfig::organizationDomain());
     QGuiApplication::setApplicationDisplayName(AppConfig::name());
     QGuiApplication::setDesktopFileName(QString::fromLatin1(AppConfig::applicationId));
+    // Every window without an icon of its own shows the application's.
+    QGuiApplication::setWindowIcon(Icons::applicationIcon());
 }
 
 void AppShell::start()

@@ -68,8 +68,9 @@ public:
              CaptureService::OverlayFactory overlays = {});
     ~AppShell() override;
 
-    // The application's name, version, organisation and desktop file name: the names its
-    // settings folder and its windows go by. Call once the application object exists.
+    // The application's name, version, organisation and desktop file name, the names its
+    // settings folder and its windows go by, and its icon, which every window carries.
+    // Call once the application object exists.
     static void setApplicationIdentity();
 
     void start();

@@ -62,7 +62,6 @@ StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& up
 {
     connect(&updates, &UpdateChecker::statusChanged, this, &StatusMenuController::refreshUpdateBadge);
     connect(m_trayColors, &TrayColors::changed, this, &StatusMenuController::refreshIcon);
-    qApp->installEventFilter(this);
     refreshUpdateBadge();
     m_statusItem->setContextMenu(&m_content.menu()); // rebuilt by the menu itself as it opens
     // The tray opens the menu for the right button only; the left one opens it too.
@@ -92,18 +91,11 @@ void StatusMenuController::refreshUpdateBadge()
 
 void StatusMenuController::refreshIcon()
 {
+    // A tray that tells its colour gets the template in it; any other panel may be dark or
+    // light, whatever the desktop's palette says, and gets the icon on its own ground.
     const std::optional<QColor> trayInk = m_trayColors->foreground();
-    const QIcon icon =
-        Icons::menuBarIcon(trayInk.value_or(QGuiApplication::palette().color(QPalette::WindowText)), !trayInk);
+    const QIcon icon = trayInk ? Icons::menuBarIcon(*trayInk) : Icons::applicationIcon();
     m_statusItem->setIcon(m_badgeShown ? QIcon(new BadgedIconEngine(icon)) : icon);
-}
-
-// A new desktop theme may come with a panel of another colour.
-bool StatusMenuController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        refreshIcon();
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace vorlix

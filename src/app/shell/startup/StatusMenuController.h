@@ -1,8 +1,8 @@
 #pragma once
 // The application's icon in the system tray and the menu that drops down from it. The
 // icon is the application's only permanent presence on screen: the tray icon with the
-// application's name as tool tip, a template drawn in the tray's text colour (or, when
-// the tray does not tell it, in the desktop's, thinly ringed to show on any panel). The
+// application's name as tool tip, a template drawn in the tray's text colour or, when
+// the tray does not tell it, the application icon, whose own ground shows on any panel. The
 // menu is built again each time it is about to open, so that what it shows is always
 // current. While an update is available the icon carries a red dot and the tool tip
 // says so.
@@ -41,9 +41,6 @@ public:
     // Shows the red dot and its tool tip while an update is available, hides them else.
     void refreshUpdateBadge();
     bool updateBadgeShown() const { return m_badgeShown; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshIcon();

@@ -5,6 +5,7 @@
 #include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/ImageExportPanel.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/FileDialogLists.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
@@ -28,6 +29,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct ExportOnDesktop : testing::Test {
+    // The file list the program's dialogs show, in the place of Qt's.
+    FileDialogLists lists;
     QTemporaryDir folder;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};

@@ -4,17 +4,22 @@
 // later starts handing over files: images good or broken, projects, and files that are
 // neither, which are refused and never run, and many that are missing, told in one alert;
 // a project opened tidying what a cut-off save left; pinning the editor's picture; editors
-// opened one after another, each centred in its frame with its whole picture in view.
+// opened one after another, each centred in its frame with its whole picture in view;
+// every window carrying the program's icon, and About showing it.
 // Each test has its own settings, folders and socket in a temporary folder.
 
 #include "app/shell/startup/VorlixInUse.h"
 
+#include "app/support/Icons.h"
 #include "core/formats/ProjectPackageReader.h"
 #include "support/FaultyFileSystem.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
+
+#include <set>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -67,6 +72,24 @@ QRect shownInColour(const QImage& screen, QColor colour)
                 found |= QRect(x, y, 1, 1);
         }
     return found;
+}
+
+// The sizes of the icon a window carries (_NET_WM_ICON), as xprop lists them.
+std::set<int> iconSides(const QString& window)
+{
+    const QString told = QString::fromLatin1(
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-len"), QStringLiteral("4000000"), QStringLiteral("-id"),
+                                          window, QStringLiteral("_NET_WM_ICON")})
+            .output);
+    std::set<int> sides;
+    QRegularExpressionMatchIterator icons =
+        QRegularExpression(QStringLiteral("Icon \\((\\d+) x (\\d+)\\)")).globalMatch(told);
+    while (icons.hasNext()) {
+        const QRegularExpressionMatch icon = icons.next();
+        if (icon.captured(1) == icon.captured(2))
+            sides.insert(icon.captured(1).toInt());
+    }
+    return sides;
 }
 
 } // namespace
@@ -429,5 +452,90 @@ TEST_F(VorlixInUse, EditorsOpenedOneAfterAnotherAreCentredInTheirFramesWithTheir
         const QRect whole = red | green | blue;
         EXPECT_NEAR(double(whole.width()) / whole.height(), double(size.width()) / size.height(), 0.05);
     }
+    EXPECT_TRUE(app.isRunning());
+}
+
+TEST_F(VorlixInUse, EveryWindowCarriesTheProgramsIconAndAboutShowsIt)
+{
+    ChildProcess app = startFirst();
+    const std::set<int> sides(Icons::applicationIconSizes.begin(), Icons::applicationIconSizes.end());
+    const QStringList before = visibleWindowsOf(app.pid());
+    const auto windowsAdded = [&] {
+        QStringList added = visibleWindowsOf(app.pid());
+        for (const QString& window : before)
+            added.removeAll(window);
+        return added;
+    };
+
+    // An editor, its picture pinned, the settings and an alert.
+    const QString image = files.filePath(QStringLiteral("piccola.png"));
+    ASSERT_TRUE(FixtureWindow::quadrants({64, 48}).save(image));
+    startLater({image});
+    ASSERT_TRUE(waitUntil(editorShown, 10s)) << log().data();
+    const QString editor = visibleWindows({QStringLiteral("--name"), editorTitlePattern}).value(0);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), editor});
+    ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+alt+p")));
+    ASSERT_TRUE(waitUntil([&] { return windowsAdded().size() == 2; }, 10s)) << log().data();
+    startLater({QStringLiteral("vorlix://settings")});
+    ASSERT_TRUE(waitUntil([&] { return windowsAdded().size() == 3; }, 10s)) << log().data();
+    const QString broken = files.filePath(QStringLiteral("rotta.png"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    const QStringList withoutAlert = windowsAdded();
+    startLater({broken});
+    ASSERT_TRUE(waitUntil([&] { return windowsAdded().size() == 4; }, 10s)) << log().data();
+    const QStringList shown = windowsAdded();
+    for (const QString& window : shown) {
+        SCOPED_TRACE(QString::fromLatin1(
+                         runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).output.trimmed())
+                         .toStdString());
+        EXPECT_EQ(iconSides(window), sides);
+    }
+    QString alert;
+    for (const QString& window : shown)
+        if (!withoutAlert.contains(window))
+            alert = window;
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), alert});
+    ASSERT_TRUE(sendKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return !visibleWindowsOf(app.pid()).contains(alert); }, 10s));
+
+    // "Informazioni su Vorlix", the third item from the tray menu's end (past "Esci" and the
+    // update item): its box carries the icon and shows it, the tile's blue.
+    const QStringList withoutAbout = visibleWindowsOf(app.pid());
+    const std::optional<QString> menu = openTrayMenu(app.pid());
+    ASSERT_TRUE(menu.has_value()) << log().data();
+    for (int up = 0; up < 3; ++up)
+        ASSERT_TRUE(sendKeysTo(*menu, QStringLiteral("Up")));
+    sendKeysTo(*menu, QStringLiteral("Return"));
+    QString about;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& window :
+                 visibleWindows({QStringLiteral("--pid"), QString::number(app.pid()), QStringLiteral("--name"),
+                                 QStringLiteral("^Informazioni su ")}))
+                if (!withoutAbout.contains(window))
+                    about = window;
+            return !about.isEmpty();
+        },
+        10s))
+        << log().data();
+    EXPECT_EQ(iconSides(about), sides);
+    const auto bluePixels = [&] {
+        const QRect place = windowGeometry(about).value_or(QRect());
+        const QImage seen = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                .toImage();
+        int blue = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x) {
+                const QColor c = seen.pixelColor(x, y);
+                blue += c.blue() > 150 && c.blue() - c.red() > 100;
+            }
+        return blue;
+    };
+    EXPECT_TRUE(waitUntil([&] { return bluePixels() > 1500; }, 5s)) << bluePixels() << " pixels of the icon's blue";
     EXPECT_TRUE(app.isRunning());
 }
