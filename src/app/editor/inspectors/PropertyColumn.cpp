@@ -373,8 +373,13 @@ void PropertyColumn::measureChanged()
 
 void PropertyColumn::rebuildSwatches()
 {
-    for (SwatchButton* swatch : m_swatches)
-        delete swatch;
+    // A swatch may be what changed the palette, from inside its own menu ("Ripristina
+    // colori predefiniti"): the old ones go once that event is over.
+    for (SwatchButton* swatch : m_swatches) {
+        m_swatchStack->layout()->removeWidget(swatch);
+        swatch->hide();
+        swatch->deleteLater();
+    }
     m_swatches.clear();
 
     const Palette palette = storedPalette(m_settings);

@@ -9,8 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <memory>
+#include <QPointer>
 
 namespace vorlix {
 
@@ -102,12 +101,16 @@ QMenu* SwatchButton::makeMenu()
 
 void SwatchButton::contextMenuEvent(QContextMenuEvent* event)
 {
-    std::unique_ptr<QMenu> menu(makeMenu());
+    // A choice may rebuild the palette's swatches, this one with them, before the menu's
+    // loop returns: the menu is the swatch's child and goes with it, so only the guard
+    // tells whether it is still there to delete. Nothing of the swatch is touched after.
+    const QPointer<QMenu> menu = makeMenu();
     if (!menu) {
         event->ignore();
         return;
     }
     menu->exec(event->globalPos());
+    delete menu.data();
 }
 
 void SwatchButton::editColor()
