@@ -76,9 +76,10 @@ private:
     HotkeyCenter& m_hotkeys;
     std::function<void()> m_registerAgain;
     std::optional<KeyCombo> m_combo;
+    // Before the children: making each one sends this field an event, which reads it.
+    bool m_isRecording = false;
     QLabel* m_label;
     QToolButton* m_clearButton;
-    bool m_isRecording = false;
 };
 
 } // namespace vorlix
