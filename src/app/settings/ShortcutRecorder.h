@@ -76,7 +76,7 @@ private:
     HotkeyCenter& m_hotkeys;
     std::function<void()> m_registerAgain;
     std::optional<KeyCombo> m_combo;
-    // Set before the children are made: adding them sends the field events it reads this in.
+    // Before the children: making each one sends this field an event, which reads it.
     bool m_isRecording = false;
     QLabel* m_label;
     QToolButton* m_clearButton;

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -62,7 +63,7 @@ void savePNG(const QByteArray& data, const QString& name, QWidget* window, std::
     dialog->setDirectory(startFolder());
     dialog->selectFile(withPNGExtension(name));
     QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, data, window, finished = std::move(finished)](int result) {
+                     [dialog, data, window = QPointer<QWidget>(window), finished = std::move(finished)](int result) {
                          const QStringList chosen = dialog->selectedFiles();
                          if (result == QDialog::Accepted && !chosen.isEmpty()) {
                              const QString path = chosen.first();

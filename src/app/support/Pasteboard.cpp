@@ -133,7 +133,8 @@ bool isImageType(const QMimeType& type)
 std::int64_t& changes()
 {
     static std::int64_t count = [] {
-        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] { ++changes(); });
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { ++changes(); });
         return std::int64_t(0);
     }();
     return count;

@@ -268,13 +268,17 @@ void ProjectDocument::showPrintDialog(QWidget* window)
     if (m_pageLayout)
         printer->setPageLayout(*m_pageLayout);
     auto* dialog = new QPrintDialog(printer.get());
-    QObject::connect(dialog, &QDialog::accepted, this, [this, printer, window = QPointer<QWidget>(window)] {
-        if (const std::optional<QString> error = print(*printer)) {
-            auto* box = new QMessageBox(QMessageBox::Warning, u"Stampa non riuscita"_s, *error);
-            box->addButton(u"OK"_s, QMessageBox::AcceptRole);
-            Alerts::present(box, window, {});
-        }
-    });
+    // The dialog works on the printer until it goes: its own connection keeps the printer.
+    QObject::connect(dialog, &QDialog::accepted, dialog,
+                     [document = QPointer<ProjectDocument>(this), printer, window = QPointer<QWidget>(window)] {
+                         if (!document)
+                             return;
+                         if (const std::optional<QString> error = document->print(*printer)) {
+                             auto* box = new QMessageBox(QMessageBox::Warning, u"Stampa non riuscita"_s, *error);
+                             box->addButton(u"OK"_s, QMessageBox::AcceptRole);
+                             Alerts::present(box, window, {});
+                         }
+                     });
     Alerts::openModal(dialog, window);
 }
 
@@ -284,7 +288,10 @@ void ProjectDocument::showPageLayoutDialog(QWidget* window)
     if (m_pageLayout)
         printer->setPageLayout(*m_pageLayout);
     auto* dialog = new QPageSetupDialog(printer.get());
-    QObject::connect(dialog, &QDialog::accepted, this, [this, printer] { m_pageLayout = printer->pageLayout(); });
+    QObject::connect(dialog, &QDialog::accepted, dialog, [document = QPointer<ProjectDocument>(this), printer] {
+        if (document)
+            document->m_pageLayout = printer->pageLayout();
+    });
     Alerts::openModal(dialog, window);
 }
 

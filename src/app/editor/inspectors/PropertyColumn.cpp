@@ -373,8 +373,10 @@ void PropertyColumn::measureChanged()
 
 void PropertyColumn::rebuildSwatches()
 {
-    // Deleted later: the palette may change from a swatch's own menu, inside its handler.
+    // A swatch may be what changed the palette, from inside its own menu ("Ripristina
+    // colori predefiniti"): the old ones go once that event is over.
     for (SwatchButton* swatch : m_swatches) {
+        m_swatchStack->layout()->removeWidget(swatch);
         swatch->hide();
         swatch->deleteLater();
     }

@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QPointer>
 
-#include <memory>
-
 namespace vorlix {
 
 namespace {
@@ -103,8 +101,9 @@ QMenu* SwatchButton::makeMenu()
 
 void SwatchButton::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The menu is the swatch's child: it goes with the swatch should a change made while it
-    // is open take the swatch away.
+    // A choice may rebuild the palette's swatches, this one with them, before the menu's
+    // loop returns: the menu is the swatch's child and goes with it, so only the guard
+    // tells whether it is still there to delete. Nothing of the swatch is touched after.
     const QPointer<QMenu> menu = makeMenu();
     if (!menu) {
         event->ignore();

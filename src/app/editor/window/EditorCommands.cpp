@@ -447,6 +447,8 @@ void EditorCommands::addFromClipboard(const CommandArgument&)
     addPasted(&m_window.document());
 }
 
+QMenu* EditorCommands::lastMenu() const { return m_lastMenu; }
+
 void EditorCommands::popUp(QMenu* menu, QWidget* anchor, QPoint at)
 {
     if (m_lastMenu)

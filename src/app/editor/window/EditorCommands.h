@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -146,7 +147,7 @@ public:
     // cannot be made.
     std::optional<std::pair<QByteArray, QString>> annotatedImageFile();
     // The last menu shown by showAddMenu or share (for tests); it lives until the next.
-    QMenu* lastMenu() const { return m_lastMenu; }
+    QMenu* lastMenu() const;
 
 private:
     void addFiles(const QStringList& paths);
@@ -154,7 +155,8 @@ private:
     void popUp(QMenu* menu, QWidget* anchor, QPoint at);
 
     EditorWindow& m_window;
-    QMenu* m_lastMenu = nullptr;
+    // A child of the window, deleted when the next one pops up.
+    QPointer<QMenu> m_lastMenu;
 };
 
 } // namespace vorlix

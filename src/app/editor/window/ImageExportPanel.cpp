@@ -187,10 +187,11 @@ void ImageExportPanel::exportInBackground(const DocumentModel& model, const Imag
     QPointer<QObject> guard(context);
     QThreadPool::globalInstance()->start([model, store, options, path, guard, done = std::move(done)] {
         const ImageExportOutcome outcome = exportNow(model, *store, options, path);
-        if (!guard)
-            return;
+        // The answer goes through the application object, which outlives every worker: the
+        // receiver may be deleted on the interface thread at any moment, so it is looked at
+        // only there, never from here.
         QMetaObject::invokeMethod(
-            guard.data(),
+            QCoreApplication::instance(),
             [guard, outcome, done] {
                 if (guard && done)
                     done(outcome);

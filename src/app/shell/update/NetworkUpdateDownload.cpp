@@ -70,12 +70,12 @@ int main(int argc, char** argv)
     Download download;
     download.maximumBytes = maximumBytes;
     QNetworkReply* reply = network.get(request);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maximumBytes)
             download.stop(*reply, Download::Stop::tooLarge);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] { download.take(*reply); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { download.take(*reply); });
     QObject::connect(reply, &QNetworkReply::finished, &app, &QCoreApplication::quit);
     // The transfer timeout counts from the last byte; this bounds the whole request.
     QTimer::singleShot(timeoutMs, reply, [&] { download.stop(*reply, Download::Stop::timedOut); });

@@ -33,11 +33,11 @@ public:
     {
         m_done = std::move(done);
         m_maximumBytes = maximumBytes;
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { take(); });
-        QObject::connect(&m_process, &QProcess::finished, [this](int code, QProcess::ExitStatus status) {
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { take(); });
+        QObject::connect(&m_process, &QProcess::finished, &m_process, [this](int code, QProcess::ExitStatus status) {
             finished(status == QProcess::NormalExit && code == 0);
         });
-        QObject::connect(&m_process, &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
+        QObject::connect(&m_process, &QProcess::errorOccurred, &m_process, [this](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
                 finished(false);
         });

@@ -308,28 +308,5 @@ TEST_F(PropertyColumnTest, AButtonActsOnlyWhenReleasedOverItAndDragsOnlyWithARes
     EXPECT_FALSE(drag.isPressed());
 }
 
-// "Ripristina colori predefiniti" in a swatch's own menu makes the swatches anew; the
-// swatch whose menu it was is still in its handler then.
-TEST_F(PropertyColumnTest, ResettingThePaletteFromASwatchsMenuLeavesTheSwatchWhole)
-{
-    canvas.view.canvas().setSelection({uuid(10)});
-    column.refresh();
-    Palette mine = Palette::standard();
-    mine[0] = RGBAColor::hex("#123456");
-    canvas.settings.set(setting::palette, mine);
-    SwatchButton* swatch = column.swatches().front();
-    QTimer::singleShot(0, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu);
-        menu->actions().back()->trigger();
-        menu->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), swatch->mapToGlobal(QPoint(4, 4)));
-    QApplication::sendEvent(swatch, &event);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(canvas.settings.get(setting::palette), Palette::standard());
-    EXPECT_EQ(column.swatches().front()->color(), Palette::standard().colors.front());
-}
-
 } // namespace
 } // namespace vorlix

@@ -96,6 +96,12 @@ protected:
         host.fits = [](const CaptureSize& size) { return size.fits(100, 50); };
         host.historyChanges = 0;
     }
+    // A capture a test leaves running ends here, while the service it resumes in still
+    // lives: the next test's event loop must not resume it.
+    ~CommandCenterTest() override
+    {
+        EXPECT_TRUE(waitUntil([this] { return !service.isCapturing(); }));
+    }
 
     void answer(std::optional<SelectionResult> result) { overlayResult = std::move(result); }
     static SelectionResult area() { return AreaChosen{Selection{screen, Rect(10, 5, 40, 20), {}}}; }
