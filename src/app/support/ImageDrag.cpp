@@ -6,10 +6,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDrag>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QUrl>
 #include <QWidget>
 
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,7 @@ namespace vorlix::ImageDrag {
 
 namespace {
 
-// Leaves room for ".png" and the suffix of the save file's temporary twin within the
+// Leaves room for ".png" and the suffix of the file's temporary twin within the
 // 255 bytes of a file name.
 constexpr qsizetype maximumBaseNameBytes = 200;
 
@@ -113,8 +114,16 @@ std::optional<QString> temporaryFile(const QByteArray& png, const QString& fileN
     removeOldFiles(folder);
 
     const QString path = QDir(folder).absoluteFilePath(safeBaseName(fileName) + u".png"_s);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+    // Written beside its name and renamed over it, so that a receiver never reads half a
+    // picture; but not flushed to the disk, which a busy disk makes the press wait for: the
+    // file lives for the drag alone.
+    QFile file(path + u".part"_s);
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(png) == png.size() && file.flush();
+    file.close();
+    if (!written ||
+        ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        file.remove();
         Beeper::beep();
         return std::nullopt;
     }
