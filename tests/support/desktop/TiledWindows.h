@@ -5,6 +5,7 @@
 // tile), and i3's own commands.
 
 #include "support/desktop/DesktopTools.h"
+#include "support/desktop/ProgramHome.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -14,18 +15,7 @@
 namespace vorlix::test {
 
 // Where the X server has the window on the screen, where the window manager put it.
-inline std::optional<QRect> serverPlace(const QWidget& window)
-{
-    const QString told = QString::fromLatin1(
-        runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())}).output);
-    const auto value = [&](const QString& label) {
-        const qsizetype at = told.indexOf(label);
-        return at < 0 ? -1 : told.mid(at + label.size()).section(u'\n', 0, 0).trimmed().toInt();
-    };
-    const QRect place(value(QStringLiteral("Absolute upper-left X:")), value(QStringLiteral("Absolute upper-left Y:")),
-                      value(QStringLiteral("Width:")), value(QStringLiteral("Height:")));
-    return place.width() > 0 && place.height() > 0 ? std::optional(place) : std::nullopt;
-}
+inline std::optional<QRect> serverPlace(const QWidget& window) { return clientPlace(QString::number(window.winId())); }
 
 // The size the X server has for the window, which the window manager gave it.
 inline std::optional<QSize> serverSize(const QWidget& window)
