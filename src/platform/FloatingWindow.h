@@ -1,8 +1,9 @@
 #pragma once
-// Window-manager hints for small floating windows that the toolkit does not offer: staying
-// on every virtual desktop, and keeping the client area's proportions while the user
-// resizes. Both are requests; a window manager that ignores them leaves the window as it
-// is. Sessions other than X11 (Wayland, the offscreen platform) ignore both calls.
+// Window-manager hints for floating windows that the toolkit does not offer: staying on
+// every virtual desktop, staying above other windows once the window exists, and keeping the
+// client area's proportions while the user resizes. All are requests; a window manager that
+// ignores them leaves the window as it is. Sessions other than X11 (Wayland, the offscreen
+// platform) ignore these calls.
 
 #include <QSize>
 
@@ -15,6 +16,12 @@ namespace vorlix {
 // it again before showing a window that was hidden, since a window manager drops the
 // hints of a withdrawn window.
 void showOnAllDesktops(QWindow& window);
+
+// Keeps `window` above other windows, with those that stay above them (X11:
+// _NET_WM_STATE_ABOVE). The toolkit's own flag makes it remake a window that exists already,
+// under another id; this asks the window manager alone. Works before the window is shown
+// and while it is shown.
+void keepAboveOthers(QWindow& window);
 
 // Asks that the client area keep the proportions `ratio` (width : height) when the user
 // resizes the window (X11: the aspect fields of WM_NORMAL_HINTS). The toolkit rewrites

@@ -34,6 +34,7 @@ SettingsPage::SettingsPage(const std::vector<QWidget*>& sections, QWidget* trail
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setWidget(m_content);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
@@ -41,7 +42,6 @@ SettingsPage::SettingsPage(const std::vector<QWidget*>& sections, QWidget* trail
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(m_scroll);
-    setFixedWidth(pageWidth);
     m_content->installEventFilter(this);
     fitContent();
 }
@@ -62,6 +62,8 @@ void SettingsPage::fitContent()
 void SettingsPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // Narrower than its content only in a window the window manager sizes itself.
+    m_scroll->setHorizontalScrollBarPolicy(width() < pageWidth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     fitContent();
 }
 
@@ -73,6 +75,6 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QSize SettingsPage::minimumSizeHint() const { return {pageWidth, 0}; }
+QSize SettingsPage::minimumSizeHint() const { return {0, 0}; }
 
 } // namespace vorlix

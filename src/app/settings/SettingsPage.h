@@ -1,7 +1,8 @@
 #pragma once
 // A settings page's view: its sections one under the other (and an optional view at the
-// right end under them) on a scrolling page exactly 580 points wide. The page asks for
-// the full height of its content, and scrolls when its window makes it shorter.
+// right end under them) on a scrolling page 580 points wide. The page asks for that width
+// and the full height of its content, and scrolls when its window makes it shorter (or, in
+// a window the window manager sizes, narrower; a wider one centres it).
 
 #include <QWidget>
 

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -114,10 +115,27 @@ int SettingsWindowController::selectedTab() const { return m_stack->currentIndex
 
 void SettingsWindowController::fitWindow(QSize pageSize)
 {
+    if (m_sizedByWindowManager)
+        return;
     m_stack->setFixedSize(pageSize);
     m_window->layout()->activate();
+    if (std::ranges::find(m_askedSizes, m_window->size()) == m_askedSizes.end())
+        m_askedSizes.push_back(m_window->size());
     // A page grown while the window is open may reach past the screen's edge.
     keepOnScreen();
+}
+
+// A size the window manager refuses, Qt still takes as the window's own: the page would be
+// laid out for it while the screen shows another. So the window asks for nothing more, not
+// even its fixed size, and its page fills what it is given.
+void SettingsWindowController::takeWindowManagersSize()
+{
+    m_sizedByWindowManager = true;
+    m_window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    m_window->setMinimumSize(1, 1);
+    m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_stack->setMinimumSize(0, 0);
+    m_stack->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 void SettingsWindowController::show()
@@ -125,6 +143,7 @@ void SettingsWindowController::show()
     m_host.showAsRegularApp();
     const bool placing = !m_window->isVisible();
     if (placing) {
+        m_askedSizes.clear();
         m_awaitingFrame = true;
         selectTab(selectedTab());
         placeAtTop();
@@ -185,8 +204,14 @@ int SettingsWindowController::titleHeight() const
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window->windowHandle() && event->type() == QEvent::Expose)
+    if (watched != m_window->windowHandle())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Expose)
         takeFrame();
+    // The native window's size is the window manager's answer.
+    if (event->type() == QEvent::Resize && !m_sizedByWindowManager && m_window->isVisible() &&
+        std::ranges::find(m_askedSizes, static_cast<QResizeEvent*>(event)->size()) == m_askedSizes.end())
+        takeWindowManagersSize();
     return QObject::eventFilter(watched, event);
 }
 
@@ -210,7 +235,7 @@ void SettingsWindowController::takeFrame()
 void SettingsWindowController::keepOnScreen()
 {
     const QScreen* shown = screen(true);
-    if (!shown || !m_window->isVisible())
+    if (!shown || !m_window->isVisible() || m_sizedByWindowManager)
         return;
     const QRect available = shown->availableGeometry();
     const QRect frame = m_window->geometry().marginsAdded(frameMargins());
@@ -247,7 +272,7 @@ QSize SettingsWindowController::pageSize(QSize size) const
 void SettingsWindowController::placeAtTop()
 {
     const QScreen* shown = screen(false);
-    if (!shown)
+    if (!shown || m_sizedByWindowManager)
         return;
     m_window->layout()->activate();
     const QMargins frame = frameMargins();

@@ -10,6 +10,9 @@
 // its frame always lies within the area, and a page taller than it scrolls. The frame is
 // known once the window manager has put the window in it: until then, the one it had last
 // time, or the style's guess, and the window fits itself again when the real one shows.
+// A window manager that gives the window a size no page asked for (a tiling one puts it in
+// a tile) has the last word: from then on the window takes every size it is given, asks
+// for none and moves nowhere, and the page fills it, scrolling when it is too short.
 // Pages read the stored settings again each time they are about to appear.
 //
 // Adding a page: a SettingsTabController subclass, made and added with `addPage` in the
@@ -101,6 +104,8 @@ private:
     // Once the window is framed, takes a frame that differs from the one the window was
     // fitted with: fits the page again, and places the window again when it was opening.
     void takeFrame();
+    // The window manager gave the window a size of its own choosing.
+    void takeWindowManagersSize();
     QScreen* screen(bool windowsFirst) const;
     int titleHeight() const;
 
@@ -116,6 +121,9 @@ private:
     // Opened from hidden, it still waits for the frame it is to hang by.
     bool m_awaitingFrame = false;
     bool m_watchingFrame = false;
+    // The sizes the window asked for while shown; the window manager answers them late.
+    std::vector<QSize> m_askedSizes;
+    bool m_sizedByWindowManager = false;
 };
 
 } // namespace vorlix

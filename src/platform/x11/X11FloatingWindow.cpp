@@ -24,6 +24,29 @@ constexpr std::uint32_t aspectFlag = 1u << 7;
 constexpr std::size_t minAspectField = 11;
 constexpr std::size_t maxAspectField = 13;
 
+// Adds `added` to the window's _NET_WM_STATE: asked of the window manager for a shown window,
+// written into the list it reads when the window is mapped otherwise (the toolkit adds its
+// own states to that list).
+void addState(xcb_connection_t* c, QWindow& window, xcb_atom_t added)
+{
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    if (window.isVisible()) {
+        if (const xcb_window_t root = rootOf(c, id); root != XCB_WINDOW_NONE)
+            sendToWindowManager(c, root, id, state, {netWmStateAdd, added, 0, sourceApplication, 0});
+        return;
+    }
+    const Reply<xcb_get_property_reply_t> current(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (current && current->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
+        const int count = xcb_get_property_value_length(current.get()) / 4;
+        if (std::find(atoms, atoms + count, added) != atoms + count)
+            return;
+    }
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &added);
+}
+
 } // namespace
 
 void showOnAllDesktops(QWindow& window)
@@ -33,18 +56,22 @@ void showOnAllDesktops(QWindow& window)
         return;
     const auto id = xcb_window_t(window.winId());
     const xcb_atom_t desktop = internAtom(c, "_NET_WM_DESKTOP");
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    const xcb_atom_t sticky = internAtom(c, "_NET_WM_STATE_STICKY");
     if (window.isVisible()) {
-        if (const xcb_window_t root = rootOf(c, id); root != XCB_WINDOW_NONE) {
+        if (const xcb_window_t root = rootOf(c, id); root != XCB_WINDOW_NONE)
             sendToWindowManager(c, root, id, desktop, {allDesktops, sourceApplication, 0, 0, 0});
-            sendToWindowManager(c, root, id, state, {netWmStateAdd, sticky, 0, sourceApplication, 0});
-        }
     } else {
-        // Read when the window is mapped; the toolkit adds its own states to this list.
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-        xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
     }
+    addState(c, window, internAtom(c, "_NET_WM_STATE_STICKY"));
+    xcb_flush(c);
+}
+
+void keepAboveOthers(QWindow& window)
+{
+    xcb_connection_t* c = qtX11Connection();
+    if (!c)
+        return;
+    addState(c, window, internAtom(c, "_NET_WM_STATE_ABOVE"));
     xcb_flush(c);
 }
 

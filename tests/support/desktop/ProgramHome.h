@@ -67,4 +67,19 @@ inline std::optional<QRect> windowGeometry(const QString& window)
                  values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
 }
 
+// A window's client area on the screen as the X server has it (xwininfo), which holds under
+// every window manager, where xdotool's answer above may be off by the frame.
+inline std::optional<QRect> clientPlace(const QString& window)
+{
+    const QString told =
+        QString::fromLatin1(runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).output);
+    const auto value = [&](const QString& label) {
+        const qsizetype at = told.indexOf(label);
+        return at < 0 ? -1 : told.mid(at + label.size()).section(u'\n', 0, 0).trimmed().toInt();
+    };
+    const QRect place(value(QStringLiteral("Absolute upper-left X:")), value(QStringLiteral("Absolute upper-left Y:")),
+                      value(QStringLiteral("Width:")), value(QStringLiteral("Height:")));
+    return place.width() > 0 && place.height() > 0 ? std::optional(place) : std::nullopt;
+}
+
 } // namespace vorlix::test

@@ -232,7 +232,11 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         watched->removeEventFilter(this);
-        if (windowFrameMargins() != m_sizedWithFrame)
+        // The native window's size is the window manager's answer; the widget may not have
+        // heard of it yet.
+        if (windowHandle()->size() != m_askedSize)
+            takeWindowManagersSize();
+        else if (windowFrameMargins() != m_sizedWithFrame)
             sizeWindowToFitCanvas();
     }
     return QMainWindow::eventFilter(watched, event);
@@ -243,12 +247,36 @@ void EditorWindow::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     fitToolbar();
     placeBadges();
+    if (m_sizedByWindowManager && m_canvas->magnification() == m_ownMagnification)
+        fitPictureToWindow();
+}
+
+// A size the window manager refuses, Qt still takes as the window's own: the window would
+// lay itself out for it while the screen shows another, the rest left black. So a window
+// the window manager sizes itself asks for nothing, not even a minimum, which Qt enforces
+// by resizing; it makes do with the width it has, its tools in "Altri".
+void EditorWindow::takeWindowManagersSize()
+{
+    m_sizedByWindowManager = true;
+    setMinimumSize(1, 1);
+    fitToolbar();
+    fitPictureToWindow();
+}
+
+void EditorWindow::fitPictureToWindow()
+{
+    const Rect bounds = canvasBounds(m_document->model());
+    const QSizeF canvas = bounds.isNull() ? QSizeF() : QSizeF(bounds.size.width, bounds.size.height);
+    setZoom(EditorWindowSizing::openingMagnification(QSizeF(m_canvas->contentsRect().size()), canvas));
+    m_ownMagnification = m_canvas->magnification();
 }
 
 void EditorWindow::fitToolbar()
 {
-    const double minimum = std::max(m_toolbar->minimumWidth(), EditorWindowSizing::minimumWidth);
-    setMinimumWidth(int(std::ceil(minimum)));
+    if (!m_sizedByWindowManager) {
+        const double minimum = std::max(m_toolbar->minimumWidth(), EditorWindowSizing::minimumWidth);
+        setMinimumWidth(int(std::ceil(minimum)));
+    }
     m_toolbar->fitTools(width());
 }
 
@@ -304,8 +332,10 @@ void EditorWindow::sizeWindowToFitCanvas()
     const EditorWindowSizing::Opening opening = EditorWindowSizing::opening(
         QRectF(screen->availableGeometry()), QSizeF(around + frame), canvas, preferred, columnHeight);
     const QSize content(int(std::ceil(opening.contentSize.width())), int(std::ceil(opening.contentSize.height())));
-    setGeometry(EditorWindowSizing::centred(screen->availableGeometry(), content + around, m_sizedWithFrame));
+    m_askedSize = content + around;
+    setGeometry(EditorWindowSizing::centred(screen->availableGeometry(), m_askedSize, m_sizedWithFrame));
     setZoom(opening.magnification);
+    m_ownMagnification = m_canvas->magnification();
 }
 
 void EditorWindow::hoverBadges(std::optional<QPointF> viewportPosition)

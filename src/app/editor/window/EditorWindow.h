@@ -2,9 +2,11 @@
 // The editor window of one project document: the toolbar with the tools, indicators and
 // action buttons; the canvas in its scroll view, with pixel rulers along its top and
 // left edges when they are asked for; the size and "NON SALVATO" badges over the canvas.
-// It sizes itself to the canvas when it opens, keeps the toolbar fitted to its width,
-// owns the zoom, undoes and redoes, and asks before an edited document is closed. Main
-// thread only.
+// It asks for a size that fits the canvas when it opens, keeps the toolbar fitted to its
+// width, owns the zoom, undoes and redoes, and asks before an edited document is closed.
+// A window manager that chooses the size itself (a tiling one gives the window its tile)
+// has the last word: the window then takes every size it is given, asks for none, and
+// keeps the picture fitted until the person zooms. Main thread only.
 //
 // The window owns its document; what it asks of the application around it goes to its
 // EditorHost. Sizes are in points (logical pixels).
@@ -80,6 +82,10 @@ private:
     // The opening size: the whole canvas with room beside it, at 1 when the screen has
     // room, in a window no narrower than the toolbar wants, centred on the screen.
     void sizeWindowToFitCanvas();
+    // The window manager gave the window a size of its own choosing as it mapped it.
+    void takeWindowManagersSize();
+    // The picture at its opening magnification for the viewport the window has now.
+    void fitPictureToWindow();
     // What the window puts around the canvas's viewport in its own area: the menu bar, the
     // tool bar, the rulers, the property column, the scroll view's frame.
     QSize chromeAroundCanvas();
@@ -124,6 +130,12 @@ private:
     std::unique_ptr<EditorCommands> m_commands;
     bool m_sized = false;
     QMargins m_sizedWithFrame;
+    // The size the window asked for as it opened.
+    QSize m_askedSize;
+    // The window manager sizes the window itself; what the window asks for is not done.
+    bool m_sizedByWindowManager = false;
+    // The magnification the window chose itself; another one is the person's.
+    double m_ownMagnification = 0;
     // The close confirmed (or not needed): the next close event closes.
     bool m_closeConfirmed = false;
     bool m_confirmingClose = false;

@@ -23,17 +23,22 @@ EditorWindowSizing::Opening EditorWindowSizing::opening(const QRectF& available,
                                                         double preferredWidth, double columnHeight)
 {
     const QRectF area = available.adjusted(screenMargin, screenMargin, -screenMargin, -screenMargin);
-    double magnification = 1;
-    if (canvas.width() > 0 && canvas.height() > 0)
-        magnification = std::min({(area.width() - chrome.width() - canvasMargin) / canvas.width(),
-                                  (area.height() - chrome.height()) / canvas.height(), 1.0});
-    magnification = std::max(magnification, EditorZoom::minimum);
+    const double magnification = openingMagnification(area.size() - chrome, canvas);
     const double width =
         std::min(area.width() - chrome.width(),
                  std::max(preferredWidth - chrome.width(), canvas.width() * magnification + canvasMargin));
     const double column = std::min(columnHeight, area.height() - chrome.height());
     const double height = std::max({canvas.height() * magnification, minimumContentHeight, column});
     return {QSizeF(width, height), magnification};
+}
+
+double EditorWindowSizing::openingMagnification(QSizeF viewport, QSizeF canvas)
+{
+    double magnification = 1;
+    if (canvas.width() > 0 && canvas.height() > 0)
+        magnification =
+            std::min({(viewport.width() - canvasMargin) / canvas.width(), viewport.height() / canvas.height(), 1.0});
+    return std::max(magnification, EditorZoom::minimum);
 }
 
 QRect EditorWindowSizing::centred(const QRect& available, QSize size, const QMargins& frame)

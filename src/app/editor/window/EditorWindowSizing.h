@@ -52,6 +52,12 @@ struct EditorWindowSizing {
     static Opening opening(const QRectF& available, QSizeF chrome, QSizeF canvas, double preferredWidth,
                            double columnHeight = 0);
 
+    // The magnification at which a canvas of `canvas` points opens in a viewport of
+    // `viewport`: 1 when it fits with 56 points beside it, smaller when it does not (never
+    // below the minimum zoom). The same rule picks the zoom of a window opened in a size the
+    // window manager chose.
+    static double openingMagnification(QSizeF viewport, QSizeF canvas);
+
     // The place of a window of `size` whose frame, `frame` around it, is centred in
     // `available`; a frame larger than that keeps its top-left corner in it, title bar in view.
     static QRect centred(const QRect& available, QSize size, const QMargins& frame);

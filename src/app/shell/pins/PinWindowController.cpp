@@ -1,5 +1,6 @@
 #include "app/shell/pins/PinWindowController.h"
 
+#include "app/shell/pins/DialogsOverPins.h"
 #include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Picture.h"
@@ -405,14 +406,19 @@ std::unique_ptr<QMenu> PinWindowController::makeMenu()
 
 // ---- The open pins ---------------------------------------------------------------------
 
+PinnedWindows::PinnedWindows() = default;
+
 PinnedWindows::~PinnedWindows() = default;
 
 PinWindowController& PinnedWindows::pin(const QImage& image, double pixelsPerPoint, const QString& title)
 {
+    if (!m_dialogsOverPins)
+        m_dialogsOverPins = std::make_unique<DialogsOverPins>();
     PinWindowController& made =
         *m_open.emplace_back(std::make_unique<PinWindowController>(image, pixelsPerPoint, title));
     QObject::connect(&made, &PinWindowController::windowClosed, &made, [this, pin = &made] { closed(pin); });
     made.show();
+    m_dialogsOverPins->liftOver(*made.window());
     return made;
 }
 
@@ -440,6 +446,8 @@ void PinnedWindows::closed(PinWindowController* pin)
         return;
     mine->release();
     m_open.erase(mine);
+    if (m_open.empty())
+        m_dialogsOverPins.reset();
     // Still inside the pin's close event.
     pin->deleteLater();
 }

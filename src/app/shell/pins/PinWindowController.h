@@ -8,7 +8,8 @@
 //
 // `PinnedWindows` lists every open pin and is the only owner that keeps pins alive: whoever
 // makes a pin appends it and shows its window; a pin leaves the list when its window
-// closes and is deleted on a later turn of the event loop. Main thread only.
+// closes and is deleted on a later turn of the event loop. While pins are open, it keeps
+// the program's dialogs above them (DialogsOverPins). Main thread only.
 
 #include <QImage>
 #include <QObject>
@@ -26,6 +27,7 @@ class QWidget;
 
 namespace vorlix {
 
+class DialogsOverPins;
 class PinLockBar;
 class PinWindow;
 
@@ -93,7 +95,7 @@ private:
 // The open pins, in the order they were made.
 class PinnedWindows {
 public:
-    PinnedWindows() = default;
+    PinnedWindows();
     ~PinnedWindows();
     PinnedWindows(const PinnedWindows&) = delete;
     PinnedWindows& operator=(const PinnedWindows&) = delete;
@@ -112,6 +114,8 @@ private:
     void closed(PinWindowController* pin);
 
     std::vector<std::unique_ptr<PinWindowController>> m_open;
+    // Only while pins are open.
+    std::unique_ptr<DialogsOverPins> m_dialogsOverPins;
 };
 
 } // namespace vorlix

@@ -52,6 +52,27 @@ TEST(EditorWindowSizing, TheViewportMakesRoomForTheTallestColumnAsFarAsTheScreen
     }
 }
 
+TEST(EditorWindowSizing, AViewportTheWindowManagerChoseShowsThePictureAsAnOpeningWould)
+{
+    struct Case {
+        const char* name;
+        QSizeF viewport;
+        QSizeF canvas;
+        double magnification;
+    };
+    const Case cases[] = {
+        {"room to spare keeps 1", QSizeF(1860, 940), QSizeF(800, 600), 1},
+        {"a half tile shrinks a wide picture, room beside it", QSizeF(898, 940), QSizeF(1600, 1000), 842.0 / 1600},
+        {"a low tile shrinks a tall one", QSizeF(1860, 430), QSizeF(800, 1000), 0.43},
+        {"a sliver never below the minimum", QSizeF(60, 40), QSizeF(5000, 5000), EditorZoom::minimum},
+        {"an empty canvas", QSizeF(898, 940), QSizeF(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(EditorWindowSizing::openingMagnification(c.viewport, c.canvas), c.magnification);
+    }
+}
+
 TEST(EditorWindowSizing, TheFrameNotTheClientIsCentred)
 {
     struct Case {

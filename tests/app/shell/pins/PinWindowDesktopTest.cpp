@@ -1,16 +1,18 @@
 // Pins on a real X server with a window manager: above other windows and on every
-// desktop without taking the focus, click-through with the lock bar as the only part that
-// reacts, proportions kept when the window manager resizes, and the copied PNG as another
-// program reads it.
+// desktop without taking the focus but under the program's dialogs, click-through with the
+// lock bar as the only part that reacts, proportions kept when the window manager resizes,
+// and the copied PNG as another program reads it.
 
 #include "app/shell/pins/PinWindowController.h"
 
+#include "app/support/Alerts.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -130,6 +132,34 @@ TEST_F(PinsOnTheDesktop, APinStaysAboveOnEveryDesktopAndLeavesTheFocusWhereItWas
     ASSERT_TRUE(setDesktop(2));
     EXPECT_TRUE(waitUntil([&] { return !isViewable(fixture.winId()); }));
     EXPECT_TRUE(isViewable(pin));
+}
+
+// A question open on a window as a pin appears, and an alert that opens after it: both lie
+// over the pin, which stays over the window.
+TEST_F(PinsOnTheDesktop, DialogsOpenBeforeOrAfterAPinLieOverIt)
+{
+    QWidget owner;
+    owner.setWindowTitle(u"Finestra con una domanda"_s);
+    owner.resize(700, 500);
+    owner.show();
+    ASSERT_TRUE(waitUntil([&] { return isViewable(owner.winId()); }));
+    QPointer<QMessageBox> question = new QMessageBox(QMessageBox::Question, u"Domanda"_s, u"Già aperta"_s);
+    Alerts::present(question, &owner, {});
+    ASSERT_TRUE(waitUntil([&] { return isViewable(question->winId()); }));
+
+    const WId pin = pinAndWait({600, 400}).window()->winId();
+    QPointer<QMessageBox> alert = new QMessageBox(QMessageBox::Warning, u"Avviso"_s, u"Aperto dopo"_s);
+    Alerts::present(alert, nullptr, {});
+    ASSERT_TRUE(waitUntil([&] { return isViewable(alert->winId()); }));
+    processEventsFor(300ms);
+
+    const QList<WId> stack = stackingOrder();
+    ASSERT_TRUE(stack.contains(pin) && stack.contains(question->winId()) && stack.contains(alert->winId()));
+    EXPECT_GT(stack.indexOf(pin), stack.indexOf(owner.winId()));
+    EXPECT_GT(stack.indexOf(question->winId()), stack.indexOf(pin)) << "the question open before";
+    EXPECT_GT(stack.indexOf(alert->winId()), stack.indexOf(pin)) << "the alert opened after";
+    alert->done(0);
+    question->done(0);
 }
 
 TEST_F(PinsOnTheDesktop, ClicksPassThroughALockedPinAndTheBarMovesUnlocksAndCloses)

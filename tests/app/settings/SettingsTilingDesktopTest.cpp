@@ -1,0 +1,97 @@
+// The settings window under a tiling window manager (i3 at 1920 × 1080): it floats whole
+// at the size of its page as it opens, and once the person puts it in a tile lower than
+// its pages, it takes the tile, nothing black, and every page scrolls to its last control,
+// whichever tab is chosen.
+
+#include "app/settings/SettingsTabController.h"
+#include "app/settings/SettingsWindowController.h"
+
+#include "SettingsFixture.h"
+#include "support/desktop/TiledWindows.h"
+
+#include <QAction>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace vorlix;
+using namespace vorlix::test;
+
+namespace {
+
+// The page's last control, once it is scrolled to the end, lies in the part of the page
+// the screen shows.
+testing::AssertionResult lastControlInView(SettingsTabController& page)
+{
+    auto* scroll = page.view()->findChild<QScrollArea*>();
+    if (!scroll)
+        return testing::AssertionFailure() << "no scrolling page";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QWidget* content = scroll->widget();
+    QRect last;
+    for (const QWidget* control : content->findChildren<QWidget*>())
+        if (control->isVisibleTo(content) && control->focusPolicy() != Qt::NoFocus) {
+            const QRect place(control->mapTo(content, QPoint()), control->size());
+            if (place.bottom() > last.bottom())
+                last = place;
+        }
+    QWidget* viewport = scroll->viewport();
+    const QRect shown(viewport->mapTo(page.window(), QPoint()), viewport->size());
+    const QRect lastInWindow(content->mapTo(page.window(), last.topLeft()), last.size());
+    const std::optional<QSize> tile = serverSize(*page.window());
+    if (!tile || !shown.contains(lastInWindow) || !QRect(QPoint(), *tile).contains(shown))
+        return testing::AssertionFailure()
+               << "last control at " << lastInWindow.y() << "+" << lastInWindow.height() << ", page shown at "
+               << shown.y() << "+" << shown.height() << " in a window " << (tile ? tile->height() : -1) << " high";
+    return testing::AssertionSuccess();
+}
+
+bool settled(const QWidget& window)
+{
+    std::optional<QSize> before;
+    return waitUntil([&] {
+        const std::optional<QSize> now = serverSize(window);
+        processEventsFor(std::chrono::milliseconds(300));
+        const bool same = now && now == before && laidOutForItsSize(window);
+        before = now;
+        return same;
+    });
+}
+
+} // namespace
+
+TEST(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
+{
+    // A window of another kind fills the screen's one tile.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Altra finestra"));
+    other.show();
+    ASSERT_TRUE(waitUntil([&] { return other.windowHandle()->isExposed() && serverSize(other)->width() > 1900; }));
+
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.settings, fixture);
+    QWidget& window = controller.window();
+    controller.show();
+    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(settled(window));
+    EXPECT_EQ(blackSquaresUnder(window), 0);
+    EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(*serverPlace(window))) << "it floats whole on the screen";
+
+    // Under the other window, in the lower half of the screen.
+    const QString id = QString::number(window.winId());
+    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] focus, split v").arg(other.winId())));
+    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] floating disable").arg(id)));
+    ASSERT_TRUE(waitUntil([&] { return serverSize(window)->height() < 600; }))
+        << serverSize(window)->width() << " × " << serverSize(window)->height();
+    ASSERT_TRUE(settled(window));
+    for (const SettingsWindowController::Tab& tab : controller.tabs()) {
+        SCOPED_TRACE(tab.action->text().toStdString());
+        tab.action->trigger();
+        processEventsFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(laidOutForItsSize(window)) << window.width() << " × " << window.height();
+        EXPECT_EQ(blackSquaresUnder(window), 0);
+        EXPECT_TRUE(lastControlInView(*tab.page));
+    }
+}
