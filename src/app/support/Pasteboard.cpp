@@ -147,7 +147,60 @@ ClipboardReader* foreignClipboard()
     return reader.get();
 }
 
+// Keeps what another program's clipboard offers, learnt in the background each time the
+// clipboard changes; lives as long as the application.
+class OfferWatch : public QObject {
+public:
+    explicit OfferWatch(ClipboardReader& reader) : QObject(qApp), m_reader(reader)
+    {
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &OfferWatch::refresh);
+        refresh();
+    }
+
+    const std::optional<Offered>& foreign() const { return m_foreign; }
+
+private:
+    void refresh()
+    {
+        ++m_generation;
+        m_foreign.reset();
+        if (!QGuiApplication::clipboard()->ownsClipboard())
+            learn(QPointer<OfferWatch>(this), m_generation);
+    }
+
+    QCoro::Task<void> learn(QPointer<OfferWatch> self, int generation)
+    {
+        Offered offer;
+        offer.types = co_await m_reader.formats();
+        offer.image = std::ranges::any_of(offer.types, [](const QString& t) { return t.startsWith(u"image/"); });
+        if (!offer.image && offer.types.contains(u"text/uri-list"_s)) {
+            const std::optional<QByteArray> uris = co_await m_reader.data(u"text/uri-list"_s);
+            offer.image = uris && !imageFileUrls(*uris).isEmpty();
+        }
+        if (self && generation == m_generation)
+            m_foreign = std::move(offer);
+    }
+
+    ClipboardReader& m_reader;
+    int m_generation = 0;
+    std::optional<Offered> m_foreign;
+};
+
 } // namespace
+
+std::optional<Offered> offered()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ClipboardReader* reader = foreignClipboard();
+    if (!reader || clipboard->ownsClipboard()) {
+        const QMimeData* data = clipboard->mimeData();
+        if (!data)
+            return Offered{};
+        return Offered{.types = data->formats(), .image = offersImage(*data)};
+    }
+    static const QPointer<OfferWatch> watch = new OfferWatch(*reader);
+    return watch ? watch->foreign() : std::nullopt;
+}
 
 QCoro::Task<Offer> Offer::current()
 {

@@ -70,6 +70,17 @@ private:
     ClipboardReader* m_reader = nullptr;
 };
 
+// What the clipboard offers, as far as it is known without waiting on its holder.
+struct Offered {
+    QStringList types;
+    bool image = false; // a picture can be made of it: image data, or image files it names
+    bool operator==(const Offered&) const = default;
+};
+// Ours is known at once. Another program's is asked for on a worker thread when the
+// clipboard changes, and is nullopt until that program answers: a menu item or a key
+// that asks whether it may paste never waits on a holder that is slow or hung.
+std::optional<Offered> offered();
+
 // The local files among `data`'s URLs whose extension names an image type, in order.
 // URLs of folders, of other types, with an unknown or no extension are left out.
 QList<QUrl> imageFileUrls(const QMimeData& data);

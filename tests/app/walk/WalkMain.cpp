@@ -207,7 +207,7 @@ int main(int argc, char** argv)
         int qtArgumentCount = 1;
         QApplication app(qtArgumentCount, argv);
         AppShell::setApplicationIdentity();
-        installQtTexts(app);
+        installItalian(app);
         QDir().mkpath(home.filePath(QStringLiteral("Immagini")));
         arguments.walk.pictures = {
             writePicture(home.filePath(QStringLiteral("Immagini/finestra.png")), QSize(1100, 700)),

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 namespace vorlix::test {
@@ -104,5 +108,32 @@ std::optional<QByteArray> readClipboard(const QString& mimeType)
         return std::nullopt;
     return result.output;
 }
+
+HungClipboardHolder::HungClipboardHolder()
+{
+    m_connection = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        throw std::runtime_error("no X server for the clipboard's holder");
+    }
+    xcb_connection_t* c = m_connection;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char name[] = "CLIPBOARD";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (!atom) {
+        xcb_disconnect(c);
+        throw std::runtime_error("no clipboard atom");
+    }
+    xcb_set_selection_owner(c, window, atom->atom, XCB_CURRENT_TIME);
+    std::free(atom);
+    // A round trip, so that the clipboard is held once this returns; the requests that
+    // arrive after it are never read.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+HungClipboardHolder::~HungClipboardHolder() { xcb_disconnect(m_connection); }
 
 } // namespace vorlix::test

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+struct xcb_connection_t;
+
 namespace vorlix::test {
 
 using namespace std::chrono_literals;
@@ -43,5 +45,20 @@ std::optional<std::uint32_t> waitForWindow(const QString& title, std::chrono::mi
 // The clipboard's content in `mimeType`; nullopt when nobody owns the clipboard or the
 // owner does not offer that type.
 std::optional<QByteArray> readClipboard(const QString& mimeType = QStringLiteral("UTF8_STRING"));
+
+// A program that takes the clipboard of the process desktop and never answers for it, as a
+// hung one does: whoever asks it for the clipboard's types or data waits in vain. It lets
+// go when it ends.
+class HungClipboardHolder {
+public:
+    // Takes the clipboard; throws std::runtime_error when it cannot.
+    HungClipboardHolder();
+    ~HungClipboardHolder();
+    HungClipboardHolder(const HungClipboardHolder&) = delete;
+    HungClipboardHolder& operator=(const HungClipboardHolder&) = delete;
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+};
 
 } // namespace vorlix::test

@@ -17,8 +17,6 @@
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 
 using namespace Qt::StringLiterals;
@@ -44,8 +42,6 @@ std::optional<QByteArray> clipboardPicture(const AnnotationClipboard& clipboard,
         return std::nullopt;
     return ImageCoding::encode(*image, ImageType::png, Exporter::pixelsPerPoint(standalone, options), 0.9);
 }
-
-const QMimeData* clipboardData() { return QGuiApplication::clipboard()->mimeData(); }
 
 } // namespace
 
@@ -142,8 +138,10 @@ bool Canvas::validateMenuItem(EditAction action) const
     case EditAction::cut:
         return !m_state.selection.empty();
     case EditAction::paste: {
-        const QMimeData* data = clipboardData();
-        return data && (data->hasFormat(annotationsPasteboardType()) || Pasteboard::offersImage(*data));
+        // Asked on every key that pastes: what another program offers is taken as it was
+        // last learnt, and a paste is let through while it is still being asked for.
+        const std::optional<Pasteboard::Offered> offered = Pasteboard::offered();
+        return !offered || offered->types.contains(annotationsPasteboardType()) || offered->image;
     }
     case EditAction::deleteSelection:
         return !m_state.selection.empty() || (m_state.selectedPanel && model.panels.size() > 1);

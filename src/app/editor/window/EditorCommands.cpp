@@ -21,12 +21,9 @@
 #include "core/imaging/Exporter.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,15 +41,12 @@ namespace {
 
 constexpr std::array layoutModes{PanelLayout::Mode::vertical, PanelLayout::Mode::horizontal, PanelLayout::Mode::grid};
 
+// Whether a picture may be made from the clipboard, as far as is known without waiting on
+// its holder; while that is not yet known, the item is offered and the paste finds out.
 bool clipboardHoldsImage()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data)
-        return false;
-    if (data->hasImage())
-        return true;
-    const QStringList formats = data->formats();
-    return std::any_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith(u"image/"_s); });
+    const std::optional<Pasteboard::Offered> offered = Pasteboard::offered();
+    return !offered || offered->image;
 }
 
 // The clipboard's picture or image files added to `document`, read while its window goes

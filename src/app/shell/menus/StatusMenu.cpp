@@ -13,11 +13,9 @@
 #include "app/support/Settings.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QLocale>
-#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -40,10 +38,12 @@ std::optional<KeyCombo> bindingOf(const HotkeyConfiguration& hotkeys, HotkeyActi
     return found->second;
 }
 
+// Whether a picture may be made from the clipboard, as far as is known without waiting on
+// its holder; while that is not yet known, the item is offered and the opening finds out.
 bool clipboardHoldsImage()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && Pasteboard::offersImage(*data);
+    const std::optional<Pasteboard::Offered> offered = Pasteboard::offered();
+    return !offered || offered->image;
 }
 
 QAction* addPlain(QMenu& menu, const QString& title, bool enabled = true)

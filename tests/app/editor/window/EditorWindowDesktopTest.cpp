@@ -4,8 +4,8 @@
 // pointer survive undo and a save as they should, undo while typing undoes the typing,
 // a picture cropped and cut out with the pointer and keys keeps exactly the pixels chosen,
 // choosing tools, selecting objects and starting sessions never move the window or the
-// picture, Paste takes what another program holds, and Ctrl+V while typing takes text
-// from any holder.
+// picture, Paste takes what another program holds, Ctrl+V while typing takes text from
+// any holder, and a holder that never answers holds up no key nor menu.
 
 #include "app/editor/canvas/CanvasState.h"
 #include "app/editor/canvas/CanvasView.h"
@@ -31,6 +31,7 @@
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
+#include "support/desktop/InterfaceProbe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -778,4 +781,29 @@ TEST_F(EditorOnDesktop, PastingWhileTypingTakesTextFromAnyHolder)
         }
         ASSERT_TRUE(sendKeys("Escape"));
     }
+}
+
+// A clipboard held by a program that never answers holds up neither Ctrl+V nor the add
+// menu: whether there is something to paste is known without waiting on the holder.
+TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu)
+{
+    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    const HungClipboardHolder holder;
+    processEventsFor(200ms); // the program hears of its new holder
+    ToolButton* add = nullptr;
+    for (ToolButton* button : window->toolbar().allButtons())
+        if (button->title() == "Aggiungi")
+            add = button;
+    ASSERT_NE(add, nullptr);
+
+    InterfaceProbe probe(getpid(), std::uint32_t(window->winId()));
+    probe.start();
+    ASSERT_TRUE(sendKeys("ctrl+v"));
+    processEventsFor(300ms);
+    const QPoint centre = add->mapToGlobal(add->rect().center());
+    ASSERT_TRUE(movePointer(centre.x(), centre.y()) && click());
+    processEventsFor(300ms);
+    ASSERT_TRUE(sendKeys("Escape"));
+    processEventsFor(200ms);
+    EXPECT_LT(probe.stop().longestWait, 500ms);
 }
