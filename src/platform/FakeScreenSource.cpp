@@ -4,11 +4,13 @@
 
 namespace vorlix {
 
-std::vector<WindowInfo> FakeScreenSource::windowsFrontToBack(const std::set<std::uint32_t>& excluded) const
+std::vector<WindowInfo> FakeScreenSource::windowsFrontToBack(const std::set<std::uint32_t>& excluded,
+                                                             OwnWindows own) const
 {
     std::vector<WindowInfo> shown;
     for (const WindowInfo& window : m_windows)
-        if (!window.ours && !excluded.contains(window.id) && !m_unlisted.contains(window.id))
+        if ((!window.ours || own == OwnWindows::listed) && !excluded.contains(window.id) &&
+            !m_unlisted.contains(window.id))
             shown.push_back(window);
     return shown;
 }
@@ -35,12 +37,14 @@ ScreenGrab FakeScreenSource::grab(const ScreenInfo& screen, const QRectF& points
     return picture;
 }
 
-std::optional<QImage> FakeScreenSource::grabWindow(std::uint32_t window)
+WindowGrab FakeScreenSource::grabWindow(std::uint32_t window)
 {
     ++m_grabCount;
     const auto picture = m_windowPictures.find(window);
     if (picture == m_windowPictures.end())
-        return std::nullopt;
+        return WindowGrabError{WindowGrabError::Kind::gone};
+    if (!m_windowPixelsKept)
+        return WindowGrabError{WindowGrabError::Kind::notKept};
     return picture->second;
 }
 

@@ -12,10 +12,11 @@ namespace vorlix {
 class FakeScreenSource final : public ScreenSource {
 public:
     std::vector<ScreenInfo> screens() const override { return m_screens; }
-    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>& excluded = {}) const override;
+    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>& excluded = {},
+                                               OwnWindows own = OwnWindows::leftOut) const override;
     std::optional<WindowInfo> activeWindow() const override;
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override;
-    std::optional<QImage> grabWindow(std::uint32_t window) override;
+    WindowGrab grabWindow(std::uint32_t window) override;
     // Makes a known window the active one; every request is recorded.
     void activateWindow(std::uint32_t window) override;
 
@@ -30,6 +31,8 @@ public:
     // While set, grabs of the screen fail (grabFailed), as a refused grab of the server does.
     void setGrabFails(std::uint32_t screen, bool fails);
     void setActiveWindow(std::optional<std::uint32_t> window) { m_active = window; }
+    // While off, window grabs answer notKept, as without a compositing manager.
+    void setWindowPixelsKept(bool kept) { m_windowPixelsKept = kept; }
     int grabCount() const { return m_grabCount; }
     const std::vector<std::uint32_t>& activationRequests() const { return m_activationRequests; }
 
@@ -41,6 +44,7 @@ private:
     std::map<std::uint32_t, QImage> m_windowPictures;
     std::set<std::uint32_t> m_unlisted;
     std::optional<std::uint32_t> m_active;
+    bool m_windowPixelsKept = true;
     int m_grabCount = 0;
     std::vector<std::uint32_t> m_activationRequests;
 };

@@ -44,9 +44,15 @@ struct WindowInfo {
     // gives one (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE), else its WM_CLASS class;
     // empty when nothing says.
     QString applicationID;
+    // Another shown window lay over part of this one when the list was read, so that the
+    // screen did not show all of it.
+    bool obscured = false;
 
     bool operator==(const WindowInfo&) const = default;
 };
+
+// Whether a window list holds this program's own windows (marked `ours`) among the others.
+enum class OwnWindows { leftOut, listed };
 
 struct ScreenGrabError {
     enum class Kind { displayNotFound, grabFailed };
@@ -61,15 +67,29 @@ struct ScreenGrabError {
 
 using ScreenGrab = std::variant<QImage, ScreenGrabError>;
 
+struct WindowGrabError {
+    enum class Kind {
+        gone,    // the window is not (or no longer) shown
+        notKept, // no compositing manager keeps the window's pixels apart from the screen's
+    };
+
+    Kind kind = Kind::gone;
+    bool operator==(const WindowGrabError&) const = default;
+};
+
+using WindowGrab = std::variant<QImage, WindowGrabError>;
+
 class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
 
     virtual std::vector<ScreenInfo> screens() const = 0;
-    // The shown windows, the front one first, without this program's windows (by process
-    // id) and without those of `excluded`; windows too small or too transparent to pick
-    // (40 logical pixels or less across, an opacity of 5 % or less) are left out.
-    virtual std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>& excluded = {}) const = 0;
+    // The shown windows, the front one first, without those of `excluded` and, unless
+    // `own` lists them, without this program's windows (by process id); windows too small
+    // or too transparent to pick (40 logical pixels or less across, an opacity of 5 % or
+    // less) are left out.
+    virtual std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>& excluded = {},
+                                                       OwnWindows own = OwnWindows::leftOut) const = 0;
     // The window that has the focus now, ours included; nullopt when there is none.
     virtual std::optional<WindowInfo> activeWindow() const = 0;
 
@@ -77,9 +97,12 @@ public:
     // corner), at the screen's device pixel ratio; fails with displayNotFound when the
     // screen is not (or no longer) one of screens().
     virtual ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) = 0;
-    // The window's own pixels, also where other windows cover it, without client-side
-    // shadows; nullopt when the window is not (or no longer) shown.
-    virtual std::optional<QImage> grabWindow(std::uint32_t window) = 0;
+    // The window's own pixels as a compositing manager keeps them, also where other windows
+    // cover it, without client-side shadows. Without one the server keeps no pixels of a
+    // window apart from the screen's (notKept): only the screen shows the window, where
+    // nothing covers it, and whatever else lies there (a window that just left) until the
+    // window has painted again. Never the screen's pixels in place of the window's.
+    virtual WindowGrab grabWindow(std::uint32_t window) = 0;
     // The pixels under `points` of `screen` as the one window that holds them all shows them
     // itself: without the windows of `leftOut` in front of it, and without the shadows and
     // fades a compositing manager draws over it. Nothing when no window holds them all,

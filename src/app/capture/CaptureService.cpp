@@ -110,6 +110,13 @@ CaptureError CaptureError::permissionDenied()
 
 CaptureError CaptureError::displayNotFound() { return {Kind::displayNotFound, u"Monitor non trovato."_s}; }
 
+CaptureError CaptureError::windowCovered()
+{
+    return platform(u"Impossibile catturare questa finestra: un'altra finestra ne copre una parte e, senza un "
+                    u"gestore di composizione, il server X non conserva i pixel delle parti coperte. Porta la "
+                    u"finestra in primo piano e riprova."_s);
+}
+
 CaptureError CaptureError::encodingFailed()
 {
     return {Kind::encodingFailed, u"Impossibile salvare l'immagine catturata."_s};
@@ -250,11 +257,16 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<W
         Beeper::beep();
         co_return noShot();
     }
-    const std::optional<QImage> image = m_source.grabWindow(target->id);
-    if (!image)
+    // No overlay has covered the screen: where nothing lies over the window, the screen
+    // shows it as it is.
+    std::variant<std::optional<QImage>, CaptureError> image = windowPicture(*target, {}, WindowLeftOver::live);
+    if (auto* error = std::get_if<CaptureError>(&image))
+        co_return *error;
+    const std::optional<QImage>& picture = std::get<std::optional<QImage>>(image);
+    if (!picture)
         co_return noShot();
     co_return outcomeOf(
-        co_await encodedShot(*image, image->devicePixelRatio(), CaptureKind::window, applicationOf(*target)));
+        co_await encodedShot(*picture, picture->devicePixelRatio(), CaptureKind::window, applicationOf(*target)));
 }
 
 QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode mode)
@@ -284,9 +296,11 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
             co_return *error;
         frozen = std::move(std::get<FrozenPictures>(pictures));
     }
+    // Read after the screens were frozen, so that what lay over a window is what the frozen
+    // pictures show; the program's own windows are there to hide what lies behind them.
     std::vector<WindowInfo> offered;
     if (!m_session.wayland && (windowMode || mode.kind == SelectionMode::Kind::allInOne))
-        offered = m_source.windowsFrontToBack();
+        offered = m_source.windowsFrontToBack({}, OwnWindows::listed);
     // A picked window's shot comes from its own pixels, never from the screen.
     std::optional<ScreensShown> before = windowMode ? std::nullopt : shownUnderLiveOverlay(frozen);
 
@@ -303,7 +317,7 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     if (const auto* windows = std::get_if<WindowsChosen>(&*result)) {
         if (m_session.wayland)
             co_return CaptureError::platform(QString::fromUtf16(waylandWindowCaptureMessage));
-        co_return co_await chosenWindows(windows->windows, offered);
+        co_return co_await chosenWindows(windows->windows, std::move(offered), std::move(frozen));
     }
     const ScreenInfo screen = std::get<FullScreenChosen>(*result).screen;
     if (!frozen.contains(screen.id))
@@ -461,28 +475,27 @@ QCoro::Task<CaptureListOutcome> CaptureService::chosenArea(Selection selection, 
 }
 
 QCoro::Task<CaptureListOutcome> CaptureService::chosenWindows(std::vector<std::uint32_t> windows,
-                                                              std::vector<WindowInfo> offered)
+                                                              std::vector<WindowInfo> offered, FrozenPictures frozen)
 {
     std::vector<CapturedShot> shots;
-    std::optional<std::vector<WindowInfo>> shown; // read only for a window the overlay did not offer
     for (const std::uint32_t id : windows) {
-        const std::optional<QImage> image = m_source.grabWindow(id);
-        if (!image)
+        // Only a window the overlay offered was pointed at, and its list tells what lay over it.
+        const auto described =
+            std::find_if(offered.begin(), offered.end(), [id](const WindowInfo& w) { return w.id == id; });
+        if (described == offered.end() || described->ours)
+            continue;
+        // The overlay has just left the screen, which shows its pixels until the windows under
+        // it have painted again: a window's pixels come from its own, else from the frozen
+        // pictures, never from the screen now.
+        std::variant<std::optional<QImage>, CaptureError> image =
+            windowPicture(*described, frozen, WindowLeftOver::frozenOnly);
+        if (auto* error = std::get_if<CaptureError>(&image))
+            co_return *error;
+        const std::optional<QImage>& picture = std::get<std::optional<QImage>>(image);
+        if (!picture)
             continue; // closed since it was picked
-        auto described = std::find_if(offered.begin(), offered.end(), [id](const WindowInfo& w) { return w.id == id; });
-        WindowInfo window;
-        window.id = id;
-        if (described != offered.end()) {
-            window = *described;
-        } else {
-            if (!shown)
-                shown = m_source.windowsFrontToBack();
-            described = std::find_if(shown->begin(), shown->end(), [id](const WindowInfo& w) { return w.id == id; });
-            if (described != shown->end())
-                window = *described;
-        }
         std::variant<CapturedShot, CaptureError> shot =
-            co_await encodedShot(*image, image->devicePixelRatio(), CaptureKind::window, applicationOf(window));
+            co_await encodedShot(*picture, picture->devicePixelRatio(), CaptureKind::window, applicationOf(*described));
         if (auto* error = std::get_if<CaptureError>(&shot))
             co_return *error;
         shots.push_back(std::get<CapturedShot>(std::move(shot)));
@@ -633,6 +646,46 @@ QCoro::Task<std::variant<QImage, CaptureError>> CaptureService::screenPicture(Sc
     if (auto* error = std::get_if<CaptureError>(&pictures))
         co_return *error;
     co_return picture(screen, points, std::get<FrozenPictures>(pictures));
+}
+
+std::variant<std::optional<QImage>, CaptureError> CaptureService::windowPicture(const WindowInfo& window,
+                                                                                const FrozenPictures& frozen,
+                                                                                WindowLeftOver leftOver)
+{
+    WindowGrab grab = m_source.grabWindow(window.id);
+    if (QImage* own = std::get_if<QImage>(&grab))
+        return std::optional<QImage>(std::move(*own));
+    switch (std::get<WindowGrabError>(grab).kind) {
+    case WindowGrabError::Kind::gone:
+        return std::optional<QImage>();
+    case WindowGrabError::Kind::notKept:
+        break;
+    }
+    // Only the screen showed the window: all of it, where nothing lay over it.
+    if (window.obscured)
+        return CaptureError::windowCovered();
+    const std::vector<ScreenInfo> screens = m_source.screens();
+    const ScreenInfo* screen = screenOf(window.frame, screens);
+    const QRect shown = screen ? window.frame.intersected(screen->geometry) : QRect();
+    if (shown.isEmpty())
+        return std::optional<QImage>();
+    const QRectF points(QRectF(shown.translated(-screen->geometry.topLeft())));
+    if (frozen.contains(screen->id)) {
+        std::variant<QImage, CaptureError> cut = picture(*screen, points, frozen);
+        if (auto* error = std::get_if<CaptureError>(&cut))
+            return *error;
+        return std::optional<QImage>(std::get<QImage>(std::move(cut)));
+    }
+    switch (leftOver) {
+    case WindowLeftOver::frozenOnly:
+        return CaptureError::windowCovered();
+    case WindowLeftOver::live:
+        break;
+    }
+    std::variant<QImage, CaptureError> live = liveGrab(*screen, points);
+    if (auto* error = std::get_if<CaptureError>(&live))
+        return *error;
+    return std::optional<QImage>(std::get<QImage>(std::move(live)));
 }
 
 double captureDelaySeconds(double seconds)

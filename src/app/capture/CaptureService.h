@@ -56,6 +56,9 @@ struct CaptureError {
     static CaptureError permissionDenied();
     static CaptureError displayNotFound();
     static CaptureError encodingFailed();
+    // A window whose pixels only the screen showed, and not all of them: another window
+    // lay over part of it.
+    static CaptureError windowCovered();
     static CaptureError platform(const QString& message) { return {Kind::platform, message}; }
     bool operator==(const CaptureError&) const = default;
 };
@@ -202,7 +205,19 @@ private:
                                                std::optional<ScreensShown> before,
                                                std::optional<SourceApplication> source);
     QCoro::Task<CaptureOutcome> collectScrolling(Selection selection, std::optional<SourceApplication> source);
-    QCoro::Task<CaptureListOutcome> chosenWindows(std::vector<std::uint32_t> windows, std::vector<WindowInfo> offered);
+    QCoro::Task<CaptureListOutcome> chosenWindows(std::vector<std::uint32_t> windows, std::vector<WindowInfo> offered,
+                                                  FrozenPictures frozen);
+    // Where the screen may show a window whose own pixels no compositing manager keeps.
+    enum class WindowLeftOver {
+        frozenOnly, // only in the frozen pictures: the overlay just left the screen
+        live,       // also on the screen now: nothing of ours covered it
+    };
+    // `window`'s pixels: its own where they are kept, else what the screen showed of it when
+    // nothing lay over it; nothing when it is gone, windowCovered when no picture holds it
+    // all.
+    std::variant<std::optional<QImage>, CaptureError> windowPicture(const WindowInfo& window,
+                                                                    const FrozenPictures& frozen,
+                                                                    WindowLeftOver leftOver);
     // finishedShot on the encoding thread: a 5K screen takes 150 ms to encode, time in
     // which the event loop goes on.
     QCoro::Task<std::variant<CapturedShot, CaptureError>> encodedShot(QImage image, double pixelsPerPoint,

@@ -353,6 +353,45 @@ TEST_F(CaptureServiceTest, PickedWindowsAreShotInOrderSkippingClosedOnes)
     EXPECT_FALSE(service->isCapturing());
 }
 
+// Without a compositing manager only the screen shows a window: where nothing lay over it,
+// its shot is cut from the frozen picture, never from the screen the overlay has just left,
+// or taken live when no overlay was shown; a covered window is refused with the reason, and
+// the program's own windows are offered only to hide what lies behind them.
+TEST_F(CaptureServiceTest, WindowsWhosePixelsNoCompositorKeepsComeFromAnUncoveredScreenOrAreRefused)
+{
+    source.setWindowPixelsKept(false);
+    WindowInfo covered = window(12, 600, "viewer");
+    covered.obscured = true;
+    source.addWindow(window(30, 700, "vorlix", true), plain(QSize(60, 30), Qt::black));
+    source.addWindow(window(11, 500, "editor"), plain(QSize(60, 30), Qt::red));
+    source.addWindow(covered, plain(QSize(60, 30), Qt::green));
+    const QImage frame = wideScreen.copy(20, 20, 120, 60); // (10, 10, 60, 30) at scale 2
+
+    answer(WindowsChosen{{30, 11}}, [&] { source.setGrabFails(wide.id, true); });
+    const std::vector<CapturedShot> shots = shotsOf(waited(service->captureWithOverlay(SelectionMode::allInOne())));
+    source.setGrabFails(wide.id, false);
+    ASSERT_EQ(shots.size(), 1u) << "ours is never taken";
+    EXPECT_TRUE(samePixels(shots[0].image, frame));
+    EXPECT_EQ(shots[0].pixelsPerPoint, 2);
+    const std::vector<WindowInfo>& offered = script.setups.at(0).screenWindows;
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_TRUE(offered[0].ours);
+
+    answer(WindowsChosen{{11, 12}});
+    EXPECT_EQ(errorOf(waited(service->captureWithOverlay(SelectionMode::allInOne()))), CaptureError::windowCovered());
+    // The window mode shows the live screen here: no picture from before the overlay.
+    answer(WindowsChosen{{11}});
+    EXPECT_EQ(errorOf(waited(service->captureWithOverlay(SelectionMode::window()))), CaptureError::windowCovered());
+    EXPECT_FALSE(service->isCapturing());
+
+    source.setActiveWindow(11);
+    const std::optional<CapturedShot> active = shotOf(waited(service->captureActiveWindow()));
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(samePixels(active->image, frame));
+    source.setActiveWindow(12);
+    EXPECT_EQ(errorOf(waited(service->captureActiveWindow())), CaptureError::windowCovered());
+}
+
 TEST_F(CaptureServiceTest, ACancelGivesNothingAndReactivatesTheWindowThatWasActive)
 {
     source.addWindow(window(11, 500, "editor"));
@@ -584,7 +623,7 @@ public:
     }
 
     std::vector<ScreenInfo> screens() const override { return {m_screen}; }
-    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&) const override { return {}; }
+    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&, OwnWindows) const override { return {}; }
     std::optional<WindowInfo> activeWindow() const override { return std::nullopt; }
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override
     {
@@ -596,7 +635,7 @@ public:
         picture.setDevicePixelRatio(screen.devicePixelRatio);
         return picture;
     }
-    std::optional<QImage> grabWindow(std::uint32_t) override { return std::nullopt; }
+    WindowGrab grabWindow(std::uint32_t) override { return WindowGrabError{WindowGrabError::Kind::gone}; }
     void activateWindow(std::uint32_t) override {}
     // From a request to paint the screen again on, grabs show `picture`.
     void repaint(const ScreenInfo&, const QRectF&) override { m_repainted = m_paintedAgain; }

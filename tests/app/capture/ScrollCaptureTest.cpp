@@ -42,7 +42,7 @@ public:
     std::optional<WindowInfo> active;
 
     std::vector<ScreenInfo> screens() const override { return {screen}; }
-    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&) const override { return {}; }
+    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&, OwnWindows) const override { return {}; }
     std::optional<WindowInfo> activeWindow() const override { return active; }
     ScreenGrab grab(const ScreenInfo&, const QRectF& points) override
     {
@@ -57,7 +57,7 @@ public:
         top += step;
         return frame;
     }
-    std::optional<QImage> grabWindow(std::uint32_t) override { return std::nullopt; }
+    WindowGrab grabWindow(std::uint32_t) override { return WindowGrabError{WindowGrabError::Kind::gone}; }
     void activateWindow(std::uint32_t window) override { activated.push_back(window); }
 };
 
