@@ -76,6 +76,11 @@ TEST_F(WindowShots, TheWindowUnderThePointerShowsPickedAtOnceAndIsTakenAsItLooke
         // A program that paints once: where the overlay lay, the screen shows the overlay
         // until something else is drawn there.
         const xcb_window_t theirs = other.showPaintedOnce(QRect(500, 250, 320, 180), QColor(40, 160, 90), "theirs");
+        // Another window has the focus, which the overlay takes: the window manager draws
+        // the frame of the one picked alike before and after.
+        const xcb_window_t focused = other.show(QRect(60, 560, 200, 120), Qt::gray, "focused", {}, true);
+        ASSERT_EQ(runTool("xdotool", {"windowactivate", "--sync", QString::number(focused)}).exitCode, 0);
+        processEventsFor(std::chrono::milliseconds(100)); // the frames drawn again
         const std::optional<WindowInfo> window = listed(theirs);
         ASSERT_TRUE(window);
         ASSERT_FALSE(window->obscured);
@@ -94,6 +99,7 @@ TEST_F(WindowShots, TheWindowUnderThePointerShowsPickedAtOnceAndIsTakenAsItLooke
         ASSERT_EQ(shots.size(), 1u);
         EXPECT_EQ(shots[0].kind, CaptureKind::window);
         EXPECT_EQ(foreignPixels(shots[0].image, looked), 0) << "no veil, loupe, size or hint of the overlay";
+        other.destroy(focused);
         other.destroy(theirs);
     }
 }
