@@ -62,6 +62,19 @@ struct RootChild {
     std::uint8_t depth = 0;
 };
 
+// An X11 session shows the program every window and pixel and passes it every key.
+QString whyX11Lacks(ScreenCapability capability)
+{
+    switch (capability) {
+    case ScreenCapability::windowCapture:
+    case ScreenCapability::scrolling:
+    case ScreenCapability::liveGrabs:
+    case ScreenCapability::globalHotkeys:
+        break;
+    }
+    return {};
+}
+
 // Left, right, top and bottom, as _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS give them.
 struct Extents {
     int left = 0;
@@ -177,6 +190,8 @@ public:
             m_hasComposite = version && (version->major_version > 0 || version->minor_version >= 2);
         }
     }
+
+    ScreenCapabilities capabilities() const override { return capabilitiesFrom(&whyX11Lacks); }
 
     std::vector<ScreenInfo> screens() const override
     {

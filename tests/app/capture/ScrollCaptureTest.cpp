@@ -41,6 +41,7 @@ public:
     std::vector<std::uint32_t> activated;
     std::optional<WindowInfo> active;
 
+    ScreenCapabilities capabilities() const override { return {}; }
     std::vector<ScreenInfo> screens() const override { return {screen}; }
     std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&, OwnWindows) const override { return {}; }
     std::optional<WindowInfo> activeWindow() const override { return active; }
@@ -123,7 +124,7 @@ protected:
                 setups.push_back(std::move(setup));
                 return std::make_unique<AreaOverlay>(result);
             },
-            [] { return QPoint(); }, CaptureSession::x11());
+            [] { return QPoint(); });
     }
 
     SelectionResult area(Rect rect) const { return AreaChosen{Selection{page.screen, rect, {}}}; }
