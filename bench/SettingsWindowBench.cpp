@@ -44,6 +44,7 @@ struct Shell final : SettingsHost {
     PaletteEditor& paletteEditor() override { return paletteDialog; }
     HotkeyCenter& hotkeys() override { return hotkeyCenter; }
     std::set<HotkeyAction> applyHotkeys() override { return {}; }
+    ScreenCapabilities capabilities() const override { return {}; }
 };
 
 void BM_SettingsWindowOpensToFirstPaint(benchmark::State& state)

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &AppShell::handleArguments);
     instance.receive();
     shell.start();
-    NoTrayNotice noTray(Settings::shared());
+    NoTrayNotice noTray(Settings::shared(), screens->capabilities());
     noTray.start();
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &shell, [&shell, arguments] { shell.handleArguments(arguments); });

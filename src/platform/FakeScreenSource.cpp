@@ -1,14 +1,18 @@
 #include "platform/FakeScreenSource.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace vorlix {
 
-std::vector<WindowInfo> FakeScreenSource::windowsFrontToBack(const std::set<std::uint32_t>& excluded) const
+std::vector<WindowInfo> FakeScreenSource::windowsFrontToBack(const std::set<std::uint32_t>& excluded,
+                                                             OwnWindows own) const
 {
     std::vector<WindowInfo> shown;
     for (const WindowInfo& window : m_windows)
-        if (!window.ours && !excluded.contains(window.id) && !m_unlisted.contains(window.id))
+        if ((!window.ours || own == OwnWindows::listed) && !excluded.contains(window.id) &&
+            !m_unlisted.contains(window.id))
             shown.push_back(window);
     return shown;
 }
@@ -24,6 +28,8 @@ std::optional<WindowInfo> FakeScreenSource::activeWindow() const
 ScreenGrab FakeScreenSource::grab(const ScreenInfo& screen, const QRectF& points)
 {
     ++m_grabCount;
+    if (!m_capabilities.has(ScreenCapability::liveGrabs))
+        return ScreenGrabError::grabFailed(m_capabilities.whyNot(ScreenCapability::liveGrabs));
     const auto known = std::find(m_screens.begin(), m_screens.end(), screen);
     if (known == m_screens.end())
         return ScreenGrabError::displayNotFound();
@@ -35,12 +41,14 @@ ScreenGrab FakeScreenSource::grab(const ScreenInfo& screen, const QRectF& points
     return picture;
 }
 
-std::optional<QImage> FakeScreenSource::grabWindow(std::uint32_t window)
+WindowGrab FakeScreenSource::grabWindow(std::uint32_t window)
 {
     ++m_grabCount;
     const auto picture = m_windowPictures.find(window);
     if (picture == m_windowPictures.end())
-        return std::nullopt;
+        return WindowGrabError{WindowGrabError::Kind::gone};
+    if (!m_windowPixelsKept)
+        return WindowGrabError{WindowGrabError::Kind::notKept};
     return picture->second;
 }
 
@@ -50,6 +58,19 @@ void FakeScreenSource::activateWindow(std::uint32_t window)
     if (std::any_of(m_windows.begin(), m_windows.end(),
                     [window](const WindowInfo& shown) { return shown.id == window; }))
         m_active = window;
+}
+
+void FakeScreenSource::grabScreensAtOnce(const std::vector<ScreenInfo>& screens, std::function<void(ScreensGrab)> done)
+{
+    if (m_capabilities.has(ScreenCapability::liveGrabs))
+        return ScreenSource::grabScreensAtOnce(screens, std::move(done));
+    ++m_desktopPictures;
+    QTimer::singleShot(0, &m_life, [desktop = m_desktop, screens, done = std::move(done)] {
+        if (const auto* error = std::get_if<ScreenGrabError>(&desktop))
+            done(*error);
+        else
+            done(splitDesktopPicture(std::get<QImage>(desktop), screens));
+    });
 }
 
 void FakeScreenSource::addScreen(const ScreenInfo& screen, const QImage& picture)

@@ -1,6 +1,8 @@
 #include "platform/ScreenSource.h"
 
 #include "platform/FakeScreenSource.h"
+#include "platform/portal/PortalScreenSource.h"
+#include "platform/portal/PortalScreenshot.h"
 #include "platform/x11/X11ScreenSource.h"
 
 #include <QCoreApplication>
@@ -11,13 +13,59 @@ namespace vorlix {
 
 QString ScreenGrabError::message() const
 {
+    if (!reason.isEmpty())
+        return reason;
     switch (kind) {
     case Kind::displayNotFound:
         return QStringLiteral("Monitor non trovato.");
+    case Kind::refused:
+        return QStringLiteral("Il desktop non ha permesso di catturare lo schermo.");
     case Kind::grabFailed:
         break;
     }
     return QStringLiteral("Impossibile catturare lo schermo.");
+}
+
+void ScreenSource::grabScreensAtOnce(const std::vector<ScreenInfo>& screens, std::function<void(ScreensGrab)> done)
+{
+    ScreenPictures pictures;
+    for (const ScreenInfo& screen : screens) {
+        ScreenGrab grab = grabScreen(screen);
+        if (auto* image = std::get_if<QImage>(&grab); image && !image->isNull())
+            pictures.emplace(screen.id, std::move(*image));
+    }
+    done(std::move(pictures));
+}
+
+ScreenPictures splitDesktopPicture(const QImage& desktop, const std::vector<ScreenInfo>& screens)
+{
+    ScreenPictures parts;
+    QRect bounds;
+    for (const ScreenInfo& screen : screens)
+        bounds = bounds.united(screen.geometry);
+    if (desktop.isNull() || bounds.isEmpty())
+        return parts;
+    // The picture is in device pixels; its ratio to the logical desktop is the same on both
+    // axes unless screens differ in scale, which one picture cannot show anyway.
+    const double ratioX = double(desktop.width()) / bounds.width();
+    const double ratioY = double(desktop.height()) / bounds.height();
+    for (const ScreenInfo& screen : screens) {
+        const QRectF place((screen.geometry.x() - bounds.x()) * ratioX, (screen.geometry.y() - bounds.y()) * ratioY,
+                           screen.geometry.width() * ratioX, screen.geometry.height() * ratioY);
+        const QRect pixels = QRect(QPoint(qRound(place.left()), qRound(place.top())),
+                                   QPoint(qRound(place.right()) - 1, qRound(place.bottom()) - 1))
+                                 .intersected(desktop.rect());
+        if (pixels.isEmpty())
+            continue;
+        QImage part = desktop.copy(pixels);
+        const QSize size(pixelLength(screen.geometry.width(), screen.devicePixelRatio),
+                         pixelLength(screen.geometry.height(), screen.devicePixelRatio));
+        if (part.size() != size)
+            part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        part.setDevicePixelRatio(screen.devicePixelRatio);
+        parts.emplace(screen.id, std::move(part));
+    }
+    return parts;
 }
 
 int pixelLength(double points, double scale) { return static_cast<int>(std::lround(points * scale)); }
@@ -45,6 +93,10 @@ const ScreenInfo* screenOf(const QRect& rect, const std::vector<ScreenInfo>& scr
 
 std::unique_ptr<ScreenSource> makePlatformScreenSource()
 {
+    // Under Wayland the program's X11 connection is XWayland's, which sees no other
+    // program's window nor pixel.
+    if (isWaylandSession())
+        return makePortalScreenSource();
     if (std::unique_ptr<ScreenSource> x11 = makeX11ScreenSource())
         return x11;
     return std::make_unique<FakeScreenSource>();

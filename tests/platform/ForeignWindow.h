@@ -56,6 +56,42 @@ public:
         return window;
     }
 
+    // Maps a managed window without a background of its own, which this client paints
+    // `color` once and never again, as a program slow to repaint does: what lies over it and
+    // leaves stays on the screen there until the window is covered by something else. Waits
+    // until it is framed and painted.
+    xcb_window_t showPaintedOnce(const QRect& rect, QColor color, const QString& title,
+                                 std::optional<std::uint32_t> pid = {})
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, std::int16_t(rect.x()),
+                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
+                          values);
+        const QByteArray name = title.toUtf8();
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            std::uint32_t(name.size()), name.constData());
+        if (pid)
+            setCardinals(window, "_NET_WM_PID", {*pid});
+        const std::uint32_t hints[18] = {1u << 0 | 1u << 2, 0, 0, 0, 0};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        xcb_map_window(m_connection, window);
+        sync();
+        waitUntil([&] { return viewable(window) && parent(window) != m_root; });
+        processEventsFor(std::chrono::milliseconds(150)); // placed and decorated
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        const std::uint32_t foreground = color.rgb() & 0xffffff;
+        xcb_create_gc(m_connection, gc, window, XCB_GC_FOREGROUND, &foreground);
+        const xcb_rectangle_t all{0, 0, std::uint16_t(rect.width()), std::uint16_t(rect.height())};
+        xcb_poly_fill_rectangle(m_connection, window, gc, 1, &all);
+        xcb_free_gc(m_connection, gc);
+        sync();
+        processEventsFor(std::chrono::milliseconds(100)); // a compositing manager shows it
+        return window;
+    }
+
     void setCardinals(xcb_window_t window, const char* atomName, std::initializer_list<std::uint32_t> values)
     {
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(

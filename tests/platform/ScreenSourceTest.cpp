@@ -96,7 +96,7 @@ TEST(FakeScreenSource, WindowListLeavesOutOursAndTheExcluded)
     source.setActiveWindow(2);
     EXPECT_TRUE(source.activeWindow()->ours);
     source.removeWindow(1);
-    EXPECT_FALSE(source.grabWindow(1).has_value());
+    EXPECT_EQ(source.grabWindow(1), WindowGrab(WindowGrabError{WindowGrabError::Kind::gone}));
 }
 
 } // namespace

@@ -173,7 +173,8 @@ TEST(X11Screen, WithoutWindowManagerTheWindowTreeListsWindowsFrontToBack)
                                       .pid = {},
                                       .ours = false,
                                       .ownerName = {},
-                                      .applicationID = {}}));
+                                      .applicationID = {},
+                                      .obscured = false}));
     // The owner of process 4242 is whatever runs under that number on this machine, if anything.
     EXPECT_EQ(windows[1], (WindowInfo{.id = back,
                                       .title = "back",
@@ -181,7 +182,14 @@ TEST(X11Screen, WithoutWindowManagerTheWindowTreeListsWindowsFrontToBack)
                                       .pid = 4242,
                                       .ours = false,
                                       .ownerName = windows[1].ownerName,
-                                      .applicationID = {}}));
+                                      .applicationID = {},
+                                      .obscured = true}))
+        << "the front one lies over part of it";
+    // Our own, asked for, come in their place in the stack.
+    const std::vector<WindowInfo> withOurs = x11Source()->windowsFrontToBack({excluded}, OwnWindows::listed);
+    ASSERT_EQ(withOurs.size(), 3u);
+    EXPECT_EQ(withOurs[0].id, ours.winId());
+    EXPECT_TRUE(withOurs[0].ours);
     other.destroy(tiny);
     other.destroy(dock);
 }

@@ -71,18 +71,18 @@ TEST(X11Window, WindowGrabShowsItsOwnPixelsWhereCoveredAndCutsShadows)
     const xcb_window_t cover = other.show(QRect(150, 130, 200, 150), Qt::blue, "cover", {}, true);
     const std::unique_ptr<ScreenSource> source = x11Source();
 
-    const std::optional<QImage> picture = source->grabWindow(covered);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(pixelsOf(*picture, qRgb(255, 0, 0)), 200 * 150);
-    EXPECT_EQ(pixelsOf(*picture, qRgb(0, 0, 255)), 0);
+    const WindowGrab picture = source->grabWindow(covered);
+    ASSERT_TRUE(std::holds_alternative<QImage>(picture));
+    EXPECT_EQ(pixelsOf(std::get<QImage>(picture), qRgb(255, 0, 0)), 200 * 150);
+    EXPECT_EQ(pixelsOf(std::get<QImage>(picture), qRgb(0, 0, 255)), 0);
 
-    const std::optional<QImage> cut = source->grabWindow(shadowed);
-    ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->size(), QSize(200 - 30, 150 - 20));
-    EXPECT_EQ(pixelsOf(*cut, qRgb(0, 255, 0)), 170 * 130);
+    const WindowGrab cut = source->grabWindow(shadowed);
+    ASSERT_TRUE(std::holds_alternative<QImage>(cut));
+    EXPECT_EQ(std::get<QImage>(cut).size(), QSize(200 - 30, 150 - 20));
+    EXPECT_EQ(pixelsOf(std::get<QImage>(cut), qRgb(0, 255, 0)), 170 * 130);
 
     other.destroy(cover);
-    EXPECT_FALSE(source->grabWindow(cover).has_value());
+    EXPECT_EQ(source->grabWindow(cover), WindowGrab(WindowGrabError{WindowGrabError::Kind::gone}));
     other.destroy(covered);
     other.destroy(shadowed);
 }

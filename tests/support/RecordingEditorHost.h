@@ -6,6 +6,7 @@
 #include "app/editor/inspectors/PaletteEditor.h"
 #include "app/editor/inspectors/RadialColorMenu.h"
 #include "app/editor/window/EditorHost.h"
+#include "platform/FakeScreenSource.h"
 
 #include <QImage>
 
@@ -31,6 +32,8 @@ struct RecordingEditorHost final : EditorHost {
     QStringList imagesToAdd;
     // The density of every history shot.
     std::optional<double> shotDensity;
+    // The session's screens; every capability unless the test takes some away.
+    FakeScreenSource screens;
 
     int areaCaptures = 0;
     int windowCaptures = 0;
@@ -38,6 +41,7 @@ struct RecordingEditorHost final : EditorHost {
     std::vector<Pinned> pinned;
 
     QMenuBar* menuBar(EditorWindow& editor) override { return menuBars ? menuBars(editor) : nullptr; }
+    ScreenCapabilities capabilities() const override { return screens.capabilities(); }
     void captureArea(ProjectDocument&) override { ++areaCaptures; }
     void captureWindows(ProjectDocument&) override { ++windowCaptures; }
     std::optional<double> shotPixelsPerPoint(const QString&) override { return shotDensity; }

@@ -1,9 +1,10 @@
 #pragma once
-// A menu host for tests: the history shots, thumbnails and states the test gives it, and a
-// record of the commands, projects and quits the menus ask for. Its update item is a plain
-// "Aggiornato" unless the test gives one.
+// A menu host for tests: the history shots, thumbnails and states the test gives it, the
+// capabilities of its fake screen source, and a record of the commands, projects and quits
+// the menus ask for. Its update item is a plain "Aggiornato" unless the test gives one.
 
 #include "app/shell/menus/MenuHost.h"
+#include "platform/FakeScreenSource.h"
 
 #include <QImage>
 #include <QMenu>
@@ -20,6 +21,8 @@ struct RecordingMenuHost final : MenuHost {
     std::function<void(QMenu&)> updateItem;
     bool lastArea = false;
     bool pinnedImages = false;
+    // The session's screens; every capability unless the test takes some away.
+    FakeScreenSource screens;
 
     std::vector<AppCommand> performed;
     int shotsLimitAsked = 0;
@@ -46,6 +49,7 @@ struct RecordingMenuHost final : MenuHost {
     }
     bool hasLastArea() override { return lastArea; }
     bool hasPinnedImages() override { return pinnedImages; }
+    ScreenCapabilities capabilities() const override { return screens.capabilities(); }
     void openRecentProject(const QString& path) override { openedProjects << path; }
     void quit() override { ++quits; }
 };

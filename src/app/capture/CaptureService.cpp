@@ -52,23 +52,12 @@ CaptureError errorOf(const ScreenGrabError& error)
     switch (error.kind) {
     case ScreenGrabError::Kind::displayNotFound:
         return CaptureError::displayNotFound();
+    case ScreenGrabError::Kind::refused:
+        return CaptureError::permissionDenied();
     case ScreenGrabError::Kind::grabFailed:
         break;
     }
     return CaptureError::platform(error.message());
-}
-
-CaptureError errorOf(const PortalScreenshotError& error)
-{
-    switch (error.kind) {
-    case PortalScreenshotErrorKind::refused:
-        return CaptureError::permissionDenied();
-    case PortalScreenshotErrorKind::timedOut:
-    case PortalScreenshotErrorKind::unavailable:
-    case PortalScreenshotErrorKind::badPicture:
-        break;
-    }
-    return CaptureError::platform(error.message);
 }
 
 // Takes the overlay's windows off the screen on every way out of a capture.
@@ -83,22 +72,23 @@ private:
     SelectionOverlay& m_overlay;
 };
 
-// Awaits one picture of the portal. The coroutine resumes on a later turn of the event
-// loop, not inside the portal's handler, so it may end the portal object it awaited.
-struct PortalPicture {
-    PortalScreenshot& portal;
-    PortalScreenshotResult result;
+// Awaits every screen's picture from the source at once. The coroutine resumes on a later
+// turn of the event loop, never inside the source's handler.
+struct ScreensAtOnce {
+    ScreenSource& source;
+    std::vector<ScreenInfo> screens;
+    ScreensGrab result;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        portal.request([this, waiting](PortalScreenshotResult answer) {
+        source.grabScreensAtOnce(screens, [this, waiting](ScreensGrab answer) {
             result = std::move(answer);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
         });
     }
-    PortalScreenshotResult await_resume() { return std::move(result); }
+    ScreensGrab await_resume() { return std::move(result); }
 };
 
 } // namespace
@@ -110,21 +100,16 @@ CaptureError CaptureError::permissionDenied()
 
 CaptureError CaptureError::displayNotFound() { return {Kind::displayNotFound, u"Monitor non trovato."_s}; }
 
+CaptureError CaptureError::windowCovered()
+{
+    return platform(u"Impossibile catturare questa finestra: un'altra finestra ne copre una parte e, senza un "
+                    u"gestore di composizione, il server X non conserva i pixel delle parti coperte. Porta la "
+                    u"finestra in primo piano e riprova."_s);
+}
+
 CaptureError CaptureError::encodingFailed()
 {
     return {Kind::encodingFailed, u"Impossibile salvare l'immagine catturata."_s};
-}
-
-CaptureSession CaptureSession::waylandSession(DesktopPicture picture) { return {true, std::move(picture)}; }
-
-CaptureSession CaptureSession::current() { return isWaylandSession() ? waylandSession() : x11(); }
-
-CaptureSession::DesktopPicture CaptureSession::portalDesktopPicture()
-{
-    return []() -> QCoro::Task<PortalScreenshotResult> {
-        PortalScreenshot portal;
-        co_return co_await PortalPicture{portal, {}};
-    };
 }
 
 // Holds the busy flag for as long as it lives, so that every way out of a capture clears it.
@@ -140,14 +125,13 @@ private:
 };
 
 CaptureService::CaptureService(ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays,
-                               PointerPosition pointer, CaptureSession session)
+                               PointerPosition pointer)
     : m_source(source),
       m_settings(settings),
       m_hotkeys(hotkeys),
       m_windows(settings),
       m_overlays(std::move(overlays)),
-      m_pointer(std::move(pointer)),
-      m_session(std::move(session))
+      m_pointer(std::move(pointer))
 {
     m_encoder.setMaxThreadCount(1);
     if (!m_overlays)
@@ -232,8 +216,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<W
     if (m_isCapturing)
         co_return noShot();
     BusyGuard busy(m_isCapturing);
-    if (m_session.wayland)
-        co_return CaptureError::platform(QString::fromUtf16(waylandWindowCaptureMessage));
+    if (std::optional<CaptureError> refused = refusal(ScreenCapability::windowCapture))
+        co_return *refused;
     if (!active || active->ours) {
         Beeper::beep();
         co_return noShot();
@@ -250,11 +234,16 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<W
         Beeper::beep();
         co_return noShot();
     }
-    const std::optional<QImage> image = m_source.grabWindow(target->id);
-    if (!image)
+    // No overlay has covered the screen: where nothing lies over the window, the screen
+    // shows it as it is.
+    std::variant<std::optional<QImage>, CaptureError> image = windowPicture(*target, {}, WindowLeftOver::live);
+    if (auto* error = std::get_if<CaptureError>(&image))
+        co_return *error;
+    const std::optional<QImage>& picture = std::get<std::optional<QImage>>(image);
+    if (!picture)
         co_return noShot();
     co_return outcomeOf(
-        co_await encodedShot(*image, image->devicePixelRatio(), CaptureKind::window, applicationOf(*target)));
+        co_await encodedShot(*picture, picture->devicePixelRatio(), CaptureKind::window, applicationOf(*target)));
 }
 
 QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode mode)
@@ -265,8 +254,10 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     const std::optional<WindowInfo> front = m_source.activeWindow();
     const std::optional<SourceApplication> source = applicationOf(front);
     const bool windowMode = mode.kind == SelectionMode::Kind::window;
-    if (m_session.wayland && windowMode)
-        co_return CaptureError::platform(QString::fromUtf16(waylandWindowCaptureMessage));
+    const ScreenCapabilities capabilities = m_source.capabilities();
+    if (windowMode)
+        if (std::optional<CaptureError> refused = refusal(ScreenCapability::windowCapture))
+            co_return *refused;
 
     const std::vector<ScreenInfo> screens = m_source.screens();
     // Without a screen no overlay window could ever answer.
@@ -276,7 +267,7 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     // A live overlay lets the screen show through see-through windows, which takes a
     // compositing manager; without one every overlay shows a frozen picture, also in the
     // window mode, whose shots never come from it.
-    const bool liveOverlayShows = !m_session.wayland && isCompositingManagerRunning();
+    const bool liveOverlayShows = capabilities.has(ScreenCapability::liveGrabs) && isCompositingManagerRunning();
     FrozenPictures frozen;
     if (!liveOverlayShows || (m_settings.get(setting::freezeScreen) && !windowMode)) {
         std::variant<FrozenPictures, CaptureError> pictures = co_await freezeScreens(screens);
@@ -284,9 +275,11 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
             co_return *error;
         frozen = std::move(std::get<FrozenPictures>(pictures));
     }
+    // Read after the screens were frozen, so that what lay over a window is what the frozen
+    // pictures show; the program's own windows are there to hide what lies behind them.
     std::vector<WindowInfo> offered;
-    if (!m_session.wayland && (windowMode || mode.kind == SelectionMode::Kind::allInOne))
-        offered = m_source.windowsFrontToBack();
+    if (capabilities.has(ScreenCapability::windowCapture) && (windowMode || mode.kind == SelectionMode::Kind::allInOne))
+        offered = m_source.windowsFrontToBack({}, OwnWindows::listed);
     // A picked window's shot comes from its own pixels, never from the screen.
     std::optional<ScreensShown> before = windowMode ? std::nullopt : shownUnderLiveOverlay(frozen);
 
@@ -301,9 +294,9 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     if (const auto* area = std::get_if<AreaChosen>(&*result))
         co_return co_await chosenArea(area->selection, *overlay, std::move(frozen), std::move(before), source);
     if (const auto* windows = std::get_if<WindowsChosen>(&*result)) {
-        if (m_session.wayland)
-            co_return CaptureError::platform(QString::fromUtf16(waylandWindowCaptureMessage));
-        co_return co_await chosenWindows(windows->windows, offered);
+        if (std::optional<CaptureError> refused = refusal(ScreenCapability::windowCapture))
+            co_return *refused;
+        co_return co_await chosenWindows(windows->windows, std::move(offered), std::move(frozen));
     }
     const ScreenInfo screen = std::get<FullScreenChosen>(*result).screen;
     if (!frozen.contains(screen.id))
@@ -322,8 +315,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
     if (m_isCapturing)
         co_return noShot();
     BusyGuard busy(m_isCapturing);
-    if (m_session.wayland)
-        co_return CaptureError::platform(QString::fromUtf16(waylandScrollingCaptureMessage));
+    if (std::optional<CaptureError> refused = refusal(ScreenCapability::scrolling))
+        co_return *refused;
     const std::optional<WindowInfo> front = m_source.activeWindow();
     const std::optional<SourceApplication> source = applicationOf(front);
     const std::vector<ScreenInfo> screens = m_source.screens();
@@ -461,28 +454,27 @@ QCoro::Task<CaptureListOutcome> CaptureService::chosenArea(Selection selection, 
 }
 
 QCoro::Task<CaptureListOutcome> CaptureService::chosenWindows(std::vector<std::uint32_t> windows,
-                                                              std::vector<WindowInfo> offered)
+                                                              std::vector<WindowInfo> offered, FrozenPictures frozen)
 {
     std::vector<CapturedShot> shots;
-    std::optional<std::vector<WindowInfo>> shown; // read only for a window the overlay did not offer
     for (const std::uint32_t id : windows) {
-        const std::optional<QImage> image = m_source.grabWindow(id);
-        if (!image)
+        // Only a window the overlay offered was pointed at, and its list tells what lay over it.
+        const auto described =
+            std::find_if(offered.begin(), offered.end(), [id](const WindowInfo& w) { return w.id == id; });
+        if (described == offered.end() || described->ours)
+            continue;
+        // The overlay has just left the screen, which shows its pixels until the windows under
+        // it have painted again: a window's pixels come from its own, else from the frozen
+        // pictures, never from the screen now.
+        std::variant<std::optional<QImage>, CaptureError> image =
+            windowPicture(*described, frozen, WindowLeftOver::frozenOnly);
+        if (auto* error = std::get_if<CaptureError>(&image))
+            co_return *error;
+        const std::optional<QImage>& picture = std::get<std::optional<QImage>>(image);
+        if (!picture)
             continue; // closed since it was picked
-        auto described = std::find_if(offered.begin(), offered.end(), [id](const WindowInfo& w) { return w.id == id; });
-        WindowInfo window;
-        window.id = id;
-        if (described != offered.end()) {
-            window = *described;
-        } else {
-            if (!shown)
-                shown = m_source.windowsFrontToBack();
-            described = std::find_if(shown->begin(), shown->end(), [id](const WindowInfo& w) { return w.id == id; });
-            if (described != shown->end())
-                window = *described;
-        }
         std::variant<CapturedShot, CaptureError> shot =
-            co_await encodedShot(*image, image->devicePixelRatio(), CaptureKind::window, applicationOf(window));
+            co_await encodedShot(*picture, picture->devicePixelRatio(), CaptureKind::window, applicationOf(*described));
         if (auto* error = std::get_if<CaptureError>(&shot))
             co_return *error;
         shots.push_back(std::get<CapturedShot>(std::move(shot)));
@@ -505,7 +497,7 @@ QCoro::Task<std::variant<CapturedShot, CaptureError>> CaptureService::encodedSho
 
 std::optional<ScreensShown> CaptureService::screensShown()
 {
-    if (m_session.wayland)
+    if (!m_source.capabilities().has(ScreenCapability::liveGrabs))
         return std::nullopt;
     ScreensShown shown;
     for (const ScreenInfo& screen : m_source.screens()) {
@@ -521,7 +513,7 @@ std::optional<ScreensShown> CaptureService::screensShown()
 std::optional<ScreensShown> CaptureService::shownUnderLiveOverlay(const FrozenPictures& frozen)
 {
     // A live overlay shows only over a compositing manager, which may fade it out slowly.
-    if (m_session.wayland || !frozen.empty() || !isCompositingManagerRunning())
+    if (!frozen.empty() || !m_source.capabilities().has(ScreenCapability::liveGrabs) || !isCompositingManagerRunning())
         return std::nullopt;
     return screensShown();
 }
@@ -583,12 +575,15 @@ QCoro::Task<void> CaptureService::untilShownAgain(QRect area, ScreensShown befor
 QCoro::Task<std::variant<CaptureService::FrozenPictures, CaptureError>> CaptureService::freezeScreens(
     std::vector<ScreenInfo> screens)
 {
-    if (m_session.wayland) {
-        PortalScreenshotResult desktop = co_await m_session.desktopPicture();
-        if (auto* error = std::get_if<PortalScreenshotError>(&desktop))
+    if (!m_source.capabilities().has(ScreenCapability::liveGrabs)) {
+        // Named: GCC 12 destroys a temporary awaiter of a co_await twice.
+        ScreensAtOnce asked{m_source, std::move(screens), {}};
+        ScreensGrab pictures = co_await asked;
+        if (auto* error = std::get_if<ScreenGrabError>(&pictures))
             co_return errorOf(*error);
-        co_return splitDesktopPicture(std::get<QImage>(desktop), screens);
+        co_return std::get<ScreenPictures>(std::move(pictures));
     }
+    // At once, without a turn of the event loop before the overlay shows.
     FrozenPictures frozen;
     for (const ScreenInfo& screen : screens) {
         ScreenGrab grab = m_source.grabScreen(screen);
@@ -600,8 +595,8 @@ QCoro::Task<std::variant<CaptureService::FrozenPictures, CaptureError>> CaptureS
 
 std::variant<QImage, CaptureError> CaptureService::liveGrab(const ScreenInfo& screen, const QRectF& points)
 {
-    if (m_session.wayland)
-        return CaptureError::displayNotFound();
+    if (std::optional<CaptureError> refused = refusal(ScreenCapability::liveGrabs))
+        return *refused;
     ScreenGrab grab = m_source.grab(screen, points);
     if (auto* error = std::get_if<ScreenGrabError>(&grab))
         return errorOf(*error);
@@ -627,12 +622,60 @@ std::variant<QImage, CaptureError> CaptureService::picture(const ScreenInfo& scr
 
 QCoro::Task<std::variant<QImage, CaptureError>> CaptureService::screenPicture(ScreenInfo screen, QRectF points)
 {
-    if (!m_session.wayland)
+    if (m_source.capabilities().has(ScreenCapability::liveGrabs))
         co_return liveGrab(screen, points);
     std::variant<FrozenPictures, CaptureError> pictures = co_await freezeScreens(m_source.screens());
     if (auto* error = std::get_if<CaptureError>(&pictures))
         co_return *error;
     co_return picture(screen, points, std::get<FrozenPictures>(pictures));
+}
+
+std::variant<std::optional<QImage>, CaptureError> CaptureService::windowPicture(const WindowInfo& window,
+                                                                                const FrozenPictures& frozen,
+                                                                                WindowLeftOver leftOver)
+{
+    WindowGrab grab = m_source.grabWindow(window.id);
+    if (QImage* own = std::get_if<QImage>(&grab))
+        return std::optional<QImage>(std::move(*own));
+    switch (std::get<WindowGrabError>(grab).kind) {
+    case WindowGrabError::Kind::gone:
+        return std::optional<QImage>();
+    case WindowGrabError::Kind::notKept:
+        break;
+    }
+    // Only the screen showed the window: all of it, where nothing lay over it.
+    if (window.obscured)
+        return CaptureError::windowCovered();
+    const std::vector<ScreenInfo> screens = m_source.screens();
+    const ScreenInfo* screen = screenOf(window.frame, screens);
+    const QRect shown = screen ? window.frame.intersected(screen->geometry) : QRect();
+    if (shown.isEmpty())
+        return std::optional<QImage>();
+    const QRectF points(QRectF(shown.translated(-screen->geometry.topLeft())));
+    if (frozen.contains(screen->id)) {
+        std::variant<QImage, CaptureError> cut = picture(*screen, points, frozen);
+        if (auto* error = std::get_if<CaptureError>(&cut))
+            return *error;
+        return std::optional<QImage>(std::get<QImage>(std::move(cut)));
+    }
+    switch (leftOver) {
+    case WindowLeftOver::frozenOnly:
+        return CaptureError::windowCovered();
+    case WindowLeftOver::live:
+        break;
+    }
+    std::variant<QImage, CaptureError> live = liveGrab(*screen, points);
+    if (auto* error = std::get_if<CaptureError>(&live))
+        return *error;
+    return std::optional<QImage>(std::get<QImage>(std::move(live)));
+}
+
+std::optional<CaptureError> CaptureService::refusal(ScreenCapability capability) const
+{
+    const ScreenCapabilities capabilities = m_source.capabilities();
+    if (capabilities.has(capability))
+        return std::nullopt;
+    return CaptureError::platform(capabilities.whyNot(capability));
 }
 
 double captureDelaySeconds(double seconds)
@@ -665,37 +708,6 @@ QRect integralPixelRect(const Rect& points, double scale)
         Rect(points.minX() * scale, points.minY() * scale, points.width() * scale, points.height() * scale).integral();
     return QRect(saturatingInt(pixels.origin.x), saturatingInt(pixels.origin.y), saturatingInt(pixels.size.width),
                  saturatingInt(pixels.size.height));
-}
-
-std::map<std::uint32_t, QImage> splitDesktopPicture(const QImage& desktop, const std::vector<ScreenInfo>& screens)
-{
-    std::map<std::uint32_t, QImage> parts;
-    QRect bounds;
-    for (const ScreenInfo& screen : screens)
-        bounds = bounds.united(screen.geometry);
-    if (desktop.isNull() || bounds.isEmpty())
-        return parts;
-    // The portal's picture is in device pixels; its ratio to the logical desktop is the same
-    // on both axes unless screens differ in scale, which the picture cannot show anyway.
-    const double ratioX = double(desktop.width()) / bounds.width();
-    const double ratioY = double(desktop.height()) / bounds.height();
-    for (const ScreenInfo& screen : screens) {
-        const QRectF place((screen.geometry.x() - bounds.x()) * ratioX, (screen.geometry.y() - bounds.y()) * ratioY,
-                           screen.geometry.width() * ratioX, screen.geometry.height() * ratioY);
-        const QRect pixels = QRect(QPoint(qRound(place.left()), qRound(place.top())),
-                                   QPoint(qRound(place.right()) - 1, qRound(place.bottom()) - 1))
-                                 .intersected(desktop.rect());
-        if (pixels.isEmpty())
-            continue;
-        QImage part = desktop.copy(pixels);
-        const QSize size(pixelLength(screen.geometry.width(), screen.devicePixelRatio),
-                         pixelLength(screen.geometry.height(), screen.devicePixelRatio));
-        if (part.size() != size)
-            part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        part.setDevicePixelRatio(screen.devicePixelRatio);
-        parts.emplace(screen.id, std::move(part));
-    }
-    return parts;
 }
 
 const ScreenInfo* screenUnderPointer(QPoint point, const std::vector<ScreenInfo>& screens)

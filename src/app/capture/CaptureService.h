@@ -8,16 +8,18 @@
 // waits (the overlay, the delay, the desktop portal) the event loop goes on, and a second
 // request arriving meanwhile is dropped (no shot, no error), not queued.
 //
-// Under X11 no permission is needed and screens are grabbed live. Under Wayland the only
-// picture there is comes from the desktop portal: area and full-screen captures take one
-// picture of the whole desktop and work on it as on frozen screens; window captures fail.
+// What it may do it asks its screen source (capabilities()). Where the source grabs live
+// (X11) no permission is needed and screens are grabbed at any moment. Where it does not
+// (the desktop portal of a Wayland session) every picture is one of all screens at once,
+// asked for each time: areas and screens are cut from it as from frozen screens. What the
+// source cannot do at all (window and scrolling captures under Wayland) is refused with
+// the source's reason.
 
 #include "app/capture/CapturedShot.h"
 #include "app/capture/ScreenFingerprint.h"
 #include "app/capture/SelectionOverlay.h"
 #include "app/capture/SelectionWindows.h"
 #include "platform/ScreenSource.h"
-#include "platform/portal/PortalScreenshot.h"
 
 #include "core/model/Geometry.h"
 
@@ -56,6 +58,9 @@ struct CaptureError {
     static CaptureError permissionDenied();
     static CaptureError displayNotFound();
     static CaptureError encodingFailed();
+    // A window whose pixels only the screen showed, and not all of them: another window
+    // lay over part of it.
+    static CaptureError windowCovered();
     static CaptureError platform(const QString& message) { return {Kind::platform, message}; }
     bool operator==(const CaptureError&) const = default;
 };
@@ -80,22 +85,6 @@ struct ScreenShown {
 };
 using ScreensShown = std::vector<ScreenShown>;
 
-// What kind of desktop session the captures run in.
-struct CaptureSession {
-    // One picture of the whole desktop in device pixels, or why there is none.
-    using DesktopPicture = std::function<QCoro::Task<PortalScreenshotResult>()>;
-
-    bool wayland = false;
-    DesktopPicture desktopPicture; // only under Wayland
-
-    static CaptureSession x11() { return {}; }
-    // Under Wayland, by default through the desktop portal.
-    static CaptureSession waylandSession(DesktopPicture picture = portalDesktopPicture());
-    // The session of the running application.
-    static CaptureSession current();
-    static DesktopPicture portalDesktopPicture();
-};
-
 class CaptureService {
 public:
     using OverlayFactory = std::function<std::unique_ptr<SelectionOverlay>(SelectionOverlaySetup)>;
@@ -110,7 +99,7 @@ public:
     // `hotkeys` while it collects frames.
     CaptureService(
         ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays = {},
-        PointerPosition pointer = [] { return QCursor::pos(); }, CaptureSession session = CaptureSession::current());
+        PointerPosition pointer = [] { return QCursor::pos(); });
     ~CaptureService();
     CaptureService(const CaptureService&) = delete;
     CaptureService& operator=(const CaptureService&) = delete;
@@ -133,6 +122,8 @@ public:
     QCoro::Task<CaptureOutcome> captureFrontWindowOf(std::optional<WindowInfo> active);
     // The window that has the focus now; nullopt when there is none.
     std::optional<WindowInfo> activeWindow() const { return m_source.activeWindow(); }
+    // What the session lets the captures do.
+    ScreenCapabilities capabilities() const { return m_source.capabilities(); }
     // The overlay capture: one shot for an area or a screen, one per picked window.
     QCoro::Task<CaptureListOutcome> captureWithOverlay(SelectionMode mode);
     // An area chosen on the live screen, photographed again and again while the user
@@ -144,8 +135,8 @@ public:
     bool finishScrolling();
 
     // What every screen shows now, before a window of this program covers part of it, for
-    // untilUncovered. Nothing under Wayland, where the screen cannot be looked at, nor when
-    // no screen could be.
+    // untilUncovered. Nothing without live grabs, where the screen cannot be looked at at
+    // will, nor when no screen could be.
     std::optional<ScreensShown> screensShown();
     // Resumes once the screen shows again what it showed in `before` where `frame` is (the
     // place, in global logical pixels, of a window of this program that is leaving) and as
@@ -181,16 +172,18 @@ private:
     class BusyGuard;
     using FrozenPictures = std::map<std::uint32_t, QImage>;
 
-    // Every screen's picture: grabbed (screens that fail are left out) or, under Wayland,
-    // cut from one picture of the desktop.
+    // The source's reason as a failure, when it lacks `capability`.
+    std::optional<CaptureError> refusal(ScreenCapability capability) const;
+    // Every screen's picture: grabbed live (screens that fail are left out) or, without live
+    // grabs, all at once from the source.
     QCoro::Task<std::variant<FrozenPictures, CaptureError>> freezeScreens(std::vector<ScreenInfo> screens);
-    // `points` of `screen` grabbed now; never under Wayland, where no live grab exists.
+    // `points` of `screen` grabbed now; a failure without live grabs.
     std::variant<QImage, CaptureError> liveGrab(const ScreenInfo& screen, const QRectF& points);
     // `points` of `screen` from its frozen picture, else grabbed live.
     std::variant<QImage, CaptureError> picture(const ScreenInfo& screen, const QRectF& points,
                                                const FrozenPictures& frozen);
-    // A capture of `points` of one screen outside the overlay: live under X11, from a
-    // desktop picture under Wayland.
+    // A capture of `points` of one screen outside the overlay: live where grabs are, else
+    // from all screens' pictures at once.
     QCoro::Task<std::variant<QImage, CaptureError>> screenPicture(ScreenInfo screen, QRectF points);
     // What the screens show before a live overlay covers them; nothing when the overlay
     // shows frozen pictures, or the screens cannot be looked at.
@@ -202,7 +195,19 @@ private:
                                                std::optional<ScreensShown> before,
                                                std::optional<SourceApplication> source);
     QCoro::Task<CaptureOutcome> collectScrolling(Selection selection, std::optional<SourceApplication> source);
-    QCoro::Task<CaptureListOutcome> chosenWindows(std::vector<std::uint32_t> windows, std::vector<WindowInfo> offered);
+    QCoro::Task<CaptureListOutcome> chosenWindows(std::vector<std::uint32_t> windows, std::vector<WindowInfo> offered,
+                                                  FrozenPictures frozen);
+    // Where the screen may show a window whose own pixels no compositing manager keeps.
+    enum class WindowLeftOver {
+        frozenOnly, // only in the frozen pictures: the overlay just left the screen
+        live,       // also on the screen now: nothing of ours covered it
+    };
+    // `window`'s pixels: its own where they are kept, else what the screen showed of it when
+    // nothing lay over it; nothing when it is gone, windowCovered when no picture holds it
+    // all.
+    std::variant<std::optional<QImage>, CaptureError> windowPicture(const WindowInfo& window,
+                                                                    const FrozenPictures& frozen,
+                                                                    WindowLeftOver leftOver);
     // finishedShot on the encoding thread: a 5K screen takes 150 ms to encode, time in
     // which the event loop goes on.
     QCoro::Task<std::variant<CapturedShot, CaptureError>> encodedShot(QImage image, double pixelsPerPoint,
@@ -215,7 +220,6 @@ private:
     SelectionWindows m_windows;
     OverlayFactory m_overlays;
     PointerPosition m_pointer;
-    CaptureSession m_session;
     bool m_isCapturing = false;
     std::optional<CaptureArea> m_lastArea;
     ScrollCaptureControl* m_scrolling = nullptr; // while a scrolling capture collects frames
@@ -235,8 +239,6 @@ std::variant<CapturedShot, CaptureError> finishedShot(const QImage& image, doubl
 // `points` of a screen at `scale` as whole device pixels holding all of it: the far edges
 // rounded up, the near ones down.
 QRect integralPixelRect(const Rect& points, double scale);
-// Each screen's part of a picture of the whole desktop, at the screen's own pixel size.
-std::map<std::uint32_t, QImage> splitDesktopPicture(const QImage& desktop, const std::vector<ScreenInfo>& screens);
 // The screen under `point` (the left and top edges inside, the right and bottom ones
 // outside), else the first screen; nullptr when there are none.
 const ScreenInfo* screenUnderPointer(QPoint point, const std::vector<ScreenInfo>& screens);

@@ -84,7 +84,9 @@ void WindowedSelectionOverlay::show()
     SelectionView* key = under != m_views.end() ? under->data() : m_views.front().data();
     makeKey(key);
     m_pointerGrab = grabPointer(key->windowHandle());
-    if (m_setup.mode.kind == SelectionMode::Kind::fixed)
+    // What a click would take shows before the pointer first moves: the fixed frame, or the
+    // window under the pointer.
+    if (m_setup.mode.kind != SelectionMode::Kind::area)
         key->setMouse(QPointF(pointer - key->geometry().topLeft()));
 }
 
@@ -96,7 +98,9 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
     state.scale = screen.devicePixelRatio;
     state.mode = m_setup.mode;
     for (const WindowInfo& window : m_setup.screenWindows)
-        state.windows.push_back({.id = window.id, .rect = QRectF(window.frame.translated(-screen.geometry.topLeft()))});
+        state.windows.push_back({.id = window.id,
+                                 .rect = QRectF(window.frame.translated(-screen.geometry.topLeft())),
+                                 .ours = window.ours});
 
     SelectionView* view = m_windows.take(screen.geometry, std::move(state));
     // The callbacks reach the overlay only until close() disconnects them.

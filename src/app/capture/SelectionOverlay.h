@@ -78,7 +78,8 @@ using SelectionResult = std::variant<AreaChosen, WindowsChosen, FullScreenChosen
 
 // What an overlay is built with: the screens to cover, each screen's frozen picture in
 // device pixels by screen id (none when the screen is not frozen), the mode and the
-// candidate windows front to back (empty outside the window and all-in-one modes).
+// candidate windows front to back (empty outside the window and all-in-one modes). The
+// program's own windows among them (`ours`) hide what lies behind them and are never picked.
 struct SelectionOverlaySetup {
     std::vector<ScreenInfo> screens;
     std::map<std::uint32_t, QImage> frozen;

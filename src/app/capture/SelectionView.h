@@ -51,7 +51,8 @@ public:
     bool isOpaque() const { return m_opaque; }
     int paintCount() const { return m_paintCount; }
     void setChosen(std::set<std::uint32_t> chosen);
-    // The pointer's place before it first moves, so a fixed frame shows under it at once.
+    // The pointer's place before it first moves, so that a fixed frame or the window under it
+    // shows at once.
     void setMouse(QPointF point);
 
 protected:

@@ -45,7 +45,7 @@ std::optional<CandidateWindow> SelectionViewState::windowAt(QPointF point) const
     for (const CandidateWindow& window : windows) {
         const QRectF& r = window.rect;
         if (point.x() >= r.left() && point.x() < r.right() && point.y() >= r.top() && point.y() < r.bottom())
-            return window;
+            return window.ours ? std::nullopt : std::optional(window);
     }
     return std::nullopt;
 }

@@ -25,6 +25,8 @@ namespace vorlix {
 struct CandidateWindow {
     std::uint32_t id = 0;
     QRectF rect; // view points
+    // A window of this program: it hides the windows behind it and is never picked.
+    bool ours = false;
     bool operator==(const CandidateWindow&) const = default;
 };
 
@@ -48,7 +50,8 @@ struct SelectionViewState {
     // fixed sizes), the held proportion from the press (ratios), or the dragged
     // rectangle kept inside the bounds.
     std::optional<QRectF> selection() const;
-    // The front-most candidate containing `point`, in the window and all-in-one modes only.
+    // The front-most candidate containing `point`, in the window and all-in-one modes only;
+    // none where that is one of ours.
     std::optional<CandidateWindow> windowAt(QPointF point) const;
     // The window under the pointer that is drawn as hovered: none while a selection
     // exists, and none that is already picked.

@@ -1,13 +1,15 @@
 #pragma once
 // What the settings window asks of the rest of the program: showing itself as a regular
 // application, the history folder and its shots, the projects folder, the update check,
-// the form for a new favourite size, the palette's colour dialog and the global hot keys.
+// the form for a new favourite size, the palette's colour dialog, the global hot keys and
+// what the session allows them.
 // Declared here, beside the window, and answered once by the shell above it, so the
 // settings never reach up into the shell; tests answer with a fake. Main thread only.
 
 #include "core/formats/CaptureSize.h"
 #include "core/formats/HotkeyConfiguration.h"
 #include "core/formats/UpdateInfo.h"
+#include "platform/ScreenCapabilities.h"
 
 #include <QString>
 
@@ -67,6 +69,8 @@ public:
     virtual HotkeyCenter& hotkeys() = 0;
     // Registers every stored hot key again; the actions whose key could not be registered.
     virtual std::set<HotkeyAction> applyHotkeys() = 0;
+    // What the session lets the hot keys and the captures they run do.
+    virtual ScreenCapabilities capabilities() const = 0;
 };
 
 } // namespace vorlix

@@ -35,10 +35,20 @@ QString ShortcutSettingsViewController::message(const HotkeyConfiguration::Confl
                       conflict.value);
 }
 
+QString ShortcutSettingsViewController::whyUnavailable(HotkeyAction action, const ScreenCapabilities& capabilities)
+{
+    if (!capabilities.has(ScreenCapability::globalHotkeys))
+        return capabilities.whyNot(ScreenCapability::globalHotkeys);
+    if (const std::optional<ScreenCapability> needed = vorlix::row(commandFor(action).kind).needs)
+        return capabilities.whyNot(*needed);
+    return {};
+}
+
 QWidget* ShortcutSettingsViewController::loadView()
 {
     std::vector<QWidget*> rows;
     QPointer<ShortcutSettingsViewController> page(this);
+    const ScreenCapabilities capabilities = host().capabilities();
     for (const auto& [action, text] : EnumTexts<HotkeyAction>::table) {
         // A copy: a field torn down with the page still registers the hot keys again.
         // The host outlives the window: a field torn down with the page may still register
@@ -55,12 +65,21 @@ QWidget* ShortcutSettingsViewController::loadView()
         m_recorders[action] = recorder;
         auto* row = new SettingsRow(hotkeyTitle(action), std::nullopt, recorder);
         row->warning()->setTextFormat(Qt::PlainText);
+        if (const QString why = whyUnavailable(action, capabilities); !why.isEmpty()) {
+            recorder->setEnabled(false);
+            recorder->setToolTip(why);
+            row->title()->setToolTip(why);
+        }
         m_rows[action] = row;
         rows.push_back(row);
     }
 
     m_restoreButton = new SmallPushButton(u"Ripristina predefinite"_s);
     connect(m_restoreButton, &QPushButton::clicked, this, &ShortcutSettingsViewController::restoreDefaults);
+    if (!capabilities.has(ScreenCapability::globalHotkeys)) {
+        m_restoreButton->setEnabled(false);
+        m_restoreButton->setToolTip(capabilities.whyNot(ScreenCapability::globalHotkeys));
+    }
 
     auto* section = new SettingsSection(u"Scorciatoie globali"_s, rows, {},
                                         u"Funzionano con qualsiasi app in primo piano. Clicca un campo e premi la "

@@ -3,11 +3,14 @@
 // records its combination. A recorded combination that is invalid, one of the desktop's
 // own or another action's is refused with the reason in red under the row's title;
 // otherwise it is stored and every hot key is registered again. A combination another
-// program holds stays stored and is flagged in red as taken.
+// program holds stays stored and is flagged in red as taken. Where the session hears no
+// hot key, or does not allow what an action does, its field is disabled with the
+// session's reason in its tool tip.
 
 #include "app/settings/SettingsTabController.h"
 
 #include "core/formats/HotkeyConfiguration.h"
+#include "platform/ScreenCapabilities.h"
 
 #include <map>
 #include <optional>
@@ -35,6 +38,8 @@ public:
 
     // Why `combo`, shown as `comboText`, was refused.
     static QString message(const HotkeyConfiguration::Conflict& conflict, const QString& comboText);
+    // Why `action` cannot have a hot key in a session of `capabilities`; empty when it can.
+    static QString whyUnavailable(HotkeyAction action, const ScreenCapabilities& capabilities);
 
     // Made with the view.
     ShortcutRecorder* recorder(HotkeyAction action) const;

@@ -3,8 +3,8 @@
 // value; the command centre gives it its effect. Not persisted.
 //
 // Each kind has one row of facts, `row(kind)`: its title and icon in the menus, the global
-// hot key that runs it, the words a "vorlix:" URL names it by and whether a URL must have
-// it confirmed. The tray menu, the menu bar, URL commands and the shortcut settings read
+// hot key that runs it, the words a "vorlix:" URL names it by, whether a URL must have it
+// confirmed and what the session must allow for it to work. The tray menu, the menu bar, URL commands and the shortcut settings read
 // the rows, so a new command is a new kind and its row; the checks below the table fail
 // until every kind has its row, in the enumeration's order, and while two commands share
 // a URL word.
@@ -14,6 +14,7 @@
 #include "core/formats/HotkeyConfiguration.h"
 #include "core/model/EnumerationTable.h"
 #include "core/model/Json.h"
+#include "platform/ScreenCapabilities.h"
 
 #include <QKeyCombination>
 #include <QString>
@@ -132,6 +133,9 @@ struct CommandRow {
     bool isCaptureWord = false;
     // A URL capture that takes a picture without the user choosing it is confirmed first.
     bool confirmedFromURL = false;
+    // What the session must allow for it to work: where it does not, its menu items and
+    // hot-key field are disabled with the session's reason, and the capture refuses.
+    std::optional<ScreenCapability> needs = {};
 
     QString menuTitle() const;
 };
@@ -193,20 +197,23 @@ inline constexpr std::array table{
                .hotkey = HotkeyAction::captureWindow,
                .hotkeyTitle = u"Cattura una finestra",
                .urlWords = {"window"},
-               .isCaptureWord = true},
+               .isCaptureWord = true,
+               .needs = ScreenCapability::windowCapture},
     CommandRow{.kind = K::captureActiveWindow,
                .title = u"Cattura finestra attiva",
                .picture = Picture::macwindow,
                .hotkey = HotkeyAction::captureActiveWindow,
                .urlWords = {"active-window"},
                .isCaptureWord = true,
-               .confirmedFromURL = true},
+               .confirmedFromURL = true,
+               .needs = ScreenCapability::windowCapture},
     CommandRow{.kind = K::captureScrolling,
                .title = u"Cattura a scorrimento",
                .picture = Picture::scroll,
                .hotkey = HotkeyAction::captureScrolling,
                .urlWords = {"scroll", "scroll-up"},
-               .isCaptureWord = true},
+               .isCaptureWord = true,
+               .needs = ScreenCapability::scrolling},
     CommandRow{.kind = K::unlockPinnedWindows, .title = u"Togli «Trasparente ai clic»", .picture = Picture::handTap},
     CommandRow{.kind = K::closePinnedWindows, .title = u"Chiudi tutti", .picture = Picture::xmark},
     CommandRow{

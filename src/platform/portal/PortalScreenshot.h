@@ -1,7 +1,8 @@
 #pragma once
 // One full-screen picture taken through the desktop portal (org.freedesktop.portal.Screenshot
-// on the session bus), the way Wayland sessions allow a capture: area and full-screen
-// captures run their frozen overlay on this picture.
+// on the session bus), the way Wayland sessions allow a capture: the portal's screen source
+// (PortalScreenSource) gives the screens from it, and the captures run their frozen overlay
+// on them.
 //
 // A request is asynchronous: `request` returns at once and the completion handler runs later
 // on the main thread, exactly once, with the picture or a typed error carrying its Italian
@@ -49,12 +50,6 @@ QString portalScreenshotMessage(PortalScreenshotErrorKind kind);
 // Whether the desktop session is Wayland, where X11 grabs through XWayland see nothing:
 // XDG_SESSION_TYPE says so when it names "wayland" or "x11"; otherwise a set WAYLAND_DISPLAY does.
 bool isWaylandSession(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
-
-// What a Wayland session answers to the captures it cannot do.
-inline constexpr const char16_t* waylandWindowCaptureMessage =
-    u"In una sessione Wayland non è possibile catturare una singola finestra.";
-inline constexpr const char16_t* waylandScrollingCaptureMessage =
-    u"In una sessione Wayland non è possibile eseguire la cattura a scorrimento.";
 
 class PortalScreenshot : public QObject {
     Q_OBJECT

@@ -54,6 +54,27 @@ struct Atoms {
     std::array<xcb_atom_t, 3> pickableTypes{};
 };
 
+// A shown child of the root (a managed window's frame, an unmanaged window) with its
+// rectangle on the root in device pixels, its border included.
+struct RootChild {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    QRect rect;
+    std::uint8_t depth = 0;
+};
+
+// An X11 session shows the program every window and pixel and passes it every key.
+QString whyX11Lacks(ScreenCapability capability)
+{
+    switch (capability) {
+    case ScreenCapability::windowCapture:
+    case ScreenCapability::scrolling:
+    case ScreenCapability::liveGrabs:
+    case ScreenCapability::globalHotkeys:
+        break;
+    }
+    return {};
+}
+
 // Left, right, top and bottom, as _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS give them.
 struct Extents {
     int left = 0;
@@ -170,6 +191,8 @@ public:
         }
     }
 
+    ScreenCapabilities capabilities() const override { return capabilitiesFrom(&whyX11Lacks); }
+
     std::vector<ScreenInfo> screens() const override
     {
         std::vector<ScreenInfo> screens;
@@ -178,10 +201,10 @@ public:
         return screens;
     }
 
-    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>& excluded) const override;
+    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>& excluded, OwnWindows own) const override;
     std::optional<WindowInfo> activeWindow() const override;
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override;
-    std::optional<QImage> grabWindow(std::uint32_t window) override;
+    WindowGrab grabWindow(std::uint32_t window) override;
     std::optional<QImage> grabBeneath(const ScreenInfo& screen, const QRectF& points,
                                       const std::set<std::uint32_t>& leftOut) override;
     void activateWindow(std::uint32_t window) override;
@@ -217,7 +240,14 @@ private:
     std::optional<QRect> rootGeometry(xcb_window_t window) const;
     // The child of the root that holds `window` (its window-manager frame, or itself).
     std::optional<xcb_window_t> topLevel(xcb_window_t window) const;
-    std::optional<WindowInfo> describe(xcb_window_t window, const std::vector<Monitor>& monitors) const;
+    // The same for each of `windows`, asked for together.
+    std::vector<std::optional<xcb_window_t>> topLevels(std::vector<xcb_window_t> windows) const;
+    // The root's shown children, bottom to top: what the screen shows, the front one last.
+    std::vector<RootChild> shownChildren() const;
+    // `window`, held by the root child `top`, as the list gives it; `children` (as
+    // shownChildren gives them) tell what lies over it.
+    std::optional<WindowInfo> describe(xcb_window_t window, const std::vector<Monitor>& monitors,
+                                       std::optional<xcb_window_t> top, const std::vector<RootChild>& children) const;
     std::vector<xcb_window_t> stackingFrontToBack() const;
     // The root's device pixels under `points` of `screen`, within the screen; nothing when
     // the screen is not shown.
@@ -392,18 +422,80 @@ std::optional<QRect> X11ScreenSource::rootGeometry(xcb_window_t window) const
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
-std::optional<xcb_window_t> X11ScreenSource::topLevel(xcb_window_t window) const
+std::optional<xcb_window_t> X11ScreenSource::topLevel(xcb_window_t window) const { return topLevels({window}).front(); }
+
+std::vector<std::optional<xcb_window_t>> X11ScreenSource::topLevels(std::vector<xcb_window_t> windows) const
 {
-    for (int depth = 0; depth < 64; ++depth) {
-        Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
-        if (!tree)
-            return std::nullopt;
-        if (tree->parent == m_root || tree->parent == XCB_WINDOW_NONE)
-            return window;
-        window = tree->parent;
+    std::vector<std::optional<xcb_window_t>> tops(windows.size());
+    // Every window climbs one level a round: a few round trips for the whole list.
+    std::vector<std::size_t> climbing(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        climbing[i] = i;
+    for (int depth = 0; depth < 64 && !climbing.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(climbing.size());
+        for (const std::size_t i : climbing)
+            cookies.push_back(xcb_query_tree(m_connection, windows[i]));
+        std::vector<std::size_t> still;
+        for (std::size_t k = 0; k < climbing.size(); ++k) {
+            const std::size_t i = climbing[k];
+            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, cookies[k], nullptr));
+            if (!tree)
+                continue;
+            if (tree->parent == m_root || tree->parent == XCB_WINDOW_NONE) {
+                tops[i] = windows[i];
+                continue;
+            }
+            windows[i] = tree->parent;
+            still.push_back(i);
+        }
+        climbing = std::move(still);
     }
-    return std::nullopt;
+    return tops;
+}
+
+std::vector<RootChild> X11ScreenSource::shownChildren() const
+{
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
+    std::vector<xcb_get_geometry_cookie_t> geometryCookies;
+    for (int i = 0; i < count; ++i) {
+        attributeCookies.push_back(xcb_get_window_attributes(m_connection, children[i]));
+        geometryCookies.push_back(xcb_get_geometry(m_connection, children[i]));
+    }
+    std::vector<RootChild> shown;
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, attributeCookies[std::size_t(i)], nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, geometryCookies[std::size_t(i)], nullptr));
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            continue;
+        const int border = geometry->border_width;
+        shown.push_back(
+            {.window = children[i],
+             .rect = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border),
+             .depth = geometry->depth});
+    }
+    return shown;
+}
+
+// Whether a shown root child above `top` lies over `pixels`; true when `top` is not shown,
+// as nothing then tells what the screen shows there.
+bool coveredAbove(std::optional<xcb_window_t> top, const QRect& pixels, const std::vector<RootChild>& children)
+{
+    const auto holder = std::find_if(children.begin(), children.end(),
+                                     [&](const RootChild& child) { return top && child.window == *top; });
+    if (holder == children.end())
+        return true;
+    return std::any_of(std::next(holder), children.end(),
+                       [&](const RootChild& child) { return child.rect.intersects(pixels); });
 }
 
 // A rectangle of the root in device pixels as logical global pixels, through the monitor it
@@ -433,7 +525,9 @@ QRect logicalRect(const QRect& pixels, const std::vector<Monitor>& monitors)
     return QRectF(QPointF(best->info.geometry.topLeft()) + offset, QSizeF(pixels.size()) / ratio).toAlignedRect();
 }
 
-std::optional<WindowInfo> X11ScreenSource::describe(xcb_window_t window, const std::vector<Monitor>& monitors) const
+std::optional<WindowInfo> X11ScreenSource::describe(xcb_window_t window, const std::vector<Monitor>& monitors,
+                                                    std::optional<xcb_window_t> top,
+                                                    const std::vector<RootChild>& children) const
 {
     std::optional<QRect> frame = rootGeometry(window);
     if (!frame)
@@ -446,6 +540,7 @@ std::optional<WindowInfo> X11ScreenSource::describe(xcb_window_t window, const s
     info.id = window;
     info.title = title(window);
     info.frame = logicalRect(*frame, monitors);
+    info.obscured = coveredAbove(top, *frame, children);
     if (const std::vector<std::uint32_t> pid = cardinals(window, m_atoms.wmPid, XCB_ATOM_CARDINAL); !pid.empty())
         info.pid = pid.front();
     const QString windowClass = className(window);
@@ -474,7 +569,8 @@ std::vector<xcb_window_t> X11ScreenSource::stackingFrontToBack() const
     return windows;
 }
 
-std::vector<WindowInfo> X11ScreenSource::windowsFrontToBack(const std::set<std::uint32_t>& excluded) const
+std::vector<WindowInfo> X11ScreenSource::windowsFrontToBack(const std::set<std::uint32_t>& excluded,
+                                                            OwnWindows own) const
 {
     const std::vector<xcb_window_t> stacking = stackingFrontToBack();
     std::vector<xcb_get_window_attributes_cookie_t> cookies;
@@ -482,7 +578,7 @@ std::vector<WindowInfo> X11ScreenSource::windowsFrontToBack(const std::set<std::
     for (xcb_window_t window : stacking)
         cookies.push_back(xcb_get_window_attributes(m_connection, window));
     const std::vector<Monitor> shown = monitors();
-    std::vector<WindowInfo> windows;
+    std::vector<xcb_window_t> kept;
     for (std::size_t i = 0; i < stacking.size(); ++i) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(m_connection, cookies[i], nullptr));
@@ -501,8 +597,14 @@ std::vector<WindowInfo> X11ScreenSource::windowsFrontToBack(const std::set<std::
             continue;
         if (const std::optional<double> alpha = opacity(stacking[i]); alpha && *alpha <= largestUnpickableOpacity)
             continue;
-        std::optional<WindowInfo> info = describe(stacking[i], shown);
-        if (!info || info->ours || info->frame.width() <= largestUnpickableSide ||
+        kept.push_back(stacking[i]);
+    }
+    const std::vector<std::optional<xcb_window_t>> tops = topLevels(kept);
+    const std::vector<RootChild> children = shownChildren();
+    std::vector<WindowInfo> windows;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        std::optional<WindowInfo> info = describe(kept[i], shown, tops[i], children);
+        if (!info || (info->ours && own == OwnWindows::leftOut) || info->frame.width() <= largestUnpickableSide ||
             info->frame.height() <= largestUnpickableSide)
             continue;
         windows.push_back(std::move(*info));
@@ -515,7 +617,7 @@ std::optional<WindowInfo> X11ScreenSource::activeWindow() const
     const std::vector<std::uint32_t> active = cardinals(m_root, m_atoms.activeWindow, XCB_ATOM_WINDOW);
     if (active.empty() || active.front() == XCB_WINDOW_NONE)
         return std::nullopt;
-    return describe(active.front(), monitors());
+    return describe(active.front(), monitors(), topLevel(active.front()), shownChildren());
 }
 
 void X11ScreenSource::repaint(const ScreenInfo& screen, const QRectF& points)
@@ -562,17 +664,18 @@ ScreenGrab X11ScreenSource::grab(const ScreenInfo& screen, const QRectF& points)
     return picture;
 }
 
-std::optional<QImage> X11ScreenSource::grabWindow(std::uint32_t window)
+WindowGrab X11ScreenSource::grabWindow(std::uint32_t window)
 {
+    constexpr WindowGrabError gone{WindowGrabError::Kind::gone};
     Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-        return std::nullopt;
+        return gone;
     const std::optional<xcb_window_t> frame = topLevel(window);
     const std::optional<QRect> frameRect = frame ? rootGeometry(*frame) : std::nullopt;
     const std::optional<QRect> clientRect = rootGeometry(window);
     if (!frameRect || !clientRect)
-        return std::nullopt;
+        return gone;
     // The window's own pixels without client-side shadows, relative to the frame.
     QRect wanted(QPoint(0, 0), frameRect->size());
     if (const std::optional<Extents> shadow = extents(window, m_atoms.gtkFrameExtents))
@@ -580,23 +683,17 @@ std::optional<QImage> X11ScreenSource::grabWindow(std::uint32_t window)
                      .adjusted(shadow->left, shadow->top, -shadow->right, -shadow->bottom)
                      .intersected(wanted);
     if (wanted.isEmpty())
-        return std::nullopt;
+        return gone;
 
     Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, *frame), nullptr));
-    QImage picture;
-    if (m_hasComposite && geometry)
-        picture = windowPixels(*frame, wanted, geometry->depth);
-    if (picture.isNull()) {
-        // Without a compositing manager the window's covered parts are nowhere: what the
-        // screen shows at its place is the best there is.
-        const QRect onRoot = wanted.translated(frameRect->topLeft()).intersected(QRect(QPoint(0, 0), m_rootSize));
-        if (onRoot.isEmpty())
-            return std::nullopt;
-        picture = image(m_root, onRoot, xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root_depth);
-    }
+    if (!geometry)
+        return gone;
+    // Only a compositing manager keeps the window's pixels; without one the screen holds
+    // whatever lies over the window, or lay there a moment ago.
+    QImage picture = m_hasComposite ? windowPixels(*frame, wanted, geometry->depth) : QImage();
     if (picture.isNull())
-        return std::nullopt;
+        return WindowGrabError{WindowGrabError::Kind::notKept};
     const std::vector<Monitor> shown = monitors();
     const Monitor* best = monitorOf(*frameRect, shown);
     picture.setDevicePixelRatio(best ? best->info.devicePixelRatio : 1.0);
@@ -612,49 +709,15 @@ std::optional<QImage> X11ScreenSource::grabBeneath(const ScreenInfo& screen, con
     if (!found || found->isEmpty())
         return std::nullopt;
     const QRect pixels = *found;
-    Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
-    if (!tree)
+    // The root's children come bottom to top: the front one over the pixels is the one. A
+    // window's pixmap holds its border too, from the border's outer corner.
+    const std::vector<RootChild> children = shownChildren();
+    const auto holder = std::find_if(children.rbegin(), children.rend(), [&](const RootChild& child) {
+        return !leftOut.contains(child.window) && child.rect.intersects(pixels);
+    });
+    if (holder == children.rend() || !holder->rect.contains(pixels))
         return std::nullopt;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    std::vector<xcb_get_window_attributes_cookie_t> attributeCookies;
-    std::vector<xcb_get_geometry_cookie_t> geometryCookies;
-    for (int i = 0; i < count; ++i) {
-        attributeCookies.push_back(xcb_get_window_attributes(m_connection, children[i]));
-        geometryCookies.push_back(xcb_get_geometry(m_connection, children[i]));
-    }
-    std::vector<Reply<xcb_get_window_attributes_reply_t>> attributeReplies;
-    std::vector<Reply<xcb_get_geometry_reply_t>> geometryReplies;
-    for (int i = 0; i < count; ++i) {
-        attributeReplies.emplace_back(
-            xcb_get_window_attributes_reply(m_connection, attributeCookies[std::size_t(i)], nullptr));
-        geometryReplies.emplace_back(xcb_get_geometry_reply(m_connection, geometryCookies[std::size_t(i)], nullptr));
-    }
-    // The root's children come bottom to top: the front one over the pixels is the one.
-    std::optional<xcb_window_t> holder;
-    QRect holderRect;
-    std::uint8_t holderDepth = 0;
-    for (int i = count - 1; i >= 0 && !holder; --i) {
-        const auto& attributes = attributeReplies[std::size_t(i)];
-        const auto& geometry = geometryReplies[std::size_t(i)];
-        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT || leftOut.contains(children[i]))
-            continue;
-        // A window's pixmap holds its border too, from the border's outer corner.
-        const int border = geometry->border_width;
-        const QRect rect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
-        if (!rect.intersects(pixels))
-            continue;
-        if (!rect.contains(pixels))
-            return std::nullopt;
-        holder = children[i];
-        holderRect = rect;
-        holderDepth = geometry->depth;
-    }
-    if (!holder)
-        return std::nullopt;
-    QImage picture = windowPixels(*holder, pixels.translated(-holderRect.topLeft()), holderDepth);
+    QImage picture = windowPixels(holder->window, pixels.translated(-holder->rect.topLeft()), holder->depth);
     if (picture.isNull())
         return std::nullopt;
     if (picture.hasAlphaChannel()) {

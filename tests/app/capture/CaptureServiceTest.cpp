@@ -167,7 +167,7 @@ protected:
         source.addScreen(side, sideScreen);
     }
 
-    std::unique_ptr<CaptureService> makeService(ScreenSource& screens, CaptureSession session = CaptureSession::x11())
+    std::unique_ptr<CaptureService> makeService(ScreenSource& screens)
     {
         return std::make_unique<CaptureService>(
             screens, settings, hotkeyCenter,
@@ -175,7 +175,7 @@ protected:
                 script.setups.push_back(std::move(setup));
                 return std::make_unique<ScriptedOverlay>(script);
             },
-            [this] { return pointer; }, std::move(session));
+            [this] { return pointer; });
     }
 
     // How long, in milliseconds, a service over `screen` waits until `frame` shows again what
@@ -351,6 +351,45 @@ TEST_F(CaptureServiceTest, PickedWindowsAreShotInOrderSkippingClosedOnes)
     answer(WindowsChosen{{12}});
     EXPECT_TRUE(shotsOf(waited(service->captureWithOverlay(SelectionMode::window()))).empty());
     EXPECT_FALSE(service->isCapturing());
+}
+
+// Without a compositing manager only the screen shows a window: where nothing lay over it,
+// its shot is cut from the frozen picture, never from the screen the overlay has just left,
+// or taken live when no overlay was shown; a covered window is refused with the reason, and
+// the program's own windows are offered only to hide what lies behind them.
+TEST_F(CaptureServiceTest, WindowsWhosePixelsNoCompositorKeepsComeFromAnUncoveredScreenOrAreRefused)
+{
+    source.setWindowPixelsKept(false);
+    WindowInfo covered = window(12, 600, "viewer");
+    covered.obscured = true;
+    source.addWindow(window(30, 700, "vorlix", true), plain(QSize(60, 30), Qt::black));
+    source.addWindow(window(11, 500, "editor"), plain(QSize(60, 30), Qt::red));
+    source.addWindow(covered, plain(QSize(60, 30), Qt::green));
+    const QImage frame = wideScreen.copy(20, 20, 120, 60); // (10, 10, 60, 30) at scale 2
+
+    answer(WindowsChosen{{30, 11}}, [&] { source.setGrabFails(wide.id, true); });
+    const std::vector<CapturedShot> shots = shotsOf(waited(service->captureWithOverlay(SelectionMode::allInOne())));
+    source.setGrabFails(wide.id, false);
+    ASSERT_EQ(shots.size(), 1u) << "ours is never taken";
+    EXPECT_TRUE(samePixels(shots[0].image, frame));
+    EXPECT_EQ(shots[0].pixelsPerPoint, 2);
+    const std::vector<WindowInfo>& offered = script.setups.at(0).screenWindows;
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_TRUE(offered[0].ours);
+
+    answer(WindowsChosen{{11, 12}});
+    EXPECT_EQ(errorOf(waited(service->captureWithOverlay(SelectionMode::allInOne()))), CaptureError::windowCovered());
+    // The window mode shows the live screen here: no picture from before the overlay.
+    answer(WindowsChosen{{11}});
+    EXPECT_EQ(errorOf(waited(service->captureWithOverlay(SelectionMode::window()))), CaptureError::windowCovered());
+    EXPECT_FALSE(service->isCapturing());
+
+    source.setActiveWindow(11);
+    const std::optional<CapturedShot> active = shotOf(waited(service->captureActiveWindow()));
+    ASSERT_TRUE(active);
+    EXPECT_TRUE(samePixels(active->image, frame));
+    source.setActiveWindow(12);
+    EXPECT_EQ(errorOf(waited(service->captureActiveWindow())), CaptureError::windowCovered());
 }
 
 TEST_F(CaptureServiceTest, ACancelGivesNothingAndReactivatesTheWindowThatWasActive)
@@ -583,8 +622,9 @@ public:
     {
     }
 
+    ScreenCapabilities capabilities() const override { return {}; }
     std::vector<ScreenInfo> screens() const override { return {m_screen}; }
-    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&) const override { return {}; }
+    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&, OwnWindows) const override { return {}; }
     std::optional<WindowInfo> activeWindow() const override { return std::nullopt; }
     ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override
     {
@@ -596,7 +636,7 @@ public:
         picture.setDevicePixelRatio(screen.devicePixelRatio);
         return picture;
     }
-    std::optional<QImage> grabWindow(std::uint32_t) override { return std::nullopt; }
+    WindowGrab grabWindow(std::uint32_t) override { return WindowGrabError{WindowGrabError::Kind::gone}; }
     void activateWindow(std::uint32_t) override {}
     // From a request to paint the screen again on, grabs show `picture`.
     void repaint(const ScreenInfo&, const QRectF&) override { m_repainted = m_paintedAgain; }
@@ -691,85 +731,88 @@ TEST_F(CaptureServiceTest, UntilUncoveredHasThePlaceOfAWindowStillShownPaintedAg
     EXPECT_LT(waitedFor, CaptureService::leaveTimeout.count());
 }
 
-// Under Wayland the one picture is the portal's whole desktop, at one scale for all screens.
-class WaylandCaptureTest : public CaptureServiceTest {
+// A session without live grabs (the desktop portal's, under Wayland): every picture is the
+// whole desktop, asked for each time, at one scale for all screens; what the session lacks
+// is refused with its reason.
+class PortalSessionCaptureTest : public CaptureServiceTest {
 protected:
-    WaylandCaptureTest()
+    PortalSessionCaptureTest()
     {
         left = ScreenInfo{.id = 5, .name = "left", .geometry = QRect(0, 0, 100, 50), .devicePixelRatio = 2};
         right = ScreenInfo{.id = 6, .name = "right", .geometry = QRect(100, 0, 80, 60), .devicePixelRatio = 2};
-        // Grabs of the source fail: nothing may grab live.
         screens.addScreen(left, QImage());
         screens.addScreen(right, QImage());
-        screens.setGrabFails(left.id, true);
-        screens.setGrabFails(right.id, true);
-        desktop = QImage(QSize(360, 120), QImage::Format_RGB32);
+        ScreenCapabilities none;
+        for (const ScreenCapabilityRow& row : screenCapabilityRows)
+            none = none.without(row.capability, QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
+        screens.setCapabilities(none);
+        QImage desktop(QSize(360, 120), QImage::Format_RGB32);
         desktop.fill(Qt::black);
         QPainter painter(&desktop);
         painter.drawImage(QPoint(0, 0), leftPicture);
         painter.drawImage(QPoint(200, 0), rightPicture);
         painter.end();
-        wayland = makeService(screens, CaptureSession::waylandSession([this]() -> QCoro::Task<PortalScreenshotResult> {
-                                  ++pictures;
-                                  co_await QCoro::sleepFor(1ms);
-                                  co_return PortalScreenshotResult(portalAnswer);
-                              }));
-        portalAnswer = desktop;
+        screens.setDesktopPicture(desktop);
     }
 
     ScreenInfo left;
     ScreenInfo right;
     const QImage leftPicture = patterned(QSize(200, 100), 30, 1);
     const QImage rightPicture = patterned(QSize(160, 120), 40, 1);
-    QImage desktop;
-    PortalScreenshotResult portalAnswer;
-    int pictures = 0;
     FakeScreenSource screens;
-    std::unique_ptr<CaptureService> wayland;
+    std::unique_ptr<CaptureService> portal = makeService(screens);
 };
 
-TEST_F(WaylandCaptureTest, AreasAndScreensAreCutFromOneDesktopPicture)
+TEST_F(PortalSessionCaptureTest, AreasAndScreensAreCutFromOneDesktopPicture)
 {
     settings.set(setting::freezeScreen, false);
     answer(areaOn(right, Rect(10, 10, 20, 20)));
-    const std::optional<CapturedShot> area = shotOf(waited(wayland->captureArea()));
+    const std::optional<CapturedShot> area = shotOf(waited(portal->captureArea()));
     ASSERT_TRUE(area);
     EXPECT_TRUE(samePixels(area->image, rightPicture.copy(20, 20, 40, 40)));
     EXPECT_EQ(area->pixelsPerPoint, 2);
     EXPECT_EQ(script.setups.at(0).frozen.size(), 2u);
-    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(screens.desktopPictureCount(), 1);
 
     pointer = QPoint(20, 20);
-    const std::optional<CapturedShot> full = shotOf(waited(wayland->captureFullScreen()));
+    const std::optional<CapturedShot> full = shotOf(waited(portal->captureFullScreen()));
     ASSERT_TRUE(full);
     EXPECT_TRUE(samePixels(full->image, leftPicture));
 
-    const std::optional<CapturedShot> repeated = shotOf(waited(wayland->captureRepeatArea()));
+    const std::optional<CapturedShot> repeated = shotOf(waited(portal->captureRepeatArea()));
     ASSERT_TRUE(repeated);
     EXPECT_EQ(repeated->kind, CaptureKind::repeatArea);
     EXPECT_TRUE(samePixels(repeated->image, rightPicture.copy(20, 20, 40, 40)));
-    EXPECT_EQ(pictures, 3);
-    EXPECT_EQ(screens.grabCount(), 0);
+    EXPECT_EQ(screens.desktopPictureCount(), 3);
+    EXPECT_EQ(screens.grabCount(), 0) << "no live grab is tried";
 }
 
-TEST_F(WaylandCaptureTest, RefusalsAndWindowCapturesFail)
+TEST_F(PortalSessionCaptureTest, RefusalsAndWhatTheSessionLacksFailWithTheReason)
 {
-    portalAnswer = PortalScreenshotError{PortalScreenshotErrorKind::refused,
-                                         portalScreenshotMessage(PortalScreenshotErrorKind::refused)};
+    screens.setDesktopPicture(ScreenGrabError{ScreenGrabError::Kind::refused, {}});
     answer(areaOn(left, Rect(0, 0, 5, 5)));
-    EXPECT_EQ(errorOf(waited(wayland->captureArea())), CaptureError::permissionDenied());
+    EXPECT_EQ(errorOf(waited(portal->captureArea())), CaptureError::permissionDenied());
     EXPECT_TRUE(script.setups.empty());
     EXPECT_EQ(CaptureError::permissionDenied().message, "Manca il permesso di Registrazione schermo.");
 
-    const PortalScreenshotError timedOut{PortalScreenshotErrorKind::timedOut,
-                                         portalScreenshotMessage(PortalScreenshotErrorKind::timedOut)};
-    portalAnswer = timedOut;
-    EXPECT_EQ(errorOf(waited(wayland->captureFullScreen())), CaptureError::platform(timedOut.message));
+    const ScreenGrabError timedOut = ScreenGrabError::grabFailed(QStringLiteral("Il portale non ha risposto."));
+    screens.setDesktopPicture(timedOut);
+    EXPECT_EQ(errorOf(waited(portal->captureFullScreen())), CaptureError::platform(timedOut.message()));
 
-    const CaptureError windowError = CaptureError::platform(QString::fromUtf16(waylandWindowCaptureMessage));
-    EXPECT_EQ(errorOf(waited(wayland->captureActiveWindow())), windowError);
-    EXPECT_EQ(errorOf(waited(wayland->captureWithOverlay(SelectionMode::window()))), windowError);
-    EXPECT_FALSE(wayland->isCapturing());
+    // Refused before anything is shown or asked of the desktop, and nothing stays busy.
+    const CaptureError noWindows = CaptureError::platform(QStringLiteral("windowCapture"));
+    EXPECT_EQ(errorOf(waited(portal->captureActiveWindow())), noWindows);
+    EXPECT_EQ(errorOf(waited(portal->captureWithOverlay(SelectionMode::window()))), noWindows);
+    EXPECT_EQ(errorOf(waited(portal->captureScrolling())), CaptureError::platform(QStringLiteral("scrolling")));
+    EXPECT_TRUE(script.setups.empty());
+    EXPECT_EQ(screens.desktopPictureCount(), 2);
+    EXPECT_FALSE(portal->isCapturing());
+
+    // "Tutto in uno" offers no window to pick, and a window answered anyway is refused.
+    screens.setDesktopPicture(QImage(QSize(360, 120), QImage::Format_RGB32));
+    answer(WindowsChosen{{11}});
+    EXPECT_EQ(errorOf(waited(portal->captureWithOverlay(SelectionMode::allInOne()))), noWindows);
+    EXPECT_TRUE(script.setups.at(0).screenWindows.empty());
 }
 
 } // namespace

@@ -41,8 +41,9 @@ public:
     std::vector<std::uint32_t> activated;
     std::optional<WindowInfo> active;
 
+    ScreenCapabilities capabilities() const override { return {}; }
     std::vector<ScreenInfo> screens() const override { return {screen}; }
-    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&) const override { return {}; }
+    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&, OwnWindows) const override { return {}; }
     std::optional<WindowInfo> activeWindow() const override { return active; }
     ScreenGrab grab(const ScreenInfo&, const QRectF& points) override
     {
@@ -57,7 +58,7 @@ public:
         top += step;
         return frame;
     }
-    std::optional<QImage> grabWindow(std::uint32_t) override { return std::nullopt; }
+    WindowGrab grabWindow(std::uint32_t) override { return WindowGrabError{WindowGrabError::Kind::gone}; }
     void activateWindow(std::uint32_t window) override { activated.push_back(window); }
 };
 
@@ -123,7 +124,7 @@ protected:
                 setups.push_back(std::move(setup));
                 return std::make_unique<AreaOverlay>(result);
             },
-            [] { return QPoint(); }, CaptureSession::x11());
+            [] { return QPoint(); });
     }
 
     SelectionResult area(Rect rect) const { return AreaChosen{Selection{page.screen, rect, {}}}; }

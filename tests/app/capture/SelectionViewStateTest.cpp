@@ -51,6 +51,13 @@ TEST(SelectionViewState, WindowsAreFoundFrontToBackOnlyWhenTheModePicksWindows)
     state.chosen = {1};
     EXPECT_FALSE(state.hoveredWindow()) << "a picked window is drawn as picked only";
 
-    state.mode = SelectionMode::area();
+    // One of ours in front hides the window behind it and is not picked itself.
+    state.windows.insert(state.windows.begin(), {.id = 3, .rect = QRectF(40, 40, 30, 30), .ours = true});
+    state.chosen.clear();
     EXPECT_FALSE(state.windowAt(QPointF(60, 60)));
+    EXPECT_FALSE(state.hoveredWindow());
+    EXPECT_EQ(state.windowAt(QPointF(30, 30))->id, 1u);
+
+    state.mode = SelectionMode::area();
+    EXPECT_FALSE(state.windowAt(QPointF(30, 30)));
 }

@@ -14,6 +14,7 @@
 
 #include "core/formats/HistoryStore.h"
 #include "platform/FakeHotkeyGrabber.h"
+#include "platform/FakeScreenSource.h"
 #include "platform/HotkeyCenter.h"
 
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ struct SettingsFixture : SettingsHost {
     FakeHotkeyGrabber* grabber = new FakeHotkeyGrabber;
     HotkeyCenter hotkeyCenter{std::unique_ptr<HotkeyGrabber>(grabber)};
     std::optional<HistoryStore> history;
+    // The session's screens; every capability unless the test takes some away.
+    FakeScreenSource screens;
     int regularRequests = 0;
     int historyClears = 0;
     int updateChecks = 0;
@@ -67,6 +70,7 @@ struct SettingsFixture : SettingsHost {
     }
     PaletteEditor& paletteEditor() override { return paletteDialog; }
     HotkeyCenter& hotkeys() override { return hotkeyCenter; }
+    ScreenCapabilities capabilities() const override { return screens.capabilities(); }
     std::set<HotkeyAction> applyHotkeys() override
     {
         hotkeyCenter.unregisterAll();

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsRow.h"
 #include "app/settings/ShortcutRecorder.h"
 #include "app/settings/ShortcutSettingsViewController.h"
+#include "app/support/AppCommand.h"
 #include "app/support/CaptureSettings.h"
 
 #include "SettingsFixture.h"
@@ -43,8 +44,10 @@ struct ShortcutPage : SettingsFixture {
     std::optional<SettingsWindowController> controller;
     ShortcutSettingsViewController* page = nullptr;
 
-    ShortcutPage()
+    // In a session of `capabilities`.
+    explicit ShortcutPage(ScreenCapabilities capabilities = {})
     {
+        screens.setCapabilities(std::move(capabilities));
         applyHotkeys();
         controller.emplace(settings, *this);
         for (const SettingsWindowController::Tab& tab : controller->tabs())
@@ -187,5 +190,29 @@ TEST(ShortcutSettings, LeavingThePageOrClosingTheWindowWhileRecordingBringsTheHo
         EXPECT_FALSE(p.recorder(A::captureArea).isRecording());
         EXPECT_TRUE(p.registered(area));
         EXPECT_EQ(p.stored(), HotkeyConfiguration::defaults());
+    }
+}
+
+// Where the session does not hear hot keys, or cannot do what an action does, the action's
+// field is disabled and says why; a click on it does not start listening.
+TEST(ShortcutSettings, FieldsOfWhatTheSessionCannotDoAreDisabledAndSayWhy)
+{
+    const QString noWindows = u"Nessuna finestra in questa sessione."_s;
+    const QString noKeys = u"Nessuna scorciatoia globale in questa sessione."_s;
+    for (const ScreenCapabilities& session : {ScreenCapabilities().without(ScreenCapability::windowCapture, noWindows),
+                                              ScreenCapabilities().without(ScreenCapability::globalHotkeys, noKeys)}) {
+        const bool deaf = !session.has(ScreenCapability::globalHotkeys);
+        SCOPED_TRACE(deaf ? "no hot keys" : "no window captures");
+        ShortcutPage f(session);
+        for (const auto& [action, text] : EnumTexts<HotkeyAction>::table) {
+            SCOPED_TRACE(text);
+            const bool takesWindows = row(commandFor(action).kind).needs == ScreenCapability::windowCapture;
+            const QString why = deaf ? noKeys : takesWindows ? noWindows : QString();
+            EXPECT_EQ(f.recorder(action).isEnabled(), why.isEmpty());
+            EXPECT_EQ(f.recorder(action).toolTip(), why);
+        }
+        QTest::mouseClick(&f.recorder(A::captureWindow), Qt::LeftButton);
+        EXPECT_FALSE(f.recorder(A::captureWindow).isRecording());
+        EXPECT_EQ(f.page->restoreButton()->isEnabled(), !deaf);
     }
 }

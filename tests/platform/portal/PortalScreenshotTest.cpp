@@ -2,6 +2,7 @@
 // between two connections, the fake answering as the desktop's portal does.
 
 #include "platform/portal/PortalScreenshot.h"
+#include "platform/portal/PortalScreenSource.h"
 #include "support/desktop/PrivateBus.h"
 
 #include <QCoreApplication>
@@ -335,6 +336,60 @@ TEST_F(PortalScreenshotTest, CancelledRequestNeverCompletesAndIsClosed)
     portal.cancel();
     spin(300ms);
     EXPECT_FALSE(completed);
+}
+
+// The screen source of a Wayland session: every screen from one picture of the portal, asked
+// for each time, and nothing else; the reason for each capability it lacks.
+TEST_F(PortalScreenshotTest, TheSessionsScreenSourceGivesTheScreensFromThePortalAndNothingElse)
+{
+    startPortal();
+    const std::unique_ptr<ScreenSource> source = makePortalScreenSource(*m_clientConnection);
+    const ScreenCapabilities capabilities = source->capabilities();
+    for (const ScreenCapabilityRow& row : screenCapabilityRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(capabilities.has(row.capability));
+        EXPECT_TRUE(capabilities.whyNot(row.capability).startsWith(u"In una sessione Wayland "_s));
+    }
+
+    const std::vector<ScreenInfo> screens = source->screens();
+    ASSERT_EQ(screens.size(), 1u); // the offscreen platform's one
+    const QRect desktop = screens[0].geometry;
+    QImage picture(desktop.size(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+    const QString path = m_files.filePath(u"desktop.png"_s);
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    const auto grabbed = [&] {
+        std::optional<ScreensGrab> result;
+        QEventLoop loop;
+        source->grabScreensAtOnce(screens, [&](ScreensGrab answer) {
+            result = std::move(answer);
+            loop.quit();
+        });
+        QTimer::singleShot(5s, &loop, &QEventLoop::quit);
+        loop.exec();
+        return result;
+    };
+
+    m_portal->answer = {.timing = Timing::beforeReply, .response = 0, .results = pictureAt(path)};
+    std::optional<ScreensGrab> shown = grabbed();
+    ASSERT_TRUE(shown && std::holds_alternative<ScreenPictures>(*shown));
+    const ScreenPictures& pictures = std::get<ScreenPictures>(*shown);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures.at(screens[0].id).convertToFormat(QImage::Format_RGB32), picture);
+
+    m_portal->answer = {.timing = Timing::beforeReply, .response = 1, .results = {}};
+    shown = grabbed();
+    ASSERT_TRUE(shown && std::holds_alternative<ScreenGrabError>(*shown));
+    EXPECT_EQ(std::get<ScreenGrabError>(*shown).kind, ScreenGrabError::Kind::refused);
+    EXPECT_EQ(std::get<ScreenGrabError>(*shown).message(), portalScreenshotMessage(PortalScreenshotErrorKind::refused));
+
+    const ScreenGrab live = source->grab(screens[0], QRectF(0, 0, 10, 10));
+    ASSERT_TRUE(std::holds_alternative<ScreenGrabError>(live));
+    EXPECT_EQ(std::get<ScreenGrabError>(live).message(), capabilities.whyNot(ScreenCapability::liveGrabs));
+    EXPECT_TRUE(source->windowsFrontToBack().empty());
+    EXPECT_EQ(source->activeWindow(), std::nullopt);
 }
 
 TEST(WaylandSession, FollowsTheSessionTypeThenTheWaylandDisplay)

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of an editor window, one row of facts each in `editorCommandRows`: the title
-// of its menu item, its picture and the keys that run it in the window. The menu bar, the
+// of its menu item, its picture, the keys that run it in the window and what the session
+// must allow for it to work. The menu bar, the
 // property bar's and column's buttons, the toolbar's tool tips and the window's shortcuts
 // read the rows; the window's EditorCommands gives each command its handler and its check
 // of whether it can act now, in a table of its own held to the same enumeration. A new
@@ -9,6 +10,7 @@
 
 #include "app/support/Picture.h"
 #include "core/model/EnumerationTable.h"
+#include "platform/ScreenCapabilities.h"
 
 #include <QKeyCombination>
 #include <QKeySequence>
@@ -76,6 +78,9 @@ struct EditorCommandRow {
     // The keys that run it in its window; the first is shown beside its title and in tool
     // tips. Qt::Key_unknown: none.
     std::array<QKeyCombination, 2> keys = {};
+    // What the session must allow for it to work: where it does not, the command is
+    // disabled with the session's reason.
+    std::optional<ScreenCapability> needs = std::nullopt;
 };
 
 namespace editorCommands {
@@ -135,7 +140,7 @@ inline constexpr std::array rows = std::to_array<EditorCommandRow>({
      .title = u"Aggiungi nuovo scatto…",
      .picture = P::cameraViewfinder,
      .keys = {Qt::CTRL | Qt::ALT | Qt::Key_2}},
-    {.command = C::addWindowCapture, .title = u"Scatto di una finestra…"},
+    {.command = C::addWindowCapture, .title = u"Scatto di una finestra…", .needs = ScreenCapability::windowCapture},
     {.command = C::addFromClipboard, .title = u"Dagli appunti"},
     {.command = C::setLayoutMode},
     {.command = C::setSpacing},

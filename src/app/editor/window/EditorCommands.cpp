@@ -149,17 +149,21 @@ EditorCommands::EditorCommands(EditorWindow& window) : m_window(window) {}
 
 void EditorCommands::trigger(EditorCommand command, const CommandArgument& argument)
 {
-    const Handling& entry = handling(command);
     // A key or a stale menu can still send a command that has nothing to act on.
-    if (!(this->*entry.validate)(argument).enabled) {
+    if (!validate(command, argument).enabled) {
         Beeper::beep();
         return;
     }
-    (this->*entry.run)(argument);
+    (this->*handling(command).run)(argument);
 }
 
 MenuItemState EditorCommands::validate(EditorCommand command, const CommandArgument& argument) const
 {
+    if (const std::optional<ScreenCapability> needed = row(command).needs) {
+        const ScreenCapabilities capabilities = m_window.host().capabilities();
+        if (!capabilities.has(*needed))
+            return {.enabled = false, .toolTip = capabilities.whyNot(*needed)};
+    }
     return (this->*handling(command).validate)(argument);
 }
 
@@ -185,6 +189,8 @@ void EditorCommands::refresh(QMenu& menu) const
         const auto [command, argument] = carried.value<CarriedEditorCommand>();
         const MenuItemState state = validate(command, argument);
         item->setEnabled(state.enabled);
+        if (state.toolTip)
+            item->setToolTip(*state.toolTip);
         if (state.checked)
             setMenuItemChecked(*item, *state.checked);
         if (state.title)
@@ -456,10 +462,17 @@ void EditorCommands::showAddMenu(QWidget* anchor)
     if (!anchor)
         return;
     auto* menu = new QMenu(&m_window);
+    menu->setToolTipsVisible(true);
     QPointer<EditorWindow> window(&m_window);
-    // Plain items, titled for this menu.
+    // Plain items, titled for this menu, disabled with the reason where the session does
+    // not allow them.
     const auto add = [&](EditorCommand command, const QString& title = {}) {
         QAction* action = menu->addAction(title.isEmpty() ? commandTitle(command) : title);
+        if (const MenuItemState state = validate(command); !state.enabled) {
+            action->setEnabled(false);
+            if (state.toolTip)
+                action->setToolTip(*state.toolTip);
+        }
         QObject::connect(action, &QAction::triggered, &m_window, [window, command] {
             if (window)
                 window->commands().trigger(command);

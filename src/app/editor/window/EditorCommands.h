@@ -49,6 +49,8 @@ struct MenuItemState {
     bool enabled = true;
     std::optional<bool> checked = std::nullopt;
     std::optional<QString> title = std::nullopt;
+    // Why a disabled item cannot act, where that is not plain to see.
+    std::optional<QString> toolTip = std::nullopt;
 
     bool operator==(const MenuItemState&) const = default;
 };

@@ -1,9 +1,11 @@
 #pragma once
 // What an editor window asks of the application around it: its menu bar, captures and
-// history shots for its document, pins, the file chooser for pictures to add, and the
+// history shots for its document, what the session allows the captures, pins, the file chooser for pictures to add, and the
 // colour ring and palette dialog that every window shares. The application shell
 // implements it once; every editor window is made with it, and tests give a window one
 // that records what it is asked.
+
+#include "platform/ScreenCapabilities.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,8 @@ public:
     // ("Aggiungi nuovo scatto", "Scatto di una finestra").
     virtual void captureArea(ProjectDocument& document) = 0;
     virtual void captureWindows(ProjectDocument& document) = 0;
+    // What the session lets the captures do.
+    virtual ScreenCapabilities capabilities() const = 0;
 
     // The density recorded for a history shot, by its file's path; nothing when unknown.
     virtual std::optional<double> shotPixelsPerPoint(const QString& path) = 0;

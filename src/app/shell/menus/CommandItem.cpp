@@ -114,10 +114,16 @@ QAction* commandItem(MenuHost& host, const AppCommand& command, const std::optio
                      const QString& title)
 {
     const CommandRow& facts = row(command.kind);
+    const ScreenCapabilities capabilities = host.capabilities();
     auto* action = new QAction(title.isEmpty() ? facts.menuTitle() : title, parent);
     if (facts.picture)
         action->setIcon(menuIcon(*facts.picture));
-    if (hotkey)
+    if (facts.needs && !capabilities.has(*facts.needs)) {
+        action->setEnabled(false);
+        action->setToolTip(capabilities.whyNot(*facts.needs));
+    }
+    // A key shown is a key that works.
+    if (hotkey && capabilities.has(ScreenCapability::globalHotkeys))
         setShownKey(*action, {*hotkey}, hotkey->displayText());
     else if (facts.menuKey)
         showKey(*action, QKeySequence(*facts.menuKey));

@@ -22,9 +22,11 @@ class MenuHost;
 
 // An item that runs `command`, with its row's title (or `title`, for a command whose items
 // are titled by what they carry) and picture. A given global hot key is shown after the
-// title ("Cattura area\tCtrl+Maiusc+2"), else the row's menu key: shown, and answered by a
-// menu only while it is open (`answerShownKeys`); the keys are registered elsewhere. The
-// item belongs to `parent`.
+// title ("Cattura area\tCtrl+Maiusc+2") where the session hears hot keys, else the row's
+// menu key: shown, and answered by a menu only while it is open (`answerShownKeys`); the
+// keys are registered elsewhere. An item whose command needs what the session does not
+// allow (its row's `needs`) is disabled, the session's reason in its tool tip; a menu shows
+// it with setToolTipsVisible. The item belongs to `parent`.
 QAction* commandItem(MenuHost& host, const AppCommand& command, const std::optional<KeyCombo>& hotkey, QObject* parent,
                      const QString& title = {});
 // Shows `key` after the item's title ("Esci\tCtrl+Q"), as `commandItem` shows a row's key.

@@ -53,6 +53,8 @@ private:
     {
         auto* menu = m_bar->addMenu(title);
         menu->setObjectName(title);
+        // Disabled items say why in their tool tips.
+        menu->setToolTipsVisible(true);
         return menu;
     }
     // An item of the application or the window, with its key.
@@ -91,6 +93,7 @@ private:
     {
         QMenu* menu = parent->addMenu(title);
         menu->setIcon(menuIcon(picture));
+        menu->setToolTipsVisible(true);
         return menu;
     }
 

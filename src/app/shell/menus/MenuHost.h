@@ -1,12 +1,13 @@
 #pragma once
 // What the tray menu and the menu bar ask of the application around them: to run a
 // command, the newest history shots, the update item, whether there is an area to capture
-// again or a pin open, a recent project opened, and the quit. The application shell
+// again or a pin open, what the session allows, a recent project opened, and the quit. The application shell
 // implements it once; the menus' tests give them one that records what is asked.
 
 #include "app/support/AppCommand.h"
 #include "core/formats/HistoryEntry.h"
 #include "core/formats/HistoryStore.h"
+#include "platform/ScreenCapabilities.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ public:
     virtual bool hasLastArea() = 0;
     // A pinned image open.
     virtual bool hasPinnedImages() = 0;
+    // What the session lets the captures and hot keys do.
+    virtual ScreenCapabilities capabilities() const = 0;
 
     // Opens a file of the recent projects, as any file the program is asked to open.
     virtual void openRecentProject(const QString& path) = 0;

@@ -167,6 +167,8 @@ StatusMenu::StatusMenu(Settings& settings, MenuHost& host)
     : m_settings(settings), m_host(host), m_style(std::make_unique<ThumbnailMenuStyle>())
 {
     m_menu.setStyle(m_style.get());
+    // Disabled items say why in their tool tips.
+    m_menu.setToolTipsVisible(true);
     answerShownKeys(m_menu);
     QObject::connect(&m_menu, &QMenu::aboutToShow, &m_menu, [this] { rebuild(); });
     // A tray may read the menu before it opens: the settings it shows are current at once.
@@ -196,6 +198,7 @@ void StatusMenu::rebuild(const QDateTime& now)
     const auto submenu = [](QMenu& parent, const QString& title, Picture picture) {
         auto* menu = new QMenu(title, &parent);
         menu->setIcon(menuIcon(picture));
+        menu->setToolTipsVisible(true);
         answerShownKeys(*menu);
         return menu;
     };

@@ -114,6 +114,8 @@ public:
     QMenuBar* menuBar(EditorWindow& editor) override;
     void captureArea(ProjectDocument& document) override;
     void captureWindows(ProjectDocument& document) override;
+    // Also the MenuHost's and the SettingsHost's: the capture service's source answers.
+    ScreenCapabilities capabilities() const override { return m_capture.capabilities(); }
     std::optional<double> shotPixelsPerPoint(const QString& path) override;
     void showShotMissing() override;
     void fillRecentShots(QMenu& menu, std::function<void(const QString& path)> addShot) override;

@@ -5,7 +5,6 @@
 #include "app/support/AppConfig.h"
 #include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
-#include "platform/portal/PortalScreenshot.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -17,7 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-NoTrayNotice::NoTrayNotice(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
+NoTrayNotice::NoTrayNotice(Settings& settings, ScreenCapabilities capabilities, QObject* parent)
+    : QObject(parent), m_settings(settings), m_capabilities(std::move(capabilities))
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(grace);
@@ -26,11 +26,12 @@ NoTrayNotice::NoTrayNotice(Settings& settings, QObject* parent) : QObject(parent
 
 void NoTrayNotice::start() { m_timer.start(); }
 
-DesktopNotification NoTrayNotice::notification(const HotkeyConfiguration& hotkeys, bool wayland)
+DesktopNotification NoTrayNotice::notification(const HotkeyConfiguration& hotkeys,
+                                               const ScreenCapabilities& capabilities)
 {
     const QString name = AppConfig::name();
     QStringList body;
-    if (wayland) {
+    if (!capabilities.has(ScreenCapability::globalHotkeys)) {
         body << u"Sul desktop non c'è un'area di notifica per la sua icona: si usa con i link vorlix:// "
                 u"(l'elenco: vorlix --help). Per catturare un'area, collega una scorciatoia del desktop al "
                 u"comando:"_s
@@ -53,7 +54,7 @@ void NoTrayNotice::check()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    const DesktopNotification notice = notification(m_settings.get(setting::hotkeys), isWaylandSession());
+    const DesktopNotification notice = notification(m_settings.get(setting::hotkeys), m_capabilities);
     std::fprintf(stderr, "vorlix: %s\n%s\n", qPrintable(notice.summary), qPrintable(notice.body));
     std::fflush(stderr);
     showDesktopNotification(notice, this, [notice](bool shown) {

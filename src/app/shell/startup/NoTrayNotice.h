@@ -7,6 +7,7 @@
 
 #include "core/formats/HotkeyConfiguration.h"
 #include "platform/DesktopNotification.h"
+#include "platform/ScreenCapabilities.h"
 
 #include <QObject>
 #include <QTimer>
@@ -25,19 +26,21 @@ public:
     // the program at the start of a session.
     static constexpr std::chrono::seconds grace{3};
 
-    explicit NoTrayNotice(Settings& settings, QObject* parent = nullptr);
+    // For a session of `capabilities`.
+    NoTrayNotice(Settings& settings, ScreenCapabilities capabilities, QObject* parent = nullptr);
 
     // Looks for a tray once `grace` has passed.
     void start();
 
-    // What the person is told: the hot keys set, or, under Wayland, which has none of the
-    // program's own, how a desktop shortcut reaches it.
-    static DesktopNotification notification(const HotkeyConfiguration& hotkeys, bool wayland);
+    // What the person is told: the hot keys set, or, where the session hears none of the
+    // program's own (Wayland), how a desktop shortcut reaches it.
+    static DesktopNotification notification(const HotkeyConfiguration& hotkeys, const ScreenCapabilities& capabilities);
 
 private:
     void check();
 
     Settings& m_settings;
+    ScreenCapabilities m_capabilities;
     QTimer m_timer;
 };
 

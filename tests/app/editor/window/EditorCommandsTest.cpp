@@ -378,3 +378,30 @@ TEST_F(EditorCommandsTest, PinningHandsTheRenderedPictureAndTheDocumentNameToThe
 }
 
 } // namespace
+
+TEST_F(EditorCommandsTest, AWindowShotIsOfferedOnlyWhereTheSessionTakesWindows)
+{
+    open(1);
+    const auto windowItem = [&] {
+        for (QAction* action : window->commands().lastMenu()->actions())
+            if (action->text() == "Scatto di una finestra…")
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    host.screens.setCapabilities(
+        ScreenCapabilities().without(ScreenCapability::windowCapture, u"Nessuna finestra in questa sessione."_s));
+    window->commands().showAddMenu(window->canvas().viewport());
+    ASSERT_NE(windowItem(), nullptr);
+    EXPECT_FALSE(windowItem()->isEnabled());
+    EXPECT_EQ(windowItem()->toolTip(), "Nessuna finestra in questa sessione.");
+    EXPECT_TRUE(window->commands().lastMenu()->toolTipsVisible());
+    run(C::addWindowCapture);
+    EXPECT_EQ(host.windowCaptures, 0);
+    EXPECT_EQ(beeps, 1);
+
+    host.screens.setCapabilities({});
+    window->commands().showAddMenu(window->canvas().viewport());
+    EXPECT_TRUE(windowItem()->isEnabled());
+    run(C::addWindowCapture);
+    EXPECT_EQ(host.windowCaptures, 1);
+}

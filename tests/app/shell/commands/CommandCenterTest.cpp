@@ -117,12 +117,9 @@ protected:
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
     std::optional<SelectionResult> overlayResult;
-    CaptureService service{source,
-                           settings,
-                           hotkeyCenter,
+    CaptureService service{source, settings, hotkeyCenter,
                            [this](SelectionOverlaySetup) { return std::make_unique<ScriptedOverlay>(overlayResult); },
-                           [] { return QPoint(5, 5); },
-                           CaptureSession::x11()};
+                           [] { return QPoint(5, 5); }};
     RecordingCommandHost host;
     CommandCenter center{settings, service, host};
     int& historyChanges = host.historyChanges;
@@ -506,14 +503,12 @@ TEST_F(CommandCenterTest, URLCommandsAreCheckedConfirmedAndRateLimited)
 
 TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOpen)
 {
-    CaptureService refused{source,
-                           settings,
-                           hotkeyCenter,
-                           {},
-                           [] { return QPoint(5, 5); },
-                           CaptureSession::waylandSession([]() -> QCoro::Task<PortalScreenshotResult> {
-                               co_return PortalScreenshotError{PortalScreenshotErrorKind::refused, QString()};
-                           })};
+    // A session whose every picture the desktop gives when asked, and here refuses.
+    FakeScreenSource portal;
+    portal.addScreen(screen, QImage());
+    portal.setCapabilities(ScreenCapabilities().without(ScreenCapability::liveGrabs, QStringLiteral("nessuna")));
+    portal.setDesktopPicture(ScreenGrabError{ScreenGrabError::Kind::refused, {}});
+    CaptureService refused{portal, settings, hotkeyCenter, {}, [] { return QPoint(5, 5); }};
     // A host that shows its alerts as the program does.
     struct ShowingHost final : RecordingCommandHost {
         explicit ShowingHost(CaptureService& screen) : screen(screen) {}

@@ -72,7 +72,7 @@ struct Commands {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
-    CaptureService service{source, settings, hotkeyCenter, {}, [] { return QPoint(); }, CaptureSession::x11()};
+    CaptureService service{source, settings, hotkeyCenter, {}, [] { return QPoint(); }};
     test::RecordingCommandHost host;
     CommandCenter center{settings, service, host};
 };

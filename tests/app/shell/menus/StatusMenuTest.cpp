@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -349,4 +350,49 @@ TEST(StatusMenuTest, TheKeysShownBesideItemsWorkWhileTheMenuIsOpen)
         EXPECT_EQ(open->isVisible(), !chosen);
         menu.hide();
     }
+}
+
+// A session that cannot take windows nor scroll, nor hear hot keys, as a Wayland session: its
+// items stay in the menu, disabled, and say why when the pointer rests on them; no hot key
+// is shown beside a title, as none would work.
+TEST(StatusMenuTest, WhatTheSessionCannotDoIsDisabledAndSaysWhy)
+{
+    Fixture f;
+    const QString noWindows = u"Nessuna finestra in questa sessione."_s;
+    const QString noScrolling = u"Nessuno scorrimento in questa sessione."_s;
+    f.host.screens.setCapabilities(ScreenCapabilities()
+                                       .without(ScreenCapability::windowCapture, noWindows)
+                                       .without(ScreenCapability::scrolling, noScrolling)
+                                       .without(ScreenCapability::globalHotkeys, u"Nessun tasto."_s));
+    QMenu& menu = f.menu.menu();
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QMenu& more = f.more();
+    more.popup(QPoint(100, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&more));
+
+    struct Case {
+        QString title;
+        QString why;
+    };
+    const Case cases[] = {{u"Cattura una finestra (Maiusc per più finestre)"_s, noWindows},
+                          {u"Cattura finestra attiva"_s, noWindows},
+                          {u"Cattura a scorrimento"_s, noScrolling},
+                          {u"Cattura ritardata (3 s)"_s, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QAction* item = Fixture::find(more, c.title);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->isEnabled(), c.why.isEmpty());
+        QHelpEvent hover(QEvent::ToolTip, more.actionGeometry(item).center(),
+                         more.mapToGlobal(more.actionGeometry(item).center()));
+        QApplication::sendEvent(&more, &hover);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.why);
+        QToolTip::hideText();
+        ASSERT_TRUE(test::waitUntil([] { return !QToolTip::isVisible(); }));
+    }
+    EXPECT_EQ(Fixture::find(menu, u"Cattura area"_s)->text(), u"Cattura area"_s);
+    EXPECT_TRUE(Fixture::find(menu, u"Tutto in uno"_s)->isEnabled());
+    more.hide();
+    menu.hide();
 }

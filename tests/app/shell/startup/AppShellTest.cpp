@@ -5,8 +5,13 @@
 
 #include "app/shell/startup/AppShell.h"
 
+#include "app/editor/canvas/CanvasView.h"
+#include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/settings/SettingsWindowController.h"
+#include "app/settings/ShortcutRecorder.h"
+#include "app/settings/ShortcutSettingsViewController.h"
+#include "app/shell/menus/CommandItem.h"
 #include "app/shell/startup/StatusMenuController.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
@@ -28,6 +33,8 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +290,111 @@ TEST_F(Shell, TheTrayMenusItemsOpenWhatTheyName)
     EXPECT_TRUE(waitUntil([&] { return !about.isEmpty(); }));
     EXPECT_EQ(about, u"Informazioni su "_s + AppConfig::name());
     QGuiApplication::clipboard()->clear();
+}
+
+// Each capability a session may lack, taken away in turn from the screens the shell is built
+// on: the tray menu, an editor's add menu, the hot keys' page and the captures ask for it,
+// and where it is missing say the session's reason. A new capability does not compile here
+// (the switch below) until what it changes is named, and its commands' rows say they need it.
+TEST_F(Shell, EachCapabilityTheSessionLacksIsAskedForWhereItMatters)
+{
+    shell.start();
+    const QString picture = history.filePath(u"foto.png"_s);
+    ASSERT_TRUE(cornerImage(60, 40).save(picture));
+    shell.handleArguments({picture});
+    EditorWindow* editor = shownEditor();
+    ASSERT_NE(editor, nullptr);
+    QMenu& tray = shell.statusMenu()->menu();
+    const std::function<void(const QMenu&, std::vector<QAction*>&)> itemsOf = [&](const QMenu& menu,
+                                                                                  std::vector<QAction*>& items) {
+        for (QAction* action : menu.actions())
+            action->menu() ? itemsOf(*action->menu(), items) : items.push_back(action);
+    };
+    const auto failure = [](const auto& outcome) {
+        const CaptureError* error = std::get_if<CaptureError>(&outcome);
+        return error ? error->message : QString();
+    };
+
+    for (const ScreenCapabilityRow& lacking : screenCapabilityRows) {
+        SCOPED_TRACE(lacking.name);
+        const QString why = u"Questa sessione non lo permette: "_s + QString::fromLatin1(lacking.name);
+        source.setCapabilities(ScreenCapabilities().without(lacking.capability, why));
+
+        // The tray: each item whose command needs it is disabled and says why; no other does.
+        emit tray.aboutToShow();
+        std::vector<QAction*> items;
+        itemsOf(tray, items);
+        int trayItems = 0;
+        int editorItems = 0;
+        for (QAction* item : items) {
+            const std::optional<AppCommand> command = carriedCommand(*item);
+            const bool needs = command && row(command->kind).needs == lacking.capability;
+            SCOPED_TRACE(item->text().toStdString());
+            if (needs) {
+                EXPECT_FALSE(item->isEnabled());
+                ++trayItems;
+            }
+            EXPECT_EQ(item->toolTip() == why, needs);
+        }
+        // The editor's add menu, the same for its commands.
+        editor->commands().showAddMenu(editor->canvas().viewport());
+        for (QAction* item : editor->commands().lastMenu()->actions()) {
+            for (const EditorCommandRow& command : editorCommands::rows) {
+                if (command.needs == lacking.capability && item->text() == commandTitle(command.command)) {
+                    EXPECT_FALSE(item->isEnabled());
+                    EXPECT_EQ(item->toolTip(), why);
+                    ++editorItems;
+                }
+            }
+        }
+        editor->commands().lastMenu()->close();
+        // The hot keys' page, built afresh.
+        SettingsWindowController settingsWindow(settings, shell);
+        ShortcutSettingsViewController* keys = nullptr;
+        for (const SettingsWindowController::Tab& tab : settingsWindow.tabs())
+            if (auto* page = dynamic_cast<ShortcutSettingsViewController*>(tab.page))
+                keys = page;
+        ASSERT_NE(keys, nullptr);
+        keys->viewWillAppear();
+        for (const auto& [action, text] : EnumTexts<HotkeyAction>::table) {
+            SCOPED_TRACE(text);
+            const bool unavailable = lacking.capability == ScreenCapability::globalHotkeys ||
+                                     row(commandFor(action).kind).needs == lacking.capability;
+            EXPECT_EQ(keys->recorder(action)->isEnabled(), !unavailable);
+            EXPECT_EQ(keys->recorder(action)->toolTip(), unavailable ? why : QString());
+        }
+
+        CaptureService& captures = shell.captureService();
+        switch (lacking.capability) {
+        case ScreenCapability::windowCapture:
+            EXPECT_EQ(trayItems, 2); // a window, the active window
+            EXPECT_EQ(editorItems, 1);
+            EXPECT_EQ(failure(QCoro::waitFor(captures.captureActiveWindow())), why);
+            EXPECT_EQ(failure(QCoro::waitFor(captures.captureWithOverlay(SelectionMode::window()))), why);
+            break;
+        case ScreenCapability::scrolling:
+            EXPECT_EQ(trayItems, 1);
+            EXPECT_EQ(failure(QCoro::waitFor(captures.captureScrolling())), why);
+            break;
+        case ScreenCapability::liveGrabs: {
+            // The screen comes with all others at once, asked for, never grabbed.
+            source.setDesktopPicture(cornerImage(100, 50));
+            const int grabs = source.grabCount();
+            const CaptureOutcome shot = QCoro::waitFor(captures.captureFullScreen());
+            ASSERT_TRUE(std::holds_alternative<std::optional<CapturedShot>>(shot)) << failure(shot).toStdString();
+            EXPECT_EQ(std::get<std::optional<CapturedShot>>(shot)->image, cornerImage(100, 50));
+            EXPECT_EQ(source.desktopPictureCount(), 1);
+            EXPECT_EQ(source.grabCount(), grabs);
+            EXPECT_EQ(captures.screensShown(), std::nullopt);
+            break;
+        }
+        case ScreenCapability::globalHotkeys:
+            // No hot key is shown where none is heard, and none can be brought back.
+            EXPECT_EQ(item(tray, u"Cattura area"_s)->text(), u"Cattura area"_s);
+            EXPECT_FALSE(keys->restoreButton()->isEnabled());
+            break;
+        }
+        EXPECT_FALSE(captures.isCapturing());
+    }
+    source.setCapabilities({});
 }
