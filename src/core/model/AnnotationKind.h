@@ -70,6 +70,7 @@ bool isTextual(AnnotationKind kind);
 bool isPanelFilter(AnnotationKind kind);
 // Has a colour of its own.
 bool hasColor(AnnotationKind kind);
+// What the scroll wheel and the size slider change for the kind alone.
 KindMeasure measuredBy(AnnotationKind kind);
 // Sets the fields in which the kind's default style differs from the base style (the
 // defaults of Style's fields); Style::defaults reads it.

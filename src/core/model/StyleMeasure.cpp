@@ -19,7 +19,7 @@ StyleMeasure StyleMeasure::primary(const std::set<AnnotationKind>& kinds)
         return lineWidth;
     switch (measuredBy(*kinds.begin())) {
     case KindMeasure::lineWidth:
-    case KindMeasure::fontSize:
+    case KindMeasure::fontSize: // answered above
         return lineWidth;
     case KindMeasure::filterStrength:
         return {u"Intensità"_s, &Style::filterIntensity, 1, 2, 40, Format::wholeNumber};
