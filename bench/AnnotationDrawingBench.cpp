@@ -5,6 +5,7 @@
 
 #include "core/render/AnnotationDrawing.h"
 #include "core/render/ShapeEffects.h"
+#include "core/shapes/KindBehaviour.h"
 
 #include <QImage>
 #include <QPainter>

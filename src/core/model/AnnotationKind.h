@@ -1,6 +1,9 @@
 #pragma once
-// The fifteen kinds of drawn object, with the facts the whole system branches on.
-// Every per-kind fact lives in the one table in AnnotationKind.cpp.
+// The fifteen kinds of drawn object, with the facts the whole system branches on and
+// their default styles, one row per kind in AnnotationKind.cpp. What a kind does as a
+// shape is its row in core/shapes/KindBehaviour.cpp, how it is drawn its row in
+// core/render/AnnotationDrawing.cpp. A new kind also needs a new format version
+// (DocumentModel.h), so that older readers refuse its documents as newer ones.
 
 #include "core/model/Json.h"
 
@@ -53,19 +56,24 @@ struct EnumTexts<AnnotationKind> {
 
 inline constexpr std::size_t annotationKindCount = EnumTexts<AnnotationKind>::table.size();
 
+struct Style;
+
+// The style value that the scroll wheel and the property column's slider adjust when the
+// kind is the only one in play (StyleMeasure).
+enum class KindMeasure : std::uint8_t { lineWidth, fontSize, filterStrength, darkness, magnification };
+
 // The lower-case Italian name of an object of the kind ("freccia", "fumetto" ...).
 QString displayName(AnnotationKind kind);
 // Carries user text in a text box (text, callout).
 bool isTextual(AnnotationKind kind);
 // Works on the image under it; given to the panel under it when created.
 bool isPanelFilter(AnnotationKind kind);
-// Geometry is the rectangle spanned by the first two points.
-bool isRectangular(AnnotationKind kind);
 // Has a colour of its own.
 bool hasColor(AnnotationKind kind);
-// May get the contrasting shape outline.
-bool isOutlinable(AnnotationKind kind);
-// Its size is set by its font size rather than by a line width or an intensity.
-bool isSizedByFont(AnnotationKind kind);
+// What the scroll wheel and the size slider change for the kind alone.
+KindMeasure measuredBy(AnnotationKind kind);
+// Sets the fields in which the kind's default style differs from the base style (the
+// defaults of Style's fields); Style::defaults reads it.
+void setKindDefaults(AnnotationKind kind, Style& style);
 
 } // namespace vorlix

@@ -23,6 +23,34 @@ constexpr auto documentFields = std::tuple{
     field("cutMark", &DocumentModel::cutMark),
 };
 
+// Whether the last row of kindsOfFormatVersions is the current version and names every
+// kind, in order, and the versions rise.
+constexpr bool currentVersionKnowsEveryKind()
+{
+    for (std::size_t i = 1; i < kindsOfFormatVersions.size(); ++i)
+        if (kindsOfFormatVersions[i].version <= kindsOfFormatVersions[i - 1].version)
+            return false;
+    const FormatVersionKinds& current = kindsOfFormatVersions.back();
+    if (current.version != DocumentModel::currentFormatVersion)
+        return false;
+    std::string_view rest = current.kinds;
+    for (const auto& [kind, text] : EnumTexts<AnnotationKind>::table) {
+        if (!rest.starts_with(text))
+            return false;
+        rest.remove_prefix(text.size());
+        if (!rest.empty()) {
+            if (rest.front() != ' ')
+                return false;
+            rest.remove_prefix(1);
+        }
+    }
+    return rest.empty();
+}
+static_assert(textsFollowEnumeration<AnnotationKind>());
+static_assert(currentVersionKnowsEveryKind(),
+              "a new annotation kind needs a new format version: raise DocumentModel::currentFormatVersion and add "
+              "its row to kindsOfFormatVersions");
+
 } // namespace
 
 CanvasBackground JsonCoding<CanvasBackground>::decode(const JsonValue& v)

@@ -9,7 +9,9 @@
 
 #include <QUuid>
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -86,6 +88,22 @@ template <>
 struct JsonCoding<DocumentModel> {
     static DocumentModel decode(const JsonValue& v);
     static Json encode(const DocumentModel& d);
+};
+
+// The kinds a reader of each format version decodes: the texts of the annotation kinds it
+// knows, in the enumeration's order. A reader refuses a document with a kind it does not
+// know as damaged, and one of a newer version as newer, with a message that says so: a
+// new kind therefore comes with a new format version, currentFormatVersion raised and a
+// row for it here (the build fails until the last row is the current version and names
+// every kind). A row never changes once released.
+struct FormatVersionKinds {
+    std::int64_t version;
+    std::string_view kinds; // separated by single spaces
+};
+inline constexpr std::array kindsOfFormatVersions{
+    FormatVersionKinds{.version = 3,
+                       .kinds = "arrow line rectangle ellipse text callout highlighter pencil number stamp cursor "
+                                "pixelate blur spotlight lens"},
 };
 
 // The first panel with the id, or nothing.

@@ -95,56 +95,7 @@ QString label(NumberFormat format, long long n)
 Style Style::defaults(AnnotationKind kind)
 {
     Style s;
-    switch (kind) {
-    case AnnotationKind::arrow:
-        s.lineWidth = 9;
-        break;
-    case AnnotationKind::line:
-    case AnnotationKind::rectangle:
-    case AnnotationKind::ellipse:
-    case AnnotationKind::pencil:
-        break;
-    case AnnotationKind::text:
-        s.lineWidth = 2;
-        break;
-    case AnnotationKind::callout:
-        s.fillColor = Palette::white();
-        s.fill = FillMode::solid;
-        s.lineWidth = 2;
-        s.fontSize = 17;
-        s.fontBold = false;
-        s.textBoxBorder = true;
-        break;
-    case AnnotationKind::highlighter:
-        s.strokeColor = Palette::yellow();
-        s.lineWidth = 18;
-        s.opacity = 0.7;
-        break;
-    case AnnotationKind::number:
-        s.fontSize = 18;
-        break;
-    case AnnotationKind::stamp:
-        s.fontSize = 44;
-        break;
-    case AnnotationKind::cursor:
-        s.fontSize = 28;
-        s.clickMark = true;
-        break;
-    case AnnotationKind::pixelate:
-        s.filterIntensity = 10;
-        break;
-    case AnnotationKind::blur:
-        s.filterIntensity = 8;
-        break;
-    case AnnotationKind::spotlight:
-        s.cornerRadius = 6;
-        s.filterIntensity = 0.55;
-        break;
-    case AnnotationKind::lens:
-        s.lineWidth = 3;
-        s.filterIntensity = 2.5;
-        break;
-    }
+    setKindDefaults(kind, s);
     return s;
 }
 

@@ -110,7 +110,8 @@ struct Style {
 
     bool operator==(const Style&) const = default;
 
-    // The default style of each kind: the base values above with a few per kind.
+    // The default style of each kind: the base values above with the few of the kind's
+    // row (AnnotationKind.cpp).
     static Style defaults(AnnotationKind kind);
 
     RGBAColor effectiveFillColor() const { return fillColor.value_or(strokeColor); }

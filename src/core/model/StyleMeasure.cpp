@@ -11,17 +11,24 @@ using namespace Qt::StringLiterals;
 
 StyleMeasure StyleMeasure::primary(const std::set<AnnotationKind>& kinds)
 {
-    const auto only = [&](AnnotationKind k) { return kinds.size() == 1 && *kinds.begin() == k; };
-
-    if (std::all_of(kinds.begin(), kinds.end(), isSizedByFont))
+    const StyleMeasure lineWidth{u"Spessore"_s, &Style::lineWidth, 1, 1, 48, Format::wholeNumber};
+    if (std::all_of(kinds.begin(), kinds.end(),
+                    [](AnnotationKind k) { return measuredBy(k) == KindMeasure::fontSize; }))
         return {u"Dimensione"_s, &Style::fontSize, 1, 8, 120, Format::wholeNumber};
-    if (only(AnnotationKind::pixelate) || only(AnnotationKind::blur))
+    if (kinds.size() != 1)
+        return lineWidth;
+    switch (measuredBy(*kinds.begin())) {
+    case KindMeasure::lineWidth:
+    case KindMeasure::fontSize: // answered above
+        return lineWidth;
+    case KindMeasure::filterStrength:
         return {u"Intensità"_s, &Style::filterIntensity, 1, 2, 40, Format::wholeNumber};
-    if (only(AnnotationKind::spotlight))
+    case KindMeasure::darkness:
         return {u"Oscurità"_s, &Style::filterIntensity, 0.05, 0.2, 0.9, Format::percentage};
-    if (only(AnnotationKind::lens))
+    case KindMeasure::magnification:
         return {u"Ingrandimento"_s, &Style::filterIntensity, 0.25, 1.5, 10, Format::magnification};
-    return {u"Spessore"_s, &Style::lineWidth, 1, 1, 48, Format::wholeNumber};
+    }
+    return lineWidth;
 }
 
 double StyleMeasure::value(double value, double movedBy) const

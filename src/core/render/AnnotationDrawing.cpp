@@ -1,5 +1,6 @@
 #include "core/render/AnnotationDrawing.h"
 
+#include "core/model/EnumerationTable.h"
 #include "core/render/Layer.h"
 #include "core/render/PathCache.h"
 #include "core/render/Shadow.h"
@@ -7,6 +8,7 @@
 #include "core/render/StrokeCoverage.h"
 #include "core/shapes/CursorGeometry.h"
 #include "core/shapes/CurvePath.h"
+#include "core/shapes/KindBehaviour.h"
 #include "core/shapes/PencilGeometry.h"
 #include "core/shapes/QtConversions.h"
 #include "core/shapes/ShapeGeometry.h"
@@ -18,8 +20,10 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace vorlix::Renderer {
@@ -156,7 +160,7 @@ QPainterPath circlePath(Point center, double r)
     return path;
 }
 
-void drawRectangular(QPainter& painter, const CanvasShape& shape)
+void drawRectangular(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
 {
     const Rect r = shape.rect();
     if (r.width() <= 0 && r.height() <= 0)
@@ -174,7 +178,7 @@ void drawRectangular(QPainter& painter, const CanvasShape& shape)
         strokePath(painter, path, strokePen(style.strokeColor, style.lineWidth, style.dashed));
 }
 
-void drawLine(QPainter& painter, const CanvasShape& shape)
+void drawLine(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
 {
     if (shape.points.size() < 2)
         return;
@@ -346,7 +350,7 @@ void drawLongPencil(QPainter& painter, const CanvasShape& shape)
     layer.end();
 }
 
-void drawPencil(QPainter& painter, const CanvasShape& shape)
+void drawPencil(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
 {
     if (shape.points.empty())
         return;
@@ -366,7 +370,7 @@ void drawPencil(QPainter& painter, const CanvasShape& shape)
     drawLongPencil(painter, shape);
 }
 
-void drawHighlighter(QPainter& painter, const CanvasShape& shape)
+void drawHighlighter(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
 {
     if (shape.points.size() < 2)
         return;
@@ -376,7 +380,7 @@ void drawHighlighter(QPainter& painter, const CanvasShape& shape)
                strokePen(shape.style.strokeColor.vivid(0.75), shape.style.lineWidth, false, Qt::FlatCap));
 }
 
-void drawText(QPainter& painter, const CanvasShape& shape)
+void drawText(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
 {
     if (shape.points.empty())
         return;
@@ -392,7 +396,7 @@ void drawText(QPainter& painter, const CanvasShape& shape)
     TextLayout::draw(shape.text, style, shape.points[0], painter);
 }
 
-void drawCallout(QPainter& painter, const CanvasShape& shape)
+void drawCallout(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
 {
     if (shape.points.empty())
         return;
@@ -486,51 +490,61 @@ void drawMeasure(QPainter& painter, const MeasureGeometry& g, const Style& style
     painter.restore();
 }
 
-// The kind's own drawing, on a painter whose state may be changed freely.
-void drawKind(QPainter& painter, const CanvasShape& shape, std::optional<long long> number)
+void drawStampShape(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
 {
-    switch (shape.kind) {
-    case AnnotationKind::rectangle:
-    case AnnotationKind::ellipse:
-        drawRectangular(painter, shape);
-        return;
-    case AnnotationKind::line:
-        drawLine(painter, shape);
-        return;
-    case AnnotationKind::pencil:
-        drawPencil(painter, shape);
-        return;
-    case AnnotationKind::highlighter:
-        drawHighlighter(painter, shape);
-        return;
-    case AnnotationKind::text:
-        drawText(painter, shape);
-        return;
-    case AnnotationKind::callout:
-        drawCallout(painter, shape);
-        return;
-    case AnnotationKind::number:
-        drawNumber(painter, shape, number);
-        return;
-    case AnnotationKind::stamp:
-        if (!shape.points.empty() && !shape.text.isEmpty())
-            drawStamp(painter, shape.text, shape.points[0], std::max(shape.style.fontSize, 8.0));
-        return;
-    case AnnotationKind::cursor:
-        if (!shape.points.empty())
-            drawCursorShape(painter, shape.style, shape.points[0]);
-        return;
-    case AnnotationKind::arrow:
-        if (shape.points.size() >= 2 && shape.points[0] != shape.points[1])
-            drawArrow(painter, ArrowGeometry(shape.points, shape.style), shape.style);
-        return;
-    case AnnotationKind::pixelate:
-    case AnnotationKind::blur:
-    case AnnotationKind::spotlight:
-    case AnnotationKind::lens:
-        return;
-    }
+    if (!shape.points.empty() && !shape.text.isEmpty())
+        drawStamp(painter, shape.text, shape.points[0], std::max(shape.style.fontSize, 8.0));
 }
+
+void drawCursorMark(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
+{
+    if (!shape.points.empty())
+        drawCursorShape(painter, shape.style, shape.points[0]);
+}
+
+void drawArrowShape(QPainter& painter, const CanvasShape& shape, std::optional<long long>)
+{
+    if (shape.points.size() >= 2 && shape.points[0] != shape.points[1])
+        drawArrow(painter, ArrowGeometry(shape.points, shape.style), shape.style);
+}
+
+// Kinds that the renderer draws from their panel's image.
+void drawnFromTheImage(QPainter&, const CanvasShape&, std::optional<long long>) {}
+
+// In declaration order, so a kind's row is at its own index.
+constexpr std::array kindRows = [] {
+    using enum AnnotationKind;
+    using P = PanelDrawing;
+    return std::to_array<KindDrawing>({
+        {.kind = arrow, .draw = drawArrowShape, .inPanel = P::shape, .filter = nullptr},
+        {.kind = line, .draw = drawLine, .inPanel = P::shape, .filter = nullptr},
+        {.kind = rectangle, .draw = drawRectangular, .inPanel = P::shape, .filter = nullptr},
+        {.kind = ellipse, .draw = drawRectangular, .inPanel = P::shape, .filter = nullptr},
+        {.kind = text, .draw = drawText, .inPanel = P::shape, .filter = nullptr},
+        {.kind = callout, .draw = drawCallout, .inPanel = P::shape, .filter = nullptr},
+        {.kind = highlighter, .draw = drawHighlighter, .inPanel = P::highlighter, .filter = nullptr},
+        {.kind = pencil, .draw = drawPencil, .inPanel = P::shape, .filter = nullptr},
+        {.kind = number, .draw = drawNumber, .inPanel = P::shape, .filter = nullptr},
+        {.kind = stamp, .draw = drawStampShape, .inPanel = P::shape, .filter = nullptr},
+        {.kind = cursor, .draw = drawCursorMark, .inPanel = P::shape, .filter = nullptr},
+        {.kind = pixelate, .draw = drawnFromTheImage, .inPanel = P::filter, .filter = Filters::pixelateRequest},
+        {.kind = blur, .draw = drawnFromTheImage, .inPanel = P::filter, .filter = Filters::blurRequest},
+        {.kind = spotlight, .draw = drawnFromTheImage, .inPanel = P::spotlight, .filter = nullptr},
+        {.kind = lens, .draw = drawnFromTheImage, .inPanel = P::lens, .filter = nullptr},
+    });
+}();
+
+static_assert(oneRowPerEnumerator(std::span<const KindDrawing>(kindRows), &KindDrawing::kind),
+              "one drawing row per kind, in the enumeration's order");
+
+constexpr bool everyRowIsWhole()
+{
+    for (const KindDrawing& row : kindRows)
+        if (!row.draw || (row.inPanel == PanelDrawing::filter) != (row.filter != nullptr))
+            return false;
+    return true;
+}
+static_assert(everyRowIsWhole(), "every kind has its drawing, and a filter exactly when it is drawn as one");
 
 void drawPlain(QPainter& painter, const CanvasShape& shape, std::optional<long long> number,
                QPainter::CompositionMode highlighterBlend)
@@ -551,15 +565,23 @@ void drawPlain(QPainter& painter, const CanvasShape& shape, std::optional<long l
                           .toQt());
         Layer layer(painter, area, shape.style.opacity);
         if (!layer.isEmpty())
-            drawKind(layer.painter(), shape, number);
+            kindDrawing(shape.kind).draw(layer.painter(), shape, number);
         layer.end();
     } else {
-        drawKind(painter, shape, number);
+        kindDrawing(shape.kind).draw(painter, shape, number);
     }
     painter.restore();
 }
 
 } // namespace
+
+const KindDrawing& kindDrawing(AnnotationKind kind) { return kindRows[static_cast<std::size_t>(kind)]; }
+
+std::optional<Filters::FilterRequest> filterRequest(AnnotationKind kind, const Style& style, double pointsPerPixel)
+{
+    const auto filter = kindDrawing(kind).filter;
+    return filter ? std::optional(filter(style, pointsPerPixel)) : std::nullopt;
+}
 
 void draw(QPainter& painter, const CanvasShape& shape, std::optional<long long> number,
           QPainter::CompositionMode highlighterBlend)

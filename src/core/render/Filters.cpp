@@ -79,36 +79,26 @@ void addNoise(QImage& blocks)
     }
 }
 
-} // namespace
-
-std::optional<FilterRequest> filterRequest(AnnotationKind kind, const Style& style, double pointsPerPixel)
+// Image pixels: the intensity in canvas points over the points per pixel, at least 1.
+double filterAmount(const Style& style, double pointsPerPixel)
 {
     const double intensity = std::isfinite(style.filterIntensity) ? style.filterIntensity : 0;
     const double divisor = std::isfinite(pointsPerPixel) ? std::max(pointsPerPixel, 0.0001) : 1;
-    const double amount = std::max(intensity / divisor, 1.0);
-    switch (kind) {
-    case AnnotationKind::blur:
-        return FilterRequest{FilterMode::blur, amount, false};
-    case AnnotationKind::pixelate:
-        if (style.pixelateAsBlur)
-            return FilterRequest{FilterMode::blur, amount, false};
-        return FilterRequest{FilterMode::pixelate, amount, style.pixelateRandom};
-    case AnnotationKind::arrow:
-    case AnnotationKind::line:
-    case AnnotationKind::rectangle:
-    case AnnotationKind::ellipse:
-    case AnnotationKind::text:
-    case AnnotationKind::callout:
-    case AnnotationKind::highlighter:
-    case AnnotationKind::pencil:
-    case AnnotationKind::number:
-    case AnnotationKind::stamp:
-    case AnnotationKind::cursor:
-    case AnnotationKind::spotlight:
-    case AnnotationKind::lens:
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return std::max(intensity / divisor, 1.0);
+}
+
+} // namespace
+
+FilterRequest blurRequest(const Style& style, double pointsPerPixel)
+{
+    return FilterRequest{FilterMode::blur, filterAmount(style, pointsPerPixel), false};
+}
+
+FilterRequest pixelateRequest(const Style& style, double pointsPerPixel)
+{
+    if (style.pixelateAsBlur)
+        return blurRequest(style, pointsPerPixel);
+    return FilterRequest{FilterMode::pixelate, filterAmount(style, pointsPerPixel), style.pixelateRandom};
 }
 
 std::optional<Rect> imageRegion(Point corner, Point opposite, Size pixelSize)

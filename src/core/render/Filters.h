@@ -17,12 +17,11 @@
 //     clip  = shape rect ∩ panel frame                        (canvas points)
 //     cornersInImage = image points of clip's min and max corners
 //     region = Filters::imageRegion(cornersInImage.first, .second, panel.pixelSize)
-//     request = Filters::filterRequest(kind, style, panel pointsPerPixel)
+//     request = the kind's filter (AnnotationDrawing.h) of style, panel pointsPerPixel
 //     piece = Filters::regionImage(image, *region, *request)  (or the canvas's RenderCache)
 //     content = rectangle spanned by the content points of region's min and max corners
 //     Filters::drawPiece(painter, piece, request->mode, clip, contentToCanvas, content)
 
-#include "core/model/AnnotationKind.h"
 #include "core/model/Geometry.h"
 #include "core/model/Panel.h"
 #include "core/model/Style.h"
@@ -48,12 +47,12 @@ struct FilterRequest {
     bool operator==(const FilterRequest&) const = default;
 };
 
-// The request of a blur or pixelate annotation: a blur annotation blurs without
-// noise; a pixelate annotation blurs when `pixelateAsBlur`, else pixelates with
-// noise when `pixelateRandom`. The amount is `filterIntensity` (canvas points)
-// over `pointsPerPixel`, at least 1; an intensity that is not a finite number
-// counts as 0. Nothing for other kinds.
-std::optional<FilterRequest> filterRequest(AnnotationKind kind, const Style& style, double pointsPerPixel);
+// The requests of a blur annotation, which blurs without noise, and of a pixelate
+// annotation, which blurs when `pixelateAsBlur`, else pixelates with noise when
+// `pixelateRandom`. The amount is `filterIntensity` (canvas points) over
+// `pointsPerPixel`, at least 1; an intensity that is not a finite number counts as 0.
+FilterRequest blurRequest(const Style& style, double pointsPerPixel);
+FilterRequest pixelateRequest(const Style& style, double pointsPerPixel);
 
 // The whole-pixel image region spanned by two image points (any two opposite
 // corners), limited to the image's pixel size; nothing when less than one pixel

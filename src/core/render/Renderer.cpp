@@ -175,7 +175,7 @@ void drawPanel(const DocumentModel& document, const Panel& panel, const std::vec
     std::vector<const PanelShape*> visible;
     std::vector<CanvasShape> spotlights;
     for (const PanelShape& s : shapes) {
-        if (s.annotation->kind == AnnotationKind::spotlight)
+        if (kindDrawing(s.annotation->kind).inPanel == PanelDrawing::spotlight)
             spotlights.push_back(s.shape);
         else if (s.paintsVisible)
             visible.push_back(&s);
@@ -186,38 +186,28 @@ void drawPanel(const DocumentModel& document, const Panel& panel, const std::vec
     for (const PanelShape* s : visible) {
         const Annotation* annotation = s->annotation;
         const CanvasShape& shape = s->shape;
+        const PanelDrawing how = kindDrawing(annotation->kind).inPanel;
         painter.save();
-        if (annotation->kind == AnnotationKind::lens) {
+        if (annotation->cropClip && how != PanelDrawing::lens)
+            painter.setClipRect(canvasRectFromImage(panel, *annotation->cropClip).toQt(), Qt::IntersectClip);
+        switch (how) {
+        case PanelDrawing::shape: {
+            const auto number = numbers.find(annotation->id);
+            drawAnnotationShape(painter, annotation->id, shape,
+                                number == numbers.end() ? std::nullopt : std::optional(number->second), options);
+            break;
+        }
+        case PanelDrawing::highlighter:
+            drawHighlighter(shape, *annotation, panel, images, painter, options.cache);
+            break;
+        case PanelDrawing::filter:
+            drawRegion(shape, panel, images, painter, options.cache);
+            break;
+        case PanelDrawing::lens:
             drawLens(shape, panel, images, painter);
-        } else {
-            if (annotation->cropClip)
-                painter.setClipRect(canvasRectFromImage(panel, *annotation->cropClip).toQt(), Qt::IntersectClip);
-            switch (annotation->kind) {
-            case AnnotationKind::pixelate:
-            case AnnotationKind::blur:
-                drawRegion(shape, panel, images, painter, options.cache);
-                break;
-            case AnnotationKind::highlighter:
-                drawHighlighter(shape, *annotation, panel, images, painter, options.cache);
-                break;
-            case AnnotationKind::arrow:
-            case AnnotationKind::line:
-            case AnnotationKind::rectangle:
-            case AnnotationKind::ellipse:
-            case AnnotationKind::text:
-            case AnnotationKind::callout:
-            case AnnotationKind::pencil:
-            case AnnotationKind::number:
-            case AnnotationKind::stamp:
-            case AnnotationKind::cursor:
-            case AnnotationKind::spotlight:
-            case AnnotationKind::lens: {
-                const auto number = numbers.find(annotation->id);
-                drawAnnotationShape(painter, annotation->id, shape,
-                                    number == numbers.end() ? std::nullopt : std::optional(number->second), options);
-                break;
-            }
-            }
+            break;
+        case PanelDrawing::spotlight: // drawn above, before the others
+            break;
         }
         painter.restore();
     }
@@ -335,7 +325,7 @@ void drawRegion(const CanvasShape& shape, const Panel& panel, const ImageProvidi
     const Point first = imagePointFromCanvas(panel, {clip.minX(), clip.minY()});
     const Point second = imagePointFromCanvas(panel, {clip.maxX(), clip.maxY()});
     const auto region = Filters::imageRegion(first, second, panel.pixelSize);
-    const auto request = Filters::filterRequest(shape.kind, shape.style, pointsPerPixel(panel));
+    const auto request = filterRequest(shape.kind, shape.style, pointsPerPixel(panel));
     if (!region || !request)
         return;
     const QImage piece =

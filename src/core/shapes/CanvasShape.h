@@ -2,8 +2,9 @@
 // An annotation in canvas form: kind, points in canvas points, text and style, without
 // id, owner or clip. Answers every geometric question selection and editing ask of
 // one shape: its rectangle, bend point, text frame, bounds, hit test, handles and
-// resizing. `bounds` is the one extent used for selection frames, the canvas bounds,
-// visibility tests and the clipboard.
+// resizing, the last four by its kind's row (KindBehaviour.h). `bounds` is the one
+// extent used for selection frames, the canvas bounds, visibility tests and the
+// clipboard.
 
 #include "core/model/Annotation.h"
 #include "core/model/Geometry.h"

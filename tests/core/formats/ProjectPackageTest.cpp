@@ -107,7 +107,7 @@ TEST(ProjectPackage, VersionOneClipsAnnotationsOfCroppedPanelsToTheCrop)
     old.panels[1].annotations[0].cropClip = Rect(0, 0, 3, 3); // no crop on this panel
     const DocumentModel read = Package::decodeDocument(Package::encodeDocument(old).toStdString());
 
-    EXPECT_EQ(read.formatVersion, 3);
+    EXPECT_EQ(read.formatVersion, Package::currentFormatVersion);
     for (const Annotation& a : read.panels[0].annotations)
         EXPECT_EQ(a.cropClip, Rect(1, 0, 2, 3));
     EXPECT_EQ(read.panels[1].annotations[0].cropClip, Rect(0, 0, 3, 3));
@@ -127,7 +127,7 @@ TEST(ProjectPackage, VersionsBeforeThreeGiveEveryLineDottedEnds)
         const DocumentModel read = Package::decodeDocument(Package::encodeDocument(old).toStdString());
 
         const bool upgraded = version < 3;
-        EXPECT_EQ(read.formatVersion, 3);
+        EXPECT_EQ(read.formatVersion, Package::currentFormatVersion);
         EXPECT_EQ(read.panels[0].annotations[1].style.lineDots, upgraded); // line on a panel
         EXPECT_EQ(read.annotations[0].style.lineDots, upgraded);           // line on the canvas
         EXPECT_FALSE(read.panels[0].annotations[0].style.lineDots);        // an arrow keeps its own
@@ -152,12 +152,14 @@ TEST(ProjectPackage, DocumentWideStepNumbersBecomeNumberAnnotations)
 
 TEST(ProjectPackage, NewerFormatIsRefusedNamingItsNumberBeforeAnythingElseIsDecoded)
 {
-    const Package::ReadError four = readErrorOf([] {
-        Package::decodeDocument(documentText(4, {{"panels", "rotto"}}));
+    const std::int64_t next = Package::currentFormatVersion + 1;
+    const Package::ReadError newer = readErrorOf([&] {
+        Package::decodeDocument(documentText(next, {{"panels", "rotto"}}));
     });
-    EXPECT_EQ(four, Package::ReadError::newerFormat(4));
-    EXPECT_EQ(four.errorDescription(),
-              QStringLiteral("Il progetto è stato salvato con una versione più recente dell'app (formato 4)."));
+    EXPECT_EQ(newer, Package::ReadError::newerFormat(next));
+    EXPECT_EQ(
+        newer.errorDescription(),
+        QStringLiteral("Il progetto è stato salvato con una versione più recente dell'app (formato %1).").arg(next));
 
     const Package::ReadError huge = readErrorOf([] { Package::decodeDocument(R"({"formatVersion": 9000000000000})"); });
     EXPECT_EQ(huge, Package::ReadError::newerFormat(9'000'000'000'000));

@@ -20,11 +20,8 @@ TEST(AnnotationKind, TableOfFacts)
     EXPECT_EQ(displayName(AnnotationKind::pencil), "tratto a mano");
     EXPECT_EQ(displayName(AnnotationKind::callout), "fumetto");
     EXPECT_TRUE(isPanelFilter(AnnotationKind::lens));
-    EXPECT_FALSE(isRectangular(AnnotationKind::lens));
     EXPECT_TRUE(hasColor(AnnotationKind::lens));
     EXPECT_FALSE(hasColor(AnnotationKind::stamp));
-    EXPECT_TRUE(isOutlinable(AnnotationKind::pencil));
-    EXPECT_FALSE(isOutlinable(AnnotationKind::text));
     EXPECT_TRUE(isTextual(AnnotationKind::callout));
     EXPECT_FALSE(enumFromText<AnnotationKind>("Arrow").has_value());
     EXPECT_EQ(enumFromText<AnnotationKind>("lens"), AnnotationKind::lens);

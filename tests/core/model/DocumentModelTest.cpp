@@ -21,7 +21,8 @@ DecodeError failureOf(std::string_view text)
 
 TEST(DocumentModel, VersionAloneDecodesToAnEmptyDocument)
 {
-    EXPECT_EQ(decodeDocument(R"({"formatVersion": 3})"), DocumentModel{});
+    const std::string current = std::to_string(DocumentModel::currentFormatVersion);
+    EXPECT_EQ(decodeDocument(R"({"formatVersion": )" + current + "}"), DocumentModel{});
     EXPECT_EQ(decodeDocument(R"({"formatVersion": 2, "padding": null})").formatVersion, 2);
     EXPECT_EQ(failureOf(R"({"panels": []})").kind(), DecodeErrorKind::keyNotFound);
     EXPECT_EQ(failureOf(R"({"formatVersion": 3, "padding": "40"})").kind(), DecodeErrorKind::typeMismatch);

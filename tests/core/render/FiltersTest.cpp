@@ -1,5 +1,7 @@
 #include "core/render/Filters.h"
 
+#include "core/render/AnnotationDrawing.h"
+
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
 
@@ -47,7 +49,7 @@ TEST(Filters, RequestsFollowKindStyleAndPanelScale)
         style.filterIntensity = c.intensity;
         style.pixelateRandom = c.random;
         style.pixelateAsBlur = c.asBlur;
-        EXPECT_EQ(Filters::filterRequest(c.kind, style, c.pointsPerPixel), c.expected);
+        EXPECT_EQ(Renderer::filterRequest(c.kind, style, c.pointsPerPixel), c.expected);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "core/shapes/CanvasShape.h"
+#include "core/shapes/KindBehaviour.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
 #include "core/model/Overloaded.h"
+#include "core/shapes/KindBehaviour.h"
 #include "core/shapes/PencilGeometry.h"
 #include "core/shapes/ShapeGeometry.h"
 

@@ -5,7 +5,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
-#include "core/shapes/CanvasShape.h"
+#include "core/shapes/KindBehaviour.h"
 
 #include <QPainter>
 #include <QPainterPath>

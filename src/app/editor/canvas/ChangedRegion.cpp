@@ -1,18 +1,13 @@
 #include "app/editor/canvas/ChangedRegion.h"
 
 #include "core/document/DocumentAnnotations.h"
+#include "core/shapes/KindBehaviour.h"
 
 #include <map>
 
 namespace vorlix {
 
 namespace {
-
-// Kinds whose drawing depends on what lies around or under them.
-bool reachesBeyondItself(AnnotationKind kind)
-{
-    return kind == AnnotationKind::spotlight || kind == AnnotationKind::lens;
-}
 
 // Adds the bounds of what differs between two annotation lists of one owner; false when
 // a change reaches beyond its shape.
@@ -39,7 +34,7 @@ bool addChanged(Rect& region, const DocumentModel& before, const DocumentModel& 
         for (const auto& [annotation, model] : {std::pair{pair.first, &before}, std::pair{pair.second, &after}}) {
             if (!annotation)
                 continue;
-            if (reachesBeyondItself(annotation->kind))
+            if (kindBehaviour(annotation->kind).changesBeyondBounds)
                 return false;
             region = region.united(canvasShape(*model, *annotation, owner).bounds());
         }

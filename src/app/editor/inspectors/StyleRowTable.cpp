@@ -1,9 +1,12 @@
 #include "app/editor/inspectors/StyleRowTable.h"
 
 #include "app/support/Icon.h"
+#include "core/model/EnumerationTable.h"
+#include "core/shapes/KindBehaviour.h"
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -11,24 +14,6 @@ using namespace Qt::StringLiterals;
 namespace vorlix {
 
 namespace {
-
-using enum AnnotationKind;
-
-bool within(const std::set<AnnotationKind>& kinds, std::initializer_list<AnnotationKind> allowed)
-{
-    if (kinds.empty())
-        return false;
-    const std::set<AnnotationKind> allowedSet(allowed);
-    for (AnnotationKind kind : kinds)
-        if (!allowedSet.contains(kind))
-            return false;
-    return true;
-}
-
-bool isExactly(const std::set<AnnotationKind>& kinds, AnnotationKind kind)
-{
-    return kinds.size() == 1 && *kinds.begin() == kind;
-}
 
 ChoiceAccess choiceOverBool(bool Style::*field) { return choiceOver(field, std::vector<bool>{false, true}); }
 
@@ -209,18 +194,19 @@ std::vector<StyleRow> lensRows()
     }};
 }
 
-// One row shared by the stroked kinds; each group joins only for the kinds it suits.
-StyleRow strokeRow(const std::set<AnnotationKind>& kinds)
+// A group's items in the row that a selection shares.
+void appendGroup(StyleRow& row, StyleGroup group)
 {
-    StyleRow row;
-    if (within(kinds, {arrow, line, rectangle, ellipse, pencil, highlighter}))
+    switch (group) {
+    case StyleGroup::lineWidth:
         row.push_back(SliderItem{.title = u"Spessore"_s,
                                  .field = &Style::lineWidth,
                                  .minimum = 1,
                                  .maximum = 30,
                                  .step = 1,
                                  .actionName = u"Cambia spessore"_s});
-    if (isExactly(kinds, arrow)) {
+        return;
+    case StyleGroup::arrowHeads:
         row.push_back(SeparatorItem{});
         row.push_back(
             ImageChoiceItem{.images = {Picture::headFilled, Picture::headOpen, Picture::headOutline},
@@ -232,21 +218,23 @@ StyleRow strokeRow(const std::set<AnnotationKind>& kinds)
                                       .tips = {u"Punta singola"_s, u"Doppia punta"_s},
                                       .actionName = u"Cambia estremi"_s,
                                       .access = choiceOverBool(&Style::arrowDoubleHead)});
-    }
-    if (within(kinds, {arrow, line, rectangle, ellipse, pencil})) {
+        return;
+    case StyleGroup::strokePattern:
         row.push_back(SeparatorItem{});
         row.push_back(LabelItem{u"Tratto"_s});
         row.push_back(ImageChoiceItem{.images = {Picture::strokeSolid, Picture::strokeDashed},
                                       .tips = {u"Tratto continuo"_s, u"Tratto tratteggiato"_s},
                                       .actionName = u"Cambia tratto"_s,
                                       .access = choiceOverBool(&Style::dashed)});
-        if (isExactly(kinds, line)) {
-            row.push_back(LabelItem{u"Estremi"_s});
-            row.push_back(ImageChoiceItem{.images = {Picture::lineEndsPlain, Picture::lineEndsDots},
-                                          .tips = {u"Estremi lisci"_s, u"Un pallino a ogni estremo"_s},
-                                          .actionName = u"Cambia estremi"_s,
-                                          .access = choiceOverBool(&Style::lineDots)});
-        }
+        return;
+    case StyleGroup::lineEnds:
+        row.push_back(LabelItem{u"Estremi"_s});
+        row.push_back(ImageChoiceItem{.images = {Picture::lineEndsPlain, Picture::lineEndsDots},
+                                      .tips = {u"Estremi lisci"_s, u"Un pallino a ogni estremo"_s},
+                                      .actionName = u"Cambia estremi"_s,
+                                      .access = choiceOverBool(&Style::lineDots)});
+        return;
+    case StyleGroup::outlineAndChalk:
         row.push_back(SeparatorItem{});
         row.push_back(
             ToggleItem{.title = u"Contorno"_s,
@@ -257,48 +245,62 @@ StyleRow strokeRow(const std::set<AnnotationKind>& kinds)
                                  .field = &Style::chalk,
                                  .actionName = u"Cambia stile gesso"_s,
                                  .tip = u"Tratto a gesso: bordi irregolari e grana, come sulla lavagna"_s});
-    }
-    if (isExactly(kinds, line))
+        return;
+    case StyleGroup::measure:
         row.push_back(ToggleItem{
             .title = u"Misura"_s,
             .field = &Style::showsMeasure,
             .actionName = u"Cambia misura"_s,
             .tip = u"Scrive sulla linea la sua lunghezza in pixel dell'immagine, con una tacca a ogni estremo"_s});
-    if (within(kinds, {rectangle, ellipse})) {
+        return;
+    case StyleGroup::fill:
         row.push_back(SeparatorItem{});
         row.push_back(ChoiceItem{.labels = {u"Nessuno"_s, u"Velato"_s, u"Pieno"_s, u"Sfumato"_s},
                                  .actionName = u"Cambia riempimento"_s,
                                  .access = choiceOver(&Style::fill, {FillMode::none, FillMode::translucent,
                                                                      FillMode::solid, FillMode::gradient})});
+        return;
     }
+}
+
+// The groups that every kind of the selection has, in one row.
+StyleRow sharedRow(const std::set<AnnotationKind>& kinds)
+{
+    StyleRow row;
+    if (kinds.empty())
+        return row;
+    for (StyleGroup group : allEnumerators<StyleGroup>())
+        if (std::all_of(kinds.begin(), kinds.end(),
+                        [group](AnnotationKind kind) { return kindBehaviour(kind).styleGroups.contains(group); }))
+            appendGroup(row, group);
     return row;
 }
 
-std::vector<StyleRow> rowsOfKind(AnnotationKind kind)
+std::vector<StyleRow> panelRows(StylePanel panel)
 {
-    switch (kind) {
-    case number:
+    switch (panel) {
+    case StylePanel::number:
         return numberRows();
-    case stamp:
+    case StylePanel::stamp:
         return stampRows();
-    case text:
+    case StylePanel::text:
         return textRows(false);
-    case callout:
+    case StylePanel::callout:
         return textRows(true);
-    case highlighter:
+    case StylePanel::highlighter:
         return highlighterRows();
-    case cursor:
+    case StylePanel::cursor:
         return cursorRows();
-    case pixelate:
+    case StylePanel::pixelate:
         return pixelateRows();
-    case blur:
+    case StylePanel::blur:
         return {{SliderItem{.title = u"Intensità"_s,
                             .field = &Style::filterIntensity,
                             .minimum = 2,
                             .maximum = 40,
                             .step = 1,
                             .actionName = u"Cambia sfocatura"_s}}};
-    case spotlight:
+    case StylePanel::spotlight:
         return {{SliderItem{.title = u"Oscurità"_s,
                             .field = &Style::filterIntensity,
                             .minimum = 0.2,
@@ -306,14 +308,8 @@ std::vector<StyleRow> rowsOfKind(AnnotationKind kind)
                             .step = 0.05,
                             .format = SliderFormat::percent,
                             .actionName = u"Cambia oscurità"_s}}};
-    case lens:
+    case StylePanel::lens:
         return lensRows();
-    case arrow:
-    case line:
-    case rectangle:
-    case ellipse:
-    case pencil:
-        break;
     }
     return {};
 }
@@ -361,15 +357,13 @@ ChoiceAccess backgroundColorAccess(std::function<Palette()> palette)
 
 std::vector<StyleRow> styleRows(const std::set<AnnotationKind>& kinds)
 {
-    if (kinds.size() == 1) {
-        std::vector<StyleRow> rows = rowsOfKind(*kinds.begin());
-        if (!rows.empty())
-            return rows;
-    }
-    StyleRow stroke = strokeRow(kinds);
-    if (stroke.empty())
+    if (kinds.size() == 1)
+        if (const std::optional<StylePanel> panel = kindBehaviour(*kinds.begin()).stylePanel)
+            return panelRows(*panel);
+    StyleRow shared = sharedRow(kinds);
+    if (shared.empty())
         return {};
-    return {std::move(stroke)};
+    return {std::move(shared)};
 }
 
 QString describe(const StyleRowItem& item)

@@ -55,7 +55,7 @@ std::unique_ptr<ProjectDocument> opened(const QString& path, Settings& settings)
 TEST_F(DocumentTest, ANewDocumentHoldsTheEmptyModelAndIsNotEdited)
 {
     DocumentModel expected;
-    expected.formatVersion = 3;
+    expected.formatVersion = DocumentModel::currentFormatVersion;
     expected.background = TransparentBackground{};
     expected.layout = PanelLayout{PanelLayout::Mode::vertical, 24};
     expected.cutMark = CutMark::lightning;
@@ -167,8 +167,10 @@ TEST_F(DocumentTest, AnUnreadablePackageGivesTheItalianReasonAndChangesNothing)
         }
         return folder;
     };
+    const std::int64_t next = DocumentModel::currentFormatVersion + 1;
     QByteArray newer = ProjectPackage::encodeDocument(DocumentModel{});
-    newer.replace("\"formatVersion\": 3", "\"formatVersion\": 4");
+    newer.replace("\"formatVersion\": " + QByteArray::number(next - 1),
+                  "\"formatVersion\": " + QByteArray::number(next));
     const struct {
         QString path;
         QString error;
@@ -176,7 +178,7 @@ TEST_F(DocumentTest, AnUnreadablePackageGivesTheItalianReasonAndChangesNothing)
         {dir.filePath(u"assente.vorlix"_s), u"Il progetto è danneggiato: manca il documento."_s},
         {packageWith(u"vuoto.vorlix"_s, {}), u"Il progetto è danneggiato: manca il documento."_s},
         {packageWith(u"nuovo.vorlix"_s, newer),
-         u"Il progetto è stato salvato con una versione più recente dell'app (formato 4)."_s},
+         u"Il progetto è stato salvato con una versione più recente dell'app (formato %1)."_s.arg(next)},
         {packageWith(u"rotto.vorlix"_s, "{\"formatVersion\": 3, \"panels\": ["),
          u"Il progetto è danneggiato: il documento non è leggibile."_s},
     };
