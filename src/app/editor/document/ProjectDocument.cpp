@@ -229,7 +229,7 @@ ExportOptions ProjectDocument::pictureOptions()
     ExportOptions options;
     options.resolution = ExportOptions::Native{};
     options.color = ExportOptions::ColorHandling::sRGB;
-    options.format = ExportOptions::Png{};
+    options.format = {ImageType::png};
     options.background = std::nullopt;
     return options;
 }

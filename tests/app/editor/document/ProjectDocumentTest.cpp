@@ -357,7 +357,7 @@ TEST_F(DocumentTest, CopyingPutsTheRenderedPictureOnTheClipboardOrBeeps)
     EXPECT_EQ(png, document.exportData(ProjectDocument::pictureOptions()));
 
     ExportOptions jpeg;
-    jpeg.format = ExportOptions::Jpeg{0.5};
+    jpeg.format = {ImageType::jpeg, 0.5};
     const std::optional<QByteArray> exported = document.exportData(jpeg);
     ASSERT_TRUE(exported);
     EXPECT_TRUE(exported->startsWith("\xff\xd8"));
