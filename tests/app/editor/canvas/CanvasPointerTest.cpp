@@ -9,7 +9,6 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/DocumentEditor.h"
 #include "core/model/PanelGeometry.h"
-#include "core/model/UndoManager.h"
 #include "core/shapes/ShapeGeometry.h"
 
 #include "support/CanvasOwnerHooks.h"
@@ -60,7 +59,7 @@ DocumentModel onePanel(std::vector<Annotation> annotations = {})
 
 struct PointerCanvas : test::CanvasInput {
     explicit PointerCanvas(DocumentModel model, QSize size = {900, 700})
-        : editor(std::move(model), undo), view(editor, images, settings)
+        : editor(std::move(model)), view(editor, images, settings)
     {
         view.canvas().setOwner(&owner);
         for (const Panel& p : editor.model().panels) {
@@ -92,12 +91,11 @@ struct PointerCanvas : test::CanvasInput {
 
     // Undo steps recorded and not undone.
     std::size_t steps() const { return recorded; }
-    QString lastStep() const { return undo.undoActionName(); }
+    QString lastStep() const { return editor.history().undoActionName(); }
     CanvasShape shape(const QUuid& id) const { return *canvasShape(editor.model(), id); }
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    UndoManager undo;
     DocumentEditor editor;
     test::TestImages images;
     test::CanvasOwnerHooks owner;
@@ -112,9 +110,9 @@ private:
 // Undo brings back `before`, redo `after`.
 void expectUndoRedo(PointerCanvas& canvas, const DocumentModel& before, const DocumentModel& after)
 {
-    canvas.undo.undo();
+    canvas.editor.undo();
     EXPECT_EQ(canvas.editor.model(), before);
-    canvas.undo.redo();
+    canvas.editor.redo();
     EXPECT_EQ(canvas.editor.model(), after);
 }
 
@@ -323,7 +321,7 @@ TEST(CanvasPointer, EveryKindMovesAndResizesByEachHandleAsOneNamedStep)
             ASSERT_EQ(canvas.steps(), count + 1);
             EXPECT_EQ(canvas.lastStep(), verb + u' ' + displayName(kind));
             expectUndoRedo(canvas, start, DocumentModel(canvas.editor.model()));
-            canvas.undo.undo(); // the next handle is where it was
+            canvas.editor.undo(); // the next handle is where it was
         }
         if (const std::optional<LensGeometry> lens = canvas.shape(id).lens()) {
             const DocumentModel start = canvas.editor.model();
@@ -509,7 +507,7 @@ TEST(CanvasPointer, AnOpenContinuousChangeBecomesItsOwnStepBeforeADrag)
     EXPECT_EQ(canvas.lastStep(), u"Sposta rettangolo"_s);
     EXPECT_EQ(annotation(canvas.editor.model(), test::uuid(10))->style.lineWidth, 9);
     EXPECT_EQ(canvas.shape(test::uuid(11)).points, (std::vector<Point>{{130, 30}, {170, 60}}));
-    canvas.undo.undo();
+    canvas.editor.undo();
     EXPECT_EQ(annotation(canvas.editor.model(), test::uuid(10))->style.lineWidth, 9);
     EXPECT_EQ(canvas.shape(test::uuid(11)).points, (std::vector<Point>{{120, 20}, {160, 50}}));
 }

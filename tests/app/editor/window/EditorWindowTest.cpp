@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -90,7 +91,7 @@ struct EditorWindowTest : testing::Test, CanvasInput {
     {
         auto document = std::make_unique<ProjectDocument>(settings);
         EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
-        document->undoManager().removeAllActions();
+        document->editor().resetHistory();
         windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                          [](ProjectDocument&, auto done) { done(std::nullopt); }));
         EditorWindow& window = *windows.back();
@@ -276,7 +277,7 @@ TEST_F(EditorWindowTest, PasteAddsCopiedImageFilesAsTheyAre)
     const DocumentModel& model = window().document().model();
     ASSERT_EQ(model.panels.size(), 2u);
     EXPECT_EQ(window().document().images().asset(model.panels.back().imageID)->data, png) << "the file's own bytes";
-    EXPECT_EQ(window().document().undoManager().undoActionName(), "Aggiungi immagine");
+    EXPECT_EQ(window().document().editor().history().undoActionName(), "Aggiungi immagine");
 }
 
 TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
@@ -294,6 +295,47 @@ TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "prima") << "the whole picture is not copied instead";
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+}
+
+// The title's mark and the badge on the canvas show an edit until undo, redo or a save
+// brings the saved document back.
+TEST_F(EditorWindowTest, TheWindowShowsItIsEditedUntilTheSavedDocumentIsBack)
+{
+    EditorWindow& w = open(filledImage(200, 120, Qt::darkCyan));
+    const UnsavedBadge* badge = nullptr;
+    for (QWidget* child : w.findChildren<QWidget*>()) // the badges have no meta-object of their own
+        if (auto* unsaved = dynamic_cast<UnsavedBadge*>(child))
+            badge = unsaved;
+    ASSERT_TRUE(badge);
+    const auto edited = [&] {
+        EXPECT_EQ(badge->isHidden(), !w.isWindowModified()) << "the badge and the title agree";
+        return w.isWindowModified();
+    };
+    const auto change = [&] {
+        w.document().editor().perform(u"Cambia ombra"_s, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
+    };
+    const QString path = folder.filePath(u"progetto.vorlix"_s);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool edited;
+    };
+    const Step steps[] = {
+        {"opened", [] {}, false},
+        {"changed", change, true},
+        {"undone", [&] { w.undo(); }, false},
+        {"redone", [&] { w.redo(); }, true},
+        {"saved", [&] { ASSERT_FALSE(w.document().saveAs(path)); }, false},
+        {"undone past the save", [&] { w.undo(); }, true},
+        {"redone to the save", [&] { w.redo(); }, false},
+        {"changed after saving", change, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(edited(), step.edited);
+        EXPECT_EQ(w.document().isEdited(), step.edited);
+    }
 }
 
 TEST_F(EditorWindowTest, ShareFromTheMenuOpensAtTheToolbarsShareButton)
