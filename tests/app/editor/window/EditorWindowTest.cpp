@@ -349,21 +349,41 @@ TEST_F(EditorWindowTest, ShareFromTheMenuOpensAtTheToolbarsShareButton)
     menu->close();
 }
 
+// At each width the shown tools are the first ones in bar order, side by side, and none
+// runs into what follows them ("Altri", the indicators); as wide as they need, all show.
 TEST_F(EditorWindowTest, TheBarGivesItsToolsTheRoomFromItsOwnStart)
 {
     open(filledImage(300, 200, Qt::white));
     EditorToolbar& bar = window().toolbar();
     EXPECT_EQ(bar.metrics().barOrigin, bar.mapTo(&window(), QPoint()).x());
+    const auto x = [&](const QWidget* widget) { return widget->mapTo(&window(), QPoint()).x(); };
     const int needed = int(std::ceil(bar.windowWidth(bar.allToolsWidth())));
-    window().resize(needed, window().height());
-    EXPECT_TRUE(waitUntil([&] { return window().width() == needed; }));
-    processEventsFor(20ms);
-    EXPECT_TRUE(bar.hiddenTools().empty()) << "every tool shows in a window as wide as they need";
-    const ToolButton* last = bar.toolButton(Tool::ruler);
-    EXPECT_TRUE(last->isVisible());
-    EXPECT_LE(last->mapTo(&window(), QPoint(last->width(), 0)).x(),
-              bar.colorIndicator()->mapTo(&window(), QPoint()).x())
-        << "and none runs into the indicators";
+    const int narrowest = std::max(int(std::ceil(bar.minimumWidth())), window().minimumWidth());
+    for (const int width : {needed, needed - 1, (needed + narrowest) / 2, narrowest}) {
+        SCOPED_TRACE(width);
+        window().resize(width, window().height());
+        ASSERT_TRUE(waitUntil([&] { return window().width() == width; }));
+        processEventsFor(20ms);
+        EXPECT_EQ(bar.hiddenTools().empty(), width == needed);
+        const auto tools = toolbarTools();
+        const std::size_t shown = tools.size() - bar.hiddenTools().size();
+        int end = x(&bar);
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            const ToolButton* button = bar.toolButton(tools[i]);
+            ASSERT_EQ(button->isVisible(), i < shown) << title(tools[i]).toStdString();
+            if (i < shown) {
+                EXPECT_GE(x(button), end) << title(tools[i]).toStdString();
+                end = x(button) + button->width();
+            }
+        }
+        if (bar.moreButton()->isVisible()) {
+            EXPECT_GE(x(bar.moreButton()), end);
+            end = x(bar.moreButton()) + bar.moreButton()->width();
+        }
+        const QWidget* indicator =
+            bar.colorIndicator()->isVisible() ? bar.colorIndicator() : static_cast<QWidget*>(bar.zoomIndicator());
+        EXPECT_LE(end, x(indicator)) << "the tools run into the indicators";
+    }
 }
 
 } // namespace
