@@ -7,7 +7,6 @@
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
 #include "core/model/DocumentEditor.h"
-#include "core/model/UndoManager.h"
 #include "support/ImageMap.h"
 
 #include <QApplication>
@@ -17,7 +16,7 @@
 namespace vorlix::bench {
 
 struct BenchCanvas {
-    explicit BenchCanvas(DocumentModel document) : editor(std::move(document), undo), view(editor, images, settings) {}
+    explicit BenchCanvas(DocumentModel document) : editor(std::move(document)), view(editor, images, settings) {}
 
     // Shown with a viewport of exactly `viewport` pixels at magnification 1, its caches warm.
     void showWithViewport(QSize viewport)
@@ -33,7 +32,6 @@ struct BenchCanvas {
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    UndoManager undo;
     DocumentEditor editor;
     test::ImageMap images;
     CanvasView view;

@@ -16,7 +16,6 @@
 #include "app/support/Settings.h"
 #include "core/analysis/TextRecognition.h"
 #include "core/model/DocumentEditor.h"
-#include "core/model/UndoManager.h"
 
 #include "CanvasBench.h"
 #include "ScreenshotFixture.h"

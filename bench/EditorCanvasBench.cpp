@@ -11,7 +11,6 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/model/DocumentEditor.h"
-#include "core/model/UndoManager.h"
 
 #include "CanvasBench.h"
 #include "ScreenshotFixture.h"
@@ -188,8 +187,8 @@ void BM_DragMoveToPaint(benchmark::State& state)
         QApplication::processEvents();
     }
     sendMouse(f.view, QEvent::MouseButtonRelease, grab);
-    if (f.undo.canUndo())
-        f.undo.undo();
+    if (f.editor.history().canUndo())
+        f.editor.undo();
     f.view.canvas().setSelection({});
     QApplication::processEvents();
 }

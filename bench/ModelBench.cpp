@@ -55,9 +55,7 @@ BENCHMARK(BM_DocumentEncode)->Unit(benchmark::kMillisecond);
 
 void BM_EditorPerform(benchmark::State& state)
 {
-    UndoManager undo;
-    undo.setGroupsByEvent(false);
-    DocumentEditor editor(largeDocument(), undo);
+    DocumentEditor editor(largeDocument());
     double x = 0;
     for (auto _ : state) {
         x += 1;
@@ -67,7 +65,7 @@ void BM_EditorPerform(benchmark::State& state)
         // figure is the step's own cost and not the machine running out of memory.
         if (static_cast<long>(x) % 64 == 0) {
             state.PauseTiming();
-            undo.removeAllActions();
+            editor.resetHistory();
             state.ResumeTiming();
         }
     }
@@ -76,12 +74,26 @@ BENCHMARK(BM_EditorPerform)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorPerformWithoutChange(benchmark::State& state)
 {
-    UndoManager undo;
-    DocumentEditor editor(largeDocument(), undo);
+    DocumentEditor editor(largeDocument());
     for (auto _ : state)
         editor.perform(QStringLiteral("Niente"), [](DocumentModel& d) { d.padding = 0; });
 }
 BENCHMARK(BM_EditorPerformWithoutChange)->Unit(benchmark::kMicrosecond);
+
+// One undo and its redo of a step moving one annotation, with 100 such steps behind it.
+void BM_UndoRedo(benchmark::State& state)
+{
+    DocumentEditor editor(largeDocument());
+    for (int step = 1; step <= 100; ++step)
+        editor.perform(QStringLiteral("Sposta"), [step](DocumentModel& d) {
+            d.panels[std::size_t(step) % d.panels.size()].annotations[50].points[0].x += 1;
+        });
+    for (auto _ : state) {
+        editor.undo();
+        editor.redo();
+    }
+}
+BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -94,9 +106,7 @@ void BM_UndoHistoryMemory(benchmark::State& state)
     for (auto _ : state) {
         const std::size_t start = mallinfo2().uordblks;
         {
-            UndoManager undo;
-            undo.setGroupsByEvent(false);
-            DocumentEditor editor(largeDocument(), undo);
+            DocumentEditor editor(largeDocument());
             const std::size_t withDocument = mallinfo2().uordblks;
             for (int step = 1; step <= 1000; ++step) {
                 editor.perform(QStringLiteral("Sposta"), [step](DocumentModel& d) {

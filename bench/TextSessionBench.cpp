@@ -10,7 +10,6 @@
 #include "app/support/Settings.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/DocumentEditor.h"
-#include "core/model/UndoManager.h"
 
 #include "CanvasBench.h"
 #include "ScreenshotFixture.h"
@@ -126,7 +125,7 @@ void BM_KeystrokeInNewText(benchmark::State& state)
     f.view.canvas().beginNewText({1100, 600}, AnnotationKind::text, std::nullopt);
     press(f.view.textEditor(), Qt::Key_B, QStringLiteral("B"));
     typeKeys(state, f.view);
-    f.undo.undo();
+    f.editor.undo();
 }
 BENCHMARK(BM_KeystrokeInNewText)->Unit(benchmark::kMillisecond)->UseRealTime();
 

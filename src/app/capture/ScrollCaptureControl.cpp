@@ -1,7 +1,7 @@
 #include "app/capture/ScrollCaptureControl.h"
 
 #include "app/support/AccentColor.h"
-#include "app/support/SmallPushButton.h"
+#include "app/support/DarkPanel.h"
 #include "app/support/SystemFont.h"
 #include "core/formats/KeyCombo.h"
 #include "platform/HotkeyCenter.h"
@@ -27,7 +27,7 @@ namespace {
 
 constexpr Qt::WindowFlags floatingFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
-constexpr int panelCornerRadius = 10;
+constexpr double panelCornerRadius = 10;
 
 // The dashed frame. The window is a ring (its mask), so that the frame shows the same
 // with or without a compositing manager, and it takes no input at all.
@@ -60,37 +60,6 @@ protected:
     }
 };
 
-// The panel's dark rounded plate.
-class PanelView final : public QWidget {
-public:
-    PanelView() : QWidget(nullptr, floatingFlags)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setFixedSize(ScrollCaptureControl::panelSize);
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()), panelCornerRadius, panelCornerRadius);
-        setMask(QRegion(outline.toFillPolygon().toPolygon()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(40, 40, 40));
-        painter.drawRoundedRect(QRectF(rect()), panelCornerRadius, panelCornerRadius);
-    }
-};
-
-QPushButton* panelButton(const QString& title)
-{
-    auto* button = new SmallPushButton(title);
-    // A click must not take the keyboard from the scrolled program.
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 QRect availableArea(const ScreenInfo& screen)
 {
     for (const QScreen* shown : QGuiApplication::screens())
@@ -102,7 +71,9 @@ QRect availableArea(const ScreenInfo& screen)
 } // namespace
 
 ScrollCaptureControl::ScrollCaptureControl(const Rect& area, const ScreenInfo& screen, HotkeyCenter& hotkeys)
-    : m_hotkeys(hotkeys), m_frameWindow(std::make_unique<BorderView>()), m_panel(std::make_unique<PanelView>())
+    : m_hotkeys(hotkeys),
+      m_frameWindow(std::make_unique<BorderView>()),
+      m_panel(std::make_unique<DarkPanel>(panelSize, panelCornerRadius, Qt::X11BypassWindowManagerHint))
 {
     const QRect global = globalArea(area, screen);
     m_frameWindow->setGeometry(global.adjusted(-borderWidth, -borderWidth, borderWidth, borderWidth));
@@ -112,12 +83,9 @@ ScrollCaptureControl::ScrollCaptureControl(const Rect& area, const ScreenInfo& s
     // The count and the hint after it take two lines: one is not enough beside the buttons.
     m_label->setWordWrap(true);
     m_label->setFont(systemFont(12));
-    QPalette light = m_label->palette();
-    light.setColor(QPalette::WindowText, Qt::white);
-    m_label->setPalette(light);
 
-    QPushButton* cancelButton = panelButton(u"Annulla"_s);
-    QPushButton* finishButton = panelButton(u"Fatto"_s);
+    QPushButton* cancelButton = DarkPanel::button(u"Annulla"_s);
+    QPushButton* finishButton = DarkPanel::button(u"Fatto"_s);
     connect(cancelButton, &QPushButton::clicked, this, &ScrollCaptureControl::cancel);
     connect(finishButton, &QPushButton::clicked, this, &ScrollCaptureControl::finish);
 

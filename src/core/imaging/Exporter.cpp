@@ -73,8 +73,8 @@ std::variant<QImage, RenderFailure> render(const DocumentModel& document, const 
     image.setColorSpace(QColorSpace::SRgb);
 
     CanvasBackground background = options.background.value_or(document.background);
-    if (imageType(options.format) == ImageType::jpeg) {
-        // JPEG keeps no alpha: everything, a translucent background colour included, is
+    if (!imageTypeRow(options.format.type).keepsAlpha) {
+        // The file keeps no alpha: everything, a translucent background colour included, is
         // composed over opaque white.
         image.fill(Qt::white);
         if (std::holds_alternative<TransparentBackground>(background))
@@ -123,15 +123,7 @@ std::optional<QByteArray> exportImage(const DocumentModel& document, const Image
     const auto image = renderImage(document, images, options);
     if (!image)
         return std::nullopt;
-    const double quality = std::visit(
-        [](const auto& format) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(format)>, ExportOptions::Jpeg>)
-                return format.quality;
-            else
-                return 0.9;
-        },
-        options.format);
-    return ImageCoding::encode(*image, imageType(options.format), pixelsPerPoint(document, options), quality);
+    return ImageCoding::encode(*image, options.format.type, pixelsPerPoint(document, options), options.format.quality);
 }
 
 } // namespace Exporter

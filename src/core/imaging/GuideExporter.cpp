@@ -126,7 +126,7 @@ std::vector<Step> steps(const DocumentModel& document, const ImageProviding& ima
     ExportOptions options;
     options.resolution = ExportOptions::Native{};
     options.color = ExportOptions::ColorHandling::sRGB;
-    options.format = ExportOptions::Png{};
+    options.format = {ImageType::png};
     options.background = ColorBackground{RGBAColor::white()};
     const std::optional<QImage> rendered = Exporter::renderImage(document, images, options);
     if (!rendered || rendered->isNull())

@@ -274,28 +274,19 @@ QImage asDecoded(QImage image, const QByteArray& data)
     return drawable(std::move(image), hasAlpha);
 }
 
-QString fileExtension(ImageType type)
-{
-    switch (type) {
-    case ImageType::png:
-        return QStringLiteral("png");
-    case ImageType::jpeg:
-        return QStringLiteral("jpeg");
-    }
-    return {};
-}
-
-std::optional<QByteArray> encode(const QImage& image, ImageType type, double pixelsPerPoint, double jpegQuality,
+std::optional<QByteArray> encode(const QImage& image, ImageType type, double pixelsPerPoint, double quality,
                                  const QString& description)
 {
     const double dotsPerInch = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? 72 * pixelsPerPoint : 72;
+    const int percent = int(std::lround((std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 0.9) * 100));
+    // Flattened here, so that every writer of such a type gets opaque pixels; the JPEG
+    // writer takes them as they are.
+    const QImage flat = imageTypeRow(type).keepsAlpha ? image : flattenedOntoWhite(image);
     switch (type) {
     case ImageType::png:
-        return encodePng(image, dotsPerInch, description);
-    case ImageType::jpeg: {
-        const double quality = std::isfinite(jpegQuality) ? std::clamp(jpegQuality, 0.0, 1.0) : 0.9;
-        return encodeJpeg(image, dotsPerInch, int(std::lround(quality * 100)));
-    }
+        return encodePng(flat, dotsPerInch, description);
+    case ImageType::jpeg:
+        return encodeJpeg(flat, dotsPerInch, percent);
     }
     return std::nullopt;
 }

@@ -41,16 +41,14 @@ inline constexpr qint64 maximumDecodedPixels = (qint64(decodeAllocationLimitMiB)
 inline constexpr qint64 alwaysDecodablePixels = qint64(4096) * 4096;
 inline constexpr qint64 maximumPixelsPerByte = 1024;
 
-// The usual file extension of a type, without the dot: "png", "jpeg".
-QString fileExtension(ImageType type);
-
 // Encodes one image as `type`. Both axes record 72 × pixelsPerPoint dots per inch
-// (PNG stores whole dots per metre, so 144 reads back as 143.99...). jpegQuality
-// (0...1) is used by JPEG only. JPEG has no alpha: the image is flattened onto opaque
-// white first, and colour is not subsampled (4:4:4) so coloured text stays sharp. A
-// non-empty description is written as the PNG "Description" text (JPEG ignores it).
-// Nothing for a null image or one the format cannot hold (JPEG above 65,500 pixels).
-std::optional<QByteArray> encode(const QImage& image, ImageType type, double pixelsPerPoint, double jpegQuality,
+// (PNG stores whole dots per metre, so 144 reads back as 143.99...). `quality` (0...1)
+// is used by a type whose row has a quality (JPEG). A type whose row keeps no alpha gets
+// the image flattened onto opaque white first. JPEG colour is not subsampled (4:4:4) so
+// coloured text stays sharp. A non-empty description is written as the PNG "Description"
+// text (JPEG ignores it). Nothing for a null image or one the format cannot hold (JPEG
+// above 65,500 pixels).
+std::optional<QByteArray> encode(const QImage& image, ImageType type, double pixelsPerPoint, double quality,
                                  const QString& description = {});
 
 // Decodes the first image of the data, as stored: the EXIF orientation is not applied

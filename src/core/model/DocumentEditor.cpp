@@ -51,52 +51,9 @@ void Subscription::cancel()
     m_id = 0;
 }
 
-DocumentEditor::DocumentEditor(DocumentModel model, UndoManager& undoManager)
-    : m_listeners(std::make_shared<Subscription::Listeners>()),
-      m_model(std::move(model)),
-      m_stored(stored(m_model, {})),
-      m_undoManager(undoManager)
+DocumentEditor::DocumentEditor(DocumentModel model)
+    : m_listeners(std::make_shared<Subscription::Listeners>()), m_model(std::move(model)), m_history(m_model)
 {
-}
-
-DocumentModel DocumentEditor::StoredDocument::model() const
-{
-    DocumentModel model = rest;
-    model.panels.reserve(panels.size());
-    for (const std::shared_ptr<const Panel>& panel : panels)
-        model.panels.push_back(*panel);
-    model.annotations = *annotations;
-    return model;
-}
-
-DocumentEditor::StoredDocument DocumentEditor::stored(DocumentModel& model, const StoredDocument& previous)
-{
-    StoredDocument out;
-    // Every other field, without copying the panels and annotations on the way.
-    std::vector<Panel> panels = std::move(model.panels);
-    std::vector<Annotation> annotations = std::move(model.annotations);
-    out.rest = model;
-    model.panels = std::move(panels);
-    model.annotations = std::move(annotations);
-    // Panels mostly keep their places: look at the same place first, then by id.
-    out.panels.reserve(model.panels.size());
-    for (std::size_t i = 0; i < model.panels.size(); ++i) {
-        const Panel& panel = model.panels[i];
-        std::shared_ptr<const Panel> reused;
-        if (i < previous.panels.size() && previous.panels[i]->id == panel.id) {
-            reused = previous.panels[i];
-        } else {
-            const auto same = std::find_if(previous.panels.begin(), previous.panels.end(),
-                                           [&](const auto& p) { return p->id == panel.id; });
-            if (same != previous.panels.end())
-                reused = *same;
-        }
-        out.panels.push_back(reused && *reused == panel ? reused : std::make_shared<const Panel>(panel));
-    }
-    out.annotations = previous.annotations && *previous.annotations == model.annotations
-                          ? previous.annotations
-                          : std::make_shared<const std::vector<Annotation>>(model.annotations);
-    return out;
 }
 
 Subscription DocumentEditor::subscribe(Listener listener)
@@ -106,7 +63,7 @@ Subscription DocumentEditor::subscribe(Listener listener)
     return Subscription(m_listeners, id);
 }
 
-DocumentEditor::~DocumentEditor() { m_undoManager.removeAllActions(this); }
+DocumentEditor::~DocumentEditor() = default;
 
 void DocumentEditor::notify(const DocumentModel& before, const QString& actionName, ChangeCause cause)
 {
@@ -128,19 +85,55 @@ void DocumentEditor::notify(const DocumentModel& before, const QString& actionNa
 
 void DocumentEditor::apply(DocumentModel next, const QString& actionName, ChangeCause cause)
 {
+    const bool wasModified = isModified();
     const DocumentModel old = std::exchange(m_model, std::move(next));
-    auto oldStored = std::make_shared<const StoredDocument>(std::exchange(m_stored, stored(m_model, m_stored)));
-    const bool ownGroup = !m_undoManager.groupsByEvent();
-    if (ownGroup)
-        m_undoManager.beginUndoGrouping();
-    // Undoing re-applies the old document, which registers the redo step in turn.
-    m_undoManager.registerUndo(this, [this, oldStored, actionName] {
-        apply(oldStored->model(), actionName, m_undoManager.isUndoing() ? ChangeCause::undo : ChangeCause::redo);
-    });
-    m_undoManager.setActionName(actionName);
-    if (ownGroup)
-        m_undoManager.endUndoGrouping();
+    m_history.record(m_model, actionName);
+    announceModified(wasModified);
     notify(old, actionName, cause);
+}
+
+void DocumentEditor::restore(const QString& actionName, ChangeCause cause)
+{
+    const DocumentModel old = std::exchange(m_model, m_history.present().model());
+    notify(old, actionName, cause);
+}
+
+void DocumentEditor::undo()
+{
+    const bool wasModified = isModified();
+    if (const std::optional<QString> name = m_history.undo()) {
+        announceModified(wasModified);
+        restore(*name, ChangeCause::undo);
+    }
+}
+
+void DocumentEditor::redo()
+{
+    const bool wasModified = isModified();
+    if (const std::optional<QString> name = m_history.redo()) {
+        announceModified(wasModified);
+        restore(*name, ChangeCause::redo);
+    }
+}
+
+void DocumentEditor::markSaved()
+{
+    const bool wasModified = isModified();
+    m_history.markClean();
+    announceModified(wasModified);
+}
+
+void DocumentEditor::resetHistory()
+{
+    const bool wasModified = isModified();
+    m_history.restart();
+    announceModified(wasModified);
+}
+
+void DocumentEditor::announceModified(bool wasModified)
+{
+    if (isModified() != wasModified && onModifiedChange)
+        onModifiedChange(!wasModified);
 }
 
 void DocumentEditor::finishOpenInteraction()

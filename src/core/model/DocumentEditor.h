@@ -1,14 +1,15 @@
 #pragma once
 // The only way an open document changes. Every change (one `perform`, or one
 // interaction from begin to end) that leaves the document different becomes
-// exactly one named undo step; a change that leaves it equal records nothing.
+// exactly one named step of the editor's history; a change that leaves it equal records
+// nothing. Undo and redo move through that history.
 // During an interaction every update is applied afresh to the document as it was
 // when the interaction began. After every replacement of the model, `onChange` and
 // then every subscriber, in the order they subscribed, hear of it with the model before
 // and after. Main thread only.
 
+#include "core/model/DocumentHistory.h"
 #include "core/model/DocumentModel.h"
-#include "core/model/UndoManager.h"
 
 #include <QString>
 
@@ -58,27 +59,37 @@ class DocumentEditor {
 public:
     using Mutation = std::function<void(DocumentModel&)>;
 
-    DocumentEditor(DocumentModel model, UndoManager& undoManager);
+    explicit DocumentEditor(DocumentModel model);
     ~DocumentEditor();
     DocumentEditor(const DocumentEditor&) = delete;
     DocumentEditor& operator=(const DocumentEditor&) = delete;
 
     const DocumentModel& model() const { return m_model; }
-    UndoManager& undoManager() const { return m_undoManager; }
+    const DocumentHistory& history() const { return m_history; }
 
     std::function<void()> onChange;
+    // The document became modified (true) or the saved one again (false); told before the
+    // change's subscribers hear of it.
+    std::function<void(bool modified)> onModifiedChange;
 
     using Listener = std::function<void(const DocumentChange&)>;
     // Subscribers added while a change is being told hear from the next one on; one
     // cancelled meanwhile hears no more.
     [[nodiscard]] Subscription subscribe(Listener listener);
 
-    // The document differs from what was last saved (the undo manager's clean point).
-    bool isModified() const { return !m_undoManager.isClean(); }
+    // The document differs from what was last saved (the history's clean state).
+    bool isModified() const { return !m_history.isClean(); }
     // After a save: the present document is what is saved.
-    void markSaved() { m_undoManager.markClean(); }
+    void markSaved();
+    // The present document (as last recorded, before any open interaction) becomes the
+    // only state of the history, and the saved one: where a document starts (a shot).
+    void resetHistory();
 
     void perform(const QString& actionName, const Mutation& mutate);
+    // Back to the state before the last step, or on to the next one; nothing when there is
+    // none. An open interaction is left as it is.
+    void undo();
+    void redo();
 
     void beginInteraction();
     // Opens an interaction that no later change may swallow: a `perform` or a
@@ -91,29 +102,19 @@ public:
     void cancelInteraction();
 
 private:
-    // A document as the undo history keeps it: each panel and the document-level
-    // annotations in pieces shared with the neighbouring steps while they are equal, so a
-    // step costs what it changed rather than a copy of the whole document.
-    struct StoredDocument {
-        DocumentModel rest; // every field but the panels and the document-level annotations
-        std::vector<std::shared_ptr<const Panel>> panels;
-        std::shared_ptr<const std::vector<Annotation>> annotations;
-
-        DocumentModel model() const;
-    };
-    // `model` in pieces, reusing those of `previous` that are equal. `model` is given back
-    // as it came; it is borrowed to copy its other fields alone.
-    static StoredDocument stored(DocumentModel& model, const StoredDocument& previous);
-
+    // Records `next` as a step and makes it the model.
     void apply(DocumentModel next, const QString& actionName, ChangeCause cause);
+    // Makes the history's present state the model, after undo or redo crossed `actionName`.
+    void restore(const QString& actionName, ChangeCause cause);
+    // Tells onModifiedChange when the modified state is no longer `wasModified`.
+    void announceModified(bool wasModified);
     void notify(const DocumentModel& before, const QString& actionName, ChangeCause cause);
     // Lets the open interaction's opener end it before another change starts.
     void finishOpenInteraction();
 
     std::shared_ptr<Subscription::Listeners> m_listeners;
     DocumentModel m_model;
-    StoredDocument m_stored; // m_model as last recorded (before any open interaction)
-    UndoManager& m_undoManager;
+    DocumentHistory m_history; // its present state is m_model as last recorded (before any open interaction)
     std::optional<DocumentModel> m_interactionStart;
     std::function<void()> m_finishInteraction;
 };

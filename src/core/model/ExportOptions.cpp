@@ -8,13 +8,6 @@
 
 namespace vorlix {
 
-ImageType imageType(const ExportOptions::Format& format)
-{
-    return std::visit(Overloaded{[](const ExportOptions::Png&) { return ImageType::png; },
-                                 [](const ExportOptions::Jpeg&) { return ImageType::jpeg; }},
-                      format);
-}
-
 double nativePixelsPerPoint(const DocumentModel& document)
 {
     if (document.panels.empty())

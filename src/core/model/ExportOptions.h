@@ -4,15 +4,13 @@
 // canvas point.
 
 #include "core/model/DocumentModel.h"
+#include "core/model/ImageType.h"
 
 #include <cstdint>
 #include <optional>
 #include <variant>
 
 namespace vorlix {
-
-// The file type of an encoded picture.
-enum class ImageType { png, jpeg };
 
 struct ExportOptions {
     // One canvas point becomes one pixel.
@@ -38,26 +36,22 @@ struct ExportOptions {
     // sRGB: the shared sRGB colour space; source: the first panel's image's RGB space.
     enum class ColorHandling { sRGB, source };
 
-    struct Png {
-        bool operator==(const Png&) const = default;
-    };
-    // quality: lossy compression quality, 0 to 1.
-    struct Jpeg {
+    // The file type, and the lossy compression quality (0 to 1) of a type whose row has
+    // one; the others leave it at its default.
+    struct Format {
+        ImageType type = ImageType::png;
         double quality = 0.9;
-        bool operator==(const Jpeg&) const = default;
+        bool operator==(const Format&) const = default;
     };
-    using Format = std::variant<Png, Jpeg>;
 
     Resolution resolution = Normal{};
     ColorHandling color = ColorHandling::sRGB;
-    Format format = Png{};
+    Format format;
     // Painted behind the panels; nothing means the document's own background.
     std::optional<CanvasBackground> background;
 
     bool operator==(const ExportOptions&) const = default;
 };
-
-ImageType imageType(const ExportOptions::Format& format);
 
 // The largest pixelsPerPoint / max(scale, 0.0001) over the document's panels; 1 without panels.
 double nativePixelsPerPoint(const DocumentModel& document);

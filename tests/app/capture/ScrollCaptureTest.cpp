@@ -5,6 +5,7 @@
 #include "app/capture/CaptureService.h"
 #include "app/capture/ScrollCaptureControl.h"
 
+#include "app/support/DarkPanel.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "core/analysis/ScrollStitcher.h"
@@ -327,6 +328,26 @@ TEST(ScrollCaptureControl, CountShowsWholePointsAndTheFlagsOnlyEverTurnOn)
     // The frame lies wholly outside the area, so that it never enters a frame.
     EXPECT_EQ(control.frameWindow().geometry(), QRect(98, 98, 204, 204));
     EXPECT_FALSE(control.panelCoversArea());
+}
+
+
+// The panel is the dark plate the quick preview has too, over every window, and neither it
+// nor its buttons take the keyboard from the scrolled program.
+TEST(ScrollCaptureControl, ThePanelIsTheDarkPlateWithButtonsThatLeaveTheKeyboard)
+{
+    const ScreenInfo screen{.id = 1, .name = "main", .geometry = QRect(0, 0, 800, 600), .devicePixelRatio = 1};
+    HotkeyCenter hotkeys{std::make_unique<FakeHotkeyGrabber>()};
+    ScrollCaptureControl control(Rect(100, 100, 200, 200), screen, hotkeys);
+    control.show();
+    QWidget& panel = control.panel();
+    EXPECT_EQ(panel.grab().toImage().pixelColor(4, panel.height() / 2), DarkPanel::plate);
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    const QList<QPushButton*> buttons = panel.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (const QPushButton* button : buttons)
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->text().toStdString();
+    control.hide();
 }
 
 } // namespace

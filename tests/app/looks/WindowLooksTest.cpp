@@ -128,8 +128,7 @@ std::unique_ptr<ProjectDocument> annotatedDocument(Settings& settings)
         notes.push_back(
             Annotation::make(uuid(14), AnnotationKind::callout, {{420, 385}, {340, 345}}, u"Conferma qui"_s));
     });
-    document->undoManager().removeAllActions();
-    document->undoManager().markClean();
+    document->editor().resetHistory();
     return document;
 }
 

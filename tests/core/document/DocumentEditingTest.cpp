@@ -24,9 +24,7 @@ DocumentModel onePanel()
 
 TEST(DocumentEditing, OperationsOnUnknownIdsRecordNoStep)
 {
-    UndoManager undo;
-    undo.setGroupsByEvent(false);
-    DocumentEditor editor(onePanel(), undo);
+    DocumentEditor editor(onePanel());
     const QUuid nobody = QUuid::createUuid();
     const std::pair<const char*, DocumentEditor::Mutation> operations[] = {
         {"move",
@@ -56,19 +54,17 @@ TEST(DocumentEditing, OperationsOnUnknownIdsRecordNoStep)
     for (const auto& [name, mutate] : operations) {
         SCOPED_TRACE(name);
         editor.perform(u"Niente"_s, mutate);
-        EXPECT_FALSE(undo.canUndo());
+        EXPECT_FALSE(editor.history().canUndo());
     }
 }
 
 TEST(DocumentEditing, ChangesAreOneNamedStepEach)
 {
-    UndoManager undo;
-    undo.setGroupsByEvent(false);
-    DocumentEditor editor(onePanel(), undo);
+    DocumentEditor editor(onePanel());
     const QUuid panel = editor.model().panels[0].id;
 
     editor.perform(u"Cambia didascalia"_s, [&](DocumentModel& d) { findPanel(d, panel)->caption = u"Primo passo"_s; });
-    EXPECT_EQ(undo.undoActionName(), u"Cambia didascalia"_s);
+    EXPECT_EQ(editor.history().undoActionName(), u"Cambia didascalia"_s);
 
     AnnotationClipboard clip;
     clip.items.push_back({AnnotationKind::arrow, {{10, 10}, {60, 60}}, {}, Style::defaults(AnnotationKind::arrow)});
@@ -80,13 +76,13 @@ TEST(DocumentEditing, ChangesAreOneNamedStepEach)
     editor.perform(u"Ritaglia"_s, [&](DocumentModel& d) { applyCrop(d, Rect(10, 10, 100, 100), panel); });
     editor.perform(u"Numeri dei passaggi"_s,
                    [&](DocumentModel& d) { addStepNumbers(d, Style::defaults(AnnotationKind::number)); });
-    EXPECT_EQ(undo.undoActionName(), u"Numeri dei passaggi"_s);
+    EXPECT_EQ(editor.history().undoActionName(), u"Numeri dei passaggi"_s);
 
     for (const char16_t* name : {u"Numeri dei passaggi", u"Ritaglia", u"Incolla", u"Cambia didascalia"}) {
-        EXPECT_EQ(undo.undoActionName(), QString::fromUtf16(name));
-        undo.undo();
+        EXPECT_EQ(editor.history().undoActionName(), QString::fromUtf16(name));
+        editor.undo();
     }
-    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(editor.history().canUndo());
     EXPECT_FALSE(editor.model().panels[0].caption);
     EXPECT_TRUE(editor.model().panels[0].annotations.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/model/EnumerationTable.h"
 #include "core/model/ExportBackground.h"
 #include "support/RenderFixtures.h"
 
@@ -22,7 +23,7 @@ DocumentModel panelDocument(TestImages& images, Size size, double pixelsPerPoint
     return doc;
 }
 
-ExportOptions options(ExportOptions::Resolution resolution, ExportOptions::Format format = ExportOptions::Png{},
+ExportOptions options(ExportOptions::Resolution resolution, ExportOptions::Format format = {},
                       std::optional<CanvasBackground> background = std::nullopt)
 {
     ExportOptions o;
@@ -60,46 +61,73 @@ TEST(Exporter, PixelSizesOfTheSizeChoices)
     }
 }
 
-TEST(Exporter, BackgroundOfPngAndJpeg)
+namespace {
+
+// Behind a panel with padding: the document's background, or the one the export chooses.
+QColor exportedBackground(const CanvasBackground& document, const ExportOptions& o, bool decoded)
+{
+    TestImages images;
+    DocumentModel doc = panelDocument(images, {20, 20}, 1);
+    doc.padding = 10;
+    doc.background = document;
+    const auto image = Exporter::renderImage(doc, images, o);
+    if (!image || image->pixelColor(20, 20) != QColor(Qt::red))
+        return {};
+    if (!decoded)
+        return image->pixelColor(2, 2);
+    const auto data = Exporter::exportImage(doc, images, o);
+    return data ? ImageCoding::decode(*data).pixelColor(2, 2) : QColor();
+}
+
+} // namespace
+
+TEST(Exporter, EachTypeKeepsTransparencyOrComposesItOverWhiteAsItsRowSays)
+{
+    // The document's background, as a type with alpha keeps it and as one without shows it.
+    struct Case {
+        const char* name;
+        CanvasBackground document;
+        QColor kept;
+        QColor flattened;
+    };
+    const Case cases[] = {
+        {"transparent", TransparentBackground{}, QColor(0, 0, 0, 0), Qt::white},
+        // A translucent colour is composed over white, not darkened toward black.
+        {"translucent white", ColorBackground{{1, 1, 1, 0.5}}, QColor(255, 255, 255, 128), Qt::white},
+        {"translucent black", ColorBackground{{0, 0, 0, 0.5}}, QColor(0, 0, 0, 128), QColor(128, 128, 128)},
+    };
+    for (const ImageType type : allEnumerators<ImageType>()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << " as " << QString::fromUtf16(imageTypeRow(type).title).toStdString());
+            const QColor expected = imageTypeRow(type).keepsAlpha ? c.kept : c.flattened;
+            const ExportOptions o = options(ExportOptions::Normal{}, {type});
+            const QColor drawn = exportedBackground(c.document, o, false);
+            EXPECT_TRUE(near(drawn, expected, 1)) << drawn.name(QColor::HexArgb).toStdString();
+            const QColor written = exportedBackground(c.document, o, true);
+            EXPECT_TRUE(near(written, expected, 4)) << written.name(QColor::HexArgb).toStdString();
+        }
+    }
+}
+
+TEST(Exporter, TheExportBackgroundReplacesTheDocumentsOwn)
 {
     struct Case {
         const char* name;
         CanvasBackground document;
-        ExportOptions::Format format;
-        std::optional<CanvasBackground> background;
+        ExportBackground chosen;
         QColor expected;
     };
-    const std::vector<Case> cases = {
-        {"png keeps transparency", TransparentBackground{}, ExportOptions::Png{}, std::nullopt, QColor(0, 0, 0, 0)},
-        {"jpeg of transparent is white", TransparentBackground{}, ExportOptions::Jpeg{}, std::nullopt, Qt::white},
-        {"white export background under png", TransparentBackground{}, ExportOptions::Png{},
-         canvasBackground(ExportBackground::white), Qt::white},
-        {"transparent export background", ColorBackground{{0, 0, 1, 1}}, ExportOptions::Png{},
-         canvasBackground(ExportBackground::transparent), QColor(0, 0, 0, 0)},
-        {"document background", ColorBackground{{0, 0, 1, 1}}, ExportOptions::Png{},
-         canvasBackground(ExportBackground::document), Qt::blue},
-        // A translucent colour is composed over white, not darkened toward black.
-        {"jpeg of translucent white", ColorBackground{{1, 1, 1, 0.5}}, ExportOptions::Jpeg{}, std::nullopt, Qt::white},
-        {"jpeg of translucent black", ColorBackground{{0, 0, 0, 0.5}}, ExportOptions::Jpeg{}, std::nullopt,
-         QColor(128, 128, 128)},
+    const Case cases[] = {
+        {"white over transparent", TransparentBackground{}, ExportBackground::white, Qt::white},
+        {"transparent over blue", ColorBackground{{0, 0, 1, 1}}, ExportBackground::transparent, QColor(0, 0, 0, 0)},
+        {"the document's blue", ColorBackground{{0, 0, 1, 1}}, ExportBackground::document, Qt::blue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestImages images;
-        DocumentModel doc = panelDocument(images, {20, 20}, 1);
-        doc.padding = 10;
-        doc.background = c.document;
-        const ExportOptions o = options(ExportOptions::Normal{}, c.format, c.background);
-        const auto image = Exporter::renderImage(doc, images, o);
-        ASSERT_TRUE(image);
-        EXPECT_TRUE(near(image->pixelColor(2, 2), c.expected, 1))
-            << image->pixelColor(2, 2).name(QColor::HexArgb).toStdString();
-        EXPECT_EQ(image->pixelColor(20, 20), QColor(Qt::red));
-        if (std::holds_alternative<ExportOptions::Jpeg>(c.format)) {
-            const auto data = Exporter::exportImage(doc, images, o);
-            ASSERT_TRUE(data);
-            EXPECT_TRUE(near(ImageCoding::decode(*data).pixelColor(2, 2), c.expected, 4));
-        }
+        const QColor drawn =
+            exportedBackground(c.document, options(ExportOptions::Normal{}, {}, canvasBackground(c.chosen)), false);
+        EXPECT_TRUE(near(drawn, c.expected, 1)) << drawn.name(QColor::HexArgb).toStdString();
     }
 }
 
@@ -107,10 +135,9 @@ TEST(Exporter, EncodedFilesRecordTheExportDensity)
 {
     TestImages images;
     const DocumentModel doc = panelDocument(images, {40, 20}, 2);
-    for (const ExportOptions::Format format :
-         {ExportOptions::Format(ExportOptions::Png{}), ExportOptions::Format(ExportOptions::Jpeg{0.8})}) {
-        SCOPED_TRACE(format.index());
-        const auto data = Exporter::exportImage(doc, images, options(ExportOptions::Native{}, format));
+    for (const ImageType type : allEnumerators<ImageType>()) {
+        SCOPED_TRACE(QString::fromUtf16(imageTypeRow(type).title).toStdString());
+        const auto data = Exporter::exportImage(doc, images, options(ExportOptions::Native{}, {type, 0.8}));
         ASSERT_TRUE(data);
         EXPECT_NEAR(ImageCoding::dotsPerInch(*data).value_or(0), 144, 0.5);
         EXPECT_EQ(ImageCoding::decode(*data).size(), QSize(40, 20));

@@ -2,9 +2,6 @@
 
 #include "support/ModelBuilders.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,7 +15,6 @@ class DocumentEditorTest : public testing::Test {
 protected:
     DocumentEditorTest()
     {
-        undo.setGroupsByEvent(false);
         editor.onChange = [this] { ++changes; };
     }
 
@@ -37,8 +33,7 @@ protected:
     }
     double firstX() const { return editor.model().annotations[0].points[0].x; }
 
-    UndoManager undo;
-    DocumentEditor editor{start(), undo};
+    DocumentEditor editor{start()};
     int changes = 0;
 };
 
@@ -47,7 +42,7 @@ protected:
 TEST_F(DocumentEditorTest, PerformThatChangesNothingRecordsNoStep)
 {
     editor.perform(u"Niente"_s, [](DocumentModel& d) { d.padding = 0; });
-    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(editor.history().canUndo());
     EXPECT_EQ(changes, 0);
 }
 
@@ -56,15 +51,17 @@ TEST_F(DocumentEditorTest, PerformRecordsOneNamedStepThatUndoesAndRedoes)
     editor.perform(u"Sposta"_s, moveBy(5));
     EXPECT_EQ(firstX(), 5);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(undo.undoActionName(), "Sposta");
-    undo.undo();
+    EXPECT_EQ(editor.history().undoActionName(), "Sposta");
+    editor.undo();
     EXPECT_EQ(editor.model(), start());
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(undo.redoActionName(), "Sposta");
-    undo.redo();
+    EXPECT_EQ(editor.history().redoActionName(), "Sposta");
+    editor.redo();
     EXPECT_EQ(firstX(), 5);
-    EXPECT_EQ(undo.undoActionName(), "Sposta");
-    EXPECT_FALSE(undo.canRedo());
+    EXPECT_EQ(editor.history().undoActionName(), "Sposta");
+    EXPECT_FALSE(editor.history().canRedo());
+    editor.redo(); // nothing left to redo: nothing changes, nobody is told
+    EXPECT_EQ(changes, 3);
 }
 
 TEST_F(DocumentEditorTest, InteractionUpdatesReplayOnTheSnapshot)
@@ -74,14 +71,14 @@ TEST_F(DocumentEditorTest, InteractionUpdatesReplayOnTheSnapshot)
     editor.beginInteraction(); // keeps the first snapshot
     editor.updateInteraction(moveBy(20));
     EXPECT_EQ(firstX(), 20);
-    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(editor.history().canUndo());
     editor.endInteraction(u"Sposta pannello"_s);
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(undo.undoActionName(), "Sposta pannello");
-    undo.undo();
+    EXPECT_EQ(editor.history().undoActionName(), "Sposta pannello");
+    editor.undo();
     EXPECT_EQ(editor.model(), start());
-    EXPECT_FALSE(undo.canUndo());
-    undo.redo();
+    EXPECT_FALSE(editor.history().canUndo());
+    editor.redo();
     EXPECT_EQ(firstX(), 20);
 }
 
@@ -96,7 +93,7 @@ TEST_F(DocumentEditorTest, InteractionsThatEndWhereTheyBeganRecordNothing)
     editor.updateInteraction(moveBy(0));
     editor.endInteraction(u"Niente"_s);
     EXPECT_EQ(changes, 2);
-    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(editor.history().canUndo());
 }
 
 TEST_F(DocumentEditorTest, CancelRestoresAndPerformCancelsFirst)
@@ -114,7 +111,7 @@ TEST_F(DocumentEditorTest, CancelRestoresAndPerformCancelsFirst)
     EXPECT_FALSE(editor.isInteracting());
     EXPECT_EQ(editor.model(), start());
     EXPECT_EQ(changes, 4);
-    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(editor.history().canUndo());
 }
 
 TEST_F(DocumentEditorTest, AnInteractionWithAFinisherIsEndedBeforeTheNextChange)
@@ -138,9 +135,7 @@ TEST_F(DocumentEditorTest, AnInteractionWithAFinisherIsEndedBeforeTheNextChange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UndoManager manager;
-        manager.setGroupsByEvent(false);
-        DocumentEditor e{start(), manager};
+        DocumentEditor e{start()};
         int finished = 0;
         e.beginInteraction([&] {
             ++finished;
@@ -150,13 +145,13 @@ TEST_F(DocumentEditorTest, AnInteractionWithAFinisherIsEndedBeforeTheNextChange)
         c.next(e);
         EXPECT_EQ(finished, 1);
         EXPECT_EQ(e.model().annotations[0].points[0].x, c.x);
-        EXPECT_EQ(manager.undoActionName(), "Sposta");
-        manager.undo();
+        EXPECT_EQ(e.history().undoActionName(), "Sposta");
+        e.undo();
         EXPECT_EQ(e.model().annotations[0].points[0].x, 4);
-        EXPECT_EQ(manager.undoActionName(), "Cambia misura");
-        manager.undo();
+        EXPECT_EQ(e.history().undoActionName(), "Cambia misura");
+        e.undo();
         EXPECT_EQ(e.model(), start());
-        EXPECT_FALSE(manager.canUndo());
+        EXPECT_FALSE(e.history().canUndo());
     }
 
     // Ended or cancelled by its opener, it leaves nothing to call later.
@@ -175,43 +170,6 @@ TEST_F(DocumentEditorTest, UpdatesWithoutAnInteractionDoNothing)
     editor.cancelInteraction();
     EXPECT_FALSE(ran);
     EXPECT_EQ(changes, 0);
-}
-
-TEST(DocumentEditor, StepsOfOneEventLoopTurnUndoTogether)
-{
-    UndoManager undo;
-    DocumentEditor editor(DocumentModel{}, undo);
-    QTimer::singleShot(0, [&] {
-        editor.perform(u"Primo"_s, [](DocumentModel& d) { d.padding = 1; });
-        editor.perform(u"Secondo"_s, [](DocumentModel& d) { d.padding = 2; });
-        QTimer::singleShot(0, [&] {
-            editor.perform(u"Terzo"_s, [](DocumentModel& d) { d.padding = 3; });
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        });
-    });
-    QCoreApplication::exec();
-    EXPECT_EQ(undo.undoActionName(), "Terzo");
-    undo.undo();
-    EXPECT_EQ(editor.model().padding, 2);
-    EXPECT_EQ(undo.undoActionName(), "Secondo");
-    undo.undo();
-    EXPECT_EQ(editor.model().padding, 0);
-    EXPECT_FALSE(undo.canUndo());
-    undo.redo();
-    EXPECT_EQ(editor.model().padding, 2);
-}
-
-TEST(DocumentEditor, ForgetsItsStepsWhenItGoesAway)
-{
-    UndoManager undo;
-    undo.setGroupsByEvent(false);
-    {
-        DocumentEditor editor(DocumentModel{}, undo);
-        editor.perform(u"Passo"_s, [](DocumentModel& d) { d.padding = 4; });
-        EXPECT_TRUE(undo.canUndo());
-    }
-    EXPECT_FALSE(undo.canUndo());
-    undo.undo(); // nothing left that could reach the editor
 }
 
 TEST_F(DocumentEditorTest, SubscribersHearEachChangeWithTheModelBeforeAndAfter)
@@ -237,8 +195,8 @@ TEST_F(DocumentEditorTest, SubscribersHearEachChangeWithTheModelBeforeAndAfter)
     editor.updateInteraction(moveBy(1));
     editor.updateInteraction(moveBy(2));
     editor.endInteraction(u"Trascina"_s);
-    undo.undo();
-    undo.redo();
+    editor.undo();
+    editor.redo();
     editor.beginInteraction();
     editor.updateInteraction(moveBy(3));
     editor.cancelInteraction();
@@ -272,10 +230,9 @@ TEST_F(DocumentEditorTest, SubscribersHearEachChangeWithTheModelBeforeAndAfter)
 
 TEST(DocumentEditor, SubscriptionsMayOutliveTheEditor)
 {
-    UndoManager undo;
     Subscription kept;
     {
-        DocumentEditor editor(DocumentModel{}, undo);
+        DocumentEditor editor(DocumentModel{});
         kept = editor.subscribe([](const DocumentChange&) {});
     }
     kept.cancel(); // nothing left to leave
@@ -284,7 +241,7 @@ TEST(DocumentEditor, SubscriptionsMayOutliveTheEditor)
 TEST_F(DocumentEditorTest, ModifiedFollowsTheSavedStepThroughUndoAndRedo)
 {
     std::vector<bool> flips;
-    QObject::connect(&undo, &UndoManager::cleanChanged, [&](bool clean) { flips.push_back(clean); });
+    editor.onModifiedChange = [&](bool modified) { flips.push_back(modified); };
     // Each step: what is done, then whether the document differs from the saved one.
     struct Step {
         const char* what;
@@ -296,33 +253,35 @@ TEST_F(DocumentEditorTest, ModifiedFollowsTheSavedStepThroughUndoAndRedo)
         {"change", [&] { editor.perform(u"Sposta"_s, moveBy(1)); }, true},
         {"save", [&] { editor.markSaved(); }, false},
         {"change", [&] { editor.perform(u"Sposta"_s, moveBy(1)); }, true},
-        {"undo to saved", [&] { undo.undo(); }, false},
-        {"undo past saved", [&] { undo.undo(); }, true},
-        {"redo to saved", [&] { undo.redo(); }, false},
+        {"undo to saved", [&] { editor.undo(); }, false},
+        {"undo past saved", [&] { editor.undo(); }, true},
+        {"redo to saved", [&] { editor.redo(); }, false},
         {"interaction that changes nothing",
          [&] {
              editor.beginInteraction();
              editor.endInteraction(u"X"_s);
          },
          false},
-        {"undo", [&] { undo.undo(); }, true},
+        {"undo", [&] { editor.undo(); }, true},
         {"new branch drops the saved step", [&] { editor.perform(u"Sposta"_s, moveBy(7)); }, true},
-        {"undo", [&] { undo.undo(); }, true},
-        {"redo", [&] { undo.redo(); }, true},
+        {"undo", [&] { editor.undo(); }, true},
+        {"redo", [&] { editor.redo(); }, true},
         {"save again", [&] { editor.markSaved(); }, false},
+        {"change", [&] { editor.perform(u"Sposta"_s, moveBy(1)); }, true},
+        {"a new start keeps the document and forgets the steps", [&] { editor.resetHistory(); }, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(editor.isModified(), step.modified);
     }
-    EXPECT_EQ(flips, (std::vector<bool>{false, true, false, true, false, true, false, true}));
+    EXPECT_EQ(flips, (std::vector<bool>{true, false, true, false, true, false, true, false, true, false}));
+    EXPECT_EQ(firstX(), 8);
+    EXPECT_FALSE(editor.history().canUndo());
 }
 
 TEST(DocumentEditor, UndoGivesBackEveryEarlierDocumentExactly)
 {
-    UndoManager undo;
-    undo.setGroupsByEvent(false);
     DocumentModel start;
     for (int p = 0; p < 3; ++p) {
         Panel panel;
@@ -331,7 +290,7 @@ TEST(DocumentEditor, UndoGivesBackEveryEarlierDocumentExactly)
         start.panels.push_back(panel);
     }
     start.annotations = {Annotation::make(test::uuid(9), AnnotationKind::text, {{1, 1}}, u"Nota"_s)};
-    DocumentEditor editor(start, undo);
+    DocumentEditor editor(start);
     // Changes that keep, move, drop and add pieces the history may share.
     const std::vector<DocumentEditor::Mutation> changes = {
         [](DocumentModel& d) { d.panels[1].annotations[0].points[0].x = 5; },
@@ -352,11 +311,11 @@ TEST(DocumentEditor, UndoGivesBackEveryEarlierDocumentExactly)
         seen.push_back(editor.model());
     }
     for (std::size_t i = seen.size() - 1; i-- > 0;) {
-        undo.undo();
+        editor.undo();
         EXPECT_EQ(editor.model(), seen[i]) << "after undoing to step " << i;
     }
     for (std::size_t i = 1; i < seen.size(); ++i) {
-        undo.redo();
+        editor.redo();
         EXPECT_EQ(editor.model(), seen[i]) << "after redoing to step " << i;
     }
 }

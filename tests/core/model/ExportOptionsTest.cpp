@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorlix;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -86,13 +87,20 @@ TEST(ExportOptions, DefaultsAndFormatType)
     const ExportOptions o;
     EXPECT_EQ(o.resolution, ExportOptions::Resolution(ExportOptions::Normal{}));
     EXPECT_EQ(o.color, ExportOptions::ColorHandling::sRGB);
-    EXPECT_EQ(imageType(o.format), ImageType::png);
+    EXPECT_EQ(o.format, (ExportOptions::Format{ImageType::png, 0.9}));
     EXPECT_FALSE(o.background);
-    EXPECT_EQ(imageType(ExportOptions::Jpeg{0.7}), ImageType::jpeg);
 
     ExportOptions jpeg = o;
-    jpeg.format = ExportOptions::Jpeg{0.7};
+    jpeg.format = {ImageType::jpeg, 0.7};
     jpeg.background = CanvasBackground(TransparentBackground{});
     EXPECT_NE(jpeg, o);
-    EXPECT_NE(jpeg.format, ExportOptions::Format(ExportOptions::Jpeg{0.8}));
+    EXPECT_NE(jpeg.format, (ExportOptions::Format{ImageType::jpeg, 0.8}));
+}
+
+TEST(ImageType, FilesAreNamedByTheirRows)
+{
+    EXPECT_EQ(suffixes(ImageType::png), QStringList{u"png"_s});
+    EXPECT_EQ(nameFilter(ImageType::png), u"Immagine PNG (*.png)"_s);
+    EXPECT_EQ(suffixes(ImageType::jpeg), (QStringList{u"jpg"_s, u"jpeg"_s}));
+    EXPECT_EQ(nameFilter(ImageType::jpeg), u"Immagine JPEG (*.jpg *.jpeg)"_s);
 }

@@ -4,6 +4,7 @@
 #include "core/shapes/PencilGeometry.h"
 #include "core/shapes/QtConversions.h"
 #include "core/shapes/ShapeGeometry.h"
+#include "support/AnnotationSamples.h"
 #include "support/DrawingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -383,18 +384,25 @@ TEST(AnnotationDrawing, MeasuringLineDrawsTicksAndALabelPill)
 
 TEST(AnnotationDrawing, EveryKindDrawsTheSameTwiceAndLeavesThePainterAsFound)
 {
-    const std::vector<CanvasShape> shapes = {
+    // Every kind that draws by itself (the panel filters draw the panel under them), then
+    // variants that take other roads: a bend, a halo, an opacity layer, chalk, a dash, a
+    // gradient.
+    std::vector<CanvasShape> shapes;
+    for (const AnnotationKind kind : allCases<AnnotationKind>()) {
+        if (isPanelFilter(kind))
+            continue;
+        test::AnnotationSample sample = test::sampleOf(kind);
+        for (Point& p : sample.points)
+            p = p + Point{40, 30};
+        shapes.push_back(makeShape(kind, sample.points, {}, sample.text));
+    }
+    const std::vector<CanvasShape> variants = {
         makeShape(AnnotationKind::arrow, {{10, 10}, {150, 90}, {60, 20}}),
         makeShape(AnnotationKind::line, {{10, 90}, {150, 10}}, [](Style& s) { s.dashed = true; }),
         makeShape(AnnotationKind::ellipse, {{20, 20}, {140, 80}}, [](Style& s) { s.fill = FillMode::gradient; }),
         makeShape(AnnotationKind::pencil, {{10, 10}, {40, 60}, {80, 20}, {120, 70}}, [](Style& s) { s.opacity = 0.4; }),
-        makeShape(AnnotationKind::highlighter, {{10, 50}, {150, 50}}),
         makeShape(
             AnnotationKind::text, {{10, 10}}, [](Style& s) { s.textOutline = true; }, QStringLiteral("Testo\nbordato")),
-        makeShape(AnnotationKind::callout, {{20, 10}, {150, 90}}, {}, QStringLiteral("Nota")),
-        makeShape(AnnotationKind::number, {{80, 50}}),
-        makeShape(AnnotationKind::stamp, {{80, 50}}, {}, QStringLiteral("✓")),
-        makeShape(AnnotationKind::cursor, {{80, 50}}),
         makeShape(AnnotationKind::rectangle, {{20, 20}, {140, 80}},
                   [](Style& s) {
                       s.shapeOutline = true;
@@ -402,6 +410,7 @@ TEST(AnnotationDrawing, EveryKindDrawsTheSameTwiceAndLeavesThePainterAsFound)
                   }),
         makeShape(AnnotationKind::line, {{20, 20}, {140, 80}}, [](Style& s) { s.chalk = true; }),
     };
+    shapes.insert(shapes.end(), variants.begin(), variants.end());
     for (const CanvasShape& shape : shapes) {
         SCOPED_TRACE(enumText(shape.kind).data());
         QImage first = canvasImage(160, 100);

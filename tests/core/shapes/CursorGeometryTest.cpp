@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace vorlix;
@@ -62,6 +63,7 @@ TEST(CursorGeometry, EachShapeHasItsPartsColoursAndEdgeWidth)
         {CursorShape::resizeVertical, true, false, false, dark, light, 1.2},
         {CursorShape::closedHand, true, false, true, light, dark, 1.0},
     };
+    ASSERT_TRUE(std::ranges::equal(cases, allCases<CursorShape>(), {}, &Case::shape)) << "every shape, in order";
     for (const Case& c : cases) {
         SCOPED_TRACE(enumText(c.shape));
         const CursorGeometry::Drawing d = CursorGeometry::drawing(cursorStyle(c.shape, 20), {100, 100});

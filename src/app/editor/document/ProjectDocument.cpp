@@ -52,17 +52,10 @@ QString packageFolder(const QString& path)
 ProjectDocument::ProjectDocument(Settings& settings, QObject* parent)
     : QObject(parent), createdAt(QDateTime::currentDateTime()), m_settings(settings)
 {
-    // Every change is one undo step of its own, so the edited state follows each at once.
-    m_undoManager.setGroupsByEvent(false);
-    m_editor = std::make_unique<DocumentEditor>(emptyModel(), m_undoManager);
-    connect(&m_undoManager, &UndoManager::cleanChanged, this, [this](bool clean) { emit editedChanged(!clean); });
+    m_editor = makeEditor(emptyModel());
 }
 
-ProjectDocument::~ProjectDocument()
-{
-    // The editor's undo steps go with it, before the manager itself.
-    m_editor.reset();
-}
+ProjectDocument::~ProjectDocument() = default;
 
 DocumentModel ProjectDocument::emptyModel()
 {
@@ -104,8 +97,6 @@ std::optional<QString> ProjectDocument::read(const QString& path)
     ProjectPackage::removeStaleStaging(folder);
     m_images = std::move(project.images);
     replaceEditor(std::move(project.document));
-    m_undoManager.removeAllActions();
-    m_undoManager.markClean();
     m_filePath = folder;
     emit filePathChanged();
     return std::nullopt;
@@ -139,11 +130,21 @@ std::optional<QString> ProjectDocument::save(PackageFileSystem& fileSystem)
     return saveAs(*m_filePath, fileSystem);
 }
 
+std::unique_ptr<DocumentEditor> ProjectDocument::makeEditor(DocumentModel model)
+{
+    auto editor = std::make_unique<DocumentEditor>(std::move(model));
+    editor->onModifiedChange = [this](bool modified) { emit editedChanged(modified); };
+    return editor;
+}
+
 void ProjectDocument::replaceEditor(DocumentModel model)
 {
-    // The old editor takes its undo steps with it when it goes.
-    m_editor = std::make_unique<DocumentEditor>(std::move(model), m_undoManager);
+    // The old editor takes its history with it when it goes; the new one starts clean.
+    const bool wasEdited = isEdited();
+    m_editor = makeEditor(std::move(model));
     emit editorReplaced();
+    if (wasEdited)
+        emit editedChanged(false);
 }
 
 // ---- Names -------------------------------------------------------------------------------
@@ -229,7 +230,7 @@ ExportOptions ProjectDocument::pictureOptions()
     ExportOptions options;
     options.resolution = ExportOptions::Native{};
     options.color = ExportOptions::ColorHandling::sRGB;
-    options.format = ExportOptions::Png{};
+    options.format = {ImageType::png};
     options.background = std::nullopt;
     return options;
 }

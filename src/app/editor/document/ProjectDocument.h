@@ -4,7 +4,7 @@
 // are named. A new document starts from a valid empty model; a saved one is a project
 // package folder. Nothing is ever written unless the user saves: no autosave.
 //
-// The edited state is the undo history's distance from its clean point, which a save or
+// The edited state is the editor's history standing off its saved state, which a save or
 // an open sets. Canvas geometry is in points; image sizes in pixels. Main thread only.
 
 #include "app/editor/document/PastedImage.h"
@@ -15,7 +15,6 @@
 #include "core/model/DocumentEditor.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/ExportOptions.h"
-#include "core/model/UndoManager.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -53,7 +52,6 @@ public:
 
     DocumentEditor& editor() const { return *m_editor; }
     const DocumentModel& model() const { return m_editor->model(); }
-    UndoManager& undoManager() { return m_undoManager; }
     ImageStore& images() { return m_images; }
     const ImageStore& images() const { return m_images; }
     Settings& settings() const { return m_settings; }
@@ -67,7 +65,7 @@ public:
     const std::optional<QString>& filePath() const { return m_filePath; }
 
     // Changed since the last save (or since it was made or opened).
-    bool isEdited() const { return !m_undoManager.isClean(); }
+    bool isEdited() const { return m_editor->isModified(); }
 
     // The window title: the file name without its extension, or the project name template.
     QString displayName() const;
@@ -135,11 +133,12 @@ signals:
     void imageAdded();
 
 private:
+    // A new editor for `model`, whose edited state this document tells.
+    std::unique_ptr<DocumentEditor> makeEditor(DocumentModel model);
     void replaceEditor(DocumentModel model);
     QString fileBaseName() const;
 
     Settings& m_settings;
-    UndoManager m_undoManager;
     std::unique_ptr<DocumentEditor> m_editor;
     ImageStore m_images;
     std::optional<QString> m_filePath;

@@ -152,20 +152,13 @@ void StylePresetMenu::saveStylePreset(AnnotationKind kind)
     if (!context)
         return;
     const Style style = context->style;
-    Alerts::askText(
+    askPresetName(
         u"Salva preset"_s,
         u"Lo stile attuale (colore, spessore e il resto) si richiama poi dal menu Preset o con i tasti 1–9."_s,
-        defaultPresetName(kind, library().presets(kind).size()), u"Salva"_s, dialogFontSize, dialogFieldWidth,
-        m_dialogOwner ? m_dialogOwner->window() : nullptr,
-        [guard = QPointer(this), kind, style](std::optional<QString> name) {
-            if (!guard)
-                return;
-            guard->focusCanvas();
-            if (!name)
-                return;
-            StylePresetLibrary stored = guard->library();
-            stored.save(style, *name, kind);
-            guard->store(stored);
+        defaultPresetName(kind, library().presets(kind).size()), u"Salva"_s,
+        [kind, style](StylePresetLibrary& stored, const QString& name) {
+            stored.save(style, name, kind);
+            return true;
         });
 }
 
@@ -191,18 +184,26 @@ void StylePresetMenu::renameStylePreset(AnnotationKind kind, int index)
     const std::vector<StylePreset> presets = library().presets(kind);
     if (index < 0 || std::size_t(index) >= presets.size())
         return;
-    Alerts::askText(u"Rinomina preset"_s,
-                    u"Il nuovo nome del preset (il tasto "_s + QString::number(index + 1) + u" resta lo stesso)."_s,
-                    presets[std::size_t(index)].name, u"Rinomina"_s, dialogFontSize, dialogFieldWidth,
+    askPresetName(
+        u"Rinomina preset"_s,
+        u"Il nuovo nome del preset (il tasto "_s + QString::number(index + 1) + u" resta lo stesso)."_s,
+        presets[std::size_t(index)].name, u"Rinomina"_s,
+        [kind, index](StylePresetLibrary& stored, const QString& name) { return stored.rename(index, name, kind); });
+}
+
+void StylePresetMenu::askPresetName(const QString& title, const QString& message, const QString& name,
+                                    const QString& button, LibraryChange change)
+{
+    Alerts::askText(title, message, name, button, dialogFontSize, dialogFieldWidth,
                     m_dialogOwner ? m_dialogOwner->window() : nullptr,
-                    [guard = QPointer(this), kind, index](std::optional<QString> name) {
+                    [guard = QPointer(this), change = std::move(change)](std::optional<QString> given) {
                         if (!guard)
                             return;
                         guard->focusCanvas();
-                        if (!name)
+                        if (!given)
                             return;
                         StylePresetLibrary stored = guard->library();
-                        if (!stored.rename(index, *name, kind)) {
+                        if (!change(stored, *given)) {
                             Beeper::beep();
                             return;
                         }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -55,9 +56,16 @@ public:
     void deleteStylePreset(AnnotationKind kind, int index);
 
 private:
+    // The library with a change made to it by `change`, which returns false to refuse it.
+    using LibraryChange = std::function<bool(StylePresetLibrary& library, const QString& name)>;
+
     StylePresetLibrary library() const;
     void store(const StylePresetLibrary& library);
     void focusCanvas();
+    // Asks for a preset's name in the dialog on the owner's window; the canvas gets the
+    // keyboard back, and a name given is stored through `change`, or beeped at when it refuses.
+    void askPresetName(const QString& title, const QString& message, const QString& name, const QString& button,
+                       LibraryChange change);
 
     QPointer<CanvasView> m_canvas;
     Settings& m_settings;

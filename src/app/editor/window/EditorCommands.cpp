@@ -354,7 +354,7 @@ MenuItemState EditorCommands::undoState(const CommandArgument&) const
 {
     if (const TextSessionEditor* typing = m_window.m_canvas->textEditor())
         return {.enabled = typing->document()->isUndoAvailable(), .title = commandTitle(EditorCommand::undo)};
-    const UndoManager& history = m_window.m_document->undoManager();
+    const DocumentHistory& history = m_window.m_document->editor().history();
     return {.enabled = history.canUndo(), .title = namedStep(EditorCommand::undo, history.undoActionName())};
 }
 
@@ -362,7 +362,7 @@ MenuItemState EditorCommands::redoState(const CommandArgument&) const
 {
     if (const TextSessionEditor* typing = m_window.m_canvas->textEditor())
         return {.enabled = typing->document()->isRedoAvailable(), .title = commandTitle(EditorCommand::redo)};
-    const UndoManager& history = m_window.m_document->undoManager();
+    const DocumentHistory& history = m_window.m_document->editor().history();
     return {.enabled = history.canRedo(), .title = namedStep(EditorCommand::redo, history.redoActionName())};
 }
 

@@ -187,7 +187,7 @@ void EditorWindow::undo()
         return;
     }
     settleForHistory();
-    m_document->undoManager().undo();
+    m_document->editor().undo();
 }
 
 void EditorWindow::redo()
@@ -197,7 +197,7 @@ void EditorWindow::redo()
         return;
     }
     settleForHistory();
-    m_document->undoManager().redo();
+    m_document->editor().redo();
 }
 
 void EditorWindow::settleForHistory()

@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 namespace vorlix {
@@ -42,13 +43,22 @@ QComboBox* comboBox(const QStringList& items)
     return box;
 }
 
-QString withSuffix(const QString& path, const QString& suffix)
+// The path, with the type's first suffix added unless it ends in one of the type's.
+QString withSuffix(const QString& path, ImageType type)
 {
-    const QString ending = QFileInfo(path).suffix().toLower();
-    const bool jpegEnding = ending == u"jpg"_s || ending == u"jpeg"_s;
-    if (suffix == u"png"_s ? ending == u"png"_s : jpegEnding)
+    const QStringList endings = suffixes(type);
+    if (endings.contains(QFileInfo(path).suffix().toLower()))
         return path;
-    return path + u'.' + suffix;
+    return path + u'.' + endings.first();
+}
+
+// "Qualità JPEG:": the chosen type's, or while it has none the first type's that has one.
+QString qualityTitle(ImageType chosen)
+{
+    const auto withQuality = std::ranges::find_if(imageTypes::rows, &ImageTypeRow::hasQuality);
+    const ImageTypeRow& row =
+        imageTypeRow(chosen).hasQuality || withQuality == imageTypes::rows.end() ? imageTypeRow(chosen) : *withQuality;
+    return u"Qualità %1:"_s.arg(QString::fromUtf16(row.title));
 }
 
 } // namespace
@@ -64,7 +74,9 @@ ImageExportPanel::ImageExportPanel(const ProjectDocument& document, Settings& se
     setLabelText(QFileDialog::FileName, u"Esporta come:"_s);
     setLabelText(QFileDialog::Accept, u"Esporta"_s);
 
-    m_format = comboBox({u"PNG"_s, u"JPEG"_s});
+    m_format = comboBox({});
+    for (const ImageTypeRow& row : imageTypes::rows)
+        m_format->addItem(QString::fromUtf16(row.title), int(row.type));
     m_size = comboBox(sizeTitles(document.model()));
     QStringList backgroundTitles;
     for (ExportBackground background : backgrounds)
@@ -91,7 +103,7 @@ ImageExportPanel::ImageExportPanel(const ProjectDocument& document, Settings& se
     qualityLayout->setSpacing(6);
     qualityLayout->addWidget(m_quality, 1);
     qualityLayout->addWidget(m_qualityValue);
-    m_qualityLabel = new QLabel(u"Qualità JPEG:"_s);
+    m_qualityLabel = new QLabel;
 
     auto* accessory = new QWidget;
     auto* grid = new QGridLayout(accessory);
@@ -135,19 +147,22 @@ void ImageExportPanel::showSizes(const DocumentModel& model)
         m_size->setItemText(index, titles[index]);
 }
 
-bool ImageExportPanel::jpegChosen() const { return m_format->currentIndex() == 1; }
+ImageType ImageExportPanel::chosenType() const { return ImageType(m_format->currentData().toInt()); }
 
 void ImageExportPanel::formatChanged()
 {
-    const bool jpeg = jpegChosen();
+    const ImageType type = chosenType();
+    const QString suffix = suffixes(type).first();
     const QString name = QFileInfo(selectedFiles().value(0)).completeBaseName();
-    setNameFilter(jpeg ? u"Immagine JPEG (*.jpg *.jpeg)"_s : u"Immagine PNG (*.png)"_s);
-    setDefaultSuffix(jpeg ? u"jpg"_s : u"png"_s);
+    setNameFilter(nameFilter(type));
+    setDefaultSuffix(suffix);
     if (!name.isEmpty())
-        selectFile(name + (jpeg ? u".jpg"_s : u".png"_s));
-    m_quality->setEnabled(jpeg);
-    m_qualityValue->setEnabled(jpeg);
-    m_qualityLabel->setEnabled(jpeg);
+        selectFile(name + u'.' + suffix);
+    const bool hasQuality = imageTypeRow(type).hasQuality;
+    m_qualityLabel->setText(qualityTitle(type));
+    m_quality->setEnabled(hasQuality);
+    m_qualityValue->setEnabled(hasQuality);
+    m_qualityLabel->setEnabled(hasQuality);
 }
 
 void ImageExportPanel::qualityChanged() { m_qualityValue->setText(u"%1%"_s.arg(m_quality->value())); }
@@ -159,10 +174,9 @@ ExportOptions ImageExportPanel::chosenOptions() const
     ExportOptions options;
     options.resolution = resolution(chosenSize());
     options.color = ExportOptions::ColorHandling::sRGB;
-    if (jpegChosen())
-        options.format = ExportOptions::Jpeg{m_quality->value() / 100.0};
-    else
-        options.format = ExportOptions::Png{};
+    options.format.type = chosenType();
+    if (imageTypeRow(options.format.type).hasQuality)
+        options.format.quality = m_quality->value() / 100.0;
     options.background = canvasBackground(backgrounds[std::max(0, m_background->currentIndex())]);
     return options;
 }
@@ -211,7 +225,7 @@ ImageExportPanel* ImageExportPanel::open(const ProjectDocument& document, Settin
             return;
         const ExportSize size = panel->chosenSize();
         settings.set(setting::exportSize, size);
-        const QString path = withSuffix(chosen.first(), panel->jpegChosen() ? u"jpg"_s : u"png"_s);
+        const QString path = withSuffix(chosen.first(), panel->chosenType());
         // The dialog deletes itself once closed, so it cannot wait for the worker.
         QObject* context = owner ? static_cast<QObject*>(owner.data()) : QCoreApplication::instance();
         exportInBackground(document.model(), document.images(), panel->chosenOptions(), path, context,

@@ -1,7 +1,8 @@
 #pragma once
-// The dialog that exports the annotated picture as one PNG or JPEG file: a save dialog
-// with a grid below the file list for the format, the size (each choice shown with the
-// pixel size it gives the current document), the background and the JPEG quality.
+// The dialog that exports the annotated picture as one image file: a save dialog with a
+// grid below the file list for the format (one choice per image type's row, which also
+// gives the name filter and the suffix), the size (each choice shown with the pixel size
+// it gives the current document), the background and the quality of a type that has one.
 //
 // The chosen size is remembered in the "exportSize" setting once the dialog is
 // confirmed. Rendering, encoding and writing run off the interface thread on copies of
@@ -69,6 +70,7 @@ public:
     QLabel* qualityValue() const { return m_qualityValue; }
     QLabel* qualityLabel() const { return m_qualityLabel; }
 
+    ImageType chosenType() const;
     ExportSize chosenSize() const;
     ExportOptions chosenOptions() const;
 
@@ -91,7 +93,6 @@ public:
 private:
     void formatChanged();
     void qualityChanged();
-    bool jpegChosen() const;
 
     QComboBox* m_format = nullptr;
     QComboBox* m_size = nullptr;

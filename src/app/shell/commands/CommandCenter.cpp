@@ -261,8 +261,7 @@ void CommandCenter::openInEditor(const std::vector<CapturedShot>& shots, const Q
     for (std::size_t i = 1; i < shots.size(); ++i)
         add(shots[i], *document);
     // The shots are where the document starts: nothing to undo, nothing to save yet.
-    document->undoManager().removeAllActions();
-    document->undoManager().markClean();
+    document->editor().resetHistory();
     open(std::move(document));
 }
 

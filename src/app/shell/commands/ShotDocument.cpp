@@ -35,8 +35,7 @@ std::unique_ptr<ProjectDocument> make(const QByteArray& data, const Details& det
         if (details.timestamp)
             addTimestamp(model, *details.timestamp, timestampStyle());
     });
-    document->undoManager().removeAllActions();
-    document->undoManager().markClean();
+    document->editor().resetHistory();
     document->createdAt = details.createdAt;
     document->sourceAppName = details.sourceAppName;
     return document;

@@ -2,10 +2,10 @@
 
 #include "app/shell/panels/PreviewThumbnail.h"
 #include "app/shell/panels/QuickPreviewLayout.h"
+#include "app/support/DarkPanel.h"
 #include "app/support/ExportSettings.h"
 #include "app/support/Files.h"
 #include "app/support/Settings.h"
-#include "app/support/SmallPushButton.h"
 #include "app/support/SystemFont.h"
 
 #include <QEvent>
@@ -28,45 +28,6 @@ namespace {
 
 constexpr double panelCornerRadius = 12;
 constexpr int controlFontPixels = 11;
-
-// The dark, rounded ground of the panel. Without a compositing manager a translucent
-// window shows black corners, so the corners are cut off by a mask instead.
-class PreviewPanel : public QWidget {
-public:
-    explicit PreviewPanel(QSize size)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setWindowTitle(u"Anteprima rapida"_s);
-        setFixedSize(size);
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(rect()), panelCornerRadius, panelCornerRadius);
-        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
-
-        QPalette hud = palette();
-        hud.setColor(QPalette::Window, QColor(38, 38, 40));
-        hud.setColor(QPalette::WindowText, QColor(235, 235, 235));
-        hud.setColor(QPalette::PlaceholderText, QColor(170, 170, 175));
-        setPalette(hud);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(QRectF(rect()), panelCornerRadius, panelCornerRadius);
-    }
-};
-
-QPushButton* smallButton(const QString& title)
-{
-    auto* button = new SmallPushButton(title);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
 
 QRect toQt(const Rect& r)
 {
@@ -130,7 +91,8 @@ std::unique_ptr<QWidget> QuickPreview::makePanel()
     const CapturedShot& shot = *m_shot;
     const QuickPreviewLayout layout =
         QuickPreviewLayout::forShot(shot.image.width(), shot.image.height(), shot.pixelsPerPoint);
-    auto panel = std::make_unique<PreviewPanel>(toQt(layout.panel));
+    auto panel = std::make_unique<DarkPanel>(toQt(layout.panel), panelCornerRadius);
+    panel->setWindowTitle(u"Anteprima rapida"_s);
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen ? screen->devicePixelRatio() : 1.0;
@@ -161,9 +123,9 @@ std::unique_ptr<QWidget> QuickPreview::makePanel()
     secondary.setColor(QPalette::WindowText, panel->palette().color(QPalette::PlaceholderText));
     note->setPalette(secondary);
 
-    QPushButton* edit = smallButton(u"Modifica"_s);
-    QPushButton* save = smallButton(u"Salva…"_s);
-    QPushButton* close = smallButton(u"Chiudi"_s);
+    QPushButton* edit = DarkPanel::button(u"Modifica"_s);
+    QPushButton* save = DarkPanel::button(u"Salva…"_s);
+    QPushButton* close = DarkPanel::button(u"Chiudi"_s);
     connect(edit, &QPushButton::clicked, this, &QuickPreview::edit);
     connect(save, &QPushButton::clicked, this, &QuickPreview::save);
     connect(close, &QPushButton::clicked, this, &QuickPreview::close);

@@ -117,7 +117,7 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     view->canvas().cut();
     EXPECT_EQ(editor().model().panels[0].annotations.size(), 0u);
     EXPECT_TRUE(view->canvas().state().selection.empty());
-    EXPECT_EQ(undo().undoActionName(), u"Taglia oggetti"_s);
+    EXPECT_EQ(editor().history().undoActionName(), u"Taglia oggetti"_s);
     const CanvasShape rectangle = *canvasShape(before, a);
     const CanvasShape text = *canvasShape(before, uuid(77));
 
@@ -134,9 +134,9 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     ASSERT_EQ(pasted.size(), 2u);
     EXPECT_EQ(*canvasShape(other.editor().model(), pasted[0]), moved(rectangle, 12));
     EXPECT_EQ(*canvasShape(other.editor().model(), pasted[1]), moved(text, 12));
-    EXPECT_EQ(other.undoManager().undoActionName(), u"Incolla"_s);
+    EXPECT_EQ(other.editor().history().undoActionName(), u"Incolla"_s);
 
-    undo().undo();
+    editor().undo();
     EXPECT_EQ(editor().model(), before);
 }
 
@@ -160,7 +160,7 @@ TEST_F(Clipboard, WithoutOurTypeAPictureBecomesAPanelAndAnythingElseBeeps)
     EXPECT_TRUE(view->canvas().validateMenuItem(Canvas::EditAction::paste));
     view->canvas().paste();
     EXPECT_EQ(editor().model().panels.size(), 2u);
-    EXPECT_EQ(undo().undoActionName(), u"Aggiungi immagine"_s);
+    EXPECT_EQ(editor().history().undoActionName(), u"Aggiungi immagine"_s);
     EXPECT_EQ(beeps, 0);
 
     QGuiApplication::clipboard()->setText(u"testo"_s);

@@ -21,7 +21,7 @@ struct CropCanvas : CanvasFixture {
     CropCanvas()
     {
         editor.perform(u"Ritaglia"_s, [](DocumentModel& doc) { applyCrop(doc, startingCrop, uuid(1)); });
-        undo.removeAllActions();
+        editor.resetHistory();
         view.setMagnification(zoom);
         view.centreOn(frame(editor.model().panels[0]).center());
         processEventsFor(std::chrono::milliseconds(10));
@@ -94,7 +94,7 @@ TEST(CanvasCrop, PointerGesturesShapeTheRectangle)
         canvas.view.canvas().setCropRect(startingCrop);
         canvas.drag(canvas.at(c.from), canvas.at(c.to), c.modifiers);
         EXPECT_EQ(canvas.session().rect(), c.expected);
-        EXPECT_TRUE(canvas.undo.undoActionName().isEmpty()) << "a session changes nothing until applied";
+        EXPECT_TRUE(canvas.editor.history().undoActionName().isEmpty()) << "a session changes nothing until applied";
     }
 }
 
@@ -128,10 +128,10 @@ TEST(CanvasCrop, ApplyingIsOneStepThatKeepsThePixelsInPlace)
         const Point now = canvasPointFromImage(after, {120, 70});
         EXPECT_NEAR(now.x, shown.x, 1e-9);
         EXPECT_NEAR(now.y, shown.y, 1e-9);
-        EXPECT_EQ(canvas.undo.undoActionName(), u"Ritaglia"_s);
-        canvas.undo.undo();
+        EXPECT_EQ(canvas.editor.history().undoActionName(), u"Ritaglia"_s);
+        canvas.editor.undo();
         EXPECT_EQ(canvas.editor.model().panels[0], before);
-        EXPECT_FALSE(canvas.undo.canUndo());
+        EXPECT_FALSE(canvas.editor.history().canUndo());
     }
 }
 
@@ -144,7 +144,7 @@ TEST(CanvasCrop, RemovingTheCropMovesThePanelBack)
     const Panel& after = canvas.editor.model().panels[0];
     EXPECT_EQ(after.crop, std::nullopt);
     EXPECT_EQ(after.origin, recropped(cropped, std::nullopt).origin);
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Ritaglia"_s);
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Ritaglia"_s);
 }
 
 TEST(CanvasCrop, EscapeLeavesTheDocumentUntouched)
@@ -156,7 +156,7 @@ TEST(CanvasCrop, EscapeLeavesTheDocumentUntouched)
     EXPECT_FALSE(canvas.view.canvas().session<CropSession>());
     EXPECT_EQ(canvas.view.canvas().tool(), Tool::select);
     EXPECT_EQ(canvas.editor.model(), before);
-    EXPECT_FALSE(canvas.undo.canUndo());
+    EXPECT_FALSE(canvas.editor.history().canUndo());
 }
 
 TEST(CanvasCrop, UndoAndRedoUnderARunningCropKeepItOnThePanelAsItNowIs)
@@ -166,18 +166,18 @@ TEST(CanvasCrop, UndoAndRedoUnderARunningCropKeepItOnThePanelAsItNowIs)
     canvas.editor.perform(
         u"Elimina"_s, [](DocumentModel& doc) { doc.panels[0].annotations.erase(doc.panels[0].annotations.begin()); });
     canvas.editor.perform(u"Elimina pannello"_s, [](DocumentModel& doc) { doc.panels.clear(); });
-    canvas.undo.undo();
+    canvas.editor.undo();
     canvas.view.canvas().setTool(Tool::crop);
     ASSERT_TRUE(canvas.view.canvas().session<CropSession>());
     canvas.drag(canvas.at({50, 40}), canvas.at({100, 60}));
 
-    canvas.undo.undo(); // the arrow comes back while the crop is chosen
+    canvas.editor.undo(); // the arrow comes back while the crop is chosen
     ASSERT_TRUE(canvas.view.canvas().session<CropSession>());
     EXPECT_EQ(canvas.session().preview(), recropped(canvas.editor.model().panels[0], std::nullopt));
     EXPECT_EQ(canvas.session().rect(), Rect(100, 60, 50, 60));
 
-    canvas.undo.redo();
-    canvas.undo.redo(); // the panel goes: nothing is left to crop
+    canvas.editor.redo();
+    canvas.editor.redo(); // the panel goes: nothing is left to crop
     EXPECT_FALSE(canvas.view.canvas().session<CropSession>());
     EXPECT_EQ(canvas.view.canvas().tool(), Tool::select);
     EXPECT_TRUE(canvas.editor.model().panels.empty());

@@ -30,7 +30,7 @@ struct CanvasCutOutTest : test::DocumentCanvas {
             painter.fillRect(80, 80, 40, 40, Qt::white);
         }
         document.addImage(*ImageCoding::encode(image, ImageType::png, 2, 0.9), u"png"_s, 2, u"Aggiungi"_s);
-        undo().removeAllActions();
+        editor().resetHistory();
         subject = frame(editor().model().panels.back());
         view->canvas().setTool(Tool::cutOut);
         view->zoomToFit();
@@ -64,7 +64,7 @@ TEST_F(CanvasCutOutTest, DraggedRegionStartsASessionThatRemovesTheBackground)
     // A press outside the region ends the session.
     click(Point{subject.minX() - 20, subject.minY() - 20});
     EXPECT_FALSE(session());
-    EXPECT_FALSE(undo().canUndo());
+    EXPECT_FALSE(editor().history().canUndo());
 }
 
 TEST_F(CanvasCutOutTest, SeedsAreAddedAndTakenBack)

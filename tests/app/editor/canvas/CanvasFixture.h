@@ -12,7 +12,6 @@
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
 #include "core/model/DocumentEditor.h"
-#include "core/model/UndoManager.h"
 
 #include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
@@ -62,9 +61,8 @@ inline QImage halvesImage()
 }
 
 struct CanvasFixture : CanvasInput {
-    CanvasFixture() : editor(styledDocument(), undo), view(editor, images, settings)
+    CanvasFixture() : editor(styledDocument()), view(editor, images, settings)
     {
-        undo.setGroupsByEvent(false);
         images.add(uuid(2), halvesImage());
         owner.onStateChange = [this] { ++stateChanges; };
         view.canvas().setOwner(&owner);
@@ -78,7 +76,6 @@ struct CanvasFixture : CanvasInput {
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    UndoManager undo;
     DocumentEditor editor;
     TestImages images;
     CanvasOwnerHooks owner;

@@ -82,7 +82,7 @@ TEST_F(CanvasImageDropTest, ADropThatAddsNothingBeepsAndFails)
         EXPECT_EQ(dragAndDrop(*dropped), std::make_pair(true, false));
         EXPECT_EQ(beeps, 1);
         EXPECT_EQ(panelCount(), 1u);
-        EXPECT_FALSE(undo().canUndo());
+        EXPECT_FALSE(editor().history().canUndo());
     }
 }
 

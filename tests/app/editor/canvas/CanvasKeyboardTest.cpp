@@ -41,12 +41,12 @@ struct Keys : test::CanvasFixture {
     std::vector<QString> undoNames()
     {
         std::vector<QString> names;
-        while (undo.canUndo()) {
-            names.push_back(undo.undoActionName());
-            undo.undo();
+        while (editor.history().canUndo()) {
+            names.push_back(editor.history().undoActionName());
+            editor.undo();
         }
-        while (undo.canRedo())
-            undo.redo();
+        while (editor.history().canRedo())
+            editor.redo();
         return names;
     }
     std::vector<Point> points(int id) const { return canvasShape(editor.model(), test::uuid(id))->points; }
@@ -149,7 +149,7 @@ TEST(CanvasKeyboard, ArrowsNudgeTheSelectionByOneOrWithShiftByTenAsOneStepEach)
     canvas.view.canvas().setSelectedPanel(test::uuid(1));
     canvas.key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(canvas.editor.model().panels[0].origin, (Point{-10, 0}));
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Sposta pannello"_s);
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Sposta pannello"_s);
 }
 
 TEST(CanvasKeyboard, DeleteAndBackspaceRemoveTheSelectionAsOneStepThatUndoRestores)
@@ -167,12 +167,12 @@ TEST(CanvasKeyboard, DeleteAndBackspaceRemoveTheSelectionAsOneStepThatUndoRestor
         EXPECT_EQ(canvas.editor.model().panels[0].annotations.size(), 2u);
         EXPECT_TRUE(canvas.view.canvas().state().selection.empty());
         EXPECT_EQ(canvas.undoNames(), std::vector{u"Elimina oggetti"_s});
-        canvas.undo.undo();
+        canvas.editor.undo();
         EXPECT_EQ(canvas.editor.model(), before);
 
         canvas.view.canvas().setSelection({test::uuid(11)});
         canvas.key(key);
-        EXPECT_EQ(canvas.undo.undoActionName(), u"Elimina rettangolo"_s);
+        EXPECT_EQ(canvas.editor.history().undoActionName(), u"Elimina rettangolo"_s);
     }
 }
 

@@ -139,11 +139,11 @@ TEST(CanvasMeasurement, PinningInsertsLabelledLinesAsOneStep)
     canvas.release(o + Point{30, 150});
     canvas.view.canvas().pinMeasure();
     EXPECT_EQ(beeps, 1) << "nothing measured";
-    EXPECT_FALSE(canvas.undo.canUndo());
+    EXPECT_FALSE(canvas.editor.history().canUndo());
 
     canvas.drag(o + Point{30, 150}, o + Point{130, 150});
     canvas.view.canvas().pinMeasure();
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Fissa la misura"_s);
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Fissa la misura"_s);
     const std::vector<Annotation>& annotations = canvas.editor.model().panels[0].annotations;
     ASSERT_EQ(annotations.size(), existing + 1);
     const Annotation& line = annotations.back();

@@ -14,7 +14,7 @@ using CanvasPanelsTest = test::DocumentCanvas;
 TEST_F(CanvasPanelsTest, RemovingAPanelIsOneStepAndTheLastPanelStays)
 {
     document.addImage(test::solidPng(Qt::blue, 200, 100), u"png"_s, 1, u"Aggiungi"_s);
-    undo().removeAllActions();
+    editor().resetHistory();
     const DocumentModel before = editor().model();
     const QUuid first = before.panels[0].id;
     const QUuid second = before.panels[1].id;
@@ -34,7 +34,7 @@ TEST_F(CanvasPanelsTest, RemovingAPanelIsOneStepAndTheLastPanelStays)
     EXPECT_EQ(editor().model().panels.size(), 1u);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(undoNames().size(), 1u);
-    undo().undo();
+    editor().undo();
     EXPECT_EQ(editor().model(), before);
 }
 
@@ -46,7 +46,7 @@ TEST_F(CanvasPanelsTest, DocumentSettingsChangeInOneStepAlsoWhenASliderIsDragged
     view->canvas().changeDocument(u"Cambia margine"_s, true, padding(20));
     EXPECT_EQ(editor().model().padding, 20);
     EXPECT_TRUE(editor().isInteracting());
-    EXPECT_FALSE(undo().canUndo());
+    EXPECT_FALSE(editor().history().canUndo());
     view->canvas().changeDocument(u"Cambia margine"_s, false, padding(30));
     EXPECT_FALSE(editor().isInteracting());
     EXPECT_EQ(editor().model().padding, 30);
@@ -55,8 +55,8 @@ TEST_F(CanvasPanelsTest, DocumentSettingsChangeInOneStepAlsoWhenASliderIsDragged
         doc.background = ColorBackground{RGBAColor::hex("#336699")};
     });
     EXPECT_EQ(undoNames(), (std::vector<QString>{u"Cambia sfondo"_s, u"Cambia margine"_s}));
-    undo().undo();
-    undo().undo();
+    editor().undo();
+    editor().undo();
     EXPECT_EQ(editor().model(), before);
 }
 

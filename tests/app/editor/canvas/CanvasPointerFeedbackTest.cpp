@@ -163,7 +163,7 @@ TEST(CanvasPointerFeedback, CtrlWheelZoomsAboutThePointer)
         const QPointF after = canvas.view.toViewport(under);
         EXPECT_NEAR(after.x(), pointer.x(), 1);
         EXPECT_NEAR(after.y(), pointer.y(), 1);
-        EXPECT_FALSE(canvas.undo.canUndo());
+        EXPECT_FALSE(canvas.editor.history().canUndo());
     }
 }
 
@@ -195,8 +195,8 @@ TEST(CanvasPointerFeedback, RightClickOpensTheColourMenuForStylesWithAColour)
     choose(green);
     EXPECT_EQ(canvas.annotationAt(0).style.strokeColor, green);
     EXPECT_FALSE(canvas.annotationAt(0).style.arrowHeadColor);
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia colore"_s);
-    canvas.undo.undo();
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia colore"_s);
+    canvas.editor.undo();
     EXPECT_EQ(canvas.annotationAt(0).style.arrowHeadColor, (RGBAColor{0, 0, 1, 1}));
 }
 

@@ -9,9 +9,9 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/DocumentEditor.h"
 #include "core/model/PanelGeometry.h"
-#include "core/model/UndoManager.h"
 #include "core/shapes/ShapeGeometry.h"
 
+#include "support/AnnotationSamples.h"
 #include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
@@ -60,7 +60,7 @@ DocumentModel onePanel(std::vector<Annotation> annotations = {})
 
 struct PointerCanvas : test::CanvasInput {
     explicit PointerCanvas(DocumentModel model, QSize size = {900, 700})
-        : editor(std::move(model), undo), view(editor, images, settings)
+        : editor(std::move(model)), view(editor, images, settings)
     {
         view.canvas().setOwner(&owner);
         for (const Panel& p : editor.model().panels) {
@@ -92,12 +92,11 @@ struct PointerCanvas : test::CanvasInput {
 
     // Undo steps recorded and not undone.
     std::size_t steps() const { return recorded; }
-    QString lastStep() const { return undo.undoActionName(); }
+    QString lastStep() const { return editor.history().undoActionName(); }
     CanvasShape shape(const QUuid& id) const { return *canvasShape(editor.model(), id); }
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    UndoManager undo;
     DocumentEditor editor;
     test::TestImages images;
     test::CanvasOwnerHooks owner;
@@ -112,43 +111,35 @@ private:
 // Undo brings back `before`, redo `after`.
 void expectUndoRedo(PointerCanvas& canvas, const DocumentModel& before, const DocumentModel& after)
 {
-    canvas.undo.undo();
+    canvas.editor.undo();
     EXPECT_EQ(canvas.editor.model(), before);
-    canvas.undo.redo();
+    canvas.editor.redo();
     EXPECT_EQ(canvas.editor.model(), after);
 }
 
-// One annotation of every kind, each in a cell of its own on a 5 x 3 grid over the panel.
+// One annotation of every kind, each in a cell of its own on a grid of five columns over
+// the panel.
 std::vector<Annotation> everyKind()
 {
     std::vector<Annotation> out;
-    int cell = 0;
-    const auto add = [&](AnnotationKind kind, auto points, QString text = {}) {
+    for (const AnnotationKind kind : allCases<AnnotationKind>()) {
+        const int cell = int(out.size());
         const Point o{12 + (cell % 5) * 58.0, 12 + (cell / 5) * 64.0};
-        std::vector<Point> placed;
-        for (const Point p : points)
-            placed.push_back(o + p);
-        out.push_back(Annotation::make(test::uuid(10 + cell), kind, placed, text));
-        ++cell;
-    };
-    using P = std::vector<Point>;
-    add(AnnotationKind::arrow, P{{0, 0}, {36, 30}});
-    add(AnnotationKind::line, P{{0, 30}, {36, 0}});
-    add(AnnotationKind::rectangle, P{{0, 0}, {36, 30}});
-    add(AnnotationKind::ellipse, P{{0, 0}, {36, 30}});
-    add(AnnotationKind::text, P{{0, 0}}, u"Ab"_s);
-    add(AnnotationKind::callout, P{{0, 0}, {30, 34}}, u"Ab"_s);
-    add(AnnotationKind::highlighter, P{{0, 15}, {36, 15}});
-    add(AnnotationKind::pencil, P{{0, 0}, {12, 20}, {24, 6}, {36, 30}});
-    add(AnnotationKind::number, P{{18, 15}});
-    add(AnnotationKind::stamp, P{{18, 15}}, u"\u2705"_s);
-    add(AnnotationKind::cursor, P{{10, 5}});
-    add(AnnotationKind::pixelate, P{{0, 0}, {36, 30}});
-    add(AnnotationKind::blur, P{{0, 0}, {36, 30}});
-    add(AnnotationKind::spotlight, P{{0, 0}, {36, 30}});
-    const Rect source(0, 0, 14, 14);
-    const std::vector<Point> lens = LensGeometry::points(source, {20, 10, 24, 24});
-    add(AnnotationKind::lens, lens);
+        test::AnnotationSample sample = test::sampleOf(kind);
+        for (Point& p : sample.points)
+            p = o + p;
+        out.push_back(Annotation::make(test::uuid(10 + cell), kind, sample.points, sample.text));
+    }
+    return out;
+}
+
+// The tools whose press does `gesture`, each with the kind it makes.
+std::vector<std::pair<Tool, AnnotationKind>> toolsThat(ToolGesture gesture)
+{
+    std::vector<std::pair<Tool, AnnotationKind>> out;
+    for (const ToolRow& row : toolRows())
+        if (row.gesture == gesture && row.kind)
+            out.emplace_back(row.tool, *row.kind);
     return out;
 }
 
@@ -191,13 +182,8 @@ Point outwards(const CanvasShape& shape, const Handle& handle, Point at)
 
 TEST(CanvasPointer, EveryDrawingToolDrawsOneNamedStepAndSelectsIt)
 {
-    const std::pair<Tool, AnnotationKind> tools[] = {
-        {Tool::arrow, AnnotationKind::arrow},         {Tool::line, AnnotationKind::line},
-        {Tool::rectangle, AnnotationKind::rectangle}, {Tool::ellipse, AnnotationKind::ellipse},
-        {Tool::pencil, AnnotationKind::pencil},       {Tool::highlighter, AnnotationKind::highlighter},
-        {Tool::pixelate, AnnotationKind::pixelate},   {Tool::spotlight, AnnotationKind::spotlight},
-        {Tool::lens, AnnotationKind::lens},
-    };
+    const auto tools = toolsThat(ToolGesture::draw);
+    ASSERT_FALSE(tools.empty());
     for (const auto& [tool, kind] : tools) {
         SCOPED_TRACE(displayName(kind).toStdString());
         PointerCanvas canvas(onePanel());
@@ -218,12 +204,10 @@ TEST(CanvasPointer, EveryDrawingToolDrawsOneNamedStepAndSelectsIt)
 
 TEST(CanvasPointer, OneClickToolsPlaceOneNamedStep)
 {
-    const std::tuple<Tool, AnnotationKind, QString> tools[] = {
-        {Tool::number, AnnotationKind::number, u"Aggiungi numero"_s},
-        {Tool::stamp, AnnotationKind::stamp, u"Aggiungi timbro"_s},
-        {Tool::cursor, AnnotationKind::cursor, u"Aggiungi cursore"_s},
-    };
-    for (const auto& [tool, kind, name] : tools) {
+    const auto tools = toolsThat(ToolGesture::place);
+    ASSERT_FALSE(tools.empty());
+    for (const auto& [tool, kind] : tools) {
+        const QString name = u"Aggiungi "_s + displayName(kind); // "Aggiungi numero"
         SCOPED_TRACE(name.toStdString());
         PointerCanvas canvas(onePanel());
         canvas.view.canvas().setTool(tool);
@@ -323,7 +307,7 @@ TEST(CanvasPointer, EveryKindMovesAndResizesByEachHandleAsOneNamedStep)
             ASSERT_EQ(canvas.steps(), count + 1);
             EXPECT_EQ(canvas.lastStep(), verb + u' ' + displayName(kind));
             expectUndoRedo(canvas, start, DocumentModel(canvas.editor.model()));
-            canvas.undo.undo(); // the next handle is where it was
+            canvas.editor.undo(); // the next handle is where it was
         }
         if (const std::optional<LensGeometry> lens = canvas.shape(id).lens()) {
             const DocumentModel start = canvas.editor.model();
@@ -509,7 +493,7 @@ TEST(CanvasPointer, AnOpenContinuousChangeBecomesItsOwnStepBeforeADrag)
     EXPECT_EQ(canvas.lastStep(), u"Sposta rettangolo"_s);
     EXPECT_EQ(annotation(canvas.editor.model(), test::uuid(10))->style.lineWidth, 9);
     EXPECT_EQ(canvas.shape(test::uuid(11)).points, (std::vector<Point>{{130, 30}, {170, 60}}));
-    canvas.undo.undo();
+    canvas.editor.undo();
     EXPECT_EQ(annotation(canvas.editor.model(), test::uuid(10))->style.lineWidth, 9);
     EXPECT_EQ(canvas.shape(test::uuid(11)).points, (std::vector<Point>{{120, 20}, {160, 50}}));
 }

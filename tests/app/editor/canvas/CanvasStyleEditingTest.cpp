@@ -64,7 +64,7 @@ TEST(CanvasStyleEditing, WithNothingSelectedOnlyTheToolsDefaultChanges)
     EXPECT_EQ(canvas.settings.get(setting::toolStyles).at(AnnotationKind::arrow).strokeColor, green);
     EXPECT_NE(canvas.view.canvas().style(AnnotationKind::line).strokeColor, green);
     EXPECT_EQ(canvas.editor.model(), before);
-    EXPECT_FALSE(canvas.undo.canUndo());
+    EXPECT_FALSE(canvas.editor.history().canUndo());
     EXPECT_EQ(canvas.stateChanges, 1);
 }
 
@@ -81,11 +81,11 @@ TEST(CanvasStyleEditing, AChangeOnTheSelectionIsOneStepForEveryKindAndItsTool)
     EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow).strokeColor, green);
     EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::rectangle).strokeColor, green);
 
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia colore"_s);
-    canvas.undo.undo();
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia colore"_s);
+    canvas.editor.undo();
     EXPECT_EQ(canvas.editor.model(), before);
-    EXPECT_FALSE(canvas.undo.canUndo());
-    canvas.undo.redo();
+    EXPECT_FALSE(canvas.editor.history().canUndo());
+    canvas.editor.redo();
     EXPECT_EQ(canvas.annotationAt(1).style.strokeColor, green);
 }
 
@@ -99,17 +99,17 @@ TEST(CanvasStyleEditing, AHeldSliderIsOneStepAndOneSettingsWrite)
         canvas.view.canvas().changeStyle(u"Cambia spessore"_s, true, [width](Style& s) { s.lineWidth = width; });
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, width); // shown live
     }
-    EXPECT_FALSE(canvas.undo.canUndo());
+    EXPECT_FALSE(canvas.editor.history().canUndo());
     EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 0);
 
     canvas.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 12; });
     EXPECT_FALSE(canvas.view.canvas().state().isChanging(ContinuousChange::Subject::style));
     EXPECT_FALSE(canvas.editor.isInteracting());
     EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 1);
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia spessore"_s);
-    canvas.undo.undo();
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia spessore"_s);
+    canvas.editor.undo();
     EXPECT_EQ(canvas.annotationAt(0).style, original);
-    EXPECT_FALSE(canvas.undo.canUndo());
+    EXPECT_FALSE(canvas.editor.history().canUndo());
 }
 
 TEST(CanvasStyleEditing, AWheelGestureIsOneStepThatStopsAtTheEndOfTheMeasure)
@@ -138,16 +138,16 @@ TEST(CanvasStyleEditing, AWheelGestureIsOneStepThatStopsAtTheEndOfTheMeasure)
         for (int i = 0; i < 10; ++i)
             altWheel(canvas.view, c.angle, c.pixels);
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, c.expected);
-        EXPECT_FALSE(canvas.undo.canUndo());
+        EXPECT_FALSE(canvas.editor.history().canUndo());
         EXPECT_TRUE(canvas.view.canvas().isWheelTimerActive());
 
-        ASSERT_TRUE(test::waitUntil([&] { return canvas.undo.canUndo(); }, 3s));
-        EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia misura"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return canvas.editor.history().canUndo(); }, 3s));
+        EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia misura"_s);
         EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 1);
         EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow).lineWidth, c.expected);
-        canvas.undo.undo();
+        canvas.editor.undo();
         EXPECT_EQ(canvas.annotationAt(0).style, original);
-        EXPECT_FALSE(canvas.undo.canUndo());
+        EXPECT_FALSE(canvas.editor.history().canUndo());
     }
 }
 
@@ -191,16 +191,16 @@ TEST(CanvasStyleEditing, AnEditRightAfterTheWheelKeepsBothChangesAsStepsOfTheirO
         EXPECT_EQ(canvas.settings.get(setting::toolStyles).at(AnnotationKind::arrow).lineWidth, 11);
 
         test::processEventsFor(700ms); // nothing is left for the timer to end
-        EXPECT_EQ(canvas.undo.undoActionName(), u"Sposta"_s);
-        canvas.undo.undo();
+        EXPECT_EQ(canvas.editor.history().undoActionName(), u"Sposta"_s);
+        canvas.editor.undo();
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 11);
         EXPECT_EQ(canvas.annotationAt(0).points[0].x, 20);
-        EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia misura"_s);
-        canvas.undo.undo();
+        EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia misura"_s);
+        canvas.editor.undo();
         EXPECT_EQ(canvas.editor.model(), original);
-        EXPECT_FALSE(canvas.undo.canUndo());
-        canvas.undo.redo();
-        canvas.undo.redo();
+        EXPECT_FALSE(canvas.editor.history().canUndo());
+        canvas.editor.redo();
+        canvas.editor.redo();
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 11);
         EXPECT_EQ(canvas.annotationAt(0).points[0].x, 50);
     }
@@ -230,7 +230,7 @@ TEST(CanvasStyleEditing, ResetsGoBackToEachKindsDefaults)
     canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
 
     canvas.view.canvas().resetStyleToDefaults();
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Ripristina stile"_s);
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Ripristina stile"_s);
     EXPECT_EQ(canvas.annotationAt(0).style, Style::defaults(AnnotationKind::arrow));
     EXPECT_EQ(canvas.annotationAt(1).style, Style::defaults(AnnotationKind::rectangle));
     EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::rectangle), Style::defaults(AnnotationKind::rectangle));
@@ -250,12 +250,12 @@ TEST(CanvasStyleEditing, AChosenStampGoesToTheSelectedStampsElseToTheNextOne)
     canvas.view.canvas().chooseStamp(u"\u2B50"_s);
     EXPECT_EQ(canvas.settings.get(setting::currentStamp), u"\u2B50"_s);
     EXPECT_EQ(canvas.view.canvas().displayedStamp(), u"\u2B50"_s);
-    EXPECT_FALSE(canvas.undo.canUndo());
+    EXPECT_FALSE(canvas.editor.history().canUndo());
 
     canvas.view.canvas().setSelection({test::uuid(10), test::uuid(13)});
     const Annotation arrow = canvas.annotationAt(0);
     canvas.view.canvas().chooseStamp(u"\u274C"_s);
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia timbro"_s);
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia timbro"_s);
     EXPECT_EQ(canvas.annotationAt(3).text, u"\u274C"_s);
     EXPECT_EQ(canvas.annotationAt(0), arrow);
     EXPECT_EQ(canvas.settings.get(setting::currentStamp), u"\u2B50"_s);
@@ -285,7 +285,7 @@ TEST(CanvasStyleEditing, APresetAppliesOnlyToOneKindAndOnlyWhenItExists)
 
     EXPECT_TRUE(canvas.view.canvas().applyStylePreset(1));
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 7);
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Preset Spesso 7"_s);
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Preset Spesso 7"_s);
     EXPECT_EQ(canvas.settings.get(setting::stylePresets).selectedIndex(AnnotationKind::arrow), 1u);
     EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow).lineWidth, 7);
 }

@@ -52,7 +52,6 @@ struct RecordingHost : CanvasHost {
 struct CanvasTest : testing::Test {
     CanvasTest()
     {
-        undo.setGroupsByEvent(false);
         images.add(uuid(2), test::halvesImage());
         canvas->setOwner(&owner);
         owner.onStateChange = [this] { ++stateChanges; };
@@ -73,8 +72,7 @@ struct CanvasTest : testing::Test {
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    UndoManager undo;
-    DocumentEditor editor{test::styledDocument(), undo};
+    DocumentEditor editor{test::styledDocument()};
     test::TestImages images;
     RecordingHost host;
     test::CanvasOwnerHooks owner;
@@ -91,7 +89,7 @@ TEST_F(CanvasTest, DrawingRedrawsOnlyWhereTheShapeGoesAndEndsAsOneStep)
     ASSERT_EQ(panel().annotations.size(), 5u);
     const Annotation& drawn = panel().annotations.back();
     EXPECT_EQ(canvas->state().selection, std::set{drawn.id});
-    EXPECT_EQ(undo.undoActionName(), u"Disegna rettangolo"_s);
+    EXPECT_EQ(editor.history().undoActionName(), u"Disegna rettangolo"_s);
     EXPECT_FALSE(canvas->state().hasDrag());
     // The steps of the gesture redraw an area in canvas points that holds the shape, at
     // its last step all of it.
@@ -99,7 +97,7 @@ TEST_F(CanvasTest, DrawingRedrawsOnlyWhereTheShapeGoesAndEndsAsOneStep)
     EXPECT_TRUE(host.areas.back().contains(Rect::corner({20, 100}, {120, 180})));
     EXPECT_GE(host.refits, 1) << "the frame refits after the gesture";
 
-    undo.undo();
+    editor.undo();
     EXPECT_EQ(panel().annotations.size(), 4u);
     EXPECT_TRUE(canvas->state().selection.empty()) << "what the undo removed leaves the selection";
 }
@@ -171,8 +169,8 @@ TEST_F(CanvasTest, TheWheelsTurnsAreOneStepAndAColourChosenLateIsHarmless)
     EXPECT_TRUE(canvas->isWheelTimerActive());
     canvas->endContinuousChange();
     EXPECT_EQ(panel().annotations[1].style.lineWidth, width + 2);
-    EXPECT_EQ(undo.undoActionName(), u"Cambia misura"_s);
-    undo.undo();
+    EXPECT_EQ(editor.history().undoActionName(), u"Cambia misura"_s);
+    editor.undo();
     EXPECT_EQ(panel().annotations[1].style.lineWidth, width) << "both turns were one step";
 
     std::function<void(RGBAColor)> choose;

@@ -38,7 +38,7 @@ struct CanvasTextRecognitionTest : test::DocumentCanvas {
             painter.drawText(QPointF(12, 40), u"Ciao mondo"_s);
         }
         document.addImage(*ImageCoding::encode(image, ImageType::png, 1, 0.9), u"png"_s, 1, u"Aggiungi"_s);
-        undo().removeAllActions();
+        editor().resetHistory();
         words = frame(editor().model().panels.back());
         blank = Rect(frame(editor().model().panels.front()).center(), Size{4, 4});
         view->canvas().setTool(Tool::ocr);

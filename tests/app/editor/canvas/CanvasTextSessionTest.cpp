@@ -47,7 +47,7 @@ struct TextSessionTest : test::DocumentCanvas {
                                calloutStyle},
                    calloutID);
         });
-        undo().removeAllActions();
+        editor().resetHistory();
     }
 
     TextSessionEditor* typing() { return view->textEditor(); }
@@ -111,15 +111,15 @@ TEST_F(TextSessionTest, ReturnAndEscapeCommitWhileShiftOrAltReturnBreakTheLine)
         }
         EXPECT_FALSE(view->canvas().session<TextSession>());
         EXPECT_EQ(view->textEditor(), nullptr);
-        ASSERT_TRUE(undo().canUndo());
-        EXPECT_EQ(undo().undoActionName(), u"Scrivi testo"_s);
+        ASSERT_TRUE(editor().history().canUndo());
+        EXPECT_EQ(editor().history().undoActionName(), u"Scrivi testo"_s);
         ASSERT_EQ(view->canvas().state().selection.size(), 1u);
         const std::optional<Annotation> added = annotationOf(*view->canvas().state().selection.begin());
         ASSERT_TRUE(added.has_value());
         EXPECT_EQ(added->text, c.commits ? u"ab"_s : u"ab\nc"_s); // Escape keeps the text too
-        undo().undo();
+        editor().undo();
         EXPECT_TRUE(texts().empty());
-        undo().removeAllActions();
+        editor().resetHistory();
         test::runDeferredDeletes();
     }
     EXPECT_EQ(commands, 0);
@@ -156,7 +156,7 @@ TEST_F(TextSessionTest, BlankTextAddsNothingAndEmptiesAnExistingOneAway)
     QTest::keyClick(typing(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(typing(), u" "_s);
     QTest::keyClick(typing(), Qt::Key_Return);
-    EXPECT_FALSE(undo().canUndo());
+    EXPECT_FALSE(editor().history().canUndo());
     EXPECT_EQ(texts().size(), 2u);
 
     const DocumentModel before = editor().model();
@@ -165,7 +165,7 @@ TEST_F(TextSessionTest, BlankTextAddsNothingAndEmptiesAnExistingOneAway)
     QTest::keyClick(typing(), Qt::Key_Return);
     EXPECT_FALSE(annotationOf(calloutID).has_value());
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Elimina testo"_s});
-    undo().undo();
+    editor().undo();
     EXPECT_EQ(editor().model(), before);
 }
 
@@ -179,16 +179,16 @@ TEST_F(TextSessionTest, EditingIsOneStepThatUndoesAndRedoesExactly)
     EXPECT_EQ(view->canvas().state().selection, std::set<QUuid>{textID});
     EXPECT_EQ(typing()->textCursor().selectedText(), u"Prova 123"_s);
     QTest::keyClick(typing(), Qt::Key_Escape);
-    EXPECT_FALSE(undo().canUndo());
+    EXPECT_FALSE(editor().history().canUndo());
 
     // Typing is undone inside the session and never reaches the document's history.
     view->canvas().beginEditingText(textID);
     QTest::keyClicks(typing(), u"Altro"_s);
     QTest::keyClick(typing(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(typing()->text(), u"Prova 123"_s);
-    EXPECT_FALSE(undo().canUndo());
+    EXPECT_FALSE(editor().history().canUndo());
     view->canvas().commitTextEditing();
-    EXPECT_FALSE(undo().canUndo());
+    EXPECT_FALSE(editor().history().canUndo());
 
     view->canvas().beginEditingText(textID);
     QTest::keyClicks(typing(), u"Nuovo"_s);
@@ -199,9 +199,9 @@ TEST_F(TextSessionTest, EditingIsOneStepThatUndoesAndRedoesExactly)
     EXPECT_EQ(annotationOf(textID)->text, u"Nuovo\ntesto"_s);
     EXPECT_EQ(annotationOf(textID)->points, (std::vector<Point>{{40, 40}}));
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Modifica testo"_s});
-    undo().undo();
+    editor().undo();
     EXPECT_EQ(editor().model(), before);
-    undo().redo();
+    editor().redo();
     EXPECT_EQ(editor().model(), after);
 }
 

@@ -6,7 +6,6 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 #include "core/model/DocumentEditor.h"
-#include "core/model/UndoManager.h"
 
 #include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
@@ -63,7 +62,7 @@ DocumentModel document(int w, int h, double padding = 24)
 
 struct ShownCanvas {
     explicit ShownCanvas(DocumentModel model, QSize size = {800, 600})
-        : editor(std::move(model), undo), view(editor, images, settings)
+        : editor(std::move(model)), view(editor, images, settings)
     {
         for (const Panel& panel : editor.model().panels)
             images.add(panel.imageID, gradientImage(int(panel.pixelSize.width), int(panel.pixelSize.height)));
@@ -76,7 +75,6 @@ struct ShownCanvas {
 
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    UndoManager undo;
     DocumentEditor editor;
     test::TestImages images;
     test::CanvasOwnerHooks owner;
@@ -255,7 +253,7 @@ TEST(CanvasViewTest, SelectionFollowsTheModel)
 
     canvas.view.canvas().setNumberingStart(5);
     EXPECT_EQ(canvas.editor.model().numberingStart, 5);
-    EXPECT_EQ(canvas.undo.undoActionName(), QStringLiteral("Cambia numero di partenza"));
+    EXPECT_EQ(canvas.editor.history().undoActionName(), QStringLiteral("Cambia numero di partenza"));
 }
 
 TEST(CanvasViewTest, DrawingToolsReturnToSelectAfterTheIdleTime)

@@ -41,7 +41,7 @@ struct DocumentCanvas : testing::Test, CanvasInput {
     DocumentCanvas()
     {
         document.addImage(solidPng(Qt::white, 400, 300), QStringLiteral("png"), 1, QStringLiteral("Aggiungi"));
-        document.undoManager().removeAllActions();
+        document.editor().resetHistory();
         view = std::make_unique<CanvasView>(document.editor(), document.images(), settings);
         view->canvas().setDocument(&document);
         view->canvas().setOwner(&owner);
@@ -51,17 +51,16 @@ struct DocumentCanvas : testing::Test, CanvasInput {
     }
 
     DocumentEditor& editor() { return document.editor(); }
-    UndoManager& undo() { return document.undoManager(); }
     // The names of the undo steps, most recent first, undoing them all and redoing them.
     std::vector<QString> undoNames()
     {
         std::vector<QString> names;
-        while (undo().canUndo()) {
-            names.push_back(undo().undoActionName());
-            undo().undo();
+        while (editor().history().canUndo()) {
+            names.push_back(editor().history().undoActionName());
+            editor().undo();
         }
-        while (undo().canRedo())
-            undo().redo();
+        while (editor().history().canRedo())
+            editor().redo();
         return names;
     }
 

@@ -84,7 +84,7 @@ TEST_F(SavingTest, NoQuestionWithoutChangesOrWithTheSettingOff)
     EXPECT_EQ(pathQuestions, 0);
 
     settings.set(setting::askToSaveOnClose, true);
-    document.undoManager().undo();
+    document.editor().undo();
     ASSERT_FALSE(document.isEdited());
     DocumentSaving::confirmClose(document, &window, chooser(), recorder());
     EXPECT_EQ(results, (std::vector<bool>{true, true}));

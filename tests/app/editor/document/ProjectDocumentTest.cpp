@@ -62,7 +62,7 @@ TEST_F(DocumentTest, ANewDocumentHoldsTheEmptyModelAndIsNotEdited)
     EXPECT_EQ(document.model(), expected);
     EXPECT_FALSE(document.isEdited());
     EXPECT_FALSE(document.filePath());
-    EXPECT_FALSE(document.undoManager().canUndo());
+    EXPECT_FALSE(document.editor().history().canUndo());
     EXPECT_FALSE(document.sourceAppName);
     EXPECT_LE(std::abs(document.createdAt.secsTo(QDateTime::currentDateTime())), 5);
 }
@@ -90,7 +90,7 @@ TEST_F(DocumentTest, SavedThenOpenedGivesTheSameModelAndTheSameImageBytes)
         EXPECT_EQ(copy->model(), document.model());
         EXPECT_EQ(copy->filePath(), path);
         EXPECT_FALSE(copy->isEdited());
-        EXPECT_FALSE(copy->undoManager().canUndo());
+        EXPECT_FALSE(copy->editor().history().canUndo());
         ASSERT_EQ(copy->model().panels.size(), 2u);
         for (const Panel& panel : copy->model().panels)
             EXPECT_EQ(copy->images().asset(panel.imageID), document.images().asset(panel.imageID));
@@ -193,7 +193,7 @@ TEST_F(DocumentTest, AnUnreadablePackageGivesTheItalianReasonAndChangesNothing)
         EXPECT_EQ(document.model(), before);
         EXPECT_EQ(document.filePath(), saved);
         EXPECT_TRUE(document.isEdited());
-        EXPECT_TRUE(document.undoManager().canUndo());
+        EXPECT_TRUE(document.editor().history().canUndo());
         EXPECT_EQ(replaced.count(), 0);
     }
 }
@@ -213,27 +213,27 @@ TEST_F(DocumentTest, TheEditedStateFollowsUndoRedoAndSave)
     EXPECT_TRUE(document.isEdited());
     EXPECT_EQ(signalled(), std::vector<bool>{true});
 
-    document.undoManager().undo();
+    document.editor().undo();
     EXPECT_TRUE(document.isEdited()) << "one step is still done";
-    document.undoManager().undo();
+    document.editor().undo();
     EXPECT_FALSE(document.isEdited());
-    document.undoManager().redo();
+    document.editor().redo();
     EXPECT_TRUE(document.isEdited());
     EXPECT_EQ(signalled(), (std::vector<bool>{false, true}));
 
     QTemporaryDir dir;
     ASSERT_EQ(document.saveAs(dir.filePath(u"p.vorlix"_s)), std::nullopt);
     EXPECT_FALSE(document.isEdited());
-    document.undoManager().undo();
+    document.editor().undo();
     EXPECT_TRUE(document.isEdited());
-    document.undoManager().redo();
+    document.editor().redo();
     EXPECT_FALSE(document.isEdited()) << "back at the saved step";
     EXPECT_EQ(signalled(), (std::vector<bool>{false, true, false}));
 
     // A new change after undoing past the save can never come back to it.
-    document.undoManager().undo();
+    document.editor().undo();
     addArrow(document);
-    document.undoManager().undo();
+    document.editor().undo();
     EXPECT_TRUE(document.isEdited());
 }
 
@@ -267,12 +267,12 @@ TEST_F(DocumentTest, TheWindowFrameLookKeepsTheContentAndLeavesNothingToUndo)
 
     document.applyWindowFrame();
     EXPECT_EQ(document.model(), expected);
-    EXPECT_FALSE(document.undoManager().canUndo());
+    EXPECT_FALSE(document.editor().history().canUndo());
     EXPECT_EQ(replaced.count(), 1);
 
     // The new editor records later changes as usual.
     addArrow(document);
-    document.undoManager().undo();
+    document.editor().undo();
     EXPECT_EQ(document.model(), expected);
 }
 
@@ -302,11 +302,11 @@ TEST_F(DocumentTest, AnAddedImageIsOneStepWithItsBytesKeptAndItsOrientationRead)
         EXPECT_EQ(panel.pixelsPerPoint, c.expectedDensity);
         EXPECT_EQ(panel.orientation, c.expectedOrientation);
         EXPECT_EQ(document.images().asset(panel.imageID), (ImageAsset{c.data, u"jpeg"_s}));
-        EXPECT_EQ(document.undoManager().undoActionName(), u"Incolla"_s);
+        EXPECT_EQ(document.editor().history().undoActionName(), u"Incolla"_s);
         EXPECT_EQ(added.count(), 1);
     }
 
-    document.undoManager().undo();
+    document.editor().undo();
     EXPECT_EQ(document.model().panels.size(), std::size(cases) - 1);
 
     added.clear();
@@ -328,7 +328,7 @@ TEST_F(DocumentTest, APastedImageIsAddedAsPngAtThePastedDensity)
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->fileExtension, u"png"_s);
     EXPECT_EQ(ImageCoding::dotsPerInch(asset->data), 144);
-    EXPECT_EQ(document.undoManager().undoActionName(), u"Aggiungi immagine"_s);
+    EXPECT_EQ(document.editor().history().undoActionName(), u"Aggiungi immagine"_s);
 
     QMimeData text;
     text.setText(u"ciao"_s);
@@ -359,7 +359,7 @@ TEST_F(DocumentTest, CopyingPutsTheRenderedPictureOnTheClipboardOrBeeps)
     EXPECT_EQ(png, document.exportData(ProjectDocument::pictureOptions()));
 
     ExportOptions jpeg;
-    jpeg.format = ExportOptions::Jpeg{0.5};
+    jpeg.format = {ImageType::jpeg, 0.5};
     const std::optional<QByteArray> exported = document.exportData(jpeg);
     ASSERT_TRUE(exported);
     EXPECT_TRUE(exported->startsWith("\xff\xd8"));

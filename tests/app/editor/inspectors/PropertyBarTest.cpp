@@ -29,7 +29,6 @@ namespace {
 struct BarCanvas : DocumentCanvas {
     BarCanvas()
     {
-        undo().setGroupsByEvent(false);
         owner.onStateChange = [this] { bar.refresh(); };
         controls.onCommand = [this](EditorCommand command) { commands.push_back(command); };
         bar.setOwner(&controls);
@@ -50,7 +49,7 @@ struct BarCanvas : DocumentCanvas {
     {
         for (int i = 0; i < count; ++i)
             document.addImage(solidPng(Qt::gray, 200, 100), u"png"_s, 1, u"Aggiungi"_s);
-        undo().removeAllActions();
+        editor().resetHistory();
     }
 
     // What the bar shows now (rows dropped by a rebuild are gone).
@@ -210,7 +209,7 @@ TEST_F(BarCanvas, PanelControlsAppearOnlyWhereThePanelHasSomethingForThem)
         panel.removedStrips.push_back(RemovedStrip{.axis = RemovedStrip::Axis::rows, .lower = 100, .upper = 150});
         panel.cursor = CursorElement{.position = {10, 10}, .imageID = uuid(99), .hotspot = {}};
     });
-    undo().removeAllActions();
+    editor().resetHistory();
     bar.refresh();
     auto rich = controls();
     EXPECT_TRUE(rich.restoreEnabled);
@@ -259,7 +258,7 @@ TEST_F(BarCanvas, ACaptionBeingTypedSurvivesOtherEditsMeanwhile)
     EXPECT_EQ(selectedPanel().caption, u"Abc"_s);
     // Undo, as the window does it: the typing so far becomes a step, which is taken back …
     view->canvas().endContinuousChange();
-    undo().undo();
+    editor().undo();
     EXPECT_EQ(selectedPanel().caption, u"Ab"_s);
     QTest::keyClick(caption, Qt::Key_Return);
     // … but leaving the field stores what it shows.

@@ -62,11 +62,11 @@ struct ColumnOnDesktop : testing::Test {
     static bool clickAt(QPoint p, int button = 1) { return movePointer(p.x(), p.y()) && click(button); }
 
     static const Annotation& shape(EditorWindow& window) { return window.document().model().panels[0].annotations[0]; }
-    static UndoManager& undo(EditorWindow& window) { return window.document().undoManager(); }
+    static const DocumentHistory& history(EditorWindow& window) { return window.document().editor().history(); }
     // Undoes the last step, which must be named `name`, with the keys, until `undone`.
     static bool undoStep(EditorWindow& window, const QString& name, const std::function<bool()>& undone)
     {
-        EXPECT_EQ(undo(window).undoActionName(), name);
+        EXPECT_EQ(history(window).undoActionName(), name);
         return sendKeys("ctrl+z") && waitUntil(undone);
     }
 };

@@ -44,9 +44,9 @@ struct PropertyColumnTest : testing::Test {
     std::vector<QString> undoAll()
     {
         std::vector<QString> names;
-        while (canvas.undo.canUndo()) {
-            names.push_back(canvas.undo.undoActionName());
-            canvas.undo.undo();
+        while (canvas.editor.history().canUndo()) {
+            names.push_back(canvas.editor.history().undoActionName());
+            canvas.editor.undo();
         }
         return names;
     }
@@ -125,7 +125,7 @@ TEST_F(PropertyColumnTest, TheSwatchOfTheStyleColourIsSelectedAndAPressSetsTheCo
     EXPECT_EQ(arrow().style.strokeColor, yellow->color());
     EXPECT_FALSE(arrow().style.arrowHeadColor);
     EXPECT_TRUE(yellow->isSelected());
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia colore"_s);
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia colore"_s);
 
     // A double click opens the palette dialog the column was handed, on that colour.
     QTest::mouseDClick(yellow, Qt::LeftButton);
@@ -180,7 +180,7 @@ TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
     column.measureSlider()->setValue(3740);
     EXPECT_DOUBLE_EQ(canvas.view.canvas().state().cutOutSensitivity, 0.37);
     EXPECT_EQ(column.measureValue()->text(), u"37%"_s);
-    EXPECT_FALSE(canvas.undo.canUndo());
+    EXPECT_FALSE(canvas.editor.history().canUndo());
 }
 
 TEST_F(PropertyColumnTest, TheMeasureIsRoundedToItsStepAndNamedAfterItsTitle)
@@ -199,7 +199,7 @@ TEST_F(PropertyColumnTest, TheMeasureIsRoundedToItsStepAndNamedAfterItsTitle)
     const Annotation& lens = canvas.editor.model().panels[0].annotations.back();
     EXPECT_DOUBLE_EQ(lens.style.filterIntensity, 3.5);
     EXPECT_EQ(column.measureValue()->text(), u"3,5×"_s);
-    EXPECT_EQ(canvas.undo.undoActionName(), u"Cambia ingrandimento"_s);
+    EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia ingrandimento"_s);
 }
 
 // Keys, the wheel and accessibility change the slider without holding it: each change is

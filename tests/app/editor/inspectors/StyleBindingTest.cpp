@@ -28,12 +28,12 @@ struct SelectedRectangle : CanvasFixture {
     std::vector<QString> undoNames()
     {
         std::vector<QString> names;
-        while (undo.canUndo()) {
-            names.push_back(undo.undoActionName());
-            undo.undo();
+        while (editor.history().canUndo()) {
+            names.push_back(editor.history().undoActionName());
+            editor.undo();
         }
-        while (undo.canRedo())
-            undo.redo();
+        while (editor.history().canRedo())
+            editor.redo();
         return names;
     }
     Canvas::StyleContext contextWith(void (*change)(Style&))

@@ -228,12 +228,12 @@ TEST(StylePresetMenu, TextStyleIsOneNamedStep)
     fixture.view.canvas().setSelection({test::uuid(12)}); // the text
     QMenu& menu = fixture.openedMenu(text);
     fixture.item(menu, u"    Nota"_s)->trigger();
-    EXPECT_EQ(fixture.undo.undoActionName(), u"Stile Nota"_s);
+    EXPECT_EQ(fixture.editor.history().undoActionName(), u"Stile Nota"_s);
     Style expected = Style::defaults(text);
     apply(TextPreset::note, expected);
     EXPECT_EQ(fixture.annotationAt(2).style.fontSize, expected.fontSize);
-    fixture.undo.undo();
-    EXPECT_FALSE(fixture.undo.canUndo());
+    fixture.editor.undo();
+    EXPECT_FALSE(fixture.editor.history().canUndo());
 }
 
 TEST(StylePresetMenu, SavingAsksForANameAndStoresTheCurrentStyle)

@@ -116,7 +116,7 @@ struct BarFixture : test::CanvasFixture {
         const QString text = kind == stamp ? u"✅"_s : isTextual(kind) ? u"Testo"_s : QString();
         Annotation added = Annotation::make(addedID, kind, {{40, 120}, {120, 170}}, text);
         editor.perform(u"Aggiungi"_s, [&](DocumentModel& doc) { doc.panels[0].annotations.push_back(added); });
-        undo.removeAllActions();
+        editor.resetHistory();
         view.canvas().setSelection({addedID});
     }
     Style addedStyle() const { return annotation(editor.model(), addedID)->style; }
@@ -226,10 +226,10 @@ TEST(StyleRows, EachControlChangesTheSelectionAsOneNamedStep)
                 continue;
             EXPECT_TRUE(change->holds(fixture.addedStyle()));
             EXPECT_TRUE(change->holds(fixture.view.canvas().style(kind))); // the kind's default follows
-            EXPECT_EQ(fixture.undo.undoActionName(), change->actionName);
-            fixture.undo.undo();
+            EXPECT_EQ(fixture.editor.history().undoActionName(), change->actionName);
+            fixture.editor.undo();
             EXPECT_EQ(fixture.editor.model(), before);
-            EXPECT_FALSE(fixture.undo.canUndo());
+            EXPECT_FALSE(fixture.editor.history().canUndo());
         }
     }
 }
@@ -249,7 +249,7 @@ TEST(StyleRows, WithNothingSelectedControlsChangeAndStoreTheToolsDefault)
                 continue;
             EXPECT_TRUE(change->holds(fixture.view.canvas().style(kind)));
             EXPECT_EQ(fixture.settings.get(setting::toolStyles).at(kind), fixture.view.canvas().style(kind));
-            EXPECT_FALSE(fixture.undo.canUndo());
+            EXPECT_FALSE(fixture.editor.history().canUndo());
         }
     }
 }
@@ -273,8 +273,8 @@ TEST(StyleRows, ADraggedSliderIsOneStepAndStoresTheDefaultOnlyWhenReleased)
     slider->setSliderDown(false);
 
     EXPECT_EQ(fixture.settings.get(setting::toolStyles).at(arrow).lineWidth, 14);
-    EXPECT_EQ(fixture.undo.undoActionName(), u"Cambia spessore"_s);
-    fixture.undo.undo();
+    EXPECT_EQ(fixture.editor.history().undoActionName(), u"Cambia spessore"_s);
+    fixture.editor.undo();
     EXPECT_EQ(fixture.editor.model(), test::styledDocument());
 }
 
@@ -304,7 +304,7 @@ TEST(StyleRows, StampButtonsShowAndChooseTheStamp)
     EXPECT_TRUE(buttons[0]->isChecked());
     buttons[5]->click();
     EXPECT_EQ(fixture.annotationAt(3).text, u"👍"_s);
-    EXPECT_EQ(fixture.undo.undoActionName(), u"Cambia timbro"_s);
+    EXPECT_EQ(fixture.editor.history().undoActionName(), u"Cambia timbro"_s);
     EXPECT_EQ(fixture.settings.get(setting::currentStamp), u"🎯"_s);
 }
 
@@ -351,8 +351,8 @@ TEST(StyleRows, NumberStartIsOneStepAndFollowsTheDocument)
     EXPECT_EQ(stepper->value(), 1);
     stepper->setValue(5);
     EXPECT_EQ(fixture.editor.model().numberingStart, 5);
-    EXPECT_EQ(fixture.undo.undoActionName(), u"Cambia numero di partenza"_s);
-    fixture.undo.undo();
+    EXPECT_EQ(fixture.editor.history().undoActionName(), u"Cambia numero di partenza"_s);
+    fixture.editor.undo();
     EXPECT_EQ(fixture.editor.model().numberingStart, 1);
     fixture.bar.refresh();
     EXPECT_EQ(stepper->value(), 1);

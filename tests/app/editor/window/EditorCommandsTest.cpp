@@ -53,7 +53,7 @@ struct EditorCommandsTest : testing::Test {
         for (int i = 0; i < panels; ++i)
             EXPECT_TRUE(
                 document->addImage(pngOf(filledImage(120 + 40 * i, 80, Qt::blue)), "png", 1.0, "Aggiungi immagine"));
-        document->undoManager().removeAllActions();
+        document->editor().resetHistory();
         window = std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                 [](ProjectDocument&, auto done) { done(std::nullopt); });
         window->resize(900, 700);
@@ -62,7 +62,8 @@ struct EditorCommandsTest : testing::Test {
     }
 
     const DocumentModel& model() { return window->document().model(); }
-    UndoManager& history() { return window->document().undoManager(); }
+    DocumentEditor& editor() { return window->document().editor(); }
+    const DocumentHistory& history() { return editor().history(); }
 
     // Runs a command as a menu does, in an event loop cycle of its own so that it is not
     // grouped with what comes next.
@@ -154,10 +155,10 @@ TEST_F(EditorCommandsTest, EachModelCommandIsOneNamedStepThatUndoesAndRedoesExac
             EXPECT_TRUE(c.expected(after));
         }
         EXPECT_EQ(history().undoActionName(), c.undoName);
-        history().undo();
+        editor().undo();
         EXPECT_EQ(model(), before);
         EXPECT_EQ(history().undoActionName(), c.prepare ? "Prepara" : "");
-        history().redo();
+        editor().redo();
         EXPECT_EQ(model(), after);
     }
 }
@@ -280,7 +281,7 @@ TEST_F(EditorCommandsTest, ACommandDuringAPanelDragEndsTheDragAsOneStepNamedAfte
     mouse(QEvent::MouseButtonRelease, start + Point{90, 0});
     EXPECT_EQ(model(), after);
     EXPECT_EQ(history().undoActionName(), "Numera i passaggi");
-    history().undo();
+    editor().undo();
     EXPECT_EQ(model(), before);
     EXPECT_FALSE(history().canUndo());
 }
@@ -296,7 +297,7 @@ TEST_F(EditorCommandsTest, ACommandWhileASliderMovesTakesTheSlidersChangeIntoIts
     EXPECT_NE(model().panelShadow, before.panelShadow);
     EXPECT_EQ(model().layout.spacing, 12);
     EXPECT_EQ(history().undoActionName(), "Cambia distanza");
-    history().undo();
+    editor().undo();
     EXPECT_EQ(model(), before);
     EXPECT_FALSE(history().canUndo());
 }
@@ -315,9 +316,9 @@ TEST_F(EditorCommandsTest, AddingFilesSkipsUnreadableOnesAndMakesAStepForEach)
     run(C::addImageFromFile);
     ASSERT_EQ(model().panels.size(), 3u);
     EXPECT_EQ(history().undoActionName(), "Aggiungi immagine");
-    history().undo();
+    editor().undo();
     EXPECT_EQ(model().panels.size(), 2u);
-    history().undo();
+    editor().undo();
     EXPECT_EQ(model(), before);
     EXPECT_EQ(beeps, 0);
 }

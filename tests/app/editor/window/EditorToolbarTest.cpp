@@ -76,6 +76,23 @@ std::vector<Tool> tail(std::size_t from)
     return {tools.begin() + std::ptrdiff_t(from), tools.end()};
 }
 
+// Where the last group (the utilities) begins in bar order.
+std::size_t lastGroupStart() { return toolCount - toolGroups().back().tools.size(); }
+
+// The window width that shows the first `count` tools in bar order and "Altri".
+double widthShowing(const EditorToolbar& bar, std::size_t count)
+{
+    const ToolbarMetrics m = bar.metrics();
+    const auto tools = toolbarTools();
+    double room = m.moreButtonWidth;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && toolRow(tools[i - 1]).group != toolRow(tools[i]).group)
+            room += m.separatorWidths[std::size_t(toolRow(tools[i]).group) - 1];
+        room += m.toolWidths[i];
+    }
+    return bar.windowWidth(room);
+}
+
 } // namespace
 
 TEST_F(EditorToolbarTest, ButtonsInCreationOrder)
@@ -143,14 +160,11 @@ TEST_F(EditorToolbarTest, RowFitsTheWindow)
         EXPECT_FALSE(bar->moreButton()->isHidden());
 
         // Down to the effects: the utilities' group, separator and all, goes.
-        const ToolbarMetrics m = bar->metrics();
-        double effects = m.moreButtonWidth + m.separatorWidths[0] + m.separatorWidths[1];
-        for (std::size_t i = 0; i < 15; ++i)
-            effects += m.toolWidths[i];
-        bar->fitTools(bar->windowWidth(effects));
-        EXPECT_EQ(bar->hiddenTools(), tail(15));
-        EXPECT_TRUE(bar->toolButton(Tool::crop)->parentWidget()->isHidden());
-        EXPECT_FALSE(bar->toolButton(Tool::lens)->parentWidget()->isHidden());
+        const std::size_t utilities = lastGroupStart();
+        bar->fitTools(widthShowing(*bar, utilities));
+        EXPECT_EQ(bar->hiddenTools(), tail(utilities));
+        EXPECT_TRUE(bar->toolButton(toolbarTools()[utilities])->parentWidget()->isHidden());
+        EXPECT_FALSE(bar->toolButton(toolbarTools()[utilities - 1])->parentWidget()->isHidden());
         EXPECT_FALSE(bar->colorIndicator()->isHidden());
 
         bar->fitTools(bar->minimumWidth());
@@ -164,27 +178,31 @@ TEST_F(EditorToolbarTest, RowFitsTheWindow)
 
 TEST_F(EditorToolbarTest, OverflowMenuListsHiddenToolsByGroup)
 {
+    // The last tool of the effects and every utility go.
     const auto bar = toolbar();
-    bar->fitTools(bar->windowWidth(bar->allToolsWidth()) - 250);
-    ASSERT_EQ(bar->hiddenTools(), tail(14));
+    const std::size_t shown = lastGroupStart() - 1;
+    bar->fitTools(widthShowing(*bar, shown));
+    ASSERT_EQ(bar->hiddenTools(), tail(shown));
     bar->setActiveTool(Tool::colorPicker);
     EXPECT_TRUE(bar->moreButton()->isActive());
 
     const auto menu = bar->makeOverflowMenu();
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Effetti"));
+    ASSERT_EQ(menu->actions()[0]->menu()->actions().size(), 1);
     QMenu* utilities = menu->actions()[1]->menu();
     ASSERT_TRUE(utilities);
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Utilità"));
-    ASSERT_EQ(utilities->actions().size(), 6);
-    QAction* picker = utilities->actions()[4];
-    EXPECT_EQ(picker->text(), QStringLiteral("Contagocce\tI"));
+    ASSERT_EQ(utilities->actions().size(), qsizetype(toolGroups().back().tools.size()));
+    QAction* picker = action(*utilities, "Contagocce\tI");
+    QAction* ruler = action(*utilities, menuTitle(Tool::ruler));
+    ASSERT_TRUE(picker && ruler);
     EXPECT_TRUE(picker->isChecked());
-    EXPECT_FALSE(utilities->actions()[5]->isChecked());
+    EXPECT_FALSE(ruler->isChecked());
 
     bar->setActiveTool(Tool::ruler);
     EXPECT_FALSE(picker->isChecked());
-    EXPECT_TRUE(utilities->actions()[5]->isChecked());
+    EXPECT_TRUE(ruler->isChecked());
     utilities->actions()[0]->trigger();
     EXPECT_EQ(chosen, std::vector{Tool::crop});
 

@@ -393,7 +393,7 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
     ASSERT_TRUE(sendKeys("Return"));
     ASSERT_TRUE(waitUntil([&] { return !canvas.canvas().session<CropSession>(); }));
     EXPECT_EQ(window->document().model().panels.front().crop, Rect::fromQt(QRectF(chosen)));
-    EXPECT_EQ(window->document().editor().undoManager().undoActionName(), "Ritaglia");
+    EXPECT_EQ(window->document().editor().history().undoActionName(), "Ritaglia");
     EXPECT_EQ(canvas.canvas().tool(), Tool::select);
     processEventsFor(300ms);
 
@@ -429,7 +429,7 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
     EXPECT_EQ(png->fileName, window->document().imageName() + " scontornato");
     ASSERT_TRUE(sendKeys("Return"));
     ASSERT_TRUE(waitUntil([&] { return window->document().model().panels.size() == 2; }));
-    EXPECT_EQ(window->document().editor().undoManager().undoActionName(), "Scontorna");
+    EXPECT_EQ(window->document().editor().history().undoActionName(), "Scontorna");
     EXPECT_FALSE(canvas.canvas().session<CutOutSession>());
     EXPECT_EQ(canvas.canvas().tool(), Tool::select);
     EXPECT_EQ(canvas.canvas().state().selectedPanel, window->document().model().panels.back().id);

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -91,7 +92,7 @@ struct EditorWindowTest : testing::Test, CanvasInput {
     {
         auto document = std::make_unique<ProjectDocument>(settings);
         EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
-        document->undoManager().removeAllActions();
+        document->editor().resetHistory();
         windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                          [](ProjectDocument&, auto done) { done(std::nullopt); }));
         EditorWindow& window = *windows.back();
@@ -277,7 +278,7 @@ TEST_F(EditorWindowTest, PasteAddsCopiedImageFilesAsTheyAre)
     const DocumentModel& model = window().document().model();
     ASSERT_EQ(model.panels.size(), 2u);
     EXPECT_EQ(window().document().images().asset(model.panels.back().imageID)->data, png) << "the file's own bytes";
-    EXPECT_EQ(window().document().undoManager().undoActionName(), "Aggiungi immagine");
+    EXPECT_EQ(window().document().editor().history().undoActionName(), "Aggiungi immagine");
 }
 
 TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
@@ -297,6 +298,47 @@ TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
 }
 
+// The title's mark and the badge on the canvas show an edit until undo, redo or a save
+// brings the saved document back.
+TEST_F(EditorWindowTest, TheWindowShowsItIsEditedUntilTheSavedDocumentIsBack)
+{
+    EditorWindow& w = open(filledImage(200, 120, Qt::darkCyan));
+    const UnsavedBadge* badge = nullptr;
+    for (QWidget* child : w.findChildren<QWidget*>()) // the badges have no meta-object of their own
+        if (auto* unsaved = dynamic_cast<UnsavedBadge*>(child))
+            badge = unsaved;
+    ASSERT_TRUE(badge);
+    const auto edited = [&] {
+        EXPECT_EQ(badge->isHidden(), !w.isWindowModified()) << "the badge and the title agree";
+        return w.isWindowModified();
+    };
+    const auto change = [&] {
+        w.document().editor().perform(u"Cambia ombra"_s, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
+    };
+    const QString path = folder.filePath(u"progetto.vorlix"_s);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool edited;
+    };
+    const Step steps[] = {
+        {"opened", [] {}, false},
+        {"changed", change, true},
+        {"undone", [&] { w.undo(); }, false},
+        {"redone", [&] { w.redo(); }, true},
+        {"saved", [&] { ASSERT_FALSE(w.document().saveAs(path)); }, false},
+        {"undone past the save", [&] { w.undo(); }, true},
+        {"redone to the save", [&] { w.redo(); }, false},
+        {"changed after saving", change, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(edited(), step.edited);
+        EXPECT_EQ(w.document().isEdited(), step.edited);
+    }
+}
+
 TEST_F(EditorWindowTest, ShareFromTheMenuOpensAtTheToolbarsShareButton)
 {
     open(filledImage(300, 200, Qt::white));
@@ -308,21 +350,41 @@ TEST_F(EditorWindowTest, ShareFromTheMenuOpensAtTheToolbarsShareButton)
     menu->close();
 }
 
+// At each width the shown tools are the first ones in bar order, side by side, and none
+// runs into what follows them ("Altri", the indicators); as wide as they need, all show.
 TEST_F(EditorWindowTest, TheBarGivesItsToolsTheRoomFromItsOwnStart)
 {
     open(filledImage(300, 200, Qt::white));
     EditorToolbar& bar = window().toolbar();
     EXPECT_EQ(bar.metrics().barOrigin, bar.mapTo(&window(), QPoint()).x());
+    const auto x = [&](const QWidget* widget) { return widget->mapTo(&window(), QPoint()).x(); };
     const int needed = int(std::ceil(bar.windowWidth(bar.allToolsWidth())));
-    window().resize(needed, window().height());
-    EXPECT_TRUE(waitUntil([&] { return window().width() == needed; }));
-    processEventsFor(20ms);
-    EXPECT_TRUE(bar.hiddenTools().empty()) << "every tool shows in a window as wide as they need";
-    const ToolButton* last = bar.toolButton(Tool::ruler);
-    EXPECT_TRUE(last->isVisible());
-    EXPECT_LE(last->mapTo(&window(), QPoint(last->width(), 0)).x(),
-              bar.colorIndicator()->mapTo(&window(), QPoint()).x())
-        << "and none runs into the indicators";
+    const int narrowest = std::max(int(std::ceil(bar.minimumWidth())), window().minimumWidth());
+    for (const int width : {needed, needed - 1, (needed + narrowest) / 2, narrowest}) {
+        SCOPED_TRACE(width);
+        window().resize(width, window().height());
+        ASSERT_TRUE(waitUntil([&] { return window().width() == width; }));
+        processEventsFor(20ms);
+        EXPECT_EQ(bar.hiddenTools().empty(), width == needed);
+        const auto tools = toolbarTools();
+        const std::size_t shown = tools.size() - bar.hiddenTools().size();
+        int end = x(&bar);
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            const ToolButton* button = bar.toolButton(tools[i]);
+            ASSERT_EQ(button->isVisible(), i < shown) << title(tools[i]).toStdString();
+            if (i < shown) {
+                EXPECT_GE(x(button), end) << title(tools[i]).toStdString();
+                end = x(button) + button->width();
+            }
+        }
+        if (bar.moreButton()->isVisible()) {
+            EXPECT_GE(x(bar.moreButton()), end);
+            end = x(bar.moreButton()) + bar.moreButton()->width();
+        }
+        const QWidget* indicator =
+            bar.colorIndicator()->isVisible() ? bar.colorIndicator() : static_cast<QWidget*>(bar.zoomIndicator());
+        EXPECT_LE(end, x(indicator)) << "the tools run into the indicators";
+    }
 }
 
 // The overflow menu is made for one popup and goes when it closes; choosing tools after

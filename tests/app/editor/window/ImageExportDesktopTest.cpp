@@ -102,7 +102,7 @@ TEST_F(ExportOnDesktop, APngAndAJpegThroughTheDialog)
     ASSERT_TRUE(panel);
     ASSERT_TRUE(clickOn(panel->formatBox()));
     ASSERT_TRUE(sendKeys(u"Down"_s) && sendKeys(u"Return"_s));
-    ASSERT_TRUE(waitUntil([&] { return panel->formatBox()->currentIndex() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return panel->chosenType() == ImageType::jpeg; }));
     const QString jpeg = folder.filePath(u"scatto.jpg"_s);
     ASSERT_TRUE(typeNameAndConfirm(*panel, jpeg));
     ASSERT_TRUE(written(jpeg));

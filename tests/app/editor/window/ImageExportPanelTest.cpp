@@ -1,6 +1,7 @@
-// The image export dialog: the pixel sizes it lists are the sizes of the files it writes,
-// the JPEG quality control, the remembered size, a transparent picture as JPEG, and a
-// folder that cannot be written.
+// The image export dialog: a format choice per image type, the pixel sizes it lists are
+// the sizes of the files it writes, the quality control, the remembered size, the suffix
+// of the written file, transparency kept or composed over white, and a folder that cannot
+// be written.
 
 #include "app/editor/window/ImageExportPanel.h"
 #include "app/editor/document/ProjectDocument.h"
@@ -9,6 +10,7 @@
 #include "app/support/ExportSettings.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
+#include "core/model/EnumerationTable.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 
@@ -65,6 +67,13 @@ struct ImageExportTest : testing::Test {
     }
 };
 
+void choose(ImageExportPanel& panel, ImageType type)
+{
+    panel.formatBox()->setCurrentIndex(panel.formatBox()->findData(int(type)));
+}
+
+std::string titleOf(ImageType type) { return QString::fromUtf16(imageTypeRow(type).title).toStdString(); }
+
 QSize sizeInTitle(const QString& title)
 {
     const QRegularExpressionMatch match = QRegularExpression(u"— (\\d+) × (\\d+)$"_s).match(title);
@@ -80,22 +89,40 @@ TEST_F(ImageExportTest, EachSizeAndFormatWritesThePixelSizeTheDialogShows)
     const QSize expected[] = {{2400, 1350}, {1200, 675}, {1200, 675}, {800, 450}};
     const QString titles[] = {u"Originale"_s, u"Normale"_s, u"Larghezza massima 1200 px"_s,
                               u"Larghezza massima 800 px"_s};
-    for (int format = 0; format < 2; ++format)
+    for (const ImageType type : allEnumerators<ImageType>())
         for (int size = 0; size < 4; ++size) {
-            SCOPED_TRACE(testing::Message() << "format " << format << ", size " << size);
-            panel.formatBox()->setCurrentIndex(format);
+            SCOPED_TRACE(testing::Message() << titleOf(type) << ", size " << size);
+            choose(panel, type);
             panel.sizeBox()->setCurrentIndex(size);
             const QString title = panel.sizeBox()->itemText(size);
             EXPECT_TRUE(title.startsWith(titles[size] + u" — "_s)) << title.toStdString();
             EXPECT_EQ(sizeInTitle(title), expected[size]);
-            const QString path = folder.filePath(u"uscita-%1-%2"_s.arg(format).arg(size));
+            const QString path = folder.filePath(u"uscita-%1-%2"_s.arg(int(type)).arg(size));
             const ImageExportOutcome outcome =
                 ImageExportPanel::exportNow(document.model(), document.images(), panel.chosenOptions(), path);
             ASSERT_EQ(outcome.kind, ImageExportOutcome::Kind::written);
             QImageReader reader(path);
-            EXPECT_EQ(reader.format(), format == 0 ? "png" : "jpeg");
+            EXPECT_TRUE(suffixes(type).contains(QString::fromLatin1(reader.format()))) << reader.format().toStdString();
             EXPECT_EQ(reader.size(), sizeInTitle(title));
         }
+}
+
+TEST_F(ImageExportTest, EachImageTypeIsAFormatChoiceThatNamesItsFiles)
+{
+    ImageExportPanel panel(document, settings);
+    ASSERT_EQ(panel.formatBox()->count(), int(imageTypes::rows.size()));
+    EXPECT_EQ(panel.chosenType(), ImageType::png) << "the first choice";
+    for (const ImageTypeRow& row : imageTypes::rows) {
+        SCOPED_TRACE(titleOf(row.type));
+        choose(panel, row.type);
+        EXPECT_EQ(panel.formatBox()->currentText(), QString::fromUtf16(row.title));
+        EXPECT_EQ(panel.chosenType(), row.type);
+        EXPECT_EQ(panel.chosenOptions().format.type, row.type);
+        EXPECT_EQ(panel.nameFilters(), QStringList{nameFilter(row.type)});
+        EXPECT_EQ(panel.defaultSuffix(), suffixes(row.type).first());
+        EXPECT_EQ(panel.qualitySlider()->isEnabled(), row.hasQuality);
+        EXPECT_EQ(panel.qualityLabel()->isEnabled(), row.hasQuality);
+    }
 }
 
 TEST_F(ImageExportTest, TheQualitySliderRunsFrom30To100PercentAndServesOnlyJpeg)
@@ -110,21 +137,23 @@ TEST_F(ImageExportTest, TheQualitySliderRunsFrom30To100PercentAndServesOnlyJpeg)
     EXPECT_EQ(panel.formatBox()->currentText(), u"PNG"_s);
     EXPECT_FALSE(slider->isEnabled());
     EXPECT_FALSE(panel.qualityLabel()->isEnabled());
+    EXPECT_EQ(panel.qualityLabel()->text(), u"Qualità JPEG:"_s);
     EXPECT_EQ(panel.defaultSuffix(), u"png"_s);
-    EXPECT_EQ(panel.chosenOptions().format, ExportOptions::Format{ExportOptions::Png{}});
+    EXPECT_EQ(panel.chosenOptions().format, ExportOptions::Format{ImageType::png});
 
-    panel.formatBox()->setCurrentIndex(1);
+    choose(panel, ImageType::jpeg);
     EXPECT_TRUE(slider->isEnabled());
     EXPECT_TRUE(panel.qualityValue()->isEnabled());
+    EXPECT_EQ(panel.qualityLabel()->text(), u"Qualità JPEG:"_s);
     EXPECT_EQ(panel.defaultSuffix(), u"jpg"_s);
-    EXPECT_EQ(panel.chosenOptions().format, ExportOptions::Format{ExportOptions::Jpeg{0.85}});
+    EXPECT_EQ(panel.chosenOptions().format, (ExportOptions::Format{ImageType::jpeg, 0.85}));
     for (const auto& [value, text] : {std::pair{30, u"30%"_s}, std::pair{100, u"100%"_s}}) {
         slider->setValue(value);
         EXPECT_EQ(panel.qualityValue()->text(), text);
     }
-    EXPECT_EQ(panel.chosenOptions().format, ExportOptions::Format{ExportOptions::Jpeg{1.0}});
+    EXPECT_EQ(panel.chosenOptions().format, (ExportOptions::Format{ImageType::jpeg, 1.0}));
 
-    panel.formatBox()->setCurrentIndex(0);
+    choose(panel, ImageType::png);
     EXPECT_FALSE(slider->isEnabled());
     EXPECT_FALSE(panel.qualityValue()->isEnabled());
 }
@@ -150,12 +179,38 @@ TEST_F(ImageExportTest, TheChosenSizeIsRememberedOnlyWhenTheDialogIsConfirmed)
     EXPECT_EQ(ImageExportPanel(document, settings).sizeBox()->currentIndex(), 2);
 }
 
-TEST_F(ImageExportTest, TransparencyBecomesWhiteInAJpegAndStaysInAPng)
+TEST_F(ImageExportTest, TheWrittenFileEndsInASuffixOfItsType)
 {
     addPicture();
-    for (const int format : {0, 1}) {
-        const auto outcome = exportThroughDialog(folder.filePath(u"trasparente-%1"_s.arg(format)), [&](auto& panel) {
-            panel.formatBox()->setCurrentIndex(format);
+    struct Case {
+        ImageType type;
+        const char16_t* typed;
+        const char16_t* written;
+    };
+    const Case cases[] = {
+        {ImageType::png, u"senza", u"senza.png"},         {ImageType::jpeg, u"senza", u"senza.jpg"},
+        {ImageType::jpeg, u"lunga.JPEG", u"lunga.JPEG"},  {ImageType::jpeg, u"altra.png", u"altra.png.jpg"},
+        {ImageType::png, u"altra.jpg", u"altra.jpg.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
+        const auto outcome = exportThroughDialog(folder.filePath(QString::fromUtf16(c.typed)), [&](auto& panel) {
+            choose(panel, c.type);
+            panel.sizeBox()->setCurrentIndex(3);
+        });
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->kind, ImageExportOutcome::Kind::written);
+        EXPECT_EQ(outcome->path, folder.filePath(QString::fromUtf16(c.written)));
+    }
+}
+
+TEST_F(ImageExportTest, TransparencyStaysWhereTheTypeKeepsAlphaAndBecomesWhiteElsewhere)
+{
+    addPicture();
+    for (const ImageType type : allEnumerators<ImageType>()) {
+        SCOPED_TRACE(titleOf(type));
+        const auto outcome = exportThroughDialog(folder.filePath(u"trasparente-%1"_s.arg(int(type))), [&](auto& panel) {
+            choose(panel, type);
             panel.sizeBox()->setCurrentIndex(3);
             panel.backgroundBox()->setCurrentIndex(1); // "Trasparente"
         });
@@ -165,13 +220,13 @@ TEST_F(ImageExportTest, TransparencyBecomesWhiteInAJpegAndStaysInAPng)
         ASSERT_EQ(written.size(), QSize(800, 450));
         const QColor left = written.pixelColor(100, 225);
         const QColor right = written.pixelColor(700, 225);
-        if (format == 0) {
+        if (imageTypeRow(type).keepsAlpha) {
             EXPECT_EQ(left.alpha(), 0);
         } else {
-            EXPECT_TRUE(outcome->path.endsWith(u".jpg"_s));
+            EXPECT_EQ(left.alpha(), 255);
             EXPECT_GE(std::min({left.red(), left.green(), left.blue()}), 250) << "flattened onto white";
-            EXPECT_NEAR(right.blue(), 160, 6);
         }
+        EXPECT_NEAR(right.blue(), 160, 6);
     }
 }
 

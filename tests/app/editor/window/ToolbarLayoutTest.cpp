@@ -45,6 +45,24 @@ std::vector<Tool> tail(std::size_t from)
     return {tools.begin() + std::ptrdiff_t(from), tools.end()};
 }
 
+// The room the shown tools take in the tool area: their widths, the separator in front of
+// each group they show but the first, and "Altri" when any tool is hidden.
+double roomTaken(const ToolbarMetrics& m, std::size_t hidden)
+{
+    const auto tools = toolbarTools();
+    double room = hidden == 0 ? 0 : m.moreButtonWidth;
+    for (std::size_t i = 0; i + hidden < tools.size(); ++i) {
+        const auto group = std::size_t(toolRow(tools[i]).group);
+        if (i > 0 && toolRow(tools[i - 1]).group != toolRow(tools[i]).group)
+            room += m.separatorWidths[group - 1];
+        room += m.toolWidths[i];
+    }
+    return room;
+}
+
+const std::pair<const char*, ToolbarMetrics> rows[] = {{"without labels", unlabelledRow()},
+                                                       {"with labels", labelledRow()}};
+
 } // namespace
 
 TEST(ToolbarLayout, GroupsAndLabels)
@@ -54,7 +72,7 @@ TEST(ToolbarLayout, GroupsAndLabels)
     std::vector<Tool> sorted(tools.begin(), tools.end());
     std::ranges::sort(sorted);
     EXPECT_TRUE(std::ranges::adjacent_find(sorted) == sorted.end()) << "a tool appears twice";
-    EXPECT_EQ(tools[15], Tool::crop);
+    EXPECT_EQ(toolGroups().back().tools.front(), Tool::crop);
     EXPECT_EQ(tools.back(), Tool::ruler);
     EXPECT_EQ(toolGroups()[3].name, QStringLiteral("Utilità"));
     EXPECT_EQ(toolbarLabel(Tool::select), QStringLiteral("Mano"));
@@ -65,37 +83,33 @@ TEST(ToolbarLayout, GroupsAndLabels)
     EXPECT_EQ(toolButtonSize(true, 40.3), QSizeF(49, 48));
 }
 
-TEST(ToolbarLayout, WidthTable)
+// At every width the shown tools and "Altri" fit in the room the window leaves them and
+// one tool more would not; the colour indicator gives way only where fewer than four tools
+// would show beside it. The window's width and the tools' room convert both ways.
+TEST(ToolbarLayout, TheShownToolsFitAndOneMoreWouldNot)
 {
-    const ToolbarMetrics m = unlabelledRow();
-    EXPECT_EQ(m.allToolsWidth(), 891);
-    EXPECT_EQ(m.windowWidth(891, true), 1374);
-    EXPECT_EQ(m.toolsWidth(1374, true), 891);
-    EXPECT_EQ(m.minimumWidth(), 632);
-
-    struct Case {
-        double window;
-        std::vector<Tool> hidden;
-        bool colorShown;
-    };
-    // One point short of every tool hides two: the overflow button takes the room of one.
-    const Case cases[] = {
-        {2000, {}, true},
-        {1374, {}, true},
-        {1373, {Tool::colorPicker, Tool::ruler}, true},
-        // Effects fit exactly with their separator; the utilities' separator does not.
-        {1159, tail(15), true},
-        {1209, tail(15), true},
-        {1210, tail(16), true},
-        {483 + 41 + 164, tail(4), true},
-        // Three tools would remain: the colour indicator goes, and five fit again.
-        {687, tail(5), false},
-        {632, tail(4), false},
-        {400, tail(0), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.window);
-        EXPECT_EQ(fitToolbar(m, c.window), (ToolbarFit{c.hidden, c.colorShown}));
+    for (const auto& [name, m] : rows) {
+        SCOPED_TRACE(name);
+        for (double w = 300; w <= 2000; w += 0.5) {
+            const ToolbarFit fit = fitToolbar(m, w);
+            const double room = m.toolsWidth(w, fit.colorShown);
+            if (w >= m.minimumWidth()) {
+                ASSERT_LE(roomTaken(m, fit.hiddenTools.size()), room) << w;
+            }
+            if (!fit.hiddenTools.empty()) {
+                ASSERT_GT(roomTaken(m, fit.hiddenTools.size() - 1), room) << w;
+            }
+            const std::size_t besideColour = toolCount - m.toolsToHide(m.toolsWidth(w, true)).size();
+            ASSERT_EQ(fit.colorShown, besideColour >= 4) << w;
+        }
+        const double wide = m.windowWidth(m.allToolsWidth(), true);
+        EXPECT_TRUE(fitToolbar(m, wide).hiddenTools.empty());
+        EXPECT_FALSE(fitToolbar(m, wide - 0.5).hiddenTools.empty());
+        EXPECT_EQ(fitToolbar(m, m.minimumWidth()), (ToolbarFit{tail(4), false}));
+        EXPECT_LT(toolCount - fitToolbar(m, m.minimumWidth() - 1).hiddenTools.size(), 4u);
+        for (const bool colour : {true, false})
+            for (const double tools : {0.0, 120.5, m.allToolsWidth()})
+                EXPECT_DOUBLE_EQ(m.toolsWidth(m.windowWidth(tools, colour), colour), tools);
     }
 }
 
@@ -105,7 +119,7 @@ TEST(ToolbarLayout, WidthTable)
 // without it.)
 TEST(ToolbarLayout, NeverLosesATool)
 {
-    for (const auto& [name, m] : {std::pair{"without labels", unlabelledRow()}, {"with labels", labelledRow()}}) {
+    for (const auto& [name, m] : rows) {
         SCOPED_TRACE(name);
         std::size_t previous = toolCount;
         bool colorShown = false;
@@ -128,14 +142,24 @@ TEST(ToolbarLayout, NeverLosesATool)
 // A group's separator is paid with its first shown tool, once.
 TEST(ToolbarLayout, SeparatorPaidOnce)
 {
-    for (const auto& [name, m] : {std::pair{"without labels", unlabelledRow()}, {"with labels", labelledRow()}}) {
+    const auto tools = toolbarTools();
+    for (const auto& [name, m] : rows) {
         SCOPED_TRACE(name);
-        const double firstFifteen = std::accumulate(m.toolWidths.begin(), m.toolWidths.begin() + 15, 0.0) +
-                                    m.separatorWidths[0] + m.separatorWidths[1];
-        const double withCrop = firstFifteen + m.separatorWidths[2] + m.toolWidths[15] + m.moreButtonWidth;
-        EXPECT_EQ(m.toolsToHide(withCrop), tail(16));
-        EXPECT_EQ(m.toolsToHide(withCrop - 0.5), tail(15));
-        EXPECT_EQ(m.toolsToHide(withCrop + m.toolWidths[16]), tail(17));
+        double ahead = m.moreButtonWidth;
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            const bool starts = i > 0 && toolRow(tools[i - 1]).group != toolRow(tools[i]).group;
+            const double separator = starts ? m.separatorWidths[std::size_t(toolRow(tools[i]).group) - 1] : 0;
+            if (starts) {
+                SCOPED_TRACE(groupTitle(toolRow(tools[i]).group).toStdString());
+                const double withFirst = ahead + separator + m.toolWidths[i];
+                EXPECT_EQ(m.toolsToHide(withFirst - 0.5), tail(i));
+                EXPECT_EQ(m.toolsToHide(withFirst), tail(i + 1));
+                if (i + 1 < tools.size() && toolRow(tools[i + 1]).group == toolRow(tools[i]).group) {
+                    EXPECT_EQ(m.toolsToHide(withFirst + m.toolWidths[i + 1]), tail(std::min(i + 2, tools.size())));
+                }
+            }
+            ahead += separator + m.toolWidths[i];
+        }
     }
 }
 

@@ -181,7 +181,7 @@ TEST_F(CommandCenterTest, SeveralWindowsBecomeOneCleanDocumentEvenInPreviewMode)
     EXPECT_EQ(document.model().panels.size(), 2u);
     EXPECT_EQ(document.model().padding, 40); // the window look
     EXPECT_FALSE(document.isEdited());
-    EXPECT_FALSE(documents[0]->undoManager().canUndo());
+    EXPECT_FALSE(documents[0]->editor().history().canUndo());
     const std::vector<HistoryEntry> entries = historyEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].date, entries[1].date);
@@ -285,7 +285,7 @@ TEST_F(CommandCenterTest, ReopeningShotsFromTheHistory)
     ASSERT_EQ(documents.size(), 2u);
     EXPECT_EQ(documents[1]->createdAt, entry.date);
     EXPECT_EQ(documents[1]->model().panels.size(), 1u);
-    EXPECT_FALSE(documents[1]->undoManager().canUndo());
+    EXPECT_FALSE(documents[1]->editor().history().canUndo());
 
     QFile::remove(*entry.fileURL);
     historyChanges = 0;
@@ -303,8 +303,8 @@ TEST_F(CommandCenterTest, ShotsCapturedIntoAnOpenDocumentAreOneUndoStepEach)
     answer(WindowsChosen{{11, 12}});
     center.captureWindows(*document);
     ASSERT_TRUE(waitUntil([&] { return document->model().panels.size() == 2; }));
-    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Aggiungi scatto"));
-    document->undoManager().undo();
+    EXPECT_EQ(document->editor().history().undoActionName(), QStringLiteral("Aggiungi scatto"));
+    document->editor().undo();
     EXPECT_EQ(document->model().panels.size(), 1u);
     EXPECT_EQ(historyEntries().size(), 2u);
     EXPECT_TRUE(previews.empty());

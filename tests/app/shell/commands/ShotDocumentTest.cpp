@@ -70,7 +70,7 @@ TEST_F(ShotDocumentTest, AFileOpensAsOneCleanPanelWithItsBytesAndOrientation)
     EXPECT_EQ(asset->data, jpeg);
     EXPECT_EQ(asset->fileExtension, QStringLiteral("jpg"));
     EXPECT_FALSE(document->isEdited());
-    EXPECT_FALSE(document->undoManager().canUndo());
+    EXPECT_FALSE(document->editor().history().canUndo());
     EXPECT_EQ(document->createdAt, date);
     EXPECT_FALSE(ShotDocument::make(QByteArray("broken"), details, settings));
 }
@@ -89,7 +89,7 @@ TEST_F(ShotDocumentTest, AShotDocumentCarriesItsStampAndWindowLookWithoutUndoSte
         EXPECT_EQ(model.padding, kind == CaptureKind::window ? 40 : 0);
         EXPECT_EQ(model.panelShadow, kind == CaptureKind::window);
         EXPECT_EQ(document->sourceAppName, QStringLiteral("Terminale"));
-        EXPECT_FALSE(document->undoManager().canUndo());
+        EXPECT_FALSE(document->editor().history().canUndo());
         EXPECT_FALSE(document->isEdited());
     }
 }
@@ -100,8 +100,8 @@ TEST_F(ShotDocumentTest, AnAddedShotIsOneUndoStep)
     ASSERT_TRUE(document);
     EXPECT_TRUE(ShotDocument::add(shotOf(CaptureKind::area, QSize(30, 30)), *document));
     EXPECT_EQ(document->model().panels.size(), 2u);
-    EXPECT_EQ(document->undoManager().undoActionName(), QStringLiteral("Aggiungi scatto"));
-    document->undoManager().undo();
+    EXPECT_EQ(document->editor().history().undoActionName(), QStringLiteral("Aggiungi scatto"));
+    document->editor().undo();
     EXPECT_EQ(document->model().panels.size(), 1u);
 
     CapturedShot broken = shotOf(CaptureKind::area);

@@ -272,7 +272,7 @@ TEST_F(MainMenuTest, EveryItemShowsItsPictureAndOpensWhatItSays)
         emit edit.aboutToShow();
         return std::pair{edit.actions()[0], edit.actions()[1]};
     };
-    editor.document().undoManager().removeAllActions();
+    editor.document().editor().resetHistory();
     auto [undo, redo] = history();
     EXPECT_EQ(undo->text(), u"Annulla\tCtrl+Z"_s);
     EXPECT_FALSE(undo->isEnabled());
@@ -311,7 +311,7 @@ TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHost)
     press(editor, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     EXPECT_EQ(pathsChosen, 1);
     press(editor, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
-    EXPECT_EQ(editor.document().undoManager().undoActionName(), u"Ruota a destra"_s);
+    EXPECT_EQ(editor.document().editor().history().undoActionName(), u"Ruota a destra"_s);
     const bool rulers = settings.get(setting::showRulers);
     press(editor, QKeySequence(Qt::CTRL | Qt::META | Qt::Key_R));
     EXPECT_NE(settings.get(setting::showRulers), rulers);

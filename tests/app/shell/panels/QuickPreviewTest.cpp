@@ -5,6 +5,7 @@
 #include "app/shell/panels/QuickPreview.h"
 
 #include "app/shell/panels/PreviewThumbnail.h"
+#include "app/support/DarkPanel.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/ExportSettings.h"
 #include "app/support/Settings.h"
@@ -96,6 +97,8 @@ TEST_F(QuickPreviewTest, ThePanelSitsAtTheBottomRightWithTheThumbnailNoteAndButt
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(panel->grab().toImage().pixelColor(4, panel->height() / 2), DarkPanel::plate)
+        << "the plate the scrolling capture's panel has too";
 
     ASSERT_TRUE(preview.thumbnail());
     EXPECT_EQ(preview.thumbnail()->size(), QSize(120, 60));

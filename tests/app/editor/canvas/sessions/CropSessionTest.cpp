@@ -5,7 +5,6 @@
 
 #include "core/document/PanelRecrop.h"
 #include "core/model/PanelGeometry.h"
-#include "core/model/UndoManager.h"
 
 #include "support/ModelBuilders.h"
 
@@ -104,17 +103,16 @@ TEST(CropSession, FollowsItsPanelUntilItIsGone)
 
 TEST(CropSession, ApplyingIsOneStepAndAnUntouchedCropNone)
 {
-    UndoManager undo;
-    DocumentEditor editor(twoPanels(), undo);
+    DocumentEditor editor(twoPanels());
     CropSession crop = *CropSession::begin(editor.model(), std::nullopt);
     crop.apply(editor);
-    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(editor.history().canUndo());
 
     crop.setRect(Rect(0, 0, 300, 200));
     crop.apply(editor);
     EXPECT_EQ(editor.model().panels[0].crop, std::nullopt);
-    EXPECT_EQ(undo.undoActionName(), u"Ritaglia"_s);
-    undo.undo();
+    EXPECT_EQ(editor.history().undoActionName(), u"Ritaglia"_s);
+    editor.undo();
     EXPECT_EQ(editor.model(), twoPanels());
 }
 

@@ -4,7 +4,6 @@
 #include "app/editor/canvas/sessions/TextSession.h"
 
 #include "core/document/DocumentAnnotations.h"
-#include "core/model/UndoManager.h"
 #include "core/shapes/TextLayout.h"
 
 #include "support/ModelBuilders.h"
@@ -90,8 +89,7 @@ TEST(TextSession, EndingMakesOneStepAtMost)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UndoManager undo;
-        DocumentEditor editor(withTexts(), undo);
+        DocumentEditor editor(withTexts());
         const std::optional<Point> tail =
             c.kind == AnnotationKind::callout ? std::optional(Point{50, 250}) : std::nullopt;
         TextSession typing = c.edited ? *TextSession::editing(editor.model(), *c.edited)
@@ -99,7 +97,7 @@ TEST(TextSession, EndingMakesOneStepAtMost)
         typing.setText(c.typed);
         const std::optional<QUuid> placed = typing.commit(editor);
 
-        EXPECT_EQ(undo.canUndo() ? undo.undoActionName() : QString(), c.step);
+        EXPECT_EQ(editor.history().canUndo() ? editor.history().undoActionName() : QString(), c.step);
         EXPECT_EQ(placed.has_value(), !c.edited && c.remains) << "a new annotation is told, to be selected";
         const std::optional<QUuid> id = c.edited ? c.edited : placed;
         const std::optional<Annotation> after = id ? annotation(editor.model(), *id) : std::nullopt;
