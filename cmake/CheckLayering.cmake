@@ -10,8 +10,9 @@
 #   read from QT_INCLUDE_ROOT), nor X11 or xcb;
 # - only src/platform/x11/ includes X11, xcb or xkbcommon headers;
 # - a process-wide instance (`X::shared()`) is reached only by the executables (files
-#   directly in src/app/), which hand it to the shell, and by the file that makes it; a
-#   test reaches one only in the test of its class (XTest.cpp).
+#   directly in src/app/, and the walker's that starts the program as they do), which hand
+#   it to the shell, and by the file that makes it; a test reaches one only in the test of
+#   its class (XTest.cpp).
 # Fails with one line per fault.
 
 cmake_minimum_required(VERSION 3.25)
@@ -25,7 +26,11 @@ endif()
 set(test_support_layer app/main) # the harness, fixtures and builders of every test
 set(test_only_folders
     "support       ${test_support_layer}"
-    "app/looks     app/main")    # the check of every window the program shows
+    "app/looks     app/main"     # the check of every window the program shows
+    "app/walk      app/main")    # the walk through the running program
+# Test files that start the whole program as its executables do, and so make its shared
+# instances and hand them to the shell.
+set(test_executables app/walk/WalkMain.cpp)
 # Fixture trees of this check itself, read only when ROOT is one of them.
 set(test_fixture_folders layering)
 
@@ -69,7 +74,7 @@ endfunction()
 # executable or the test of X, each as a fault line.
 function(shared_instance_faults top file layer out)
     set(found "")
-    if(top STREQUAL "src" AND layer STREQUAL "app/main")
+    if((top STREQUAL "src" AND layer STREQUAL "app/main") OR (top STREQUAL "tests" AND file IN_LIST test_executables))
         set(${out} "" PARENT_SCOPE)
         return()
     endif()

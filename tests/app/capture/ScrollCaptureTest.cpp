@@ -330,7 +330,6 @@ TEST(ScrollCaptureControl, CountShowsWholePointsAndTheFlagsOnlyEverTurnOn)
     EXPECT_FALSE(control.panelCoversArea());
 }
 
-
 // The panel is the dark plate the quick preview has too, over every window, and neither it
 // nor its buttons take the keyboard from the scrolled program.
 TEST(ScrollCaptureControl, ThePanelIsTheDarkPlateWithButtonsThatLeaveTheKeyboard)
