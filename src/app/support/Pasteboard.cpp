@@ -1,6 +1,8 @@
 #include "app/support/Pasteboard.h"
 
+#include "app/support/Beeper.h"
 #include "app/support/CopyNotice.h"
+#include "core/imaging/ImageCoding.h"
 #include "platform/ClipboardReader.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QThread>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -248,6 +252,37 @@ void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const
     setMimeData(pngMimeData(png, tiff));
     if (notice)
         CopyNotice::show(*notice, window);
+}
+
+void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<QString>& notice,
+               QPointer<QWidget> window)
+{
+    // Each copy is numbered, so that only the latest one still encoding lands.
+    static std::int64_t latestCopy = 0;
+    const std::int64_t copy = ++latestCopy;
+    const std::int64_t contentBefore = changeCount();
+    const auto land = [copy, contentBefore, notice, window](std::unique_ptr<QMimeData> data) {
+        if (copy != latestCopy || changeCount() != contentBefore)
+            return;
+        if (!data) {
+            Beeper::beep();
+            return;
+        }
+        setMimeData(std::move(data));
+        if (notice)
+            CopyNotice::show(*notice, window);
+    };
+    QThread* const interfaceThread = QThread::currentThread();
+    QThreadPool::globalInstance()->start([image, pixelsPerPoint, land, interfaceThread] {
+        // The data is made here too: a large PNG is written to its file on this thread.
+        auto data = std::make_shared<std::unique_ptr<QMimeData>>();
+        if (const std::optional<QByteArray> png = ImageCoding::encode(image, ImageType::png, pixelsPerPoint, 0.9)) {
+            *data = pngMimeData(*png, std::nullopt);
+            (*data)->moveToThread(interfaceThread);
+        }
+        QMetaObject::invokeMethod(
+            qApp, [land, data] { land(std::move(*data)); }, Qt::QueuedConnection);
+    });
 }
 
 namespace {

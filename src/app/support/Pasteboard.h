@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QImage>
 #include <QList>
 #include <QMimeData>
 #include <QPointer>
@@ -45,6 +46,13 @@ std::unique_ptr<QMimeData> pngMimeData(const QByteArray& png, const std::optiona
 // screen under the pointer) when given.
 void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const std::optional<QString>& notice,
              QWidget* window);
+
+// Replaces the clipboard's content with the picture, encoded as PNG on a worker thread while
+// the interface goes on (a 5K screenshot takes a second or more); then shows `notice` as
+// `copyPNG` does. A copy made meanwhile, by us or another program, stays: this one is
+// dropped. Beeps when the picture cannot be encoded.
+void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<QString>& notice,
+               QPointer<QWidget> window);
 
 // The clipboard's content as a paste takes it: the types offered, then the bytes of a type
 // only when asked for. Another program's content on X11 is read on a worker thread while

@@ -243,14 +243,8 @@ void ProjectDocument::copyImageToPasteboard(QWidget* window)
         Beeper::beep();
         return;
     }
-    const double density = Exporter::pixelsPerPoint(model(), options);
-    const std::optional<QByteArray> png = ImageCoding::encode(*image, ImageType::png, density, 0.9);
-    if (!png) {
-        Beeper::beep();
-        return;
-    }
     // Receivers wanting another type get it decoded from the PNG (see Pasteboard).
-    Pasteboard::copyPNG(*png, std::nullopt, u"Immagine copiata"_s, window);
+    Pasteboard::copyImage(*image, Exporter::pixelsPerPoint(model(), options), u"Immagine copiata"_s, window);
 }
 
 std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& options) const

@@ -1,11 +1,9 @@
 #include "app/shell/pins/PinWindowController.h"
 
 #include "app/shell/pins/DialogsOverPins.h"
-#include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Picture.h"
 #include "app/support/SystemFont.h"
-#include "core/imaging/ImageCoding.h"
 #include "platform/FloatingWindow.h"
 
 #include <QCloseEvent>
@@ -320,12 +318,7 @@ void PinWindowController::unlock()
 
 void PinWindowController::copyImage()
 {
-    const std::optional<QByteArray> png = ImageCoding::encode(m_image, ImageType::png, m_pixelsPerPoint, 0.9);
-    if (!png) {
-        Beeper::beep();
-        return;
-    }
-    Pasteboard::copyPNG(*png, std::nullopt, u"Immagine copiata"_s, nullptr);
+    Pasteboard::copyImage(m_image, m_pixelsPerPoint, u"Immagine copiata"_s, nullptr);
 }
 
 void PinWindowController::closeWindow() { m_window->close(); }

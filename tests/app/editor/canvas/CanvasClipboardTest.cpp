@@ -6,6 +6,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/ImageCoding.h"
 
+#include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 
 #include <QClipboard>
@@ -235,7 +236,9 @@ TEST_F(Clipboard, CopyWithNothingSelectedTakesTheWholePicture)
 {
     addRectangle(Rect(10, 10, 40, 20));
     view->canvas().setSelection({});
+    QGuiApplication::clipboard()->setText(u"prima"_s);
     view->canvas().copy();
+    ASSERT_TRUE(waitUntil([] { return clipboardData().hasFormat(u"image/png"_s); })) << "encoded meanwhile";
     EXPECT_FALSE(clipboardData().hasFormat(privateType));
     const QImage picture = ImageCoding::decode(clipboardData().data(u"image/png"_s));
     EXPECT_EQ(picture.size(), QSize(400, 300));

@@ -13,6 +13,7 @@
 #include "core/formats/PackageFileSystem.h"
 #include "core/formats/ProjectPackage.h"
 
+#include "support/EventLoopWaits.h"
 #include "support/FaultyFileSystem.h"
 #include "support/ImageFixtures.h"
 
@@ -348,6 +349,7 @@ TEST_F(DocumentTest, CopyingPutsTheRenderedPictureOnTheClipboardOrBeeps)
 
     ASSERT_TRUE(document.addImage(solidPng(QColor(10, 200, 30), 12, 8, 2), u"png"_s, std::nullopt, u"Incolla"_s));
     document.copyImageToPasteboard(nullptr);
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); })) << "encoded meanwhile";
     EXPECT_EQ(beeps, 1);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied);

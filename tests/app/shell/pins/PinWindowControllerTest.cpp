@@ -214,7 +214,9 @@ TEST_F(PinnedImages, CopyPutsThePngOnTheClipboard)
 {
     const QImage image = picture({40, 30});
     PinWindowController& made = pinned.pin(image, 2.0, u"Scatto"_s);
+    QGuiApplication::clipboard()->setText(u"prima"_s);
     actionNamed(*made.menu(), u"Copia immagine"_s)->trigger();
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); })) << "encoded meanwhile";
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat(QString::fromLatin1(Pasteboard::pngType)));
     const QImage copied = QImage::fromData(data->data(QString::fromLatin1(Pasteboard::pngType)), "PNG");
@@ -229,6 +231,6 @@ TEST_F(PinnedImages, AnImageThatCannotBeEncodedBeepsAndLeavesTheClipboard)
     const Beeper::Override sound([&] { ++beeps; });
     PinWindowController made(QImage(), 1.0, u"Vuoto"_s);
     made.copyImage();
-    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(waitUntil([&] { return beeps == 1; }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"prima"_s);
 }

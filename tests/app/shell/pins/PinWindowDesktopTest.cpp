@@ -6,13 +6,16 @@
 #include "app/shell/pins/PinWindowController.h"
 
 #include "app/support/Alerts.h"
+#include "app/support/Pasteboard.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -268,6 +271,10 @@ TEST_F(PinsOnTheDesktop, CopyOffersThePngToOtherPrograms)
     const QImage image = picture({64, 48});
     PinWindowController& made = pinned.pin(image, 2.0, pinTitle);
     made.copyImage();
+    ASSERT_TRUE(waitUntil([] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasFormat(QString::fromLatin1(Pasteboard::pngType));
+    })) << "encoded meanwhile";
     const std::optional<QByteArray> png = readClipboard(u"image/png"_s);
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32), image);
