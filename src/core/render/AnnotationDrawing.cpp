@@ -511,6 +511,17 @@ void drawArrowShape(QPainter& painter, const CanvasShape& shape, std::optional<l
 // Kinds that the renderer draws from their panel's image.
 void drawnFromTheImage(QPainter&, const CanvasShape&, std::optional<long long>) {}
 
+// The filters' requests by functions of this file: whether the address of a function of
+// another file is null is not a constant under the sanitizers.
+Filters::FilterRequest pixelated(const Style& style, double pointsPerPixel)
+{
+    return Filters::pixelateRequest(style, pointsPerPixel);
+}
+Filters::FilterRequest blurred(const Style& style, double pointsPerPixel)
+{
+    return Filters::blurRequest(style, pointsPerPixel);
+}
+
 // In declaration order, so a kind's row is at its own index.
 constexpr std::array kindRows = [] {
     using enum AnnotationKind;
@@ -527,8 +538,8 @@ constexpr std::array kindRows = [] {
         {.kind = number, .draw = drawNumber, .inPanel = P::shape, .filter = nullptr},
         {.kind = stamp, .draw = drawStampShape, .inPanel = P::shape, .filter = nullptr},
         {.kind = cursor, .draw = drawCursorMark, .inPanel = P::shape, .filter = nullptr},
-        {.kind = pixelate, .draw = drawnFromTheImage, .inPanel = P::filter, .filter = Filters::pixelateRequest},
-        {.kind = blur, .draw = drawnFromTheImage, .inPanel = P::filter, .filter = Filters::blurRequest},
+        {.kind = pixelate, .draw = drawnFromTheImage, .inPanel = P::filter, .filter = pixelated},
+        {.kind = blur, .draw = drawnFromTheImage, .inPanel = P::filter, .filter = blurred},
         {.kind = spotlight, .draw = drawnFromTheImage, .inPanel = P::spotlight, .filter = nullptr},
         {.kind = lens, .draw = drawnFromTheImage, .inPanel = P::lens, .filter = nullptr},
     });
