@@ -158,14 +158,6 @@ struct ContinuousChange {
     bool operator==(const ContinuousChange&) const = default;
 };
 
-// Repeated pastes of one clipboard content: the clipboard's change count when it was
-// last copied or pasted here, and how many pastes were made of it.
-struct PasteSequence {
-    std::int64_t changeCount = -1;
-    std::int64_t count = 0;
-    bool operator==(const PasteSequence&) const = default;
-};
-
 struct CanvasState {
     Tool tool = Tool::select;
     std::set<QUuid> selection;
@@ -181,7 +173,6 @@ struct CanvasState {
     Drag drag;
     Session session;
     std::optional<ContinuousChange> continuousChange;
-    PasteSequence pasteSequence;
 
     bool operator==(const CanvasState&) const = default;
 

@@ -641,7 +641,8 @@ TEST(CanvasPointer, AClickWithTheTextToolTypesAStyledTextAsOneStep)
     canvas.click({60, 80});
     ASSERT_TRUE(canvas.view.textEditor());
     QTest::keyClicks(canvas.view.textEditor(), u"Ciao"_s);
-    canvas.view.canvas().changeStyle(u"Cambia misura"_s, false, [](Style& style) { style.fontSize = 30; });
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia misura"_s, false,
+                                                    [](Style& style) { style.fontSize = 30; });
     QTest::keyClick(canvas.view.textEditor(), Qt::Key_Return);
     test::processEventsFor(10ms);
 
