@@ -21,8 +21,6 @@ namespace vorlix {
 Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host)
     : m_editor(editor), m_images(images), m_settings(settings), m_host(host)
 {
-    m_state.cutOutSensitivity = settings.get(setting::cutOutSensitivity);
-    m_state.styles = settings.get(setting::toolStyles);
     m_idleTimer.setSingleShot(true);
     QObject::connect(&m_idleTimer, &QTimer::timeout, &m_lifetime, [this] { returnToHandIfIdle(); });
     m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
@@ -185,12 +183,6 @@ void Canvas::pinMeasure()
     m_host.refitFrame();
 }
 
-Style Canvas::style(AnnotationKind kind) const
-{
-    const auto it = m_state.styles.find(kind);
-    return it != m_state.styles.end() ? it->second : Style::defaults(kind);
-}
-
 QUuid Canvas::place(const CanvasShape& shape, const QString& actionName)
 {
     const QUuid id = QUuid::createUuid();
@@ -206,7 +198,7 @@ void Canvas::setNumberingStart(std::int64_t start)
 
 void Canvas::toolStylesDidReset()
 {
-    m_state.styles = m_settings.get(setting::toolStyles);
+    m_styleEditing.reloadStyles();
     stateChanged();
 }
 
@@ -251,7 +243,8 @@ void Canvas::repaintChange(const DocumentChange& change, const std::optional<Rec
 
 bool Canvas::showsDocumentSettings() const
 {
-    return m_state.tool == Tool::select && m_state.selection.empty() && !m_state.selectedPanel && !m_state.hasSession();
+    return m_state.tool == Tool::select && m_state.selection.empty() && !m_state.selectedPanel &&
+           !m_sessions.isRunning();
 }
 
 void Canvas::showDocumentSettings()
@@ -301,7 +294,7 @@ void Canvas::endContinuousChange()
 {
     if (m_state.isChanging(ContinuousChange::Subject::style)) {
         m_styleEditing.stopWheel();
-        m_settings.set(setting::toolStyles, m_state.styles);
+        m_styleEditing.storeStyles();
     } else if (!m_editor.isInteracting() || m_state.hasDrag()) {
         return; // a gesture's interaction is the gesture's to end
     }
@@ -323,7 +316,7 @@ void Canvas::noteActivity()
 void Canvas::returnToHandIfIdle()
 {
     const bool busy =
-        m_state.tool == Tool::select || m_state.hasSession() || m_editor.isInteracting() || m_state.hasDrag();
+        m_state.tool == Tool::select || m_sessions.isRunning() || m_editor.isInteracting() || m_state.hasDrag();
     if (busy)
         noteActivity();
     else

@@ -64,7 +64,7 @@ public:
     template <class S>
     const S* session() const
     {
-        return std::get_if<S>(&m_state.session);
+        return m_sessions.session<S>();
     }
     // Told what the window shows may have changed; none tells nobody.
     void setOwner(CanvasOwner* owner) { m_owner = owner; }
@@ -110,7 +110,7 @@ public:
     // nor drops it. An interaction left open without a gesture is ended too.
     void endContinuousChange();
     // The default style of a tool's kind: the one kept for it, else the kind's own.
-    Style style(AnnotationKind kind) const;
+    Style style(AnnotationKind kind) const { return m_styleEditing.style(kind); }
     // The number tool's style, for numbering panels.
     Style numberStyle() const { return style(AnnotationKind::number); }
 
@@ -179,13 +179,6 @@ private:
     friend class CanvasGestures;
     friend class CanvasPointerFeedback;
     friend class CanvasKeyboard;
-
-    // The running session of type S, to change it in place.
-    template <class S>
-    S* runningSession()
-    {
-        return std::get_if<S>(&m_state.session);
-    }
 
     // Repaints what a change of the document touched: during a gesture only the old and
     // new places of what moved, with their handles.

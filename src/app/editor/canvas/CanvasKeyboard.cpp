@@ -65,7 +65,7 @@ bool CanvasKeyboard::key(std::optional<std::uint32_t> code, const QString& text,
                                       // The typing's widget has the keys that reach the text.
                                       [](const OneOf<NoSession, TextSession> auto&) { return false; },
                                   },
-                                  m_canvas.m_state.session);
+                                  m_canvas.m_sessions.running());
     if (taken)
         return true;
     if (const auto digit = code ? std::ranges::find(digitKeys, *code) : digitKeys.end(); digit != digitKeys.end()) {

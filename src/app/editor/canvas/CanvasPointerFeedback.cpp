@@ -80,7 +80,7 @@ QCursor CanvasPointerFeedback::cursorAt(Point point) const
             [&](const CropSession& crop) { return std::optional(crop.cursor(point, m_canvas.m_host.magnification())); },
             [](const OneOf<NoSession, CutOutSession> auto&) { return std::optional<QCursor>(); },
         },
-        m_canvas.m_state.session);
+        m_canvas.m_sessions.running());
     if (inSession)
         return *inSession;
 

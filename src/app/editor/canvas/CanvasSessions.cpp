@@ -38,9 +38,14 @@ constexpr double smallestRecognizedRegion = 4;
 
 } // namespace
 
+CanvasSessions::CanvasSessions(Canvas& canvas)
+    : m_canvas(canvas), m_cutOutSensitivity(canvas.m_settings.get(setting::cutOutSensitivity))
+{
+}
+
 void CanvasSessions::setSession(Session session)
 {
-    m_canvas.m_state.session = std::move(session);
+    m_session = std::move(session);
     m_canvas.m_shownBounds.reset();
     m_canvas.m_host.redrawAll();
     m_canvas.stateChanged();
@@ -66,7 +71,7 @@ bool CanvasSessions::press(Point point, int clickCount)
                               begin();
                               if (clickCount == 2) {
                                   applyCrop();
-                              } else if (CropSession* crop = m_canvas.runningSession<CropSession>()) {
+                              } else if (CropSession* crop = runningSession<CropSession>()) {
                                   crop->press(point, m_canvas.m_host.magnification());
                                   m_canvas.m_host.setCursor(crop->cursor(point, m_canvas.m_host.magnification()));
                               }
@@ -87,7 +92,7 @@ bool CanvasSessions::press(Point point, int clickCount)
                               return false;
                           },
                       },
-                      m_canvas.m_state.session);
+                      m_session);
 }
 
 bool CanvasSessions::drag(Point point, bool constrained)
@@ -99,7 +104,7 @@ bool CanvasSessions::drag(Point point, bool constrained)
                           },
                           [](const OneOf<NoSession, CutOutSession, TextSession> auto&) { return false; },
                       },
-                      m_canvas.m_state.session);
+                      m_session);
 }
 
 bool CanvasSessions::release()
@@ -113,7 +118,7 @@ bool CanvasSessions::release()
                           },
                           [](const OneOf<NoSession, CutOutSession, TextSession> auto&) { return false; },
                       },
-                      m_canvas.m_state.session);
+                      m_session);
 }
 
 // ---- Crop ---------------------------------------------------------------------------------
@@ -131,7 +136,7 @@ void CanvasSessions::beginCrop()
 
 void CanvasSessions::applyCrop()
 {
-    const CropSession* running = m_canvas.session<CropSession>();
+    const CropSession* running = session<CropSession>();
     if (!running)
         return;
     const CropSession crop = *running;
@@ -145,7 +150,7 @@ void CanvasSessions::applyCrop()
 
 void CanvasSessions::cancelCrop()
 {
-    if (!m_canvas.session<CropSession>())
+    if (!session<CropSession>())
         return;
     setSession(NoSession{});
     m_canvas.m_host.refitFrame();
@@ -155,8 +160,8 @@ void CanvasSessions::cancelCrop()
 
 void CanvasSessions::setCropAspect(CropAspect aspect)
 {
-    m_canvas.m_state.cropAspect = aspect;
-    if (CropSession* crop = m_canvas.runningSession<CropSession>()) {
+    m_cropAspect = aspect;
+    if (CropSession* crop = runningSession<CropSession>()) {
         crop->fitToAspect(aspect, m_canvas.m_editor.model());
         m_canvas.m_host.redrawAll();
     }
@@ -165,7 +170,7 @@ void CanvasSessions::setCropAspect(CropAspect aspect)
 
 void CanvasSessions::setCropRect(const Rect& rect)
 {
-    CropSession* crop = m_canvas.runningSession<CropSession>();
+    CropSession* crop = runningSession<CropSession>();
     if (!crop)
         return;
     crop->setRect(rect);
@@ -175,10 +180,10 @@ void CanvasSessions::setCropRect(const Rect& rect)
 
 void CanvasSessions::followCropPanel()
 {
-    CropSession* crop = m_canvas.runningSession<CropSession>();
+    CropSession* crop = runningSession<CropSession>();
     if (!crop || crop->follow(m_canvas.m_editor.model()))
         return;
-    m_canvas.m_state.session = NoSession{};
+    m_session = NoSession{};
     if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::crop)
         m_canvas.setTool(Tool::select);
 }
@@ -186,8 +191,8 @@ void CanvasSessions::followCropPanel()
 void CanvasSessions::dragCrop(CropSession& crop, Point point, bool constrained)
 {
     const Rect before = crop.canvasRect();
-    if (!crop.drag(point, constrained, m_canvas.m_state.cropAspect, m_canvas.m_editor.model(),
-                   m_canvas.m_host.magnification(), [this](Point at) { return m_canvas.pixelsPerPoint(at); }))
+    if (!crop.drag(point, constrained, m_cropAspect, m_canvas.m_editor.model(), m_canvas.m_host.magnification(),
+                   [this](Point at) { return m_canvas.pixelsPerPoint(at); }))
         return;
     m_canvas.m_host.redrawCrop(before, crop.canvasRect());
     m_canvas.stateChanged();
@@ -199,7 +204,7 @@ void CanvasSessions::beginCutOut(const Rect& rect)
 {
     m_canvas.m_host.redrawAll();
     std::optional<CutOutSession> cutOut =
-        CutOutSession::begin(m_canvas.m_editor.model(), rect, m_canvas.m_images, m_canvas.m_state.cutOutSensitivity);
+        CutOutSession::begin(m_canvas.m_editor.model(), rect, m_canvas.m_images, m_cutOutSensitivity);
     if (!cutOut)
         return;
     if (!cutOut->result())
@@ -209,18 +214,18 @@ void CanvasSessions::beginCutOut(const Rect& rect)
 
 void CanvasSessions::addCutOutHole(Point point, bool everywhere)
 {
-    CutOutSession* cutOut = m_canvas.runningSession<CutOutSession>();
+    CutOutSession* cutOut = runningSession<CutOutSession>();
     if (!cutOut)
         return;
-    cutOut->addHole(point, everywhere, m_canvas.m_state.cutOutSensitivity);
+    cutOut->addHole(point, everywhere, m_cutOutSensitivity);
     m_canvas.m_host.redrawAll();
     m_canvas.stateChanged();
 }
 
 void CanvasSessions::removeLastCutOutHole()
 {
-    CutOutSession* cutOut = m_canvas.runningSession<CutOutSession>();
-    if (!cutOut || !cutOut->removeLastHole(m_canvas.m_state.cutOutSensitivity)) {
+    CutOutSession* cutOut = runningSession<CutOutSession>();
+    if (!cutOut || !cutOut->removeLastHole(m_cutOutSensitivity)) {
         Beeper::beep();
         return;
     }
@@ -230,7 +235,7 @@ void CanvasSessions::removeLastCutOutHole()
 
 void CanvasSessions::cancelCutOut()
 {
-    if (!m_canvas.session<CutOutSession>())
+    if (!session<CutOutSession>())
         return;
     setSession(NoSession{});
     m_canvas.m_host.refreshCursor();
@@ -240,9 +245,9 @@ void CanvasSessions::setCutOutSensitivity(double value)
 {
     m_canvas.noteActivity();
     const double clamped = std::isnan(value) || value <= 0 ? 0.0 : std::min(value, 1.0);
-    m_canvas.m_state.cutOutSensitivity = clamped;
+    m_cutOutSensitivity = clamped;
     m_canvas.m_settings.set(setting::cutOutSensitivity, clamped);
-    if (CutOutSession* cutOut = m_canvas.runningSession<CutOutSession>()) {
+    if (CutOutSession* cutOut = runningSession<CutOutSession>()) {
         cutOut->setSensitivity(clamped);
         m_canvas.m_host.redrawAll();
     }
@@ -251,7 +256,7 @@ void CanvasSessions::setCutOutSensitivity(double value)
 
 std::optional<CanvasSessions::CutOutPNG> CanvasSessions::cutOutPNG() const
 {
-    const CutOutSession* cutOut = m_canvas.session<CutOutSession>();
+    const CutOutSession* cutOut = session<CutOutSession>();
     std::optional<QByteArray> png = cutOut ? cutOut->png() : std::nullopt;
     if (!png)
         return std::nullopt;
@@ -279,7 +284,7 @@ void CanvasSessions::placeCutOut()
         Beeper::beep();
         return;
     }
-    const CutOutSession cutOut = *m_canvas.session<CutOutSession>();
+    const CutOutSession cutOut = *session<CutOutSession>();
     setSession(NoSession{});
     m_canvas.endContinuousChange();
     // An unreadable PNG adds nothing; the session is over all the same.
@@ -313,7 +318,7 @@ void CanvasSessions::startTextSession(TextSession typing, bool selectAll)
     // A session opened over a running one replaces it without applying it; callers
     // commit first.
     const QString text = typing.text();
-    m_canvas.m_state.session = std::move(typing);
+    m_session = std::move(typing);
     m_canvas.m_host.openTextEditor(text, selectAll);
     m_canvas.m_host.redrawAll();
     m_canvas.stateChanged();
@@ -321,17 +326,17 @@ void CanvasSessions::startTextSession(TextSession typing, bool selectAll)
 
 void CanvasSessions::typedTextChanged(const QString& text)
 {
-    if (TextSession* typing = m_canvas.runningSession<TextSession>())
+    if (TextSession* typing = runningSession<TextSession>())
         typing->setText(text);
 }
 
 void CanvasSessions::commitTextEditing()
 {
-    const TextSession* running = m_canvas.session<TextSession>();
+    const TextSession* running = session<TextSession>();
     if (!running)
         return;
     TextSession typing = *running;
-    m_canvas.m_state.session = NoSession{};
+    m_session = NoSession{};
     if (const std::optional<QString> typed = m_canvas.m_host.closeTextEditor())
         typing.setText(*typed);
     m_canvas.m_host.takeFocus(Qt::OtherFocusReason);

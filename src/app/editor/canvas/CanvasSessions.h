@@ -1,16 +1,22 @@
 #pragma once
-// The canvas's side of its sessions (sessions/: crop, cut-out, in-place text): opening and
-// ending each, and giving the pointer to the one that runs; and the text recognition of a
-// region drawn with the OCR tool. A session owns its state and the code of its work; the
-// running one is the canvas's (`CanvasState::session`), and here it meets the canvas's
-// view, tool and selection. The host keeps the widget that takes a text session's typing.
+// The canvas's side of its sessions (sessions/: crop, cut-out, in-place text): the one
+// that runs, opening and ending each, and giving the pointer to it; the cut-out's
+// sensitivity and the crop's aspect, kept for the next sessions; and the text recognition
+// of a region drawn with the OCR tool. A session owns its state and the code of its work;
+// here it meets the canvas's view, tool and selection. The host keeps the widget that
+// takes a text session's typing.
 
 #include "app/editor/canvas/CanvasState.h"
+#include "app/editor/canvas/sessions/CropSession.h"
+#include "app/editor/canvas/sessions/CutOutSession.h"
+#include "app/editor/canvas/sessions/TextSession.h"
+#include "core/model/CropAspect.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 namespace vorlix {
 
@@ -20,12 +26,31 @@ namespace TextRecognition {
 struct Result;
 }
 
+// The session that runs, at most one: it takes the pointer and keys before the tool does.
+struct NoSession {
+    bool operator==(const NoSession&) const = default;
+};
+using Session = std::variant<NoSession, CropSession, CutOutSession, TextSession>;
+
 class CanvasSessions {
 public:
-    // Part of `canvas`, which outlives it.
-    explicit CanvasSessions(Canvas& canvas) : m_canvas(canvas) {}
+    // Part of `canvas`, which outlives it; the cut-out's sensitivity comes from its settings.
+    explicit CanvasSessions(Canvas& canvas);
     CanvasSessions(const CanvasSessions&) = delete;
     CanvasSessions& operator=(const CanvasSessions&) = delete;
+
+    const Session& running() const { return m_session; }
+    bool isRunning() const { return !std::holds_alternative<NoSession>(m_session); }
+    // The running session of type S, if that is the one that runs.
+    template <class S>
+    const S* session() const
+    {
+        return std::get_if<S>(&m_session);
+    }
+    // The text being typed, to restyle it in place; none without a text session.
+    TextSession* typing() { return std::get_if<TextSession>(&m_session); }
+    double cutOutSensitivity() const { return m_cutOutSensitivity; }
+    CropAspect cropAspect() const { return m_cropAspect; }
 
     // A press, drag and release while a session runs; false when the session leaves it
     // to the tool (no session, or a cut-out press outside its region).
@@ -91,12 +116,21 @@ public:
 private:
     // Replaces the running session (ending none of its work) and redraws.
     void setSession(Session session);
+    // The running session of type S, to change it in place.
+    template <class S>
+    S* runningSession()
+    {
+        return std::get_if<S>(&m_session);
+    }
     void startTextSession(TextSession session, bool selectAll);
     void addCutOutHole(Point point, bool everywhere);
     void dragCrop(CropSession& crop, Point point, bool constrained);
     void textRecognized(const TextRecognition::Result& result, const Rect& region);
 
     Canvas& m_canvas;
+    Session m_session;
+    double m_cutOutSensitivity;
+    CropAspect m_cropAspect = CropAspect::free;
 };
 
 } // namespace vorlix

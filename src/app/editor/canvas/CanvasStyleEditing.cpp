@@ -17,12 +17,23 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-CanvasStyleEditing::CanvasStyleEditing(Canvas& canvas, QObject& lifetime) : m_canvas(canvas)
+CanvasStyleEditing::CanvasStyleEditing(Canvas& canvas, QObject& lifetime)
+    : m_canvas(canvas), m_styles(canvas.m_settings.get(setting::toolStyles))
 {
     m_wheelTimer.setSingleShot(true);
     m_wheelTimer.setInterval(600);
     QObject::connect(&m_wheelTimer, &QTimer::timeout, &lifetime, [this] { wheelDidStop(); });
 }
+
+Style CanvasStyleEditing::style(AnnotationKind kind) const
+{
+    const auto it = m_styles.find(kind);
+    return it != m_styles.end() ? it->second : Style::defaults(kind);
+}
+
+void CanvasStyleEditing::storeStyles() { m_canvas.m_settings.set(setting::toolStyles, m_styles); }
+
+void CanvasStyleEditing::reloadStyles() { m_styles = m_canvas.m_settings.get(setting::toolStyles); }
 
 std::optional<CanvasStyleEditing::StyleContext> CanvasStyleEditing::styleContext() const
 {
@@ -32,7 +43,7 @@ std::optional<CanvasStyleEditing::StyleContext> CanvasStyleEditing::styleContext
         const std::optional<AnnotationKind> kind = annotationKind(m_canvas.m_state.tool);
         if (!kind)
             return std::nullopt;
-        return StyleContext{{*kind}, m_canvas.style(*kind)};
+        return StyleContext{{*kind}, style(*kind)};
     }
     const DocumentModel& model = m_canvas.m_editor.model();
     std::optional<StyleContext> context;
@@ -61,14 +72,14 @@ void CanvasStyleEditing::changeStyle(const QString& actionName, bool continuous,
         return;
     // Changing a selected object also changes its tool's default style.
     for (const AnnotationKind kind : context->kinds) {
-        Style changed = m_canvas.style(kind);
+        Style changed = style(kind);
         mutate(changed);
-        m_canvas.m_state.styles[kind] = changed;
+        m_styles[kind] = changed;
     }
     if (!continuous)
-        m_canvas.m_settings.set(setting::toolStyles, m_canvas.m_state.styles);
+        storeStyles();
 
-    if (TextSession* typing = m_canvas.runningSession<TextSession>()) {
+    if (TextSession* typing = m_canvas.m_sessions.typing()) {
         // The style reaches the annotation when the text is committed; the canvas draws
         // the text, so both the widget and the drawing follow at once.
         Style changed = typing->style();
@@ -98,10 +109,10 @@ void CanvasStyleEditing::resetStyleToDefaults()
     if (!context)
         return;
     for (const AnnotationKind kind : context->kinds)
-        m_canvas.m_state.styles[kind] = Style::defaults(kind);
-    m_canvas.m_settings.set(setting::toolStyles, m_canvas.m_state.styles);
+        m_styles[kind] = Style::defaults(kind);
+    storeStyles();
 
-    if (TextSession* typing = m_canvas.runningSession<TextSession>()) {
+    if (TextSession* typing = m_canvas.m_sessions.typing()) {
         typing->setStyle(Style::defaults(typing->kind()));
         m_canvas.m_host.textSessionChanged();
     } else if (!m_canvas.m_state.selection.empty()) {
@@ -184,7 +195,7 @@ void CanvasStyleEditing::wheelDidStop()
         return;
     }
     // The wheel changed only default styles (of the tool, or of the text being typed).
-    m_canvas.m_settings.set(setting::toolStyles, m_canvas.m_state.styles);
+    storeStyles();
 }
 
 // ---- Right click -------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 // The style being edited on a canvas: the typed text's, else the selected annotations',
 // else the current tool's. Its changes from the inspectors, the wheel turned with Alt and
 // the colour menu of a right click; resets, the stamp's choice and saved styles recalled.
-// It keeps the wheel's timer, which ends the turns of one gesture as one undo step.
+// It keeps each tool's default style, stored in the settings, and the wheel's timer,
+// which ends the turns of one gesture as one undo step.
 
+#include "app/support/ToolStyles.h"
 #include "core/model/Style.h"
 
 #include <QObject>
@@ -22,10 +24,17 @@ class Canvas;
 
 class CanvasStyleEditing {
 public:
-    // Part of `canvas`, which outlives it; the timer's callback ends with `lifetime`.
+    // Part of `canvas`, which outlives it; the styles come from its settings, and the
+    // timer's callback ends with `lifetime`.
     CanvasStyleEditing(Canvas& canvas, QObject& lifetime);
     CanvasStyleEditing(const CanvasStyleEditing&) = delete;
     CanvasStyleEditing& operator=(const CanvasStyleEditing&) = delete;
+
+    // The default style of a tool's kind: the one kept for it, else the kind's own.
+    Style style(AnnotationKind kind) const;
+    // The default styles are stored in the settings, or taken from them again after a reset.
+    void storeStyles();
+    void reloadStyles();
 
     // The kinds the inspectors offer controls for and the values they show.
     struct StyleContext {
@@ -65,6 +74,7 @@ private:
     void wheelDidStop();
 
     Canvas& m_canvas;
+    ToolStyles m_styles;
     QTimer m_wheelTimer;
 };
 

@@ -548,7 +548,7 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
                                            },
                                            [](const OneOf<NoSession, CutOutSession> auto&) { return true; },
                                        },
-                                       state.session);
+                                       canvas.sessions().running());
     if (!marksShown)
         return;
     CanvasOverlays::drawSelection(painter, model, state.selection, canvas.session<TextSession>() != nullptr, m, colors);

@@ -40,7 +40,7 @@ void PropertyBar::buildCropRows()
     popup->setFont(systemFont(11));
     for (const CropAspect aspect : aspects)
         popup->addItem(title(aspect));
-    const CropAspect current = m_canvas ? m_canvas->canvas().state().cropAspect : CropAspect::free;
+    const CropAspect current = m_canvas ? m_canvas->canvas().sessions().cropAspect() : CropAspect::free;
     const auto found = std::find(aspects.begin(), aspects.end(), current);
     popup->setCurrentIndex(found == aspects.end() ? 0 : int(found - aspects.begin()));
     popup->setToolTip(QStringLiteral("Proporzioni del ritaglio"));

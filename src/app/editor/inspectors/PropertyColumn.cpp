@@ -286,7 +286,7 @@ void PropertyColumn::refresh()
             m_measureSlider->setSingleStep(int(sliderScale));
             m_measureSlider->setPageStep(int(10 * sliderScale));
         }
-        setSliderValue(state->cutOutSensitivity * 100);
+        setSliderValue(canvas->canvas().sessions().cutOutSensitivity() * 100);
         m_measureValue->setText(QString::number(std::lround(sliderValue())) + u'%');
         showMeasureTitle(u"Sensibilità"_s, 9.5);
         m_measureSlider->setToolTip(u"Sensibilità: quanto sfondo togliere attorno all'elemento"_s);

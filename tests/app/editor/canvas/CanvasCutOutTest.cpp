@@ -101,7 +101,7 @@ TEST_F(CanvasCutOutTest, SensitivityIsClampedAndKeptForTheNextSession)
 {
     for (const auto& [given, kept] : {std::pair{1.4, 1.0}, {-0.2, 0.0}, {0.3, 0.3}}) {
         view->canvas().sessions().setCutOutSensitivity(given);
-        EXPECT_EQ(view->canvas().state().cutOutSensitivity, kept);
+        EXPECT_EQ(view->canvas().sessions().cutOutSensitivity(), kept);
         EXPECT_EQ(settings.get(setting::cutOutSensitivity), kept);
     }
     // A running session follows the slider: at 1 the light ring counts as background too.
@@ -112,7 +112,7 @@ TEST_F(CanvasCutOutTest, SensitivityIsClampedAndKeptForTheNextSession)
     EXPECT_FALSE(session()->result());
 
     CanvasView next(editor(), document.images(), settings);
-    EXPECT_EQ(next.canvas().state().cutOutSensitivity, 1);
+    EXPECT_EQ(next.canvas().sessions().cutOutSensitivity(), 1);
 }
 
 TEST_F(CanvasCutOutTest, ResultIsCopiedAsPngAndPlacedAsANewSelectedPanel)

@@ -149,7 +149,7 @@ TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
 
     popups[0]->setCurrentIndex(3);
     emit popups[0]->activated(3);
-    EXPECT_EQ(view->canvas().state().cropAspect, CropAspect::fourThree);
+    EXPECT_EQ(view->canvas().sessions().cropAspect(), CropAspect::fourThree);
 
     view->canvas().sessions().setCropRect(Rect{0, 0, 200, 150});
     apply->click();

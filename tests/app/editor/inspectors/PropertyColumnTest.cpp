@@ -178,7 +178,7 @@ TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
     EXPECT_FALSE(column.measure());
 
     column.measureSlider()->setValue(3740);
-    EXPECT_DOUBLE_EQ(canvas.view.canvas().state().cutOutSensitivity, 0.37);
+    EXPECT_DOUBLE_EQ(canvas.view.canvas().sessions().cutOutSensitivity(), 0.37);
     EXPECT_EQ(column.measureValue()->text(), u"37%"_s);
     EXPECT_FALSE(canvas.editor.history().canUndo());
 }
