@@ -1,3 +1,8 @@
+// The canvas's own work: the input routed to the running session or the tool's gesture,
+// the shared state's setters, the ruler's pinned measurement, and the document's wiring
+// (what a change of the document does to the canvas, the continuous changes that end as
+// one undo step, the idle return to select, the bounds shown).
+
 #include "app/editor/canvas/Canvas.h"
 #include "app/support/EditorSettings.h"
 #include "app/support/StyleSettings.h"

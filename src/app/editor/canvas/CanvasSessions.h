@@ -39,6 +39,7 @@ public:
     CanvasSessions(const CanvasSessions&) = delete;
     CanvasSessions& operator=(const CanvasSessions&) = delete;
 
+    // The session that runs; NoSession when none does.
     const Session& running() const { return m_session; }
     bool isRunning() const { return !std::holds_alternative<NoSession>(m_session); }
     // The running session of type S, if that is the one that runs.
