@@ -141,7 +141,7 @@ void BM_CutOutFirstPreview(benchmark::State& state)
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         if (!f->view.canvas().session<CutOutSession>())
             state.SkipWithError("no cut-out session started");
-        f->view.canvas().cancelCutOut();
+        f->view.canvas().sessions().cancelCutOut();
     }
 }
 BENCHMARK(BM_CutOutFirstPreview)->Unit(benchmark::kMillisecond)->UseManualTime();

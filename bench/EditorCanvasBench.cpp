@@ -228,7 +228,7 @@ void BM_CropHandleDragToPaint(benchmark::State& state)
     sendMouse(f.view, QEvent::MouseButtonRelease, corner);
     if (!f.view.canvas().session<CropSession>() || f.view.canvas().session<CropSession>()->rect().size.width >= 5120)
         state.SkipWithError("the drag moved no crop handle");
-    f.view.canvas().cancelCrop();
+    f.view.canvas().sessions().cancelCrop();
     QApplication::processEvents();
 }
 BENCHMARK(BM_CropHandleDragToPaint)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -115,14 +115,14 @@ void typeKeys(benchmark::State& state, CanvasView& view)
     view.viewport()->removeEventFilter(&counter);
     // One paint of the canvas per key, or the measure would miss it.
     state.counters["canvasPaintsPerKey"] = double(counter.paints) / double(state.iterations());
-    view.canvas().commitTextEditing();
+    view.canvas().sessions().commitTextEditing();
     QApplication::processEvents();
 }
 
 void BM_KeystrokeInNewText(benchmark::State& state)
 {
     Fixture& f = fixture();
-    f.view.canvas().beginNewText({1100, 600}, AnnotationKind::text, std::nullopt);
+    f.view.canvas().sessions().beginNewText({1100, 600}, AnnotationKind::text, std::nullopt);
     press(f.view.textEditor(), Qt::Key_B, QStringLiteral("B"));
     typeKeys(state, f.view);
     f.editor.undo();
@@ -132,7 +132,7 @@ BENCHMARK(BM_KeystrokeInNewText)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_KeystrokeInWrappingCallout(benchmark::State& state)
 {
     Fixture& f = fixture();
-    f.view.canvas().beginEditingText(calloutID);
+    f.view.canvas().sessions().beginEditingText(calloutID);
     f.view.textEditor()->moveCursor(QTextCursor::End);
     typeKeys(state, f.view);
 }

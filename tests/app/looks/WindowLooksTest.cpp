@@ -201,7 +201,7 @@ TEST_F(WindowLooks, TheEditorWindowWithEveryToolAndEveryColumnState)
     canvas.canvas().setMeasurement(Measurement{{200, 120}, {600, 120}});
     look(*window, u"editor-measurement"_s);
     canvas.canvas().setTool(Tool::cutOut);
-    canvas.canvas().beginCutOut(Rect(180, 270, 180, 80));
+    canvas.canvas().sessions().beginCutOut(Rect(180, 270, 180, 80));
     look(*window, u"editor-cut-out"_s);
 
     // The menus of its menu bar.

@@ -1,9 +1,16 @@
+// The canvas's own work: the input routed to the running session or the tool's gesture,
+// the shared state's setters, the ruler's pinned measurement, and the document's wiring
+// (what a change of the document does to the canvas, the continuous changes that end as
+// one undo step, the idle return to select, the bounds shown).
+
 #include "app/editor/canvas/Canvas.h"
 #include "app/support/EditorSettings.h"
 #include "app/support/StyleSettings.h"
 
 #include "app/editor/canvas/ChangedRegion.h"
+#include "app/editor/canvas/MeasurementLabels.h"
 #include "app/editor/document/ProjectDocument.h"
+#include "app/support/Beeper.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 #include "core/model/PanelGeometry.h"
@@ -19,13 +26,8 @@ namespace vorlix {
 Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host)
     : m_editor(editor), m_images(images), m_settings(settings), m_host(host)
 {
-    m_state.cutOutSensitivity = settings.get(setting::cutOutSensitivity);
-    m_state.styles = settings.get(setting::toolStyles);
     m_idleTimer.setSingleShot(true);
     QObject::connect(&m_idleTimer, &QTimer::timeout, &m_lifetime, [this] { returnToHandIfIdle(); });
-    m_wheelTimer.setSingleShot(true);
-    m_wheelTimer.setInterval(600);
-    QObject::connect(&m_wheelTimer, &QTimer::timeout, &m_lifetime, [this] { wheelDidStop(); });
     m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
     m_notificationConnection =
         settings.notifications().observe(setting::toolStylesDidReset, &m_lifetime, [this] { toolStylesDidReset(); });
@@ -45,7 +47,42 @@ void Canvas::tearDown()
     // A style change still open (the wheel's) is kept as the step it would have become.
     if (m_state.isChanging(ContinuousChange::Subject::style))
         endContinuousChange();
-    m_wheelTimer.stop();
+    m_styleEditing.stopWheel();
+}
+
+void Canvas::setDocument(ProjectDocument* document) { m_document = document; }
+
+ProjectDocument* Canvas::document() const { return m_document; }
+
+// ---- Input ----------------------------------------------------------------------------------
+
+void Canvas::press(Point point, Qt::KeyboardModifiers modifiers, int clickCount)
+{
+    noteActivity();
+    if (!m_sessions.press(point, clickCount))
+        m_gestures.press(point, modifiers.testFlag(Qt::ShiftModifier), clickCount);
+}
+
+bool Canvas::drag(Point point, Qt::KeyboardModifiers modifiers)
+{
+    noteActivity();
+    if (m_sessions.drag(point, modifiers.testFlag(Qt::ShiftModifier)))
+        return true;
+    return m_gestures.drag(point, modifiers);
+}
+
+void Canvas::release()
+{
+    noteActivity();
+    if (!m_sessions.release())
+        m_gestures.release();
+}
+
+bool Canvas::isDragging() const
+{
+    // The crop keeps its gestures apart from the others'.
+    const CropSession* crop = session<CropSession>();
+    return m_state.hasDrag() || (crop && crop->isDragging());
 }
 
 // ---- State changes ----------------------------------------------------------------------
@@ -65,43 +102,23 @@ void Canvas::setTool(Tool tool)
     noteActivity();
     // Leaving the crop tool applies the crop; only Escape or cancelling drops it.
     if (was != ToolGesture::crop && gesture == ToolGesture::crop)
-        beginCrop();
+        m_sessions.beginCrop();
     else if (was == ToolGesture::crop && gesture != ToolGesture::crop)
-        applyCrop();
+        m_sessions.applyCrop();
     // A tool's own marks and session go with it.
     if (gesture != ToolGesture::measure)
         setMeasurement(std::nullopt);
     if (gesture != ToolGesture::readText)
         setTextRegion(std::nullopt);
     if (gesture != ToolGesture::cutOut)
-        cancelCutOut();
-    commitTextEditing();
+        m_sessions.cancelCutOut();
+    m_sessions.commitTextEditing();
     if (tool != Tool::select && tool != old) {
         setSelection({});
         setSelectedPanel(std::nullopt);
     }
     m_host.refreshCursor();
     stateChanged();
-}
-
-void Canvas::setSelection(std::set<QUuid> selection)
-{
-    const bool changed = selection != m_state.selection;
-    m_state.selection = std::move(selection);
-    m_host.redrawAll();
-    if (!m_state.selection.empty())
-        setSelectedPanel(std::nullopt); // selecting annotations ends a panel selection
-    if (changed)
-        stateChanged();
-}
-
-void Canvas::setSelectedPanel(std::optional<QUuid> panelID)
-{
-    const bool changed = panelID != m_state.selectedPanel;
-    m_state.selectedPanel = panelID;
-    m_host.redrawAll();
-    if (changed)
-        stateChanged();
 }
 
 void Canvas::setGuides(std::vector<Guide> guides)
@@ -132,10 +149,43 @@ void Canvas::setDrag(Drag drag)
     m_host.redrawAll();
 }
 
-Style Canvas::style(AnnotationKind kind) const
+// ---- Measurement ---------------------------------------------------------------------------
+// The ruler tool's marks pinned into the document as labelled lines: the measurement, or
+// the automatic ruler between the colour edges around the pointer.
+
+std::vector<Segment> Canvas::measureSegments() const
 {
-    const auto it = m_state.styles.find(kind);
-    return it != m_state.styles.end() ? it->second : Style::defaults(kind);
+    if (toolRow(m_state.tool).gesture != ToolGesture::measure)
+        return {};
+    const double ppp = m_state.measurement ? pixelsPerPoint(m_state.measurement->start) : 1;
+    return vorlix::measureSegments(m_state.measurement, m_state.autoRuler, ppp);
+}
+
+void Canvas::pinMeasure()
+{
+    const std::vector<Segment> segments = measureSegments();
+    if (segments.empty()) {
+        Beeper::beep();
+        return;
+    }
+    Style lineStyle = style(AnnotationKind::line);
+    lineStyle.lineWidth = 2;
+    lineStyle.dashed = false;
+    lineStyle.chalk = false;
+    lineStyle.showsMeasure = true;
+    std::set<QUuid> ids;
+    endContinuousChange();
+    m_editor.perform(u"Fissa la misura"_s, [&](DocumentModel& doc) {
+        ids.clear();
+        for (const auto& [from, to] : segments) {
+            const QUuid id = QUuid::createUuid();
+            insert(doc, CanvasShape{AnnotationKind::line, {from, to}, {}, lineStyle}, id);
+            ids.insert(id);
+        }
+    });
+    setMeasurement(std::nullopt);
+    setSelection(std::move(ids));
+    m_host.refitFrame();
 }
 
 QUuid Canvas::place(const CanvasShape& shape, const QString& actionName)
@@ -153,7 +203,7 @@ void Canvas::setNumberingStart(std::int64_t start)
 
 void Canvas::toolStylesDidReset()
 {
-    m_state.styles = m_settings.get(setting::toolStyles);
+    m_styleEditing.reloadStyles();
     stateChanged();
 }
 
@@ -162,20 +212,13 @@ void Canvas::modelDidChange(const DocumentChange& change)
     if (m_state.continuousChange && !m_editor.isInteracting()) {
         // The open change was ended or cancelled elsewhere (Escape): nothing is left to end.
         if (m_state.continuousChange->subject == ContinuousChange::Subject::style)
-            m_wheelTimer.stop();
+            m_styleEditing.stopWheel();
         m_state.continuousChange.reset();
     }
-    m_sampler.invalidate();
-    followCropPanel();
+    m_pointerFeedback.documentChanged();
+    m_sessions.followCropPanel();
     const std::optional<Rect> boundsBefore = std::exchange(m_shownBounds, std::nullopt);
-    const std::vector<QUuid> ids = annotationIDsInDrawOrder(m_editor.model());
-    const std::set<QUuid> existing(ids.begin(), ids.end());
-    if (!std::includes(existing.begin(), existing.end(), m_state.selection.begin(), m_state.selection.end())) {
-        std::set<QUuid> kept;
-        std::set_intersection(m_state.selection.begin(), m_state.selection.end(), existing.begin(), existing.end(),
-                              std::inserter(kept, kept.end()));
-        setSelection(std::move(kept));
-    }
+    m_selection.keepExisting();
     if (!m_editor.isInteracting())
         m_host.refitFrame();
     repaintChange(change, boundsBefore);
@@ -201,6 +244,28 @@ void Canvas::repaintChange(const DocumentChange& change, const std::optional<Rec
     m_host.redraw(region->insetBy(-margin, -margin), 1);
 }
 
+// ---- The document's settings ------------------------------------------------------------
+
+bool Canvas::showsDocumentSettings() const
+{
+    return m_state.tool == Tool::select && m_state.selection.empty() && !m_state.selectedPanel &&
+           !m_sessions.isRunning();
+}
+
+void Canvas::showDocumentSettings()
+{
+    setTool(Tool::select);
+    setSelection({});
+    setSelectedPanel(std::nullopt);
+    stateChanged();
+}
+
+void Canvas::changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change)
+{
+    applyChange(ContinuousChange::Subject::document, actionName, continuous, change);
+    m_host.refitFrame();
+}
+
 // ---- Continuous changes -------------------------------------------------------------------
 
 void Canvas::applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
@@ -223,7 +288,7 @@ void Canvas::applyChange(ContinuousChange::Subject subject, const QString& actio
         m_editor.updateInteraction(change);
         m_state.continuousChange.reset();
         if (subject == ContinuousChange::Subject::style)
-            m_wheelTimer.stop();
+            m_styleEditing.stopWheel();
         m_editor.endInteraction(actionName);
     } else {
         m_editor.perform(actionName, change);
@@ -233,23 +298,13 @@ void Canvas::applyChange(ContinuousChange::Subject subject, const QString& actio
 void Canvas::endContinuousChange()
 {
     if (m_state.isChanging(ContinuousChange::Subject::style)) {
-        m_wheelTimer.stop();
-        m_settings.set(setting::toolStyles, m_state.styles);
+        m_styleEditing.stopWheel();
+        m_styleEditing.storeStyles();
     } else if (!m_editor.isInteracting() || m_state.hasDrag()) {
         return; // a gesture's interaction is the gesture's to end
     }
     const std::optional<ContinuousChange> open = std::exchange(m_state.continuousChange, std::nullopt);
     m_editor.endInteraction(open ? open->actionName : QString());
-}
-
-void Canvas::wheelDidStop()
-{
-    if (m_state.isChanging(ContinuousChange::Subject::style)) {
-        endContinuousChange();
-        return;
-    }
-    // The wheel changed only default styles (of the tool, or of the text being typed).
-    m_settings.set(setting::toolStyles, m_state.styles);
 }
 
 // ---- Idle return to select ----------------------------------------------------------------
@@ -266,7 +321,7 @@ void Canvas::noteActivity()
 void Canvas::returnToHandIfIdle()
 {
     const bool busy =
-        m_state.tool == Tool::select || m_state.hasSession() || m_editor.isInteracting() || m_state.hasDrag();
+        m_state.tool == Tool::select || m_sessions.isRunning() || m_editor.isInteracting() || m_state.hasDrag();
     if (busy)
         noteActivity();
     else

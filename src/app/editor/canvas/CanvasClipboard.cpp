@@ -1,10 +1,12 @@
-// The Edit menu's Copy, Cut and Paste on the canvas, and which Edit items it offers.
+// The Edit menu's Copy, Cut and Paste on the canvas, which Edit items it offers, the
+// hovered colour copied, and pictures dropped on the canvas.
 //
 // Copied annotations go on the clipboard twice: as our own JSON, which any program on the
 // desktop could also have written (so decoding checks everything), and as a picture of
 // the copied shapes alone for other programs. The picture is offered only when there is
 // one: a receiver must never find the PNG type announced without data.
 
+#include "app/editor/canvas/CanvasClipboard.h"
 #include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasHandles.h"
 #include "app/editor/document/PastedImage.h"
@@ -17,6 +19,8 @@
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 
 using namespace Qt::StringLiterals;
@@ -45,58 +49,59 @@ std::optional<QByteArray> clipboardPicture(const AnnotationClipboard& clipboard,
 
 } // namespace
 
-QString Canvas::annotationsPasteboardType() { return u"application/x-org.vorlix.Vorlix.annotations"_s; }
+QString CanvasClipboard::annotationsPasteboardType() { return u"application/x-org.vorlix.Vorlix.annotations"_s; }
 
-void Canvas::writeSelectionToPasteboard()
+void CanvasClipboard::writeSelectionToPasteboard()
 {
-    const AnnotationClipboard clipboard = AnnotationClipboard::copy(m_editor.model(), m_state.selection);
-    const std::optional<QByteArray> png = clipboardPicture(clipboard, m_editor.model(), m_images);
+    const DocumentModel& model = m_canvas.m_editor.model();
+    const AnnotationClipboard clipboard = AnnotationClipboard::copy(model, m_canvas.m_state.selection);
+    const std::optional<QByteArray> png = clipboardPicture(clipboard, model, m_canvas.m_images);
     std::unique_ptr<QMimeData> data = png ? Pasteboard::pngMimeData(*png, std::nullopt) : std::make_unique<QMimeData>();
     data->setData(annotationsPasteboardType(), clipboard.encoded());
     Pasteboard::setMimeData(std::move(data));
-    m_state.pasteSequence = {Pasteboard::changeCount(), 0};
+    m_pasteSequence = {Pasteboard::changeCount(), 0};
 }
 
-void Canvas::copy()
+void CanvasClipboard::copy()
 {
-    commitTextEditing();
-    if (session<CutOutSession>()) {
-        copyCutOut(); // a session with nothing left copies nothing else either
+    m_canvas.m_sessions.commitTextEditing();
+    if (m_canvas.session<CutOutSession>()) {
+        m_canvas.m_sessions.copyCutOut(); // a session with nothing left copies nothing else either
         return;
     }
-    if (m_state.selection.empty()) {
-        if (m_document)
-            m_document->copyImageToPasteboard(m_host.noticeWindow());
+    if (m_canvas.m_state.selection.empty()) {
+        if (m_canvas.m_document)
+            m_canvas.m_document->copyImageToPasteboard(m_canvas.m_host.noticeWindow());
         else
             Beeper::beep();
         return;
     }
     writeSelectionToPasteboard();
-    const std::size_t count = m_state.selection.size();
+    const std::size_t count = m_canvas.m_state.selection.size();
     CopyNotice::show(count == 1 ? u"Oggetto copiato"_s : QString::number(count) + u" oggetti copiati"_s,
-                     m_host.noticeWindow());
+                     m_canvas.m_host.noticeWindow());
 }
 
-void Canvas::cut()
+void CanvasClipboard::cut()
 {
-    if (m_state.selection.empty())
+    if (m_canvas.m_state.selection.empty())
         return;
-    endContinuousChange();
+    m_canvas.endContinuousChange();
     writeSelectionToPasteboard();
-    const std::set<QUuid> ids = m_state.selection;
-    m_editor.perform(u"Taglia "_s + vorlix::objectName(m_editor.model(), ids),
-                     [&](DocumentModel& doc) { removeAnnotations(doc, ids); });
-    setSelection({});
+    const std::set<QUuid> ids = m_canvas.m_state.selection;
+    m_canvas.m_editor.perform(u"Taglia "_s + vorlix::objectName(m_canvas.m_editor.model(), ids),
+                              [&](DocumentModel& doc) { removeAnnotations(doc, ids); });
+    m_canvas.setSelection({});
 }
 
-void Canvas::paste()
+void CanvasClipboard::paste()
 {
-    commitTextEditing();
-    endContinuousChange();
-    pasteClipboard(this, &m_lifetime);
+    m_canvas.m_sessions.commitTextEditing();
+    m_canvas.endContinuousChange();
+    pasteClipboard(this, &m_canvas.m_lifetime);
 }
 
-QCoro::Task<void> Canvas::pasteClipboard(Canvas* canvas, QPointer<QObject> lifetime)
+QCoro::Task<void> CanvasClipboard::pasteClipboard(CanvasClipboard* clipboard, QPointer<QObject> lifetime)
 {
     const Pasteboard::Offer offer = co_await Pasteboard::Offer::current();
     std::optional<AnnotationClipboard> annotations;
@@ -105,38 +110,38 @@ QCoro::Task<void> Canvas::pasteClipboard(Canvas* canvas, QPointer<QObject> lifet
     if (!lifetime)
         co_return;
     if (annotations) {
-        canvas->pasteAnnotations(*annotations);
+        clipboard->pasteAnnotations(*annotations);
         co_return;
     }
     const std::optional<Pasted> pasted = co_await readPasted(offer);
-    if (lifetime && (!pasted || !canvas->m_document || !canvas->m_document->addPasted(*pasted)))
+    if (lifetime && (!pasted || !clipboard->m_canvas.m_document || !clipboard->m_canvas.m_document->addPasted(*pasted)))
         Beeper::beep();
 }
 
-void Canvas::pasteAnnotations(const AnnotationClipboard& clipboard)
+void CanvasClipboard::pasteAnnotations(const AnnotationClipboard& clipboard)
 {
     const std::int64_t changeCount = Pasteboard::changeCount();
-    PasteSequence& sequence = m_state.pasteSequence;
+    PasteSequence& sequence = m_pasteSequence;
     sequence = sequence.changeCount == changeCount ? PasteSequence{changeCount, sequence.count + 1}
                                                    : PasteSequence{changeCount, 1};
     const double step = double(sequence.count) * AnnotationClipboard::pasteOffset;
     Point offset{step, step};
     const Rect bounds = clipboard.bounds();
-    const Rect visible = m_host.visibleRect();
+    const Rect visible = m_canvas.m_host.visibleRect();
     if (!bounds.offsetBy(offset.x, offset.y).intersects(visible))
         offset = {visible.midX() - bounds.midX(), visible.midY() - bounds.midY()};
 
     std::vector<QUuid> ids;
-    m_editor.perform(u"Incolla"_s, [&](DocumentModel& doc) { ids = clipboard.paste(doc, offset); });
-    setSelection({ids.begin(), ids.end()});
+    m_canvas.m_editor.perform(u"Incolla"_s, [&](DocumentModel& doc) { ids = clipboard.paste(doc, offset); });
+    m_canvas.setSelection({ids.begin(), ids.end()});
 }
 
-bool Canvas::validateMenuItem(EditAction action) const
+bool CanvasClipboard::validateMenuItem(EditAction action) const
 {
-    const DocumentModel& model = m_editor.model();
+    const DocumentModel& model = m_canvas.m_editor.model();
     switch (action) {
     case EditAction::cut:
-        return !m_state.selection.empty();
+        return !m_canvas.m_state.selection.empty();
     case EditAction::paste: {
         // Asked on every key that pastes: what another program offers is taken as it was
         // last learnt, and a paste is let through while it is still being asked for.
@@ -144,13 +149,34 @@ bool Canvas::validateMenuItem(EditAction action) const
         return !offered || offered->types.contains(annotationsPasteboardType()) || offered->image;
     }
     case EditAction::deleteSelection:
-        return !m_state.selection.empty() || (m_state.selectedPanel && model.panels.size() > 1);
+        return !m_canvas.m_state.selection.empty() || (m_canvas.m_state.selectedPanel && model.panels.size() > 1);
     case EditAction::selectAll:
         return !annotationIDsInDrawOrder(model).empty();
     case EditAction::copy:
         return true;
     }
     return true;
+}
+
+void CanvasClipboard::copyHoveredColor()
+{
+    const std::optional<RGBAColor>& hovered = m_canvas.m_state.hoveredColor;
+    if (!hovered) {
+        Beeper::beep();
+        return;
+    }
+    const QString hex = hovered->hexString();
+    QGuiApplication::clipboard()->setText(hex);
+    CopyNotice::show(u"Colore "_s + hex + u" copiato"_s, m_canvas.m_host.noticeWindow());
+}
+
+bool CanvasClipboard::performDrop(const QMimeData& data)
+{
+    const bool added = m_canvas.m_document && m_canvas.m_document->addImage(data);
+    // A drop that adds nothing is refused aloud rather than passed off as done.
+    if (!added)
+        Beeper::beep();
+    return added;
 }
 
 } // namespace vorlix

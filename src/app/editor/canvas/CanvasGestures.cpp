@@ -1,15 +1,18 @@
-// The pointer gestures of the canvas after their press: how each drag event carries one on
-// and what its release commits, with one overload per gesture of `Drag`. A gesture that
-// edits opens one editor interaction and restates the whole gesture from its press at
-// every drag event, so the release commits it as one undo step (or none when nothing
-// changed). Cancelling one (CanvasPointer.cpp) and drawing its preview (CanvasOverlays)
-// are visits with one overload per gesture too.
+// The pointer gestures of the canvas's tools: what a press grabs with the current tool
+// when no session takes it, how each drag event carries the gesture on and what its
+// release commits, with one overload per gesture of `Drag`. A gesture that edits opens one
+// editor interaction and restates the whole gesture from its press at every drag event,
+// so the release commits it as one undo step (or none when nothing changed). Cancelling
+// one and drawing its preview (CanvasOverlays) are visits with one overload per gesture too.
 //
 // Canvas points, y downwards. Tolerances are screen points divided by the magnification.
 
+#include "app/editor/canvas/CanvasGestures.h"
 #include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasHandles.h"
 #include "app/editor/canvas/PanelSnapping.h"
+#include "app/support/Beeper.h"
+#include "app/support/StyleSettings.h"
 #include "core/analysis/HighlighterAlignment.h"
 #include "core/document/CropAndStrips.h"
 #include "core/document/DocumentAnnotations.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -28,8 +32,9 @@ namespace vorlix {
 
 namespace {
 
-constexpr double dragStartDistance = 3; // screen points
-constexpr double pencilStep = 1;        // screen points
+constexpr double annotationHitTolerance = 5; // screen points
+constexpr double dragStartDistance = 3;      // screen points
+constexpr double pencilStep = 1;             // screen points
 constexpr double calloutMinimum = 8;
 constexpr double measurementMinimum = 2;
 constexpr double pencilSimplification = 0.6;
@@ -63,11 +68,157 @@ Rect lensSource(Point a, Point b)
 
 } // namespace
 
+// ---- Press --------------------------------------------------------------------------------
+
+void CanvasGestures::beginGesture()
+{
+    m_canvas.endContinuousChange();
+    m_canvas.m_editor.beginInteraction();
+}
+
+void CanvasGestures::press(Point point, bool shift, int clickCount)
+{
+    if (grabsObjects(toolRow(m_canvas.m_state.tool).gesture)) {
+        m_canvas.setMeasurement(std::nullopt);
+        if (grabHandle(point) || grabAnnotation(point, shift, clickCount) || grabPanel(point, shift))
+            return;
+        m_canvas.setSelectedPanel(std::nullopt);
+        if (!shift)
+            m_canvas.setSelection({});
+    }
+    startToolGesture(point);
+}
+
+bool CanvasGestures::grabHandle(Point point)
+{
+    const DocumentModel& model = m_canvas.m_editor.model();
+    const double m = m_canvas.m_host.magnification();
+    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::hand)
+        if (std::optional<PanelCornerHit> corner = panelCorner(model, m_canvas.m_state.selectedPanel, point, m)) {
+            beginGesture();
+            m_canvas.setDrag(drag::ScalingPanel{corner->id, corner->anchor, std::move(corner->panel)});
+            return true;
+        }
+    std::optional<HandleHit> hit = handle(model, m_canvas.m_state.selection, point, m);
+    if (!hit)
+        return false;
+    beginGesture();
+    const Handle grabbed = hit->handle;
+    m_canvas.setDrag(drag::Resizing{hit->id, grabbed, std::move(hit->shape), point});
+    m_canvas.m_host.setCursor(vorlix::cursor(grabbed, true));
+    return true;
+}
+
+bool CanvasGestures::grabAnnotation(Point point, bool shift, int clickCount)
+{
+    const DocumentModel& model = m_canvas.m_editor.model();
+    const std::optional<QUuid> id =
+        topmostAnnotation(model, point, annotationHitTolerance / m_canvas.m_host.magnification());
+    if (!id)
+        return false;
+    if (clickCount == 2)
+        if (const std::optional<Annotation> a = annotation(model, *id); a && isTextual(a->kind)) {
+            m_canvas.m_sessions.beginEditingText(*id);
+            return true;
+        }
+    std::set<QUuid> selection = m_canvas.m_state.selection;
+    if (shift && selection.contains(*id)) {
+        selection.erase(*id);
+        m_canvas.setSelection(std::move(selection));
+        return true;
+    }
+    if (shift)
+        selection.insert(*id);
+    else if (!selection.contains(*id))
+        selection = {*id};
+    m_canvas.setSelection(selection);
+    drag::Moving moving{point, {}};
+    for (const QUuid& selected : selection)
+        if (const std::optional<CanvasShape> shape = canvasShape(model, selected))
+            moving.originals.emplace(selected, shape->points);
+    beginGesture();
+    m_canvas.setDrag(std::move(moving));
+    m_canvas.m_host.setCursor(Qt::ClosedHandCursor);
+    return true;
+}
+
+bool CanvasGestures::grabPanel(Point point, bool shift)
+{
+    if (toolRow(m_canvas.m_state.tool).gesture != ToolGesture::hand || shift)
+        return false;
+    const vorlix::Panel* panel = panelAt(m_canvas.m_editor.model(), point);
+    if (!panel)
+        return false;
+    const drag::MovingPanel moving{panel->id, point, panel->origin};
+    m_canvas.setSelection({});
+    m_canvas.setSelectedPanel(moving.id);
+    beginGesture();
+    m_canvas.setDrag(moving);
+    m_canvas.m_host.setCursor(Qt::ClosedHandCursor);
+    return true;
+}
+
+void CanvasGestures::startToolGesture(Point point)
+{
+    const ToolRow& row = toolRow(m_canvas.m_state.tool);
+    const DocumentModel& model = m_canvas.m_editor.model();
+    switch (row.gesture) {
+    case ToolGesture::hand:
+        m_canvas.setDrag(drag::Marquee{point, point, m_canvas.m_state.selection});
+        return;
+    case ToolGesture::draw:
+        if (worksOnPanels(row.tool) && !panelAt(model, point))
+            Beeper::beep();
+        else
+            m_canvas.setDrag(drag::Pending{point, *row.kind});
+        return;
+    case ToolGesture::place: {
+        const AnnotationKind kind = *row.kind;
+        const QString text = kind == AnnotationKind::stamp ? m_canvas.m_settings.get(setting::currentStamp) : QString();
+        m_canvas.place({kind, {point}, text, m_canvas.style(kind)}, u"Aggiungi "_s + displayName(kind));
+        return;
+    }
+    case ToolGesture::type:
+        m_canvas.m_sessions.beginNewText(point, *row.kind, std::nullopt);
+        return;
+    case ToolGesture::callout:
+        m_canvas.setDrag(drag::PlacingCallout{point, point});
+        return;
+    case ToolGesture::crop: // the crop session takes presses; without one there is nothing to crop
+        return;
+    case ToolGesture::readText:
+        m_canvas.setTextRegion(Rect(point, Size{}));
+        m_canvas.setDrag(drag::SelectingText{point});
+        return;
+    case ToolGesture::measure:
+        m_canvas.setSelection({});
+        m_canvas.setMeasurement(Measurement{point, point});
+        m_canvas.setDrag(drag::Measuring{});
+        return;
+    case ToolGesture::cutStrip:
+        if (const vorlix::Panel* panel = panelAt(model, point))
+            m_canvas.setDrag(drag::CuttingStrip{panel->id, point, point});
+        else
+            Beeper::beep();
+        return;
+    case ToolGesture::cutOut:
+        m_canvas.setDrag(drag::SelectingCutOut{point, point});
+        return;
+    case ToolGesture::pickColor:
+        m_canvas.m_state.hoveredColor = m_canvas.m_pointerFeedback.colorAt(point);
+        if (m_canvas.m_owner)
+            m_canvas.m_owner->hoveredColorChanged(m_canvas.m_state.hoveredColor);
+        m_canvas.m_clipboard.copyHoveredColor();
+        return;
+    }
+}
+
 // ---- Drag: one overload per gesture -----------------------------------------------------
 
 // How a drag event carries each gesture on: true when it moved on (and may autoscroll).
 // A gesture that edits restates its whole change from the press at every event.
-struct Canvas::GestureStep {
+struct CanvasGestures::GestureStep {
+    CanvasGestures& gestures;
     Canvas& canvas;
     Point point;
     Qt::KeyboardModifiers modifiers;
@@ -85,7 +236,7 @@ struct Canvas::GestureStep {
             return false;
         const Point start = pending.start;
         const AnnotationKind kind = pending.kind;
-        canvas.beginGesture();
+        gestures.beginGesture();
         const QUuid id = QUuid::createUuid();
         if (kind == AnnotationKind::pencil)
             canvas.m_state.drag = drag::Sketching{id, {start}};
@@ -231,12 +382,9 @@ struct Canvas::GestureStep {
     }
 };
 
-bool Canvas::drag(Point point, Qt::KeyboardModifiers modifiers)
+bool CanvasGestures::drag(Point point, Qt::KeyboardModifiers modifiers)
 {
-    noteActivity();
-    if (sessionDrag(point, modifiers.testFlag(Qt::ShiftModifier)))
-        return true;
-    return std::visit(GestureStep{*this, point, modifiers}, m_state.drag);
+    return std::visit(GestureStep{*this, m_canvas, point, modifiers}, m_canvas.m_state.drag);
 }
 
 // ---- Release: one overload per gesture --------------------------------------------------
@@ -244,7 +392,8 @@ bool Canvas::drag(Point point, Qt::KeyboardModifiers modifiers)
 // What a release commits for each gesture, which is still the canvas's drag meanwhile.
 // False when the gesture hands over to what it began (a text, a cut): the pointer's
 // feedback is then theirs.
-struct Canvas::GestureEnd {
+struct CanvasGestures::GestureEnd {
+    CanvasGestures& gestures;
     Canvas& canvas;
 
     DocumentEditor& editor() const { return canvas.m_editor; }
@@ -257,7 +406,7 @@ struct Canvas::GestureEnd {
     bool operator()(const drag::Creating& creating) const
     {
         if (creating.kind == AnnotationKind::highlighter)
-            canvas.alignHighlighterToText(creating.id);
+            gestures.alignHighlighterToText(creating.id);
         editor().endInteraction(u"Disegna "_s + displayName(creating.kind));
         if (annotation(editor().model(), creating.id))
             canvas.setSelection({creating.id});
@@ -304,14 +453,14 @@ struct Canvas::GestureEnd {
     bool operator()(const drag::SelectingText&) const
     {
         canvas.setDrag(drag::None{});
-        canvas.recognizeText();
+        canvas.m_sessions.recognizeText();
         return true;
     }
 
     bool operator()(const drag::SelectingCutOut& cutOut) const
     {
         canvas.setDrag(drag::None{});
-        canvas.beginCutOut(Rect::corner(cutOut.start, cutOut.current).standardized());
+        canvas.m_sessions.beginCutOut(Rect::corner(cutOut.start, cutOut.current).standardized());
         return true;
     }
 
@@ -335,7 +484,7 @@ struct Canvas::GestureEnd {
                               ? callout.tip + calloutBoxOffset
                               : callout.current;
         canvas.setDrag(drag::None{});
-        canvas.beginNewText(box, AnnotationKind::callout, callout.tip);
+        canvas.m_sessions.beginNewText(box, AnnotationKind::callout, callout.tip);
         return false;
     }
 
@@ -360,19 +509,52 @@ struct Canvas::GestureEnd {
     }
 };
 
-void Canvas::release()
+void CanvasGestures::release()
 {
-    noteActivity();
-    if (sessionRelease())
+    const Drag gesture = m_canvas.m_state.drag;
+    if (!std::visit(GestureEnd{*this, m_canvas}, gesture))
         return;
-    const Drag gesture = m_state.drag;
-    if (!std::visit(GestureEnd{*this}, gesture))
-        return;
-    setDrag(drag::None{});
-    m_host.refitFrame();
+    m_canvas.setDrag(drag::None{});
+    m_canvas.m_host.refitFrame();
     // What a click would do now where the pointer rests, without waiting for it to move.
-    m_host.setCursor(std::nullopt);
-    m_host.refreshCursor();
+    m_canvas.m_host.setCursor(std::nullopt);
+    m_canvas.m_host.refreshCursor();
+}
+
+// ---- Cancel ------------------------------------------------------------------------------
+
+bool CanvasGestures::cancel()
+{
+    const bool running = m_canvas.m_state.hasDrag() || m_canvas.m_editor.isInteracting();
+    if (!running)
+        return false;
+    // The marks a gesture leaves go with it.
+    std::visit(Overloaded{
+                   [this](const drag::SelectingText&) { m_canvas.setTextRegion(std::nullopt); },
+                   [this](const drag::Measuring&) { m_canvas.setMeasurement(std::nullopt); },
+                   [](const OneOf<drag::None, drag::Pending, drag::Creating, drag::Sketching, drag::Moving,
+                                  drag::Resizing, drag::Marquee, drag::SelectingCutOut, drag::MovingPanel,
+                                  drag::ScalingPanel, drag::PlacingCallout, drag::CuttingStrip> auto&) {},
+               },
+               m_canvas.m_state.drag);
+    m_canvas.setDrag(drag::None{});
+    m_canvas.setGuides({});
+    m_canvas.m_state.continuousChange.reset();
+    m_canvas.m_styleEditing.stopWheel();
+    m_canvas.m_editor.cancelInteraction();
+    m_canvas.m_host.refitFrame();
+    m_canvas.m_host.setCursor(std::nullopt);
+    m_canvas.m_host.refreshCursor();
+    return true;
+}
+
+// ---- Highlighter ----------------------------------------------------------------------------
+
+void CanvasGestures::alignHighlighterToText(const QUuid& id)
+{
+    DocumentModel aligned = m_canvas.m_editor.model();
+    vorlix::alignHighlighterToText(aligned, id, m_canvas.m_images);
+    m_canvas.m_editor.updateInteraction([&](DocumentModel& doc) { doc = std::move(aligned); });
 }
 
 } // namespace vorlix

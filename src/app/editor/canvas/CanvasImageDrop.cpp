@@ -5,7 +5,6 @@
 #include "app/editor/canvas/CanvasView.h"
 
 #include "app/editor/document/ProjectDocument.h"
-#include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"
 
 #include <QDragEnterEvent>
@@ -22,19 +21,6 @@ bool CanvasView::canAcceptImages(const QMimeData& data, const QObject* source) c
     if (const auto* widget = qobject_cast<const QWidget*>(source); widget && widget->window() == window())
         return false;
     return Pasteboard::offersImage(data);
-}
-
-void Canvas::setDocument(ProjectDocument* document) { m_document = document; }
-
-ProjectDocument* Canvas::document() const { return m_document; }
-
-bool Canvas::performDrop(const QMimeData& data)
-{
-    const bool added = m_document && m_document->addImage(data);
-    // A drop that adds nothing is refused aloud rather than passed off as done.
-    if (!added)
-        Beeper::beep();
-    return added;
 }
 
 void CanvasView::dragEnterEvent(QDragEnterEvent* event)
@@ -63,7 +49,7 @@ void CanvasView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    if (m_canvas->performDrop(*event->mimeData())) {
+    if (m_canvas->clipboard().performDrop(*event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

@@ -1,20 +1,16 @@
 // The keys that act on the drawing without a menu: the crop and cut-out sessions' keys,
 // style presets on the digits, pinning a measurement, copying the hovered colour,
-// deleting, cancelling, nudging and the one-letter tool shortcuts; and the Edit menu's
-// Delete and Select All.
+// deleting, cancelling, nudging and the one-letter tool shortcuts.
 //
 // Keys are told apart by their position on the keyboard, not by the character the layout
 // gives them, so the digit row chooses presets whatever the layout prints on it.
 
+#include "app/editor/canvas/CanvasKeyboard.h"
 #include "app/editor/canvas/Canvas.h"
-#include "app/editor/canvas/CanvasHandles.h"
 #include "app/editor/canvas/CanvasKeys.h"
-#include "core/document/DocumentAnnotations.h"
-#include "core/document/PanelComposition.h"
 #include "core/model/Overloaded.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -37,9 +33,9 @@ std::optional<Tool> toolForText(const QString& typed)
 
 } // namespace
 
-bool Canvas::key(std::optional<std::uint32_t> code, const QString& text, Qt::KeyboardModifiers modifiers)
+bool CanvasKeyboard::key(std::optional<std::uint32_t> code, const QString& text, Qt::KeyboardModifiers modifiers)
 {
-    noteActivity();
+    m_canvas.noteActivity();
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const auto is = [&](auto... codes) { return code && ((*code == codes) || ...); };
@@ -48,20 +44,20 @@ bool Canvas::key(std::optional<std::uint32_t> code, const QString& text, Qt::Key
                                       // The crop keeps every other key to itself, except a tool letter.
                                       [&](const CropSession&) {
                                           if (is(keycode::returnKey, keycode::enter))
-                                              applyCrop();
+                                              m_canvas.m_sessions.applyCrop();
                                           else if (is(keycode::escape))
-                                              cancelCrop();
+                                              m_canvas.m_sessions.cancelCrop();
                                           else if (const std::optional<Tool> tool = toolForText(text))
-                                              setTool(*tool);
+                                              m_canvas.setTool(*tool);
                                           return true;
                                       },
                                       [&](const CutOutSession&) {
                                           if (is(keycode::returnKey, keycode::enter))
-                                              placeCutOut();
+                                              m_canvas.m_sessions.placeCutOut();
                                           else if (is(keycode::backspace, keycode::forwardDelete))
-                                              removeLastCutOutHole();
+                                              m_canvas.m_sessions.removeLastCutOutHole();
                                           else if (is(keycode::escape))
-                                              cancelCutOut();
+                                              m_canvas.m_sessions.cancelCutOut();
                                           else
                                               return false;
                                           return true;
@@ -69,99 +65,52 @@ bool Canvas::key(std::optional<std::uint32_t> code, const QString& text, Qt::Key
                                       // The typing's widget has the keys that reach the text.
                                       [](const OneOf<NoSession, TextSession> auto&) { return false; },
                                   },
-                                  m_state.session);
+                                  m_canvas.m_sessions.running());
     if (taken)
         return true;
     if (const auto digit = code ? std::ranges::find(digitKeys, *code) : digitKeys.end(); digit != digitKeys.end()) {
-        endContinuousChange();
-        return applyStylePreset(std::distance(digitKeys.begin(), digit));
+        m_canvas.endContinuousChange();
+        return m_canvas.m_styleEditing.applyStylePreset(std::distance(digitKeys.begin(), digit));
     }
     if (is(keycode::returnKey, keycode::enter)) {
-        if (toolRow(m_state.tool).gesture != ToolGesture::measure)
+        if (toolRow(m_canvas.m_state.tool).gesture != ToolGesture::measure)
             return false;
-        pinMeasure();
+        m_canvas.pinMeasure();
         return true;
     }
     if (is(keycode::tab)) {
-        copyHoveredColor();
+        m_canvas.m_clipboard.copyHoveredColor();
         return true;
     }
     if (is(keycode::backspace, keycode::forwardDelete)) {
-        deleteSelection();
+        m_canvas.m_selection.deleteSelection();
         return true;
     }
     if (is(keycode::escape)) {
         // A gesture under way is all that the first Escape undoes, with or without an
         // editor interaction; the next one clears the selection.
-        if (cancelGesture())
+        if (m_canvas.m_gestures.cancel())
             return true;
-        setSelection({});
-        setSelectedPanel(std::nullopt);
-        setMeasurement(std::nullopt);
-        setTool(Tool::select);
+        m_canvas.setSelection({});
+        m_canvas.setSelectedPanel(std::nullopt);
+        m_canvas.setMeasurement(std::nullopt);
+        m_canvas.setTool(Tool::select);
         return true;
     }
     const double step = modifiers & Qt::ShiftModifier ? shiftNudgeStep : nudgeStep;
     if (is(keycode::left))
-        nudge({-step, 0});
+        m_canvas.m_selection.nudge({-step, 0});
     else if (is(keycode::right))
-        nudge({step, 0});
+        m_canvas.m_selection.nudge({step, 0});
     else if (is(keycode::down))
-        nudge({0, step}); // y grows downwards
+        m_canvas.m_selection.nudge({0, step}); // y grows downwards
     else if (is(keycode::up))
-        nudge({0, -step});
+        m_canvas.m_selection.nudge({0, -step});
     else if (const std::optional<Tool> tool = toolForText(text))
-        setTool(*tool);
+        m_canvas.setTool(*tool);
     else
         return false;
     return true;
-}
-
-void Canvas::deleteSelection()
-{
-    endContinuousChange();
-    if (m_state.selection.empty()) {
-        if (m_state.selectedPanel)
-            removeSelectedPanel(*m_state.selectedPanel);
-        return;
-    }
-    const std::set<QUuid> ids = m_state.selection;
-    m_editor.perform(u"Elimina "_s + vorlix::objectName(m_editor.model(), ids),
-                     [&](DocumentModel& doc) { removeAnnotations(doc, ids); });
-    setSelection({});
-}
-
-void Canvas::selectAll()
-{
-    const std::vector<QUuid> ids = annotationIDsInDrawOrder(m_editor.model());
-    setSelection({ids.begin(), ids.end()});
-}
-
-void Canvas::nudge(Point offset)
-{
-    endContinuousChange();
-    if (m_state.selection.empty()) {
-        if (!m_state.selectedPanel)
-            return;
-        const QUuid id = *m_state.selectedPanel;
-        const vorlix::Panel* panel = findPanel(m_editor.model(), id);
-        if (!panel)
-            return;
-        const Point origin = panel->origin + offset;
-        m_editor.perform(u"Sposta pannello"_s, [&](DocumentModel& doc) { movePanel(doc, id, origin); });
-        return;
-    }
-    const std::set<QUuid> ids = m_state.selection;
-    m_editor.perform(u"Sposta "_s + vorlix::objectName(m_editor.model(), ids), [&](DocumentModel& doc) {
-        for (const QUuid& id : ids) {
-            std::optional<CanvasShape> shape = canvasShape(doc, id);
-            if (!shape)
-                continue;
-            for (Point& point : shape->points)
-                point = point + offset;
-            setCanvasPoints(doc, id, shape->points);
-        }
-    });
 }
 
 } // namespace vorlix

@@ -2,38 +2,64 @@
 // pointer to the one that runs; the host keeps the widget that takes a text session's typing.
 // A session owns its state and the code of its work; here it meets the canvas's view,
 // tool and selection.
+//
+// Text recognition of a region drawn with the OCR tool: the region is rendered here, read
+// on a worker thread, and what was found goes to the clipboard and to the host, which shows
+// it under the region. Only the result of the region still shown reaches the host; a
+// result that arrives after the window closed still reaches the clipboard (the user asked
+// for it) but never touches the canvas.
 
+#include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/Canvas.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
 #include "app/support/EditorSettings.h"
 #include "app/support/Pasteboard.h"
+#include "core/analysis/TextRecognition.h"
+#include "core/imaging/RegionRender.h"
 #include "core/model/Overloaded.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-void Canvas::setSession(Session session)
+namespace {
+
+// Smaller regions hold no readable text; they are taken for a click.
+constexpr double smallestRecognizedRegion = 4;
+
+} // namespace
+
+CanvasSessions::CanvasSessions(Canvas& canvas)
+    : m_canvas(canvas), m_cutOutSensitivity(canvas.m_settings.get(setting::cutOutSensitivity))
 {
-    m_state.session = std::move(session);
-    m_shownBounds.reset();
-    m_host.redrawAll();
-    stateChanged();
+}
+
+void CanvasSessions::setSession(Session session)
+{
+    m_session = std::move(session);
+    m_canvas.m_shownBounds.reset();
+    m_canvas.m_host.redrawAll();
+    m_canvas.stateChanged();
 }
 
 // ---- The pointer --------------------------------------------------------------------------
 
-bool Canvas::sessionPress(Point point, int clickCount)
+bool CanvasSessions::press(Point point, int clickCount)
 {
     // Any press but the one that ends the typing takes the focus and ends an open
     // continuous change first.
     const auto begin = [this] {
-        m_host.takeFocus(Qt::MouseFocusReason);
-        endContinuousChange();
+        m_canvas.m_host.takeFocus(Qt::MouseFocusReason);
+        m_canvas.endContinuousChange();
     };
     return std::visit(Overloaded{
                           // The press that ends the typing does nothing else.
@@ -46,8 +72,8 @@ bool Canvas::sessionPress(Point point, int clickCount)
                               if (clickCount == 2) {
                                   applyCrop();
                               } else if (CropSession* crop = runningSession<CropSession>()) {
-                                  crop->press(point, m_host.magnification());
-                                  m_host.setCursor(crop->cursor(point, m_host.magnification()));
+                                  crop->press(point, m_canvas.m_host.magnification());
+                                  m_canvas.m_host.setCursor(crop->cursor(point, m_canvas.m_host.magnification()));
                               }
                               return true;
                           },
@@ -66,10 +92,10 @@ bool Canvas::sessionPress(Point point, int clickCount)
                               return false;
                           },
                       },
-                      m_state.session);
+                      m_session);
 }
 
-bool Canvas::sessionDrag(Point point, bool constrained)
+bool CanvasSessions::drag(Point point, bool constrained)
 {
     return std::visit(Overloaded{
                           [&](CropSession& crop) {
@@ -78,107 +104,107 @@ bool Canvas::sessionDrag(Point point, bool constrained)
                           },
                           [](const OneOf<NoSession, CutOutSession, TextSession> auto&) { return false; },
                       },
-                      m_state.session);
+                      m_session);
 }
 
-bool Canvas::sessionRelease()
+bool CanvasSessions::release()
 {
     return std::visit(Overloaded{
                           [&](CropSession& crop) {
                               crop.release();
-                              m_host.redrawAll(); // settled: the shapes are drawn directly again
-                              m_host.refreshCursor();
+                              m_canvas.m_host.redrawAll(); // settled: the shapes are drawn directly again
+                              m_canvas.m_host.refreshCursor();
                               return true;
                           },
                           [](const OneOf<NoSession, CutOutSession, TextSession> auto&) { return false; },
                       },
-                      m_state.session);
+                      m_session);
 }
 
 // ---- Crop ---------------------------------------------------------------------------------
 
-void Canvas::beginCrop()
+void CanvasSessions::beginCrop()
 {
     commitTextEditing();
-    setSelection({});
-    std::optional<CropSession> crop = CropSession::begin(m_editor.model(), m_host.pointerPosition());
+    m_canvas.setSelection({});
+    std::optional<CropSession> crop = CropSession::begin(m_canvas.m_editor.model(), m_canvas.m_host.pointerPosition());
     if (!crop)
         return;
     setSession(std::move(*crop));
-    m_host.refitFrame();
+    m_canvas.m_host.refitFrame();
 }
 
-void Canvas::applyCrop()
+void CanvasSessions::applyCrop()
 {
     const CropSession* running = session<CropSession>();
     if (!running)
         return;
     const CropSession crop = *running;
     setSession(NoSession{});
-    endContinuousChange();
-    crop.apply(m_editor);
-    m_host.refitFrame();
-    if (toolRow(m_state.tool).gesture == ToolGesture::crop)
-        setTool(Tool::select);
+    m_canvas.endContinuousChange();
+    crop.apply(m_canvas.m_editor);
+    m_canvas.m_host.refitFrame();
+    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::crop)
+        m_canvas.setTool(Tool::select);
 }
 
-void Canvas::cancelCrop()
+void CanvasSessions::cancelCrop()
 {
     if (!session<CropSession>())
         return;
     setSession(NoSession{});
-    m_host.refitFrame();
-    if (toolRow(m_state.tool).gesture == ToolGesture::crop)
-        setTool(Tool::select);
+    m_canvas.m_host.refitFrame();
+    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::crop)
+        m_canvas.setTool(Tool::select);
 }
 
-void Canvas::setCropAspect(CropAspect aspect)
+void CanvasSessions::setCropAspect(CropAspect aspect)
 {
-    m_state.cropAspect = aspect;
+    m_cropAspect = aspect;
     if (CropSession* crop = runningSession<CropSession>()) {
-        crop->fitToAspect(aspect, m_editor.model());
-        m_host.redrawAll();
+        crop->fitToAspect(aspect, m_canvas.m_editor.model());
+        m_canvas.m_host.redrawAll();
     }
-    stateChanged();
+    m_canvas.stateChanged();
 }
 
-void Canvas::setCropRect(const Rect& rect)
+void CanvasSessions::setCropRect(const Rect& rect)
 {
     CropSession* crop = runningSession<CropSession>();
     if (!crop)
         return;
     crop->setRect(rect);
-    m_host.redrawAll();
-    stateChanged();
+    m_canvas.m_host.redrawAll();
+    m_canvas.stateChanged();
 }
 
-void Canvas::followCropPanel()
+void CanvasSessions::followCropPanel()
 {
     CropSession* crop = runningSession<CropSession>();
-    if (!crop || crop->follow(m_editor.model()))
+    if (!crop || crop->follow(m_canvas.m_editor.model()))
         return;
-    m_state.session = NoSession{};
-    if (toolRow(m_state.tool).gesture == ToolGesture::crop)
-        setTool(Tool::select);
+    m_session = NoSession{};
+    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::crop)
+        m_canvas.setTool(Tool::select);
 }
 
-void Canvas::dragCrop(CropSession& crop, Point point, bool constrained)
+void CanvasSessions::dragCrop(CropSession& crop, Point point, bool constrained)
 {
     const Rect before = crop.canvasRect();
-    if (!crop.drag(point, constrained, m_state.cropAspect, m_editor.model(), m_host.magnification(),
-                   [this](Point at) { return pixelsPerPoint(at); }))
+    if (!crop.drag(point, constrained, m_cropAspect, m_canvas.m_editor.model(), m_canvas.m_host.magnification(),
+                   [this](Point at) { return m_canvas.pixelsPerPoint(at); }))
         return;
-    m_host.redrawCrop(before, crop.canvasRect());
-    stateChanged();
+    m_canvas.m_host.redrawCrop(before, crop.canvasRect());
+    m_canvas.stateChanged();
 }
 
 // ---- Cut-out ------------------------------------------------------------------------------
 
-void Canvas::beginCutOut(const Rect& rect)
+void CanvasSessions::beginCutOut(const Rect& rect)
 {
-    m_host.redrawAll();
+    m_canvas.m_host.redrawAll();
     std::optional<CutOutSession> cutOut =
-        CutOutSession::begin(m_editor.model(), rect, m_images, m_state.cutOutSensitivity);
+        CutOutSession::begin(m_canvas.m_editor.model(), rect, m_canvas.m_images, m_cutOutSensitivity);
     if (!cutOut)
         return;
     if (!cutOut->result())
@@ -186,59 +212,59 @@ void Canvas::beginCutOut(const Rect& rect)
     setSession(std::move(*cutOut));
 }
 
-void Canvas::addCutOutHole(Point point, bool everywhere)
+void CanvasSessions::addCutOutHole(Point point, bool everywhere)
 {
     CutOutSession* cutOut = runningSession<CutOutSession>();
     if (!cutOut)
         return;
-    cutOut->addHole(point, everywhere, m_state.cutOutSensitivity);
-    m_host.redrawAll();
-    stateChanged();
+    cutOut->addHole(point, everywhere, m_cutOutSensitivity);
+    m_canvas.m_host.redrawAll();
+    m_canvas.stateChanged();
 }
 
-void Canvas::removeLastCutOutHole()
+void CanvasSessions::removeLastCutOutHole()
 {
     CutOutSession* cutOut = runningSession<CutOutSession>();
-    if (!cutOut || !cutOut->removeLastHole(m_state.cutOutSensitivity)) {
+    if (!cutOut || !cutOut->removeLastHole(m_cutOutSensitivity)) {
         Beeper::beep();
         return;
     }
-    m_host.redrawAll();
-    stateChanged();
+    m_canvas.m_host.redrawAll();
+    m_canvas.stateChanged();
 }
 
-void Canvas::cancelCutOut()
+void CanvasSessions::cancelCutOut()
 {
     if (!session<CutOutSession>())
         return;
     setSession(NoSession{});
-    m_host.refreshCursor();
+    m_canvas.m_host.refreshCursor();
 }
 
-void Canvas::setCutOutSensitivity(double value)
+void CanvasSessions::setCutOutSensitivity(double value)
 {
-    noteActivity();
+    m_canvas.noteActivity();
     const double clamped = std::isnan(value) || value <= 0 ? 0.0 : std::min(value, 1.0);
-    m_state.cutOutSensitivity = clamped;
-    m_settings.set(setting::cutOutSensitivity, clamped);
+    m_cutOutSensitivity = clamped;
+    m_canvas.m_settings.set(setting::cutOutSensitivity, clamped);
     if (CutOutSession* cutOut = runningSession<CutOutSession>()) {
         cutOut->setSensitivity(clamped);
-        m_host.redrawAll();
+        m_canvas.m_host.redrawAll();
     }
-    stateChanged();
+    m_canvas.stateChanged();
 }
 
-std::optional<Canvas::CutOutPNG> Canvas::cutOutPNG() const
+std::optional<CanvasSessions::CutOutPNG> CanvasSessions::cutOutPNG() const
 {
     const CutOutSession* cutOut = session<CutOutSession>();
     std::optional<QByteArray> png = cutOut ? cutOut->png() : std::nullopt;
     if (!png)
         return std::nullopt;
-    const QString base = m_document ? m_document->imageName() : QString();
+    const QString base = m_canvas.m_document ? m_canvas.m_document->imageName() : QString();
     return CutOutPNG{std::move(*png), (base + u" scontornato"_s).trimmed()};
 }
 
-bool Canvas::copyCutOut()
+bool CanvasSessions::copyCutOut()
 {
     const std::optional<CutOutPNG> png = cutOutPNG();
     if (!png) {
@@ -246,77 +272,116 @@ bool Canvas::copyCutOut()
         return false;
     }
     // Receivers wanting another type than PNG get it decoded from the PNG.
-    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
+    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_canvas.m_host.noticeWindow());
     return true;
 }
 
-void Canvas::placeCutOut()
+void CanvasSessions::placeCutOut()
 {
     std::optional<CutOutPNG> png = cutOutPNG();
     // Pictures are added through the document, which keeps the images.
-    if (!png || !m_document) {
+    if (!png || !m_canvas.m_document) {
         Beeper::beep();
         return;
     }
     const CutOutSession cutOut = *session<CutOutSession>();
     setSession(NoSession{});
-    endContinuousChange();
+    m_canvas.endContinuousChange();
     // An unreadable PNG adds nothing; the session is over all the same.
-    if (!m_document->addImage(png->data, u"png"_s, cutOut.pixelsPerPoint(), u"Scontorna"_s, cutOut.result()->image))
+    if (!m_canvas.m_document->addImage(png->data, u"png"_s, cutOut.pixelsPerPoint(), u"Scontorna"_s,
+                                       cutOut.result()->image))
         return;
-    setTool(Tool::select);
-    const std::vector<vorlix::Panel>& panels = m_editor.model().panels;
+    m_canvas.setTool(Tool::select);
+    const std::vector<vorlix::Panel>& panels = m_canvas.m_editor.model().panels;
     if (!panels.empty())
-        setSelectedPanel(panels.back().id);
+        m_canvas.setSelectedPanel(panels.back().id);
 }
 
 // ---- In-place text --------------------------------------------------------------------------
 
-void Canvas::beginNewText(Point at, AnnotationKind kind, std::optional<Point> tail)
+void CanvasSessions::beginNewText(Point at, AnnotationKind kind, std::optional<Point> tail)
 {
-    startTextSession(TextSession::newText(at, kind, tail, style(kind)), false);
+    startTextSession(TextSession::newText(at, kind, tail, m_canvas.style(kind)), false);
 }
 
-void Canvas::beginEditingText(const QUuid& id)
+void CanvasSessions::beginEditingText(const QUuid& id)
 {
-    std::optional<TextSession> typing = TextSession::editing(m_editor.model(), id);
+    std::optional<TextSession> typing = TextSession::editing(m_canvas.m_editor.model(), id);
     if (!typing)
         return;
-    setSelection({id});
+    m_canvas.setSelection({id});
     startTextSession(std::move(*typing), true);
 }
 
-void Canvas::startTextSession(TextSession typing, bool selectAll)
+void CanvasSessions::startTextSession(TextSession typing, bool selectAll)
 {
     // A session opened over a running one replaces it without applying it; callers
     // commit first.
     const QString text = typing.text();
-    m_state.session = std::move(typing);
-    m_host.openTextEditor(text, selectAll);
-    m_host.redrawAll();
-    stateChanged();
+    m_session = std::move(typing);
+    m_canvas.m_host.openTextEditor(text, selectAll);
+    m_canvas.m_host.redrawAll();
+    m_canvas.stateChanged();
 }
 
-void Canvas::typedTextChanged(const QString& text)
+void CanvasSessions::typedTextChanged(const QString& text)
 {
     if (TextSession* typing = runningSession<TextSession>())
         typing->setText(text);
 }
 
-void Canvas::commitTextEditing()
+void CanvasSessions::commitTextEditing()
 {
     const TextSession* running = session<TextSession>();
     if (!running)
         return;
     TextSession typing = *running;
-    m_state.session = NoSession{};
-    if (const std::optional<QString> typed = m_host.closeTextEditor())
+    m_session = NoSession{};
+    if (const std::optional<QString> typed = m_canvas.m_host.closeTextEditor())
         typing.setText(*typed);
-    m_host.takeFocus(Qt::OtherFocusReason);
-    if (const std::optional<QUuid> placed = typing.commit(m_editor))
-        setSelection({*placed});
-    m_host.redrawAll();
-    stateChanged();
+    m_canvas.m_host.takeFocus(Qt::OtherFocusReason);
+    if (const std::optional<QUuid> placed = typing.commit(m_canvas.m_editor))
+        m_canvas.setSelection({*placed});
+    m_canvas.m_host.redrawAll();
+    m_canvas.stateChanged();
+}
+
+// ---- Text recognition of a region --------------------------------------------------------
+
+void CanvasSessions::recognizeText()
+{
+    const std::optional<Rect> region = m_canvas.m_state.textRegion;
+    if (!region || region->width() < smallestRecognizedRegion || region->height() < smallestRecognizedRegion) {
+        m_canvas.setTextRegion(std::nullopt);
+        return;
+    }
+    std::optional<AlignedRegion> rendered = renderAlignedRegion(m_canvas.m_editor.model(), *region, m_canvas.m_images);
+    if (!rendered) {
+        m_canvas.setTextRegion(std::nullopt);
+        return;
+    }
+    // The hand-back is tied to the application, not to the canvas, so that the clipboard
+    // gets the text even when the window closed meanwhile; the canvas is reached only
+    // through a guard and only while it still shows this very region.
+    const QPointer<QObject> alive(&m_canvas.m_lifetime);
+    const Rect started = *region;
+    TextRecognition::recognize(std::move(rendered->image), QCoreApplication::instance(),
+                               [this, alive, started](const TextRecognition::Result& result) {
+                                   if (!result.isEmpty()) {
+                                       QClipboard* clipboard = QGuiApplication::clipboard();
+                                       clipboard->clear();
+                                       clipboard->setText(result.combined());
+                                   }
+                                   if (alive)
+                                       textRecognized(result, started);
+                               });
+}
+
+void CanvasSessions::textRecognized(const TextRecognition::Result& result, const Rect& region)
+{
+    if (m_canvas.m_isTornDown || m_canvas.m_state.textRegion != region)
+        return;
+    m_canvas.m_host.showTextResult(result, region);
 }
 
 } // namespace vorlix

@@ -1,16 +1,13 @@
 #pragma once
-// What one canvas knows beyond its document: the current tool, the selection, the
-// transient marks (guides, measurement, recognition region), each tool's default style,
-// the pointer gesture under way, the session that runs (crop, cut-out or in-place text),
-// and the continuous change still open. Plain values;
-// the canvas changes them and reacts. Positions are canvas points, y downwards.
+// What one canvas knows beyond its document and shares among its parts and with the view
+// that draws it: the current tool, the selection, the transient marks (guides,
+// measurement, automatic ruler, recognition region, the colour under the pointer), the
+// pointer gesture under way, and the continuous change still open. Plain values; the
+// canvas and its parts change them and react. What only one part needs it keeps itself
+// (the running session in CanvasSessions, the tools' styles in CanvasStyleEditing).
+// Positions are canvas points, y downwards.
 
-#include "app/editor/canvas/sessions/CropSession.h"
-#include "app/editor/canvas/sessions/CutOutSession.h"
-#include "app/editor/canvas/sessions/TextSession.h"
 #include "app/editor/tools/Tool.h"
-#include "app/support/ToolStyles.h"
-#include "core/model/CropAspect.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/Geometry.h"
 #include "core/model/Style.h"
@@ -141,12 +138,6 @@ using Drag = std::variant<drag::None, drag::Pending, drag::Creating, drag::Sketc
                           drag::Marquee, drag::SelectingText, drag::SelectingCutOut, drag::MovingPanel,
                           drag::ScalingPanel, drag::PlacingCallout, drag::CuttingStrip, drag::Measuring>;
 
-// The session that runs, at most one: it takes the pointer and keys before the tool does.
-struct NoSession {
-    bool operator==(const NoSession&) const = default;
-};
-using Session = std::variant<NoSession, CropSession, CutOutSession, TextSession>;
-
 // A change made of many events (a slider held, the wheel turning, a caption typed) that
 // ends as one undo step: the editor's interaction holds it open. `subject` says whose it
 // is, and `actionName` the step it ends as. A pointer gesture or a one-off edit that
@@ -158,14 +149,6 @@ struct ContinuousChange {
     bool operator==(const ContinuousChange&) const = default;
 };
 
-// Repeated pastes of one clipboard content: the clipboard's change count when it was
-// last copied or pasted here, and how many pastes were made of it.
-struct PasteSequence {
-    std::int64_t changeCount = -1;
-    std::int64_t count = 0;
-    bool operator==(const PasteSequence&) const = default;
-};
-
 struct CanvasState {
     Tool tool = Tool::select;
     std::set<QUuid> selection;
@@ -175,18 +158,12 @@ struct CanvasState {
     std::optional<Measurement> measurement;
     std::optional<AutoRuler> autoRuler;
     std::optional<Rect> textRegion;
-    double cutOutSensitivity = 0.12;
-    CropAspect cropAspect = CropAspect::free;
-    ToolStyles styles;
     Drag drag;
-    Session session;
     std::optional<ContinuousChange> continuousChange;
-    PasteSequence pasteSequence;
 
     bool operator==(const CanvasState&) const = default;
 
     bool hasDrag() const { return !std::holds_alternative<drag::None>(drag); }
-    bool hasSession() const { return !std::holds_alternative<NoSession>(session); }
     bool isChanging(ContinuousChange::Subject subject) const
     {
         return continuousChange && continuousChange->subject == subject;

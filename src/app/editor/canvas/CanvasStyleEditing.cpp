@@ -1,29 +1,54 @@
 // The style being edited on a canvas (the typed text's, the selection's or the current
-// tool's), its changes and resets, stamp choice and saved style recall.
+// tool's), its changes and resets, stamp choice and saved style recall, the wheel's
+// measure steps and the right click's colour menu.
 
+#include "app/editor/canvas/CanvasStyleEditing.h"
 #include "app/editor/canvas/Canvas.h"
 #include "app/support/StyleSettings.h"
 
 #include "core/document/DocumentAnnotations.h"
+#include "core/model/StyleMeasure.h"
+
+#include <QPointer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-std::optional<Canvas::StyleContext> Canvas::styleContext() const
+CanvasStyleEditing::CanvasStyleEditing(Canvas& canvas, QObject& lifetime)
+    : m_canvas(canvas), m_styles(canvas.m_settings.get(setting::toolStyles))
 {
-    if (const TextSession* typing = session<TextSession>())
+    m_wheelTimer.setSingleShot(true);
+    m_wheelTimer.setInterval(600);
+    QObject::connect(&m_wheelTimer, &QTimer::timeout, &lifetime, [this] { wheelDidStop(); });
+}
+
+Style CanvasStyleEditing::style(AnnotationKind kind) const
+{
+    const auto it = m_styles.find(kind);
+    return it != m_styles.end() ? it->second : Style::defaults(kind);
+}
+
+void CanvasStyleEditing::storeStyles() { m_canvas.m_settings.set(setting::toolStyles, m_styles); }
+
+void CanvasStyleEditing::reloadStyles() { m_styles = m_canvas.m_settings.get(setting::toolStyles); }
+
+std::optional<CanvasStyleEditing::StyleContext> CanvasStyleEditing::styleContext() const
+{
+    if (const TextSession* typing = m_canvas.session<TextSession>())
         return StyleContext{{typing->kind()}, typing->style()};
-    if (m_state.selection.empty()) {
-        const std::optional<AnnotationKind> kind = annotationKind(m_state.tool);
+    if (m_canvas.m_state.selection.empty()) {
+        const std::optional<AnnotationKind> kind = annotationKind(m_canvas.m_state.tool);
         if (!kind)
             return std::nullopt;
         return StyleContext{{*kind}, style(*kind)};
     }
-    const DocumentModel& model = m_editor.model();
+    const DocumentModel& model = m_canvas.m_editor.model();
     std::optional<StyleContext> context;
     for (const QUuid& id : annotationIDsInDrawOrder(model)) {
-        if (!m_state.selection.contains(id))
+        if (!m_canvas.m_state.selection.contains(id))
             continue;
         const std::optional<Annotation> selected = annotation(model, id);
         if (!selected) {
@@ -38,9 +63,10 @@ std::optional<Canvas::StyleContext> Canvas::styleContext() const
     return context;
 }
 
-void Canvas::changeStyle(const QString& actionName, bool continuous, const std::function<void(Style&)>& mutate)
+void CanvasStyleEditing::changeStyle(const QString& actionName, bool continuous,
+                                     const std::function<void(Style&)>& mutate)
 {
-    noteActivity();
+    m_canvas.noteActivity();
     const std::optional<StyleContext> context = styleContext();
     if (!context)
         return;
@@ -48,104 +74,148 @@ void Canvas::changeStyle(const QString& actionName, bool continuous, const std::
     for (const AnnotationKind kind : context->kinds) {
         Style changed = style(kind);
         mutate(changed);
-        m_state.styles[kind] = changed;
+        m_styles[kind] = changed;
     }
     if (!continuous)
-        m_settings.set(setting::toolStyles, m_state.styles);
+        storeStyles();
 
-    if (TextSession* typing = runningSession<TextSession>()) {
+    if (TextSession* typing = m_canvas.m_sessions.typing()) {
         // The style reaches the annotation when the text is committed; the canvas draws
         // the text, so both the widget and the drawing follow at once.
         Style changed = typing->style();
         mutate(changed);
         typing->setStyle(changed);
-        m_host.textSessionChanged();
-        m_host.redrawAll();
-        stateChanged();
+        m_canvas.m_host.textSessionChanged();
+        m_canvas.m_host.redrawAll();
+        m_canvas.stateChanged();
         return;
     }
-    if (m_state.selection.empty()) {
-        stateChanged();
+    if (m_canvas.m_state.selection.empty()) {
+        m_canvas.stateChanged();
         return;
     }
-    const std::set<QUuid> ids = m_state.selection;
+    const std::set<QUuid> ids = m_canvas.m_state.selection;
     const auto change = [ids, mutate](DocumentModel& doc) {
         for (const QUuid& id : ids)
             updateAnnotation(doc, id, [&](Annotation& a) { mutate(a.style); });
     };
-    applyChange(ContinuousChange::Subject::style, actionName, continuous, change);
+    m_canvas.applyChange(ContinuousChange::Subject::style, actionName, continuous, change);
 }
 
-void Canvas::resetStyleToDefaults()
+void CanvasStyleEditing::resetStyleToDefaults()
 {
-    noteActivity();
+    m_canvas.noteActivity();
     const std::optional<StyleContext> context = styleContext();
     if (!context)
         return;
     for (const AnnotationKind kind : context->kinds)
-        m_state.styles[kind] = Style::defaults(kind);
-    m_settings.set(setting::toolStyles, m_state.styles);
+        m_styles[kind] = Style::defaults(kind);
+    storeStyles();
 
-    if (TextSession* typing = runningSession<TextSession>()) {
+    if (TextSession* typing = m_canvas.m_sessions.typing()) {
         typing->setStyle(Style::defaults(typing->kind()));
-        m_host.textSessionChanged();
-    } else if (!m_state.selection.empty()) {
-        const std::set<QUuid> ids = m_state.selection;
-        m_editor.perform(u"Ripristina stile"_s, [&ids](DocumentModel& doc) {
+        m_canvas.m_host.textSessionChanged();
+    } else if (!m_canvas.m_state.selection.empty()) {
+        const std::set<QUuid> ids = m_canvas.m_state.selection;
+        m_canvas.m_editor.perform(u"Ripristina stile"_s, [&ids](DocumentModel& doc) {
             for (const QUuid& id : ids)
                 updateAnnotation(doc, id, [](Annotation& a) { a.style = Style::defaults(a.kind); });
         });
     }
-    m_host.redrawAll();
-    stateChanged();
+    m_canvas.m_host.redrawAll();
+    m_canvas.stateChanged();
 }
 
-void Canvas::chooseStamp(const QString& stamp)
+void CanvasStyleEditing::chooseStamp(const QString& stamp)
 {
-    const DocumentModel& model = m_editor.model();
+    const DocumentModel& model = m_canvas.m_editor.model();
     std::set<QUuid> stamps;
-    for (const QUuid& id : m_state.selection) {
+    for (const QUuid& id : m_canvas.m_state.selection) {
         const std::optional<Annotation> selected = annotation(model, id);
         if (selected && selected->kind == AnnotationKind::stamp)
             stamps.insert(id);
     }
     if (stamps.empty()) {
-        m_settings.set(setting::currentStamp, stamp);
+        m_canvas.m_settings.set(setting::currentStamp, stamp);
     } else {
-        m_editor.perform(u"Cambia timbro"_s, [&](DocumentModel& doc) {
+        m_canvas.m_editor.perform(u"Cambia timbro"_s, [&](DocumentModel& doc) {
             for (const QUuid& id : stamps)
                 updateAnnotation(doc, id, [&](Annotation& a) { a.text = stamp; });
         });
     }
-    stateChanged();
+    m_canvas.stateChanged();
 }
 
-QString Canvas::displayedStamp() const
+QString CanvasStyleEditing::displayedStamp() const
 {
-    for (const QUuid& id : m_state.selection) {
-        const std::optional<Annotation> selected = annotation(m_editor.model(), id);
+    for (const QUuid& id : m_canvas.m_state.selection) {
+        const std::optional<Annotation> selected = annotation(m_canvas.m_editor.model(), id);
         if (selected && selected->kind == AnnotationKind::stamp)
             return selected->text;
     }
-    return m_settings.get(setting::currentStamp);
+    return m_canvas.m_settings.get(setting::currentStamp);
 }
 
-bool Canvas::applyStylePreset(std::int64_t index)
+bool CanvasStyleEditing::applyStylePreset(std::int64_t index)
 {
     const std::optional<StyleContext> context = styleContext();
     if (!context || context->kinds.size() != 1)
         return false;
     const AnnotationKind kind = *context->kinds.begin();
-    const std::vector<StylePreset> presets = m_settings.get(setting::stylePresets).presets(kind);
+    const std::vector<StylePreset> presets = m_canvas.m_settings.get(setting::stylePresets).presets(kind);
     if (index < 0 || index >= std::int64_t(presets.size()))
         return false;
     const StylePreset& preset = presets[std::size_t(index)];
     changeStyle(u"Preset "_s + preset.name, false, [&preset](Style& s) { s = preset.style; });
-    StylePresetLibrary library = m_settings.get(setting::stylePresets);
+    StylePresetLibrary library = m_canvas.m_settings.get(setting::stylePresets);
     library.select(index, kind);
-    m_settings.set(setting::stylePresets, library);
-    stateChanged();
+    m_canvas.m_settings.set(setting::stylePresets, library);
+    m_canvas.stateChanged();
     return true;
+}
+
+// ---- Wheel ------------------------------------------------------------------------------
+
+void CanvasStyleEditing::turnWheel(double d)
+{
+    const std::optional<StyleContext> context = styleContext();
+    if (!context || d == 0)
+        return;
+    // The size of the movement only gives the direction: one step per event.
+    const StyleMeasure measure = StyleMeasure::primary(context->kinds);
+    const double value = measure.value(context->style.*measure.field, d > 0 ? 1 : -1);
+    changeStyle(u"Cambia misura"_s, true, [&measure, value](Style& s) { s.*measure.field = value; });
+    m_wheelTimer.start(); // each further event within the interval pushes the end back
+}
+
+void CanvasStyleEditing::wheelDidStop()
+{
+    if (m_canvas.m_state.isChanging(ContinuousChange::Subject::style)) {
+        m_canvas.endContinuousChange();
+        return;
+    }
+    // The wheel changed only default styles (of the tool, or of the text being typed).
+    storeStyles();
+}
+
+// ---- Right click -------------------------------------------------------------------------
+
+bool CanvasStyleEditing::requestColorMenu(QPoint globalPosition)
+{
+    if (m_canvas.session<CropSession>() || !m_canvas.m_owner || !m_canvas.m_host.isShown())
+        return false;
+    const std::optional<StyleContext> context = styleContext();
+    if (!context || std::none_of(context->kinds.begin(), context->kinds.end(), hasColor))
+        return false;
+    const QPointer<QObject> alive(&m_canvas.m_lifetime);
+    return m_canvas.m_owner->showColorMenu(globalPosition, context->style.strokeColor, [this, alive](RGBAColor chosen) {
+        if (!alive)
+            return;
+        changeStyle(u"Cambia colore"_s, false, [chosen](Style& s) {
+            s.strokeColor = chosen;
+            s.arrowHeadColor.reset();
+        });
+    });
 }
 
 } // namespace vorlix

@@ -296,7 +296,7 @@ void CanvasView::openTextEditor(const QString& text, bool selectAll)
     auto* editor = new TextSessionEditor(viewport());
     m_textEditor = editor;
     editor->setPlainText(text); // also starts the widget's undo history afresh
-    connect(editor, &TextSessionEditor::commitRequested, this, [this] { m_canvas->commitTextEditing(); });
+    connect(editor, &TextSessionEditor::commitRequested, this, [this] { m_canvas->sessions().commitTextEditing(); });
     connect(editor, &QPlainTextEdit::textChanged, this, &CanvasView::textSessionChanged);
     // Scrolling and zooming move the box on screen; the widget follows.
     connect(this, &CanvasScrollView::viewChanged, editor, [this] { textSessionChanged(); });
@@ -311,7 +311,7 @@ void CanvasView::textSessionChanged()
 {
     if (!m_textEditor || !m_canvas->session<TextSession>())
         return;
-    m_canvas->typedTextChanged(m_textEditor->text());
+    m_canvas->sessions().typedTextChanged(m_textEditor->text());
     const TextSession& typing = *m_canvas->session<TextSession>();
     const double m = magnification();
     m_textEditor->applyStyle(typing.style(), m, typing.wraps());
@@ -459,7 +459,8 @@ bool CanvasView::viewportEvent(QEvent* event)
     }
     case QEvent::MouseButtonPress: {
         const auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::RightButton && m_canvas->requestColorMenu(press->globalPosition().toPoint()))
+        if (press->button() == Qt::RightButton &&
+            m_canvas->styleEditing().requestColorMenu(press->globalPosition().toPoint()))
             return true;
         break;
     }
@@ -479,7 +480,7 @@ void CanvasView::wheelEvent(QWheelEvent* event)
         tellMenuBarAltWasAModifier();
         // The size of the movement only gives the direction: one step per event.
         const WheelDelta delta = verticalDelta(*event, true);
-        m_canvas->turnWheel(delta.precise ? delta.value / 6 : delta.value);
+        m_canvas->styleEditing().turnWheel(delta.precise ? delta.value / 6 : delta.value);
         event->accept();
         return;
     }
@@ -547,7 +548,7 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
                                            },
                                            [](const OneOf<NoSession, CutOutSession> auto&) { return true; },
                                        },
-                                       state.session);
+                                       canvas.sessions().running());
     if (!marksShown)
         return;
     CanvasOverlays::drawSelection(painter, model, state.selection, canvas.session<TextSession>() != nullptr, m, colors);

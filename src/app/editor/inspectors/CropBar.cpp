@@ -40,7 +40,7 @@ void PropertyBar::buildCropRows()
     popup->setFont(systemFont(11));
     for (const CropAspect aspect : aspects)
         popup->addItem(title(aspect));
-    const CropAspect current = m_canvas ? m_canvas->canvas().state().cropAspect : CropAspect::free;
+    const CropAspect current = m_canvas ? m_canvas->canvas().sessions().cropAspect() : CropAspect::free;
     const auto found = std::find(aspects.begin(), aspects.end(), current);
     popup->setCurrentIndex(found == aspects.end() ? 0 : int(found - aspects.begin()));
     popup->setToolTip(QStringLiteral("Proporzioni del ritaglio"));
@@ -71,7 +71,7 @@ void PropertyBar::refreshCropSize()
 void PropertyBar::cropAspectChanged(int index)
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->canvas().setCropAspect(aspects[std::size_t(std::clamp(index, 0, int(aspects.size()) - 1))]);
+        canvas->canvas().sessions().setCropAspect(aspects[std::size_t(std::clamp(index, 0, int(aspects.size()) - 1))]);
 }
 
 void PropertyBar::resetCrop()
@@ -80,19 +80,19 @@ void PropertyBar::resetCrop()
     const CropSession* crop = canvas ? canvas->canvas().session<CropSession>() : nullptr;
     if (!crop)
         return;
-    canvas->canvas().setCropRect(Rect{{0, 0}, crop->preview().pixelSize});
+    canvas->canvas().sessions().setCropRect(Rect{{0, 0}, crop->preview().pixelSize});
 }
 
 void PropertyBar::cancelCrop()
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->canvas().cancelCrop();
+        canvas->canvas().sessions().cancelCrop();
 }
 
 void PropertyBar::applyCrop()
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->canvas().applyCrop();
+        canvas->canvas().sessions().applyCrop();
 }
 
 } // namespace vorlix

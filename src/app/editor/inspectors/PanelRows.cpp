@@ -57,7 +57,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !title)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel();
         if (!panel)
             return;
         const DocumentModel& model = canvas->canvas().editor().model();
@@ -77,7 +77,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !caption)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel();
         if (caption->hasFocus()) {
             // What is being typed is not overwritten, unless it was for another panel:
             // that one keeps it, and the field shows the selected one's.
@@ -93,7 +93,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !cursorSeparator)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel();
         cursorSeparator->setHidden(!panel || !panel->cursor);
     });
 
@@ -109,7 +109,7 @@ void PropertyBar::buildPanelRows()
         CanvasView* canvas = m_canvas;
         if (!canvas || !restore)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel();
         restore->setEnabled(panel && !panel->removedStrips.empty());
     });
     QPushButton* remove = textButton(QStringLiteral("Rimuovi"));
@@ -138,7 +138,7 @@ ClosureCheckbox* PropertyBar::cursorOption(const CursorOptionRow& row)
         CanvasView* canvas = m_canvas;
         if (!canvas)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel();
         if (!panel)
             return;
         changeDocument(checked ? showName : hideName, [id = panel->id, field, checked](DocumentModel& doc) {
@@ -151,7 +151,7 @@ ClosureCheckbox* PropertyBar::cursorOption(const CursorOptionRow& row)
         CanvasView* canvas = m_canvas;
         if (!canvas || !box)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel();
         const bool shown = panel && panel->cursor;
         box->setHidden(!shown);
         if (shown)
@@ -187,7 +187,7 @@ QWidget* PropertyBar::cutMarkControl()
         CanvasView* canvas = m_canvas;
         if (!canvas || !control)
             return;
-        const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
+        const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel();
         control->setHidden(!panel || panel->removedStrips.empty());
         const CutMark mark = canvas->canvas().editor().model().cutMark;
         const auto found = std::find(cutMarks.begin(), cutMarks.end(), mark);
@@ -207,7 +207,7 @@ void PropertyBar::restoreStrips()
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    if (const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel())
+    if (const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel())
         changeDocument(QStringLiteral("Ripristina strisce"),
                        [id = panel->id](DocumentModel& doc) { vorlix::restoreStrips(doc, id); });
 }
@@ -217,8 +217,8 @@ void PropertyBar::removePanel()
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    if (const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel())
-        canvas->canvas().removeSelectedPanel(panel->id);
+    if (const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel())
+        canvas->canvas().selection().removeSelectedPanel(panel->id);
 }
 
 void PropertyBar::changeDocument(const QString& actionName, const DocumentEditor::Mutation& change)

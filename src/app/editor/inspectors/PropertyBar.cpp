@@ -52,7 +52,8 @@ std::vector<QWidget*> PropertyBar::rowWidgets() const
 void PropertyBar::refresh()
 {
     CanvasView* canvas = m_canvas;
-    const std::optional<Canvas::StyleContext> context = canvas ? canvas->canvas().styleContext() : std::nullopt;
+    const std::optional<CanvasStyleEditing::StyleContext> context =
+        canvas ? canvas->canvas().styleEditing().styleContext() : std::nullopt;
     const std::optional<BarContent> wanted = wantedContent(context);
     setVisible(wanted.has_value());
     if (!wanted)
@@ -67,12 +68,13 @@ void PropertyBar::refresh()
                *m_content);
 }
 
-std::optional<BarContent> PropertyBar::wantedContent(const std::optional<Canvas::StyleContext>& context) const
+std::optional<BarContent> PropertyBar::wantedContent(
+    const std::optional<CanvasStyleEditing::StyleContext>& context) const
 {
     const CanvasView* canvas = m_canvas;
     if (canvas && canvas->canvas().session<CropSession>())
         return barcontent::Crop{};
-    if (canvas && canvas->canvas().selectedPanelModel())
+    if (canvas && canvas->canvas().selection().selectedPanelModel())
         return barcontent::Panel{};
     if (canvas && canvas->canvas().showsDocumentSettings())
         return barcontent::Document{};
@@ -268,7 +270,7 @@ void PropertyBar::resetStyle()
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    canvas->canvas().resetStyleToDefaults();
+    canvas->canvas().styleEditing().resetStyleToDefaults();
     canvas->setFocus(Qt::OtherFocusReason);
 }
 
@@ -297,7 +299,7 @@ void PropertyBar::applyCaption(bool continuous)
     CanvasView* canvas = m_canvas;
     if (!canvas || !m_captionField)
         return;
-    const std::optional<vorlix::Panel> panel = canvas->canvas().selectedPanelModel();
+    const std::optional<vorlix::Panel> panel = canvas->canvas().selection().selectedPanelModel();
     if (!panel)
         return;
     // The text belongs to the panel it was typed for, even when another one has been

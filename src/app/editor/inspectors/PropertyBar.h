@@ -163,7 +163,7 @@ public:
 
 private:
     // What the canvas asks the bar to show now; none when there is nothing.
-    std::optional<BarContent> wantedContent(const std::optional<Canvas::StyleContext>& context) const;
+    std::optional<BarContent> wantedContent(const std::optional<CanvasStyleEditing::StyleContext>& context) const;
     // Builds the rows of a content afresh.
     void build(const BarContent& content);
     void clearRows();
@@ -176,7 +176,7 @@ private:
 
     // ---- Style rows and presets (StyleRows.cpp, StylePresetsMenu.cpp)
     void buildStyleRows(const std::set<AnnotationKind>& kinds);
-    void refreshStyleRows(const Canvas::StyleContext& context);
+    void refreshStyleRows(const CanvasStyleEditing::StyleContext& context);
     void refreshPresetTitle();
     void refreshStampButtons();
     QWidget* presetMenu(const std::set<AnnotationKind>& kinds);

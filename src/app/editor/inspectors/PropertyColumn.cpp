@@ -70,28 +70,28 @@ PropertyColumn::PropertyColumn(CanvasView& canvas, PropertyBar* propertyBar, Set
 
     QPointer<PropertyColumn> self(this);
     // Every button acts through the canvas, and does nothing once it is gone.
-    const auto onCanvas = [self](void (Canvas::*action)()) {
+    const auto onCanvas = [self](void (*action)(Canvas&)) {
         return [self, action] {
             if (self && self->m_canvas)
-                (self->m_canvas->canvas().*action)();
+                action(self->m_canvas->canvas());
         };
     };
     m_optionsButton->onPress = [self] {
         if (self)
             self->toggleOptions();
     };
-    m_applyCropButton->onPress = onCanvas(&Canvas::applyCrop);
-    m_cancelCropButton->onPress = onCanvas(&Canvas::cancelCrop);
-    m_pinMeasureButton->onPress = onCanvas(&Canvas::pinMeasure);
-    m_cutOutButtons[0]->onPress = onCanvas(&Canvas::placeCutOut);
+    m_applyCropButton->onPress = onCanvas([](Canvas& canvas) { canvas.sessions().applyCrop(); });
+    m_cancelCropButton->onPress = onCanvas([](Canvas& canvas) { canvas.sessions().cancelCrop(); });
+    m_pinMeasureButton->onPress = onCanvas([](Canvas& canvas) { canvas.pinMeasure(); });
+    m_cutOutButtons[0]->onPress = onCanvas([](Canvas& canvas) { canvas.sessions().placeCutOut(); });
     m_cutOutButtons[1]->onPress = [self] {
         if (self && self->m_canvas)
-            self->m_canvas->canvas().copyCutOut();
+            self->m_canvas->canvas().sessions().copyCutOut();
     };
     m_cutOutButtons[2]->dragData = [self]() -> std::optional<std::pair<QByteArray, QString>> {
         if (!self || !self->m_canvas)
             return std::nullopt;
-        std::optional<Canvas::CutOutPNG> png = self->m_canvas->canvas().cutOutPNG();
+        std::optional<CanvasSessions::CutOutPNG> png = self->m_canvas->canvas().sessions().cutOutPNG();
         if (!png)
             return std::nullopt;
         return std::pair(png->data, png->fileName);
@@ -220,7 +220,8 @@ void PropertyColumn::saveCutOut()
     if (!m_canvas)
         return;
     QWidget* window = m_canvas->window();
-    const std::optional<Canvas::CutOutPNG> png = window ? m_canvas->canvas().cutOutPNG() : std::nullopt;
+    const std::optional<CanvasSessions::CutOutPNG> png =
+        window ? m_canvas->canvas().sessions().cutOutPNG() : std::nullopt;
     if (!png) {
         Beeper::beep();
         return;
@@ -231,7 +232,7 @@ void PropertyColumn::saveCutOut()
 void PropertyColumn::cancelCutOut()
 {
     if (m_canvas)
-        m_canvas->canvas().cancelCutOut();
+        m_canvas->canvas().sessions().cancelCutOut();
 }
 
 void PropertyColumn::setSliderValue(double value)
@@ -269,8 +270,8 @@ void PropertyColumn::refresh()
         button->setEnabled(button == m_cutOutButtons.back() || hasCutOut);
     }
 
-    const std::optional<Canvas::StyleContext> context =
-        canvas && !cropping ? canvas->canvas().styleContext() : std::nullopt;
+    const std::optional<CanvasStyleEditing::StyleContext> context =
+        canvas && !cropping ? canvas->canvas().styleEditing().styleContext() : std::nullopt;
     const bool swatchesShown = context && std::any_of(context->kinds.begin(), context->kinds.end(), hasColor);
     m_swatchStack->setVisible(swatchesShown);
     for (SwatchButton* swatch : m_swatches)
@@ -285,7 +286,7 @@ void PropertyColumn::refresh()
             m_measureSlider->setSingleStep(int(sliderScale));
             m_measureSlider->setPageStep(int(10 * sliderScale));
         }
-        setSliderValue(state->cutOutSensitivity * 100);
+        setSliderValue(canvas->canvas().sessions().cutOutSensitivity() * 100);
         m_measureValue->setText(QString::number(std::lround(sliderValue())) + u'%');
         showMeasureTitle(u"Sensibilità"_s, 9.5);
         m_measureSlider->setToolTip(u"Sensibilità: quanto sfondo togliere attorno all'elemento"_s);
@@ -359,7 +360,7 @@ void PropertyColumn::measureChanged()
     if (m_canvas->canvas().tool() == Tool::cutOut) {
         const long percent = std::lround(sliderValue());
         m_measureValue->setText(QString::number(percent) + u'%');
-        m_canvas->canvas().setCutOutSensitivity(double(percent) / 100);
+        m_canvas->canvas().sessions().setCutOutSensitivity(double(percent) / 100);
         return;
     }
     if (!m_measure)
@@ -367,8 +368,9 @@ void PropertyColumn::measureChanged()
     const StyleMeasure measure = *m_measure;
     const double value = measure.step * std::round(sliderValue() / measure.step);
     m_measureValue->setText(measure.formatted(value));
-    m_canvas->canvas().changeStyle(u"Cambia "_s + measure.title.toLower(), m_measureSlider->isSliderDown(),
-                                   [&](Style& style) { style.*(measure.field) = value; });
+    m_canvas->canvas().styleEditing().changeStyle(u"Cambia "_s + measure.title.toLower(),
+                                                  m_measureSlider->isSliderDown(),
+                                                  [&](Style& style) { style.*(measure.field) = value; });
 }
 
 void PropertyColumn::rebuildSwatches()
@@ -390,7 +392,7 @@ void PropertyColumn::rebuildSwatches()
         swatch->onPress = [self, color] {
             if (!self || !self->m_canvas)
                 return;
-            self->m_canvas->canvas().changeStyle(u"Cambia colore"_s, false, [color](Style& style) {
+            self->m_canvas->canvas().styleEditing().changeStyle(u"Cambia colore"_s, false, [color](Style& style) {
                 style.strokeColor = color;
                 style.arrowHeadColor.reset();
             });

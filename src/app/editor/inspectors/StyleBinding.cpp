@@ -17,12 +17,12 @@ StyleBinding::StyleBinding(CanvasView* canvas, QString actionName)
 {
 }
 
-void StyleBinding::update(const Canvas::StyleContext&) {}
+void StyleBinding::update(const CanvasStyleEditing::StyleContext&) {}
 
 void StyleBinding::write(bool continuous, const std::function<void(Style&)>& change) const
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->canvas().changeStyle(m_actionName, continuous, change);
+        canvas->canvas().styleEditing().changeStyle(m_actionName, continuous, change);
 }
 
 QString wholeNumberText(double value) { return QString::number(std::llround(value)); }
@@ -50,7 +50,7 @@ void SliderBinding::changed()
     write(m_slider->isDragged(), [field, value](Style& style) { style.*field = value; });
 }
 
-void SliderBinding::update(const Canvas::StyleContext& context)
+void SliderBinding::update(const CanvasStyleEditing::StyleContext& context)
 {
     const double value = context.style.*m_field;
     if (!m_slider->isDragged())
@@ -71,7 +71,7 @@ void ToggleBinding::changed()
     write(false, [field, on](Style& style) { style.*field = on; });
 }
 
-void ToggleBinding::update(const Canvas::StyleContext& context)
+void ToggleBinding::update(const CanvasStyleEditing::StyleContext& context)
 {
     const QSignalBlocker blocker(m_button);
     m_button->setChecked(context.style.*m_field);
@@ -89,7 +89,7 @@ void ChoiceBinding::changed()
     write(false, [set = m_access.set, index](Style& style) { set(style, index); });
 }
 
-void ChoiceBinding::update(const Canvas::StyleContext& context)
+void ChoiceBinding::update(const CanvasStyleEditing::StyleContext& context)
 {
     m_control->setSelectedSegment(m_access.get(context.style));
 }
@@ -106,7 +106,7 @@ void PopupBinding::changed()
     write(false, [set = m_access.set, index](Style& style) { set(style, index); });
 }
 
-void PopupBinding::update(const Canvas::StyleContext& context)
+void PopupBinding::update(const CanvasStyleEditing::StyleContext& context)
 {
     const QSignalBlocker blocker(m_popup);
     m_popup->setCurrentIndex(m_access.get(context.style));

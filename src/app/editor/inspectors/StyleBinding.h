@@ -31,7 +31,7 @@ public:
     void setCanvas(CanvasView* canvas) { m_canvas = canvas; }
     const QString& actionName() const { return m_actionName; }
 
-    virtual void update(const Canvas::StyleContext& context);
+    virtual void update(const CanvasStyleEditing::StyleContext& context);
 
 protected:
     void write(bool continuous, const std::function<void(Style&)>& change) const;
@@ -54,7 +54,7 @@ public:
     // The slider's value snapped to the step, shown and written.
     void changed();
     // The slider keeps its knob while the user drags it; the label always shows the style.
-    void update(const Canvas::StyleContext& context) override;
+    void update(const CanvasStyleEditing::StyleContext& context) override;
 
 private:
     ValueSlider* const m_slider;
@@ -69,7 +69,7 @@ class ToggleBinding final : public StyleBinding {
 public:
     ToggleBinding(CanvasView* canvas, QString actionName, QAbstractButton* button, bool Style::*field);
     void changed();
-    void update(const Canvas::StyleContext& context) override;
+    void update(const CanvasStyleEditing::StyleContext& context) override;
 
 private:
     QAbstractButton* const m_button;
@@ -87,7 +87,7 @@ public:
     ChoiceBinding(CanvasView* canvas, QString actionName, SegmentedControl* control, IndexAccess access);
     // No selection counts as the first option.
     void changed();
-    void update(const Canvas::StyleContext& context) override;
+    void update(const CanvasStyleEditing::StyleContext& context) override;
 
 private:
     SegmentedControl* const m_control;
@@ -98,7 +98,7 @@ class PopupBinding final : public StyleBinding {
 public:
     PopupBinding(CanvasView* canvas, QString actionName, QComboBox* popup, IndexAccess access);
     void changed();
-    void update(const Canvas::StyleContext& context) override;
+    void update(const CanvasStyleEditing::StyleContext& context) override;
 
 private:
     QComboBox* const m_popup;

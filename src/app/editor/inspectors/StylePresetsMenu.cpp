@@ -67,7 +67,8 @@ QString StylePresetMenu::presetTitle(AnnotationKind kind) const
 {
     std::optional<Style> edited;
     if (m_canvas)
-        if (const std::optional<Canvas::StyleContext> context = m_canvas->canvas().styleContext())
+        if (const std::optional<CanvasStyleEditing::StyleContext> context =
+                m_canvas->canvas().styleEditing().styleContext())
             edited = context->style;
     return vorlix::presetTitle(library(), kind, edited);
 }
@@ -134,21 +135,21 @@ void StylePresetMenu::fillPresetMenu(QMenu* menu, AnnotationKind kind)
 void StylePresetMenu::stylePresetChosen(int index)
 {
     if (m_canvas)
-        m_canvas->canvas().applyStylePreset(index);
+        m_canvas->canvas().styleEditing().applyStylePreset(index);
 }
 
 void StylePresetMenu::presetChosen(TextPreset preset)
 {
     if (m_canvas)
-        m_canvas->canvas().changeStyle(u"Stile "_s + title(preset), false,
-                                       [preset](Style& style) { apply(preset, style); });
+        m_canvas->canvas().styleEditing().changeStyle(u"Stile "_s + title(preset), false,
+                                                      [preset](Style& style) { apply(preset, style); });
 }
 
 void StylePresetMenu::saveStylePreset(AnnotationKind kind)
 {
     if (!m_canvas)
         return;
-    const std::optional<Canvas::StyleContext> context = m_canvas->canvas().styleContext();
+    const std::optional<CanvasStyleEditing::StyleContext> context = m_canvas->canvas().styleEditing().styleContext();
     if (!context)
         return;
     const Style style = context->style;
@@ -166,7 +167,7 @@ void StylePresetMenu::updateStylePreset(AnnotationKind kind)
 {
     if (!m_canvas)
         return;
-    const std::optional<Canvas::StyleContext> context = m_canvas->canvas().styleContext();
+    const std::optional<CanvasStyleEditing::StyleContext> context = m_canvas->canvas().styleEditing().styleContext();
     if (!context)
         return;
     StylePresetLibrary stored = library();

@@ -172,7 +172,7 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
     std::visit(Append{*this, canvas, items}, item);
 }
 
-void PropertyBar::refreshStyleRows(const Canvas::StyleContext& context)
+void PropertyBar::refreshStyleRows(const CanvasStyleEditing::StyleContext& context)
 {
     for (const std::unique_ptr<StyleBinding>& binding : m_bindings)
         binding->update(context);
@@ -242,7 +242,7 @@ QAbstractButton* PropertyBar::stampButton(const QString& stamp)
 void PropertyBar::refreshStampButtons()
 {
     CanvasView* canvas = m_canvas;
-    const QString shown = canvas ? canvas->canvas().displayedStamp() : QString();
+    const QString shown = canvas ? canvas->canvas().styleEditing().displayedStamp() : QString();
     for (const QPointer<QAbstractButton>& button : m_stampButtons)
         if (button)
             button->setChecked(canvas && button->text() == shown);
@@ -251,7 +251,7 @@ void PropertyBar::refreshStampButtons()
 void PropertyBar::stampChosen(const QString& stamp)
 {
     if (CanvasView* canvas = m_canvas)
-        canvas->canvas().chooseStamp(stamp);
+        canvas->canvas().styleEditing().chooseStamp(stamp);
     refreshStampButtons();
 }
 
@@ -259,7 +259,7 @@ void PropertyBar::chooseOtherStamp()
 {
     CanvasView* canvas = m_canvas;
     Alerts::askText(u"Altro timbro"_s, u"Scrivi o incolla un'emoji o un simbolo."_s,
-                    canvas ? canvas->canvas().displayedStamp() : QString(), u"Usa"_s, 20, 120, window(),
+                    canvas ? canvas->canvas().styleEditing().displayedStamp() : QString(), u"Usa"_s, 20, 120, window(),
                     [bar = QPointer(this)](std::optional<QString> answer) {
                         if (!bar)
                             return;
@@ -268,7 +268,7 @@ void PropertyBar::chooseOtherStamp()
                             canvas->setFocus(Qt::OtherFocusReason);
                         if (!answer || !canvas)
                             return;
-                        canvas->canvas().chooseStamp(leadingGraphemes(*answer, 3));
+                        canvas->canvas().styleEditing().chooseStamp(leadingGraphemes(*answer, 3));
                         bar->refreshStampButtons();
                     });
 }

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace vorlix {
 
@@ -86,7 +87,7 @@ constexpr const char* commandProperty = "vorlixEditorCommand";
 
 using C = EditorCommand;
 using H = EditorCommands;
-using A = Canvas::EditAction;
+using A = CanvasClipboard::EditAction;
 
 // One row per command, in the order of the enumeration.
 constexpr std::array handlers = std::to_array<EditorCommands::Handling>({
@@ -100,13 +101,15 @@ constexpr std::array handlers = std::to_array<EditorCommands::Handling>({
     {.command = C::print, .run = &H::print, .validate = &H::always},
     {.command = C::undo, .run = &H::undo, .validate = &H::undoState},
     {.command = C::redo, .run = &H::redo, .validate = &H::redoState},
-    {.command = C::cut, .run = &H::onCanvas<&Canvas::cut>, .validate = &H::canvasState<A::cut>},
-    {.command = C::copy, .run = &H::onCanvas<&Canvas::copy>, .validate = &H::canvasState<A::copy>},
-    {.command = C::paste, .run = &H::onCanvas<&Canvas::paste>, .validate = &H::canvasState<A::paste>},
+    {.command = C::cut, .run = &H::onCanvas<&CanvasClipboard::cut>, .validate = &H::canvasState<A::cut>},
+    {.command = C::copy, .run = &H::onCanvas<&CanvasClipboard::copy>, .validate = &H::canvasState<A::copy>},
+    {.command = C::paste, .run = &H::onCanvas<&CanvasClipboard::paste>, .validate = &H::canvasState<A::paste>},
     {.command = C::deleteSelection,
-     .run = &H::onCanvas<&Canvas::deleteSelection>,
+     .run = &H::onCanvas<&CanvasSelection::deleteSelection>,
      .validate = &H::canvasState<A::deleteSelection>},
-    {.command = C::selectAll, .run = &H::onCanvas<&Canvas::selectAll>, .validate = &H::canvasState<A::selectAll>},
+    {.command = C::selectAll,
+     .run = &H::onCanvas<&CanvasSelection::selectAll>,
+     .validate = &H::canvasState<A::selectAll>},
     {.command = C::selectTool, .run = &H::selectTool, .validate = &H::toolState},
     {.command = C::addImageFromFile, .run = &H::addImageFromFile, .validate = &H::always},
     {.command = C::addRecentShot, .run = &H::addRecentShot, .validate = &H::always},
@@ -229,7 +232,7 @@ void EditorCommands::perform(const QString& actionName, const DocumentEditor::Mu
 {
     CanvasView& canvas = m_window.canvas();
     DocumentEditor& editor = canvas.canvas().editor();
-    canvas.canvas().commitTextEditing();
+    canvas.canvas().sessions().commitTextEditing();
     // A wheel or style change keeps its own step; only a change of the document itself
     // takes the command in.
     if (canvas.canvas().state().isChanging(ContinuousChange::Subject::style))
@@ -247,7 +250,7 @@ void EditorCommands::perform(const QString& actionName, const DocumentEditor::Mu
         });
         editor.endInteraction(actionName);
         // The gesture is over; its remaining pointer events have nothing left to move.
-        canvas.canvas().cancelGesture();
+        canvas.canvas().gestures().cancel();
     } else {
         editor.perform(actionName, edit);
     }
@@ -298,7 +301,7 @@ void EditorCommands::removePanelNumbers(const CommandArgument&)
 void EditorCommands::turnTarget(const QString& actionName,
                                 const std::function<void(DocumentModel&, const QUuid&)>& turn)
 {
-    const std::optional<QUuid> target = m_window.canvas().canvas().targetPanelID();
+    const std::optional<QUuid> target = m_window.canvas().canvas().selection().targetPanelID();
     if (!target) {
         Beeper::beep();
         return;
@@ -343,10 +346,14 @@ void EditorCommands::undo(const CommandArgument&) { m_window.undo(); }
 
 void EditorCommands::redo(const CommandArgument&) { m_window.redo(); }
 
-template <void (Canvas::*edit)()>
+template <auto edit>
 void EditorCommands::onCanvas(const CommandArgument&)
 {
-    (m_window.canvas().canvas().*edit)();
+    Canvas& canvas = m_window.canvas().canvas();
+    if constexpr (std::is_invocable_v<decltype(edit), CanvasClipboard&>)
+        (canvas.clipboard().*edit)();
+    else
+        (canvas.selection().*edit)();
 }
 
 // While in-place text is being edited, undo and redo act on the typing's own history.
@@ -369,7 +376,7 @@ MenuItemState EditorCommands::redoState(const CommandArgument&) const
 template <auto action>
 MenuItemState EditorCommands::canvasState(const CommandArgument&) const
 {
-    return {.enabled = m_window.m_canvas->canvas().validateMenuItem(action), .checked = std::nullopt};
+    return {.enabled = m_window.m_canvas->canvas().clipboard().validateMenuItem(action), .checked = std::nullopt};
 }
 
 // ---- Tools, rulers, settings ---------------------------------------------------------------
@@ -442,7 +449,7 @@ void EditorCommands::addWindowCapture(const CommandArgument&) { m_window.host().
 
 void EditorCommands::addFromClipboard(const CommandArgument&)
 {
-    m_window.canvas().canvas().commitTextEditing();
+    m_window.canvas().canvas().sessions().commitTextEditing();
     m_window.canvas().canvas().endContinuousChange();
     addPasted(&m_window.document());
 }
@@ -499,7 +506,7 @@ void EditorCommands::showAddMenu(QWidget* anchor)
 
 void EditorCommands::copyImage(const CommandArgument&)
 {
-    m_window.canvas().canvas().commitTextEditing();
+    m_window.canvas().canvas().sessions().commitTextEditing();
     m_window.document().copyImageToPasteboard(&m_window);
 }
 
@@ -507,13 +514,13 @@ void EditorCommands::exportImage(const CommandArgument&) { m_window.exportImage(
 
 void EditorCommands::exportGuide(const CommandArgument&)
 {
-    m_window.canvas().canvas().commitTextEditing();
+    m_window.canvas().canvas().sessions().commitTextEditing();
     GuideExportDialog::show(m_window.document(), &m_window);
 }
 
 void EditorCommands::pinImage(const CommandArgument&)
 {
-    m_window.canvas().canvas().commitTextEditing();
+    m_window.canvas().canvas().sessions().commitTextEditing();
     const DocumentModel& model = m_window.document().model();
     const ExportOptions options = ProjectDocument::pictureOptions();
     const std::optional<QImage> image = Exporter::renderImage(model, m_window.document().images(), options);
@@ -526,7 +533,7 @@ void EditorCommands::pinImage(const CommandArgument&)
 
 std::optional<std::pair<QByteArray, QString>> EditorCommands::annotatedImageFile()
 {
-    m_window.canvas().canvas().commitTextEditing();
+    m_window.canvas().canvas().sessions().commitTextEditing();
     const std::optional<QByteArray> data = m_window.document().exportData(ProjectDocument::pictureOptions());
     if (!data)
         return std::nullopt;

@@ -92,8 +92,9 @@ public:
     void print(const CommandArgument& = {});
     void undo(const CommandArgument& = {});
     void redo(const CommandArgument& = {});
-    // Runs an edit of the canvas's selection and clipboard.
-    template <void (Canvas::*edit)()>
+    // Runs an edit of the canvas's selection or clipboard: a member of CanvasSelection or
+    // CanvasClipboard.
+    template <auto edit>
     void onCanvas(const CommandArgument& = {});
     void selectTool(const CommandArgument& argument);
     void toggleRulers(const CommandArgument& = {});
@@ -126,7 +127,7 @@ public:
     MenuItemState always(const CommandArgument&) const { return {}; }
     MenuItemState undoState(const CommandArgument&) const;
     MenuItemState redoState(const CommandArgument&) const;
-    // Whether the canvas can run the edit `action` (a Canvas::EditAction).
+    // Whether the canvas can run the edit `action` (a CanvasClipboard::EditAction).
     template <auto action>
     MenuItemState canvasState(const CommandArgument&) const;
     MenuItemState toolState(const CommandArgument& argument) const;

@@ -170,13 +170,13 @@ void EditorWindow::zoomToFit()
 
 void EditorWindow::saveDocument(bool asNew)
 {
-    m_canvas->canvas().commitTextEditing();
+    m_canvas->canvas().sessions().commitTextEditing();
     DocumentSaving::save(*m_document, this, m_choosePath, asNew, [](bool) {});
 }
 
 void EditorWindow::exportImage()
 {
-    m_canvas->canvas().commitTextEditing();
+    m_canvas->canvas().sessions().commitTextEditing();
     ImageExportPanel::open(*m_document, m_settings, this);
 }
 
@@ -204,7 +204,7 @@ void EditorWindow::settleForHistory()
 {
     m_canvas->canvas().endContinuousChange();
     // A drag still under way would replay itself over the restored document on its next move.
-    m_canvas->canvas().cancelGesture();
+    m_canvas->canvas().gestures().cancel();
 }
 
 void EditorWindow::showEvent(QShowEvent* event)
@@ -352,7 +352,7 @@ void EditorWindow::closeEvent(QCloseEvent* event)
     // A document with nothing to save closes at once, so quitting the application is not
     // held up by a question nobody needs to answer.
     if (m_closeConfirmed || (!m_confirmingClose && !m_document->isEdited())) {
-        m_canvas->canvas().commitTextEditing();
+        m_canvas->canvas().sessions().commitTextEditing();
         m_canvas->tearDown();
         event->accept();
         return;
@@ -361,7 +361,7 @@ void EditorWindow::closeEvent(QCloseEvent* event)
     if (m_confirmingClose)
         return;
     m_confirmingClose = true;
-    m_canvas->canvas().commitTextEditing();
+    m_canvas->canvas().sessions().commitTextEditing();
     QPointer<EditorWindow> self(this);
     DocumentSaving::confirmClose(*m_document, this, m_choosePath, [self](bool shouldClose) {
         if (!self)
@@ -415,7 +415,7 @@ std::optional<std::pair<QByteArray, QString>> EditorWindow::annotatedImageFile()
 
 std::optional<RGBAColor> EditorWindow::hoveredColor() const { return m_canvas->canvas().state().hoveredColor; }
 
-void EditorWindow::copyHoveredColor() { m_canvas->canvas().copyHoveredColor(); }
+void EditorWindow::copyHoveredColor() { m_canvas->canvas().clipboard().copyHoveredColor(); }
 
 void EditorWindow::zoomTo(std::optional<double> magnification)
 {

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString privateType = Canvas::annotationsPasteboardType();
+const QString privateType = CanvasClipboard::annotationsPasteboardType();
 
 const QMimeData& clipboardData() { return *QGuiApplication::clipboard()->mimeData(); }
 
@@ -75,13 +75,13 @@ TEST_F(Clipboard, RepeatedPastesCascadeBy12PointsAndANewCopyStartsAgain)
 {
     const QUuid id = addRectangle(Rect(40, 40, 60, 30));
     const CanvasShape original = shape(id);
-    view->canvas().copy();
+    view->canvas().clipboard().copy();
     EXPECT_EQ(noticeText(), u"Oggetto copiato"_s);
     EXPECT_EQ(AnnotationClipboard::decode(clipboardData().data(privateType)),
               AnnotationClipboard::copy(editor().model(), {id}));
 
     for (const double offset : {12.0, 24.0, 36.0}) {
-        view->canvas().paste();
+        view->canvas().clipboard().paste();
         EXPECT_EQ(selectedShape(), moved(original, offset));
     }
     const std::set<QUuid> thirdID = view->canvas().state().selection;
@@ -90,15 +90,15 @@ TEST_F(Clipboard, RepeatedPastesCascadeBy12PointsAndANewCopyStartsAgain)
 
     // A copy here starts again from the copied shape.
     view->canvas().setSelection(thirdID);
-    view->canvas().copy();
-    view->canvas().paste();
+    view->canvas().clipboard().copy();
+    view->canvas().clipboard().paste();
     EXPECT_EQ(selectedShape(), moved(third, 12));
 
     // So does any change of the clipboard elsewhere, even to the same content.
     const QByteArray json = clipboardData().data(privateType);
-    view->canvas().paste();
+    view->canvas().clipboard().paste();
     setClipboardFromElsewhere(privateType, json);
-    view->canvas().paste();
+    view->canvas().clipboard().paste();
     EXPECT_EQ(selectedShape(), moved(third, 12));
 }
 
@@ -112,10 +112,10 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     });
     view->canvas().setSelection({a, uuid(77)});
     const DocumentModel before = editor().model();
-    view->canvas().copy();
+    view->canvas().clipboard().copy();
     EXPECT_EQ(noticeText(), u"2 oggetti copiati"_s);
     QGuiApplication::clipboard()->clear();
-    view->canvas().cut();
+    view->canvas().clipboard().cut();
     EXPECT_EQ(editor().model().panels[0].annotations.size(), 0u);
     EXPECT_TRUE(view->canvas().state().selection.empty());
     EXPECT_EQ(editor().history().undoActionName(), u"Taglia oggetti"_s);
@@ -129,7 +129,7 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     otherView.resize(700, 500);
     otherView.show();
     processEventsFor(std::chrono::milliseconds(20));
-    otherView.canvas().paste();
+    otherView.canvas().clipboard().paste();
     ASSERT_EQ(otherView.canvas().state().selection.size(), 2u);
     const std::vector<QUuid> pasted = annotationIDsInDrawOrder(other.editor().model());
     ASSERT_EQ(pasted.size(), 2u);
@@ -144,12 +144,12 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
 TEST_F(Clipboard, APasteThatWouldLandOutOfSightIsCentredInTheVisibleArea)
 {
     const QUuid id = addRectangle(Rect(10, 10, 40, 20));
-    view->canvas().copy();
+    view->canvas().clipboard().copy();
     view->setMagnification(4);
     view->scrollVisibleOriginTo({250, 200});
     const Rect visible = view->visibleRect();
     ASSERT_FALSE(shape(id).bounds().offsetBy(12, 12).intersects(visible));
-    view->canvas().paste();
+    view->canvas().clipboard().paste();
     const Rect pasted = selectedShape().bounds();
     EXPECT_NEAR(pasted.midX(), visible.midX(), 1e-9);
     EXPECT_NEAR(pasted.midY(), visible.midY(), 1e-9);
@@ -158,16 +158,16 @@ TEST_F(Clipboard, APasteThatWouldLandOutOfSightIsCentredInTheVisibleArea)
 TEST_F(Clipboard, WithoutOurTypeAPictureBecomesAPanelAndAnythingElseBeeps)
 {
     setClipboardFromElsewhere(u"image/png"_s, solidPng(Qt::red, 50, 40));
-    EXPECT_TRUE(view->canvas().validateMenuItem(Canvas::EditAction::paste));
-    view->canvas().paste();
+    EXPECT_TRUE(view->canvas().clipboard().validateMenuItem(CanvasClipboard::EditAction::paste));
+    view->canvas().clipboard().paste();
     EXPECT_EQ(editor().model().panels.size(), 2u);
     EXPECT_EQ(editor().history().undoActionName(), u"Aggiungi immagine"_s);
     EXPECT_EQ(beeps, 0);
 
     QGuiApplication::clipboard()->setText(u"testo"_s);
-    EXPECT_FALSE(view->canvas().validateMenuItem(Canvas::EditAction::paste));
+    EXPECT_FALSE(view->canvas().clipboard().validateMenuItem(CanvasClipboard::EditAction::paste));
     const DocumentModel before = editor().model();
-    view->canvas().paste();
+    view->canvas().clipboard().paste();
     EXPECT_EQ(editor().model(), before);
     EXPECT_EQ(beeps, 1);
 }
@@ -199,14 +199,14 @@ TEST_F(Clipboard, AHostilePayloadOfOurTypeIsRefused)
     for (const QByteArray& payload : payloads) {
         SCOPED_TRACE(payload.left(80).toStdString());
         setClipboardFromElsewhere(privateType, payload);
-        view->canvas().paste();
+        view->canvas().clipboard().paste();
         EXPECT_EQ(editor().model(), before);
         EXPECT_EQ(beeps, ++expectedBeeps);
     }
 
     // The farthest points still taken are pasted, and drawn, without harm.
     setClipboardFromElsewhere(privateType, replaced("\"points\":[", "\"points\":[[-9999999,9999999],"));
-    view->canvas().paste();
+    view->canvas().clipboard().paste();
     view->grab();
     EXPECT_EQ(view->canvas().state().selection.size(), 1u);
 }
@@ -214,7 +214,7 @@ TEST_F(Clipboard, AHostilePayloadOfOurTypeIsRefused)
 TEST_F(Clipboard, ThePictureIsOfferedOnlyWhenOneCouldBeMade)
 {
     const QUuid small = addRectangle(Rect(10, 10, 40, 20));
-    view->canvas().copy();
+    view->canvas().clipboard().copy();
     EXPECT_TRUE(clipboardData().hasFormat(privateType));
     const QImage picture = ImageCoding::decode(clipboardData().data(u"image/png"_s));
     ASSERT_FALSE(picture.isNull());
@@ -223,11 +223,11 @@ TEST_F(Clipboard, ThePictureIsOfferedOnlyWhenOneCouldBeMade)
 
     // Far larger than any bitmap may be: our type alone.
     const QUuid huge = addRectangle(Rect(0, 0, 400000, 20));
-    view->canvas().copy();
+    view->canvas().clipboard().copy();
     EXPECT_TRUE(clipboardData().hasFormat(privateType));
     EXPECT_FALSE(clipboardData().hasFormat(u"image/png"_s));
     EXPECT_FALSE(clipboardData().hasImage());
-    view->canvas().paste();
+    view->canvas().clipboard().paste();
     EXPECT_EQ(selectedShape(), moved(shape(huge), 12));
     EXPECT_NE(small, huge);
 }
@@ -237,7 +237,7 @@ TEST_F(Clipboard, CopyWithNothingSelectedTakesTheWholePicture)
     addRectangle(Rect(10, 10, 40, 20));
     view->canvas().setSelection({});
     QGuiApplication::clipboard()->setText(u"prima"_s);
-    view->canvas().copy();
+    view->canvas().clipboard().copy();
     ASSERT_TRUE(waitUntil([] { return clipboardData().hasFormat(u"image/png"_s); })) << "encoded meanwhile";
     EXPECT_FALSE(clipboardData().hasFormat(privateType));
     const QImage picture = ImageCoding::decode(clipboardData().data(u"image/png"_s));
@@ -246,11 +246,12 @@ TEST_F(Clipboard, CopyWithNothingSelectedTakesTheWholePicture)
 
 TEST_F(Clipboard, EditMenuItemsFollowTheSelection)
 {
-    using A = Canvas::EditAction;
+    using A = CanvasClipboard::EditAction;
     const auto enabled = [&] {
-        return std::vector{view->canvas().validateMenuItem(A::cut), view->canvas().validateMenuItem(A::copy),
-                           view->canvas().validateMenuItem(A::deleteSelection),
-                           view->canvas().validateMenuItem(A::selectAll)};
+        return std::vector{view->canvas().clipboard().validateMenuItem(A::cut),
+                           view->canvas().clipboard().validateMenuItem(A::copy),
+                           view->canvas().clipboard().validateMenuItem(A::deleteSelection),
+                           view->canvas().clipboard().validateMenuItem(A::selectAll)};
     };
     EXPECT_EQ(enabled(), (std::vector{false, true, false, false}));
     view->canvas().setSelectedPanel(editor().model().panels[0].id); // the only panel is never deleted
@@ -262,6 +263,6 @@ TEST_F(Clipboard, EditMenuItemsFollowTheSelection)
     EXPECT_EQ(enabled(), (std::vector{false, true, false, true}));
     document.addImage(solidPng(Qt::red, 50, 40), u"png"_s, 1, u"Aggiungi"_s);
     view->canvas().setSelectedPanel(editor().model().panels[0].id);
-    EXPECT_TRUE(view->canvas().validateMenuItem(A::deleteSelection));
+    EXPECT_TRUE(view->canvas().clipboard().validateMenuItem(A::deleteSelection));
     EXPECT_FALSE(id.isNull());
 }

@@ -90,8 +90,8 @@ TEST(CanvasCrop, PointerGesturesShapeTheRectangle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CropCanvas canvas;
-        canvas.view.canvas().setCropAspect(c.aspect);
-        canvas.view.canvas().setCropRect(startingCrop);
+        canvas.view.canvas().sessions().setCropAspect(c.aspect);
+        canvas.view.canvas().sessions().setCropRect(startingCrop);
         canvas.drag(canvas.at(c.from), canvas.at(c.to), c.modifiers);
         EXPECT_EQ(canvas.session().rect(), c.expected);
         EXPECT_TRUE(canvas.editor.history().undoActionName().isEmpty()) << "a session changes nothing until applied";
@@ -139,8 +139,8 @@ TEST(CanvasCrop, RemovingTheCropMovesThePanelBack)
 {
     CropCanvas canvas;
     const Panel cropped = canvas.editor.model().panels[0];
-    canvas.view.canvas().setCropRect(Rect(0, 0, 300, 200)); // "Immagine intera"
-    canvas.view.canvas().setTool(Tool::select);             // leaving the tool applies
+    canvas.view.canvas().sessions().setCropRect(Rect(0, 0, 300, 200)); // "Immagine intera"
+    canvas.view.canvas().setTool(Tool::select);                        // leaving the tool applies
     const Panel& after = canvas.editor.model().panels[0];
     EXPECT_EQ(after.crop, std::nullopt);
     EXPECT_EQ(after.origin, recropped(cropped, std::nullopt).origin);
@@ -211,7 +211,7 @@ TEST(CanvasCrop, OverlayDimsTheLimitOutsideTheRectangleOnly)
     processEventsFor(std::chrono::milliseconds(10));
     const QImage before = canvas.view.viewport()->grab().toImage();
     canvas.view.canvas().setTool(Tool::crop);
-    canvas.view.canvas().setCropRect(startingCrop);
+    canvas.view.canvas().sessions().setCropRect(startingCrop);
     const QImage during = canvas.view.viewport()->grab().toImage();
 
     const Panel& preview = canvas.view.canvas().session<CropSession>()->preview();

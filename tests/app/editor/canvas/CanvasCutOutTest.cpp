@@ -49,7 +49,7 @@ struct CanvasCutOutTest : test::DocumentCanvas {
 
 TEST_F(CanvasCutOutTest, DraggedRegionStartsASessionThatRemovesTheBackground)
 {
-    view->canvas().beginCutOut(Rect(subject.origin, Size{3, 50}));
+    view->canvas().sessions().beginCutOut(Rect(subject.origin, Size{3, 50}));
     EXPECT_FALSE(session());
 
     drag(subject.origin, {subject.maxX(), subject.maxY()});
@@ -69,7 +69,7 @@ TEST_F(CanvasCutOutTest, DraggedRegionStartsASessionThatRemovesTheBackground)
 
 TEST_F(CanvasCutOutTest, SeedsAreAddedAndTakenBack)
 {
-    view->canvas().beginCutOut(subject);
+    view->canvas().sessions().beginCutOut(subject);
     ASSERT_TRUE(session() && session()->result());
     const CutOut::Result untouched = *session()->result();
     const Rect region = session()->region();
@@ -100,35 +100,35 @@ TEST_F(CanvasCutOutTest, SeedsAreAddedAndTakenBack)
 TEST_F(CanvasCutOutTest, SensitivityIsClampedAndKeptForTheNextSession)
 {
     for (const auto& [given, kept] : {std::pair{1.4, 1.0}, {-0.2, 0.0}, {0.3, 0.3}}) {
-        view->canvas().setCutOutSensitivity(given);
-        EXPECT_EQ(view->canvas().state().cutOutSensitivity, kept);
+        view->canvas().sessions().setCutOutSensitivity(given);
+        EXPECT_EQ(view->canvas().sessions().cutOutSensitivity(), kept);
         EXPECT_EQ(settings.get(setting::cutOutSensitivity), kept);
     }
     // A running session follows the slider: at 1 the light ring counts as background too.
-    view->canvas().setCutOutSensitivity(CutOut::defaultSensitivity);
-    view->canvas().beginCutOut(subject);
+    view->canvas().sessions().setCutOutSensitivity(CutOut::defaultSensitivity);
+    view->canvas().sessions().beginCutOut(subject);
     ASSERT_TRUE(session() && session()->result());
-    view->canvas().setCutOutSensitivity(1);
+    view->canvas().sessions().setCutOutSensitivity(1);
     EXPECT_FALSE(session()->result());
 
     CanvasView next(editor(), document.images(), settings);
-    EXPECT_EQ(next.canvas().state().cutOutSensitivity, 1);
+    EXPECT_EQ(next.canvas().sessions().cutOutSensitivity(), 1);
 }
 
 TEST_F(CanvasCutOutTest, ResultIsCopiedAsPngAndPlacedAsANewSelectedPanel)
 {
-    EXPECT_FALSE(view->canvas().copyCutOut());
+    EXPECT_FALSE(view->canvas().sessions().copyCutOut());
     EXPECT_EQ(beeps, 1);
-    view->canvas().placeCutOut();
+    view->canvas().sessions().placeCutOut();
     EXPECT_EQ(beeps, 2);
 
-    view->canvas().beginCutOut(subject);
+    view->canvas().sessions().beginCutOut(subject);
     ASSERT_TRUE(session() && session()->result());
-    const std::optional<Canvas::CutOutPNG> png = view->canvas().cutOutPNG();
+    const std::optional<CanvasSessions::CutOutPNG> png = view->canvas().sessions().cutOutPNG();
     ASSERT_TRUE(png);
     EXPECT_EQ(png->fileName, document.imageName() + u" scontornato"_s);
 
-    ASSERT_TRUE(view->canvas().copyCutOut());
+    ASSERT_TRUE(view->canvas().sessions().copyCutOut());
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->data(QString::fromLatin1(Pasteboard::pngType)), png->data);
@@ -151,7 +151,7 @@ TEST_F(CanvasCutOutTest, TheLabelIsTheCanvasBadgeOfTheOtherTools)
     // A flat region of the white panel, its label over the veiled white below it.
     const Rect white = frame(editor().model().panels.front());
     const Rect region(white.origin + Point{40, 40}, Size{120, 60});
-    view->canvas().beginCutOut(region);
+    view->canvas().sessions().beginCutOut(region);
     ASSERT_TRUE(session());
     test::processEventsFor(10ms);
     const QImage shown = view->viewport()->grab().toImage();

@@ -212,7 +212,7 @@ TEST(CanvasKeyboard, DuringACutOutOnlyItsOwnKeysChangeWhatTheyDo)
     Keys canvas;
     canvas.view.canvas().setTool(Tool::cutOut);
     canvas.view.canvas().setSelection({test::uuid(10)});
-    canvas.view.canvas().beginCutOut(Rect(10, 120, 100, 60)); // of the panel's flat blue: nothing remains
+    canvas.view.canvas().sessions().beginCutOut(Rect(10, 120, 100, 60)); // of the panel's flat blue: nothing remains
     const DocumentModel before = canvas.editor.model();
 
     EXPECT_TRUE(canvas.key(Qt::Key_Delete)); // a hole back, not the selection away
@@ -264,13 +264,13 @@ TEST(CanvasKeyboard, AnEditByKeyEndsAnOpenContinuousChangeFirst)
 {
     Keys canvas;
     canvas.view.canvas().setSelection({test::uuid(10)});
-    canvas.view.canvas().changeStyle(u"Cambia spessore"_s, true, [](Style& s) { s.lineWidth = 14; });
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia spessore"_s, true, [](Style& s) { s.lineWidth = 14; });
     canvas.key(Qt::Key_Right);
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 14);
     EXPECT_FALSE(canvas.editor.isInteracting());
     EXPECT_EQ(canvas.undoNames(), (std::vector{u"Sposta freccia"_s, u"Cambia spessore"_s}));
 
-    canvas.view.canvas().changeStyle(u"Cambia spessore"_s, true, [](Style& s) { s.lineWidth = 3; });
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia spessore"_s, true, [](Style& s) { s.lineWidth = 3; });
     canvas.key(Qt::Key_Delete);
     EXPECT_EQ(canvas.undoNames(),
               (std::vector{u"Elimina freccia"_s, u"Cambia spessore"_s, u"Sposta freccia"_s, u"Cambia spessore"_s}));
@@ -280,7 +280,7 @@ TEST(CanvasKeyboard, SelectAllTakesEveryAnnotationButNoPanel)
 {
     Keys canvas;
     canvas.view.canvas().setSelectedPanel(test::uuid(1));
-    canvas.view.canvas().selectAll();
+    canvas.view.canvas().selection().selectAll();
     EXPECT_EQ(canvas.view.canvas().state().selection,
               (std::set{test::uuid(10), test::uuid(11), test::uuid(12), test::uuid(13)}));
     EXPECT_FALSE(canvas.view.canvas().state().selectedPanel);

@@ -18,19 +18,19 @@ TEST_F(CanvasPanelsTest, RemovingAPanelIsOneStepAndTheLastPanelStays)
     const DocumentModel before = editor().model();
     const QUuid first = before.panels[0].id;
     const QUuid second = before.panels[1].id;
-    EXPECT_EQ(view->canvas().targetPanelID(), first);
+    EXPECT_EQ(view->canvas().selection().targetPanelID(), first);
     view->canvas().setSelectedPanel(second);
-    EXPECT_EQ(view->canvas().targetPanelID(), second);
-    EXPECT_EQ(view->canvas().selectedPanelModel()->id, second);
+    EXPECT_EQ(view->canvas().selection().targetPanelID(), second);
+    EXPECT_EQ(view->canvas().selection().selectedPanelModel()->id, second);
 
-    view->canvas().removeSelectedPanel(second);
+    view->canvas().selection().removeSelectedPanel(second);
     ASSERT_EQ(editor().model().panels.size(), 1u);
     EXPECT_EQ(editor().model().panels[0].id, first);
     EXPECT_EQ(view->canvas().state().selectedPanel, std::nullopt);
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Rimuovi pannello"_s});
     EXPECT_EQ(beeps, 0);
 
-    view->canvas().removeSelectedPanel(first);
+    view->canvas().selection().removeSelectedPanel(first);
     EXPECT_EQ(editor().model().panels.size(), 1u);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(undoNames().size(), 1u);
@@ -66,7 +66,7 @@ TEST_F(CanvasPanelsTest, DocumentSettingsShowWhenNothingIsSelectedOrUnderWay)
     view->canvas().setSelectedPanel(editor().model().panels[0].id);
     EXPECT_FALSE(view->canvas().showsDocumentSettings());
     view->canvas().setTool(Tool::arrow);
-    view->canvas().beginNewText({50, 50}, AnnotationKind::text, std::nullopt);
+    view->canvas().sessions().beginNewText({50, 50}, AnnotationKind::text, std::nullopt);
     EXPECT_FALSE(view->canvas().showsDocumentSettings());
 
     view->canvas().showDocumentSettings();

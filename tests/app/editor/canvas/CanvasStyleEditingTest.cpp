@@ -32,21 +32,22 @@ void altWheel(CanvasView& view, QPoint angleDelta, QPoint pixelDelta = {})
 TEST(CanvasStyleEditing, ContextIsTheSelectionsOrTheToolsStyle)
 {
     test::CanvasFixture canvas;
-    EXPECT_FALSE(canvas.view.canvas().styleContext()); // select draws nothing
+    EXPECT_FALSE(canvas.view.canvas().styleEditing().styleContext()); // select draws nothing
     canvas.view.canvas().setTool(Tool::ruler);
-    EXPECT_FALSE(canvas.view.canvas().styleContext());
+    EXPECT_FALSE(canvas.view.canvas().styleEditing().styleContext());
 
     canvas.view.canvas().setTool(Tool::arrow);
     const auto expected =
-        Canvas::StyleContext{{AnnotationKind::arrow}, canvas.view.canvas().style(AnnotationKind::arrow)};
-    EXPECT_EQ(canvas.view.canvas().styleContext(), expected);
+        CanvasStyleEditing::StyleContext{{AnnotationKind::arrow}, canvas.view.canvas().style(AnnotationKind::arrow)};
+    EXPECT_EQ(canvas.view.canvas().styleEditing().styleContext(), expected);
 
     // Two kinds: both offered, the values of the one drawn first.
     canvas.editor.perform(u"Cambia spessore"_s, [](DocumentModel& doc) {
         updateAnnotation(doc, test::uuid(10), [](Annotation& a) { a.style.lineWidth = 3; });
     });
     canvas.view.canvas().setSelection({test::uuid(11), test::uuid(10)});
-    const std::optional<vorlix::Canvas::StyleContext> context = canvas.view.canvas().styleContext();
+    const std::optional<vorlix::CanvasStyleEditing::StyleContext> context =
+        canvas.view.canvas().styleEditing().styleContext();
     ASSERT_TRUE(context);
     EXPECT_EQ(context->kinds, (std::set{AnnotationKind::arrow, AnnotationKind::rectangle}));
     EXPECT_EQ(context->style, canvas.annotationAt(0).style);
@@ -59,7 +60,7 @@ TEST(CanvasStyleEditing, WithNothingSelectedOnlyTheToolsDefaultChanges)
     const DocumentModel before = canvas.editor.model();
     canvas.stateChanges = 0;
 
-    canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia colore"_s, false, setColor);
     EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow).strokeColor, green);
     EXPECT_EQ(canvas.settings.get(setting::toolStyles).at(AnnotationKind::arrow).strokeColor, green);
     EXPECT_NE(canvas.view.canvas().style(AnnotationKind::line).strokeColor, green);
@@ -74,7 +75,7 @@ TEST(CanvasStyleEditing, AChangeOnTheSelectionIsOneStepForEveryKindAndItsTool)
     canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
     const DocumentModel before = canvas.editor.model();
 
-    canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia colore"_s, false, setColor);
     EXPECT_EQ(canvas.annotationAt(0).style.strokeColor, green);
     EXPECT_EQ(canvas.annotationAt(1).style.strokeColor, green);
     EXPECT_NE(canvas.annotationAt(2).style.strokeColor, green);
@@ -96,13 +97,14 @@ TEST(CanvasStyleEditing, AHeldSliderIsOneStepAndOneSettingsWrite)
     const Style original = canvas.annotationAt(0).style;
 
     for (double width = 5; width <= 12; ++width) {
-        canvas.view.canvas().changeStyle(u"Cambia spessore"_s, true, [width](Style& s) { s.lineWidth = width; });
+        canvas.view.canvas().styleEditing().changeStyle(u"Cambia spessore"_s, true,
+                                                        [width](Style& s) { s.lineWidth = width; });
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, width); // shown live
     }
     EXPECT_FALSE(canvas.editor.history().canUndo());
     EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 0);
 
-    canvas.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 12; });
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 12; });
     EXPECT_FALSE(canvas.view.canvas().state().isChanging(ContinuousChange::Subject::style));
     EXPECT_FALSE(canvas.editor.isInteracting());
     EXPECT_EQ(canvas.store().writeCount(u"toolStyles"_s), 1);
@@ -139,7 +141,7 @@ TEST(CanvasStyleEditing, AWheelGestureIsOneStepThatStopsAtTheEndOfTheMeasure)
             altWheel(canvas.view, c.angle, c.pixels);
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, c.expected);
         EXPECT_FALSE(canvas.editor.history().canUndo());
-        EXPECT_TRUE(canvas.view.canvas().isWheelTimerActive());
+        EXPECT_TRUE(canvas.view.canvas().styleEditing().isWheelTimerActive());
 
         ASSERT_TRUE(test::waitUntil([&] { return canvas.editor.history().canUndo(); }, 3s));
         EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia misura"_s);
@@ -184,7 +186,7 @@ TEST(CanvasStyleEditing, AnEditRightAfterTheWheelKeepsBothChangesAsStepsOfTheirO
         altWheel(canvas.view, {0, 120});
         altWheel(canvas.view, {0, 120});
         c.edit(canvas.editor); // within the wheel's interval
-        EXPECT_FALSE(canvas.view.canvas().isWheelTimerActive());
+        EXPECT_FALSE(canvas.view.canvas().styleEditing().isWheelTimerActive());
         EXPECT_FALSE(canvas.view.canvas().state().isChanging(ContinuousChange::Subject::style));
         EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 11);
         EXPECT_EQ(canvas.annotationAt(0).points[0].x, 50);
@@ -213,7 +215,7 @@ TEST(CanvasStyleEditing, ACancelledWheelGestureLeavesNothingToEnd)
     altWheel(canvas.view, {0, 120});
     canvas.editor.cancelInteraction(); // Escape
     EXPECT_FALSE(canvas.view.canvas().state().isChanging(ContinuousChange::Subject::style));
-    EXPECT_FALSE(canvas.view.canvas().isWheelTimerActive());
+    EXPECT_FALSE(canvas.view.canvas().styleEditing().isWheelTimerActive());
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 9);
 
     // A drag begun now is not ended by the wheel.
@@ -227,16 +229,16 @@ TEST(CanvasStyleEditing, ResetsGoBackToEachKindsDefaults)
 {
     test::CanvasFixture canvas;
     canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
-    canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia colore"_s, false, setColor);
 
-    canvas.view.canvas().resetStyleToDefaults();
+    canvas.view.canvas().styleEditing().resetStyleToDefaults();
     EXPECT_EQ(canvas.editor.history().undoActionName(), u"Ripristina stile"_s);
     EXPECT_EQ(canvas.annotationAt(0).style, Style::defaults(AnnotationKind::arrow));
     EXPECT_EQ(canvas.annotationAt(1).style, Style::defaults(AnnotationKind::rectangle));
     EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::rectangle), Style::defaults(AnnotationKind::rectangle));
 
     // The settings window's reset: the canvas reloads; drawn objects keep their styles.
-    canvas.view.canvas().changeStyle(u"Cambia colore"_s, false, setColor);
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia colore"_s, false, setColor);
     canvas.stateChanges = 0;
     canvas.settings.resetToolStyles();
     EXPECT_EQ(canvas.view.canvas().style(AnnotationKind::arrow), Style::defaults(AnnotationKind::arrow));
@@ -247,19 +249,19 @@ TEST(CanvasStyleEditing, ResetsGoBackToEachKindsDefaults)
 TEST(CanvasStyleEditing, AChosenStampGoesToTheSelectedStampsElseToTheNextOne)
 {
     test::CanvasFixture canvas;
-    canvas.view.canvas().chooseStamp(u"\u2B50"_s);
+    canvas.view.canvas().styleEditing().chooseStamp(u"\u2B50"_s);
     EXPECT_EQ(canvas.settings.get(setting::currentStamp), u"\u2B50"_s);
-    EXPECT_EQ(canvas.view.canvas().displayedStamp(), u"\u2B50"_s);
+    EXPECT_EQ(canvas.view.canvas().styleEditing().displayedStamp(), u"\u2B50"_s);
     EXPECT_FALSE(canvas.editor.history().canUndo());
 
     canvas.view.canvas().setSelection({test::uuid(10), test::uuid(13)});
     const Annotation arrow = canvas.annotationAt(0);
-    canvas.view.canvas().chooseStamp(u"\u274C"_s);
+    canvas.view.canvas().styleEditing().chooseStamp(u"\u274C"_s);
     EXPECT_EQ(canvas.editor.history().undoActionName(), u"Cambia timbro"_s);
     EXPECT_EQ(canvas.annotationAt(3).text, u"\u274C"_s);
     EXPECT_EQ(canvas.annotationAt(0), arrow);
     EXPECT_EQ(canvas.settings.get(setting::currentStamp), u"\u2B50"_s);
-    EXPECT_EQ(canvas.view.canvas().displayedStamp(), u"\u274C"_s);
+    EXPECT_EQ(canvas.view.canvas().styleEditing().displayedStamp(), u"\u274C"_s);
 }
 
 TEST(CanvasStyleEditing, APresetAppliesOnlyToOneKindAndOnlyWhenItExists)
@@ -276,14 +278,14 @@ TEST(CanvasStyleEditing, APresetAppliesOnlyToOneKindAndOnlyWhenItExists)
     const DocumentModel before = canvas.editor.model();
 
     canvas.view.canvas().setSelection({test::uuid(10), test::uuid(11)});
-    EXPECT_FALSE(canvas.view.canvas().applyStylePreset(1)); // two kinds
+    EXPECT_FALSE(canvas.view.canvas().styleEditing().applyStylePreset(1)); // two kinds
     canvas.view.canvas().setSelection({test::uuid(10)});
-    EXPECT_FALSE(canvas.view.canvas().applyStylePreset(9));
-    EXPECT_FALSE(canvas.view.canvas().applyStylePreset(-1));
+    EXPECT_FALSE(canvas.view.canvas().styleEditing().applyStylePreset(9));
+    EXPECT_FALSE(canvas.view.canvas().styleEditing().applyStylePreset(-1));
     EXPECT_EQ(canvas.editor.model(), before);
     EXPECT_EQ(canvas.settings.get(setting::stylePresets), library);
 
-    EXPECT_TRUE(canvas.view.canvas().applyStylePreset(1));
+    EXPECT_TRUE(canvas.view.canvas().styleEditing().applyStylePreset(1));
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 7);
     EXPECT_EQ(canvas.editor.history().undoActionName(), u"Preset Spesso 7"_s);
     EXPECT_EQ(canvas.settings.get(setting::stylePresets).selectedIndex(AnnotationKind::arrow), 1u);

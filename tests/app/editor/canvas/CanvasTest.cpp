@@ -164,9 +164,9 @@ TEST_F(CanvasTest, TheWheelsTurnsAreOneStepAndAColourChosenLateIsHarmless)
 {
     canvas->setSelection({uuid(11)});
     const double width = panel().annotations[1].style.lineWidth;
-    canvas->turnWheel(1);
-    canvas->turnWheel(1);
-    EXPECT_TRUE(canvas->isWheelTimerActive());
+    canvas->styleEditing().turnWheel(1);
+    canvas->styleEditing().turnWheel(1);
+    EXPECT_TRUE(canvas->styleEditing().isWheelTimerActive());
     canvas->endContinuousChange();
     EXPECT_EQ(panel().annotations[1].style.lineWidth, width + 2);
     EXPECT_EQ(editor.history().undoActionName(), u"Cambia misura"_s);
@@ -177,7 +177,7 @@ TEST_F(CanvasTest, TheWheelsTurnsAreOneStepAndAColourChosenLateIsHarmless)
     owner.onColorMenuRequest = [&](QPoint, RGBAColor, std::function<void(RGBAColor)> chosen) {
         choose = std::move(chosen);
     };
-    ASSERT_TRUE(canvas->requestColorMenu({10, 10}));
+    ASSERT_TRUE(canvas->styleEditing().requestColorMenu({10, 10}));
     choose(RGBAColor::hex("#00FF00"));
     EXPECT_EQ(panel().annotations[1].style.strokeColor, RGBAColor::hex("#00FF00"));
     canvas.reset();

@@ -100,7 +100,7 @@ TEST_F(TextSessionTest, ReturnAndEscapeCommitWhileShiftOrAltReturnBreakTheLine)
     QObject::connect(&windowCommand, &QAction::triggered, [&] { ++commands; });
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.modifiers.toInt());
-        view->canvas().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
+        view->canvas().sessions().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
         ASSERT_NE(typing(), nullptr);
         QTest::keyClicks(typing(), u"ab"_s);
         QTest::keyClick(typing(), c.key, c.modifiers);
@@ -127,10 +127,10 @@ TEST_F(TextSessionTest, ReturnAndEscapeCommitWhileShiftOrAltReturnBreakTheLine)
 
 TEST_F(TextSessionTest, NewTextsAndCalloutsAreOneStepEachWithTheirNameAndPoints)
 {
-    view->canvas().beginNewText({100, 100}, AnnotationKind::callout, Point{20, 200});
+    view->canvas().sessions().beginNewText({100, 100}, AnnotationKind::callout, Point{20, 200});
     QTest::keyClicks(typing(), u"Qui"_s);
     const Point origin = view->canvas().session<TextSession>()->origin();
-    view->canvas().commitTextEditing();
+    view->canvas().sessions().commitTextEditing();
     ASSERT_EQ(view->canvas().state().selection.size(), 1u);
     const QUuid added = *view->canvas().state().selection.begin();
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Scrivi fumetto"_s});
@@ -142,7 +142,7 @@ TEST_F(TextSessionTest, NewTextsAndCalloutsAreOneStepEachWithTheirNameAndPoints)
 
     // The text's first line is centred on the point and the text begins at its x.
     const Style style = view->canvas().style(AnnotationKind::text);
-    view->canvas().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
+    view->canvas().sessions().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
     const double lineHeight = TextLayout::size(u"M"_s, style, std::nullopt).height;
     EXPECT_EQ(view->canvas().session<TextSession>()->origin(),
               (Point{100 - TextLayout::padding(style), 100 - lineHeight / 2}));
@@ -151,7 +151,7 @@ TEST_F(TextSessionTest, NewTextsAndCalloutsAreOneStepEachWithTheirNameAndPoints)
 TEST_F(TextSessionTest, BlankTextAddsNothingAndEmptiesAnExistingOneAway)
 {
     addAnnotations();
-    view->canvas().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
+    view->canvas().sessions().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
     QTest::keyClicks(typing(), u"   "_s);
     QTest::keyClick(typing(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(typing(), u" "_s);
@@ -160,7 +160,7 @@ TEST_F(TextSessionTest, BlankTextAddsNothingAndEmptiesAnExistingOneAway)
     EXPECT_EQ(texts().size(), 2u);
 
     const DocumentModel before = editor().model();
-    view->canvas().beginEditingText(calloutID);
+    view->canvas().sessions().beginEditingText(calloutID);
     QTest::keyClick(typing(), Qt::Key_Backspace); // all its text was selected
     QTest::keyClick(typing(), Qt::Key_Return);
     EXPECT_FALSE(annotationOf(calloutID).has_value());
@@ -175,22 +175,22 @@ TEST_F(TextSessionTest, EditingIsOneStepThatUndoesAndRedoesExactly)
     const DocumentModel before = editor().model();
 
     // Opened and closed without a change: nothing is recorded.
-    view->canvas().beginEditingText(textID);
+    view->canvas().sessions().beginEditingText(textID);
     EXPECT_EQ(view->canvas().state().selection, std::set<QUuid>{textID});
     EXPECT_EQ(typing()->textCursor().selectedText(), u"Prova 123"_s);
     QTest::keyClick(typing(), Qt::Key_Escape);
     EXPECT_FALSE(editor().history().canUndo());
 
     // Typing is undone inside the session and never reaches the document's history.
-    view->canvas().beginEditingText(textID);
+    view->canvas().sessions().beginEditingText(textID);
     QTest::keyClicks(typing(), u"Altro"_s);
     QTest::keyClick(typing(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(typing()->text(), u"Prova 123"_s);
     EXPECT_FALSE(editor().history().canUndo());
-    view->canvas().commitTextEditing();
+    view->canvas().sessions().commitTextEditing();
     EXPECT_FALSE(editor().history().canUndo());
 
-    view->canvas().beginEditingText(textID);
+    view->canvas().sessions().beginEditingText(textID);
     QTest::keyClicks(typing(), u"Nuovo"_s);
     QTest::keyClick(typing(), Qt::Key_Return, Qt::AltModifier);
     QTest::keyClicks(typing(), u"testo"_s);
@@ -224,7 +224,7 @@ TEST_F(TextSessionTest, TheSessionShowsItsTextWhereAndAsTheRendererDrawsIt)
         const Rect drawn = canvasInk();
         ASSERT_FALSE(drawn.isEmpty());
 
-        view->canvas().beginEditingText(id);
+        view->canvas().sessions().beginEditingText(id);
         typing()->moveCursor(QTextCursor::End); // no selection over the text
         typing()->clearFocus();                 // and no caret
         const Rect editing = canvasInk();
@@ -240,7 +240,7 @@ TEST_F(TextSessionTest, TheSessionShowsItsTextWhereAndAsTheRendererDrawsIt)
         QTest::keyClicks(typing(), u" e ancora di piu"_s);
         const Rect typed = canvasInk();
         EXPECT_GT(text ? typed.width() : typed.height(), text ? editing.width() : editing.height());
-        view->canvas().commitTextEditing();
+        view->canvas().sessions().commitTextEditing();
         view->canvas().setSelection({}); // no handles
         EXPECT_EQ(canvasInk(), typed);
     }
@@ -248,7 +248,7 @@ TEST_F(TextSessionTest, TheSessionShowsItsTextWhereAndAsTheRendererDrawsIt)
 
 TEST_F(TextSessionTest, TheWidgetStaysOnItsTextBoxWhenTheViewZooms)
 {
-    view->canvas().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
+    view->canvas().sessions().beginNewText({100, 100}, AnnotationKind::text, std::nullopt);
     QTest::keyClicks(typing(), u"abc"_s);
     const Point origin = view->canvas().session<TextSession>()->origin();
     const QRect before = typing()->geometry();

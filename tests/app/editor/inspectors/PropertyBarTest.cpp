@@ -82,7 +82,7 @@ struct BarCanvas : DocumentCanvas {
                 return control;
         return nullptr;
     }
-    Panel selectedPanel() { return *view->canvas().selectedPanelModel(); }
+    Panel selectedPanel() { return *view->canvas().selection().selectedPanelModel(); }
 
     test::EditorControlsHooks controls;
     PropertyBar bar{*view, settings};
@@ -129,7 +129,7 @@ TEST_F(BarCanvas, ShowsWhatTheCanvasWorksOn)
 
 TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
 {
-    view->canvas().setCropAspect(CropAspect::sixteenNine);
+    view->canvas().sessions().setCropAspect(CropAspect::sixteenNine);
     view->canvas().setSelectedPanel(panelID(0));
     view->canvas().setTool(Tool::crop);
     ASSERT_EQ(bar.content(), BarContent(barcontent::Crop{}));
@@ -137,7 +137,7 @@ TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
     ASSERT_EQ(popups.size(), 1);
     EXPECT_EQ(popups[0]->currentText(), u"16:9"_s);
 
-    view->canvas().setCropRect(Rect{10.9, 0, 250.99, 120.5});
+    view->canvas().sessions().setCropRect(Rect{10.9, 0, 250.99, 120.5});
     EXPECT_EQ(bar.cropSizeLabel()->text(), u"250 × 120 px"_s);
     withText<QPushButton>(u"Immagine intera"_s)->click();
     EXPECT_EQ(bar.cropSizeLabel()->text(), u"400 × 300 px"_s);
@@ -149,9 +149,9 @@ TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
 
     popups[0]->setCurrentIndex(3);
     emit popups[0]->activated(3);
-    EXPECT_EQ(view->canvas().state().cropAspect, CropAspect::fourThree);
+    EXPECT_EQ(view->canvas().sessions().cropAspect(), CropAspect::fourThree);
 
-    view->canvas().setCropRect(Rect{0, 0, 200, 150});
+    view->canvas().sessions().setCropRect(Rect{0, 0, 200, 150});
     apply->click();
     EXPECT_NE(bar.content(), BarContent(barcontent::Crop{}));
     EXPECT_EQ(editor().model().panels[0].crop, (Rect{0, 0, 200, 150}));

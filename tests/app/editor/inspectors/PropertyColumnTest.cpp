@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 using test::uuid;
 
 // A cut-out session of a flat region of the fixture's panel: nothing remains of it.
-void beginFlatCutOut(CanvasView& view) { view.canvas().beginCutOut(Rect(10, 120, 50, 50)); }
+void beginFlatCutOut(CanvasView& view) { view.canvas().sessions().beginCutOut(Rect(10, 120, 50, 50)); }
 
 struct PropertyColumnTest : testing::Test {
     PropertyColumnTest()
@@ -70,7 +70,7 @@ TEST_F(PropertyColumnTest, ShowsWhatTheCanvasStateAsksFor)
         {"a crop with a style tool",
          [](CanvasView& v) {
              v.canvas().setTool(Tool::arrow);
-             v.canvas().beginCrop();
+             v.canvas().sessions().beginCrop();
          },
          true, false, false, false, false},
         {"a measurement",
@@ -89,8 +89,8 @@ TEST_F(PropertyColumnTest, ShowsWhatTheCanvasStateAsksFor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         canvas.view.canvas().setTool(Tool::select);
-        canvas.view.canvas().cancelCrop();
-        canvas.view.canvas().cancelCutOut();
+        canvas.view.canvas().sessions().cancelCrop();
+        canvas.view.canvas().sessions().cancelCutOut();
         c.arrange(canvas.view);
         column.refresh();
         EXPECT_EQ(shown(column.applyCropButton()), c.crop);
@@ -169,7 +169,7 @@ TEST_F(PropertyColumnTest, InATallColumnTheSliderStaysUnderItsValueAndTitlesFit)
 TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
 {
     canvas.view.canvas().setTool(Tool::cutOut);
-    canvas.view.canvas().setCutOutSensitivity(0.125);
+    canvas.view.canvas().sessions().setCutOutSensitivity(0.125);
     column.refresh();
     EXPECT_EQ(column.measureSlider()->value(), 1250);
     EXPECT_EQ(column.measureValue()->text(), u"13%"_s);
@@ -178,7 +178,7 @@ TEST_F(PropertyColumnTest, TheCutOutSliderSetsTheSensitivityInWholePercents)
     EXPECT_FALSE(column.measure());
 
     column.measureSlider()->setValue(3740);
-    EXPECT_DOUBLE_EQ(canvas.view.canvas().state().cutOutSensitivity, 0.37);
+    EXPECT_DOUBLE_EQ(canvas.view.canvas().sessions().cutOutSensitivity(), 0.37);
     EXPECT_EQ(column.measureValue()->text(), u"37%"_s);
     EXPECT_FALSE(canvas.editor.history().canUndo());
 }

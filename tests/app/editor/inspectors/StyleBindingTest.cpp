@@ -36,9 +36,9 @@ struct SelectedRectangle : CanvasFixture {
             editor.redo();
         return names;
     }
-    Canvas::StyleContext contextWith(void (*change)(Style&))
+    CanvasStyleEditing::StyleContext contextWith(void (*change)(Style&))
     {
-        Canvas::StyleContext context = *view.canvas().styleContext();
+        CanvasStyleEditing::StyleContext context = *view.canvas().styleEditing().styleContext();
         change(context.style);
         return context;
     }
@@ -78,7 +78,7 @@ TEST(SliderBinding, ADragIsOneStepAndEachArrowKeyIsOne)
     ValueSlider slider(1, 30);
     QLabel label;
     SliderBinding binding(&canvas.view, u"Cambia spessore"_s, &slider, &label, &Style::lineWidth, 1);
-    binding.update(*canvas.view.canvas().styleContext());
+    binding.update(*canvas.view.canvas().styleEditing().styleContext());
 
     slider.setSliderDown(true);
     for (const double value : {2.0, 5.0, 8.0, 10.0})
@@ -176,8 +176,8 @@ TEST(FontPopup, OffersTheSystemFontFirstAndShowsItForAnUnlistedFamily)
     EXPECT_EQ(popup->itemText(0), u"Sistema"_s);
     EXPECT_EQ(popup->count(), int(families.size()));
 
-    canvas.view.canvas().changeStyle(u"Cambia carattere"_s, false,
-                                     [](Style& s) { s.fontName = u"Nessuna famiglia"_s; });
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia carattere"_s, false,
+                                                    [](Style& s) { s.fontName = u"Nessuna famiglia"_s; });
     popup->setCurrentIndex(popup->count() - 1);
     bar.refresh();
     EXPECT_EQ(popup->currentIndex(), 0);

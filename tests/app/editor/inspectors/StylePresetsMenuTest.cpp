@@ -215,7 +215,7 @@ TEST(StylePresetMenu, ChoosingAPresetAppliesItAndTheTitleFollowsTheStyle)
     fixture.presetMenu.refreshTitle();
     EXPECT_EQ(fixture.popup->text(), u"Due"_s);
 
-    fixture.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 7; });
+    fixture.view.canvas().styleEditing().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 7; });
     fixture.presetMenu.refreshTitle();
     EXPECT_EQ(fixture.popup->text(), u"Due (modificato)"_s);
     emit menu.aboutToShow();
@@ -240,7 +240,7 @@ TEST(StylePresetMenu, SavingAsksForANameAndStoresTheCurrentStyle)
 {
     PresetFixture fixture;
     fixture.storePresets(arrow, {u"Uno"_s, u"Due"_s, u"Tre"_s}, std::nullopt);
-    fixture.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 9; });
+    fixture.view.canvas().styleEditing().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 9; });
     QMenu& menu = fixture.openedMenu(arrow);
 
     fixture.item(menu, u"Salva lo stile attuale…"_s)->trigger();
@@ -271,7 +271,7 @@ TEST(StylePresetMenu, UpdatingWritesTheCurrentStyleIntoTheSelectedPreset)
     EXPECT_EQ(fixture.presets()[1].style, styleWidth(2));
 
     fixture.item(menu, u"Due\t2"_s)->trigger();
-    fixture.view.canvas().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 5; });
+    fixture.view.canvas().styleEditing().changeStyle(u"Cambia spessore"_s, false, [](Style& s) { s.lineWidth = 5; });
     emit menu.aboutToShow();
     fixture.item(menu, u"Aggiorna lo stile attuale"_s)->trigger();
     EXPECT_EQ(beeps, 1);

@@ -428,7 +428,7 @@ TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPix
         return holes.size() == 2 && holes.back().everywhere && !holes.front().everywhere;
     })) << "the double click replaces its first click's seed";
     EXPECT_EQ(alphaAt(StagedPicture::pocketB.center()), 0);
-    const std::optional<Canvas::CutOutPNG> png = canvas.canvas().cutOutPNG();
+    const std::optional<CanvasSessions::CutOutPNG> png = canvas.canvas().sessions().cutOutPNG();
     ASSERT_TRUE(png);
     EXPECT_EQ(png->fileName, window->document().imageName() + " scontornato");
     ASSERT_TRUE(sendKeys("Return"));
@@ -549,7 +549,7 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
     ASSERT_TRUE(waitUntil([&] { return w.column().pinMeasureButton()->isVisible(); }));
     expectStill("measurement");
     canvas.canvas().setTool(Tool::cutOut);
-    canvas.canvas().beginCutOut(Rect(100, 100, 200, 150));
+    canvas.canvas().sessions().beginCutOut(Rect(100, 100, 200, 150));
     ASSERT_TRUE(waitUntil([&] { return w.column().cutOutButtons().front()->isVisible(); }));
     expectStill("cut-out");
     canvas.canvas().setTool(Tool::crop);
@@ -687,7 +687,7 @@ TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
     const Case cases[] = {
         {"a picture", "image/png", pngOf(small), 2, 0, 0},
         {"image files", "text/uri-list", QUrl::fromLocalFile(file).toEncoded() + "\r\n", 2, 0, 0},
-        {"objects", Canvas::annotationsPasteboardType(), objects, 1, 1, 0},
+        {"objects", CanvasClipboard::annotationsPasteboardType(), objects, 1, 1, 0},
         {"plain text", "UTF8_STRING", "ciao", 1, 0, 1},
     };
     for (const Case& c : cases) {
@@ -705,7 +705,7 @@ TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
             {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
         ASSERT_TRUE(waitUntil([&] { return readClipboard("TARGETS").value_or("").contains(c.type.toUtf8()); }));
 
-        window->canvas().canvas().paste();
+        window->canvas().canvas().clipboard().paste();
         const DocumentModel& model = window->document().model();
         EXPECT_TRUE(waitUntil([&] {
             return model.panels.size() == c.panels && annotations(model).size() == c.objects && beeps == c.beeps;

@@ -242,7 +242,7 @@ TEST_F(EditorWindowTest, ACropDraggedPastTheViewsEdgeScrollsTheView)
     CanvasView& canvas = window().canvas();
     canvas.canvas().setTool(Tool::crop);
     ASSERT_TRUE(canvas.canvas().session<CropSession>());
-    canvas.canvas().setCropRect(Rect(20, 20, 100, 60));
+    canvas.canvas().sessions().setCropRect(Rect(20, 20, 100, 60));
     canvas.scrollVisibleOriginTo(onPicture(0, 0));
     const Point before = canvas.scrollGeometry().scrollPosition;
 
@@ -272,8 +272,8 @@ TEST_F(EditorWindowTest, PasteAddsCopiedImageFilesAsTheyAre)
     QGuiApplication::clipboard()->setMimeData(data.release());
 
     CanvasView& canvas = window().canvas();
-    ASSERT_TRUE(canvas.canvas().validateMenuItem(Canvas::EditAction::paste));
-    canvas.canvas().paste();
+    ASSERT_TRUE(canvas.canvas().clipboard().validateMenuItem(CanvasClipboard::EditAction::paste));
+    canvas.canvas().clipboard().paste();
     EXPECT_EQ(beeps, 0);
     const DocumentModel& model = window().document().model();
     ASSERT_EQ(model.panels.size(), 2u);
@@ -286,13 +286,13 @@ TEST_F(EditorWindowTest, CopyInACutOutWithNothingLeftOnlyBeeps)
     open(filledImage(300, 200, Qt::white));
     CanvasView& canvas = window().canvas();
     canvas.canvas().setTool(Tool::cutOut);
-    canvas.canvas().beginCutOut(Rect::fromQt(QRectF(QPointF(onPicture(20, 20).toQt()), QSizeF(100, 80))));
+    canvas.canvas().sessions().beginCutOut(Rect::fromQt(QRectF(QPointF(onPicture(20, 20).toQt()), QSizeF(100, 80))));
     ASSERT_TRUE(canvas.canvas().session<CutOutSession>());
     ASSERT_FALSE(canvas.canvas().session<CutOutSession>()->result()) << "a flat region leaves nothing";
     QGuiApplication::clipboard()->setText("prima");
     beeps = 0;
 
-    canvas.canvas().copy();
+    canvas.canvas().clipboard().copy();
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "prima") << "the whole picture is not copied instead";
     EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());

@@ -180,7 +180,7 @@ Point outwards(const CanvasShape& shape, const Handle& handle, Point at)
 
 } // namespace
 
-TEST(CanvasPointer, EveryDrawingToolDrawsOneNamedStepAndSelectsIt)
+TEST(CanvasGestures, EveryDrawingToolDrawsOneNamedStepAndSelectsIt)
 {
     const auto tools = toolsThat(ToolGesture::draw);
     ASSERT_FALSE(tools.empty());
@@ -202,7 +202,7 @@ TEST(CanvasPointer, EveryDrawingToolDrawsOneNamedStepAndSelectsIt)
     }
 }
 
-TEST(CanvasPointer, OneClickToolsPlaceOneNamedStep)
+TEST(CanvasGestures, OneClickToolsPlaceOneNamedStep)
 {
     const auto tools = toolsThat(ToolGesture::place);
     ASSERT_FALSE(tools.empty());
@@ -220,7 +220,7 @@ TEST(CanvasPointer, OneClickToolsPlaceOneNamedStep)
     }
 }
 
-TEST(CanvasPointer, GesturesThatCreateNothingRecordNothing)
+TEST(CanvasGestures, GesturesThatCreateNothingRecordNothing)
 {
     struct Case {
         const char* what;
@@ -250,7 +250,7 @@ TEST(CanvasPointer, GesturesThatCreateNothingRecordNothing)
     }
 }
 
-TEST(CanvasPointer, ADrawingStartsAfterThreeScreenPoints)
+TEST(CanvasGestures, ADrawingStartsAfterThreeScreenPoints)
 {
     PointerCanvas canvas(onePanel());
     canvas.view.canvas().setTool(Tool::rectangle);
@@ -263,7 +263,7 @@ TEST(CanvasPointer, ADrawingStartsAfterThreeScreenPoints)
     EXPECT_EQ(canvas.steps(), 1u);
 }
 
-TEST(CanvasPointer, EveryKindMovesAndResizesByEachHandleAsOneNamedStep)
+TEST(CanvasGestures, EveryKindMovesAndResizesByEachHandleAsOneNamedStep)
 {
     PointerCanvas canvas(onePanel(everyKind()));
     for (const QUuid& id : annotationIDsInDrawOrder(canvas.editor.model())) {
@@ -319,7 +319,7 @@ TEST(CanvasPointer, EveryKindMovesAndResizesByEachHandleAsOneNamedStep)
     }
 }
 
-TEST(CanvasPointer, ShiftConstrainsBoxesAnglesAndMoves)
+TEST(CanvasGestures, ShiftConstrainsBoxesAnglesAndMoves)
 {
     struct Case {
         const char* what;
@@ -364,7 +364,7 @@ TEST(CanvasPointer, ShiftConstrainsBoxesAnglesAndMoves)
     EXPECT_EQ(canvas.steps(), 1u);
 }
 
-TEST(CanvasPointer, ShiftClicksToggleTheSelection)
+TEST(CanvasGestures, ShiftClicksToggleTheSelection)
 {
     PointerCanvas canvas(
         onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
@@ -381,7 +381,7 @@ TEST(CanvasPointer, ShiftClicksToggleTheSelection)
     EXPECT_EQ(canvas.shape(test::uuid(11)).points, (std::vector<Point>{{130, 20}, {170, 50}}));
 }
 
-TEST(CanvasPointer, AMarqueeSelectsWhatItMeetsOnTopOfAShiftKeptSelection)
+TEST(CanvasGestures, AMarqueeSelectsWhatItMeetsOnTopOfAShiftKeptSelection)
 {
     PointerCanvas canvas(
         onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
@@ -394,7 +394,7 @@ TEST(CanvasPointer, AMarqueeSelectsWhatItMeetsOnTopOfAShiftKeptSelection)
     EXPECT_EQ(canvas.steps(), 0u);
 }
 
-TEST(CanvasPointer, APanelDragSnapsWithGuidesThatGoAtTheRelease)
+TEST(CanvasGestures, APanelDragSnapsWithGuidesThatGoAtTheRelease)
 {
     for (const bool free : {false, true}) {
         SCOPED_TRACE(free ? "with Ctrl" : "snapping");
@@ -419,7 +419,7 @@ TEST(CanvasPointer, APanelDragSnapsWithGuidesThatGoAtTheRelease)
     }
 }
 
-TEST(CanvasPointer, ASelectedPanelScalesByItsCorner)
+TEST(CanvasGestures, ASelectedPanelScalesByItsCorner)
 {
     PointerCanvas canvas(onePanel());
     canvas.view.canvas().setSelectedPanel(test::uuid(1));
@@ -432,7 +432,7 @@ TEST(CanvasPointer, ASelectedPanelScalesByItsCorner)
     expectUndoRedo(canvas, before, DocumentModel(canvas.editor.model()));
 }
 
-TEST(CanvasPointer, EscapeEndsEveryGestureLeavingNothingBehind)
+TEST(CanvasGestures, EscapeEndsEveryGestureLeavingNothingBehind)
 {
     struct Case {
         const char* what;
@@ -478,7 +478,7 @@ TEST(CanvasPointer, EscapeEndsEveryGestureLeavingNothingBehind)
     }
 }
 
-TEST(CanvasPointer, AnOpenContinuousChangeBecomesItsOwnStepBeforeADrag)
+TEST(CanvasGestures, AnOpenContinuousChangeBecomesItsOwnStepBeforeADrag)
 {
     PointerCanvas canvas(
         onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
@@ -498,7 +498,7 @@ TEST(CanvasPointer, AnOpenContinuousChangeBecomesItsOwnStepBeforeADrag)
     EXPECT_EQ(canvas.shape(test::uuid(11)).points, (std::vector<Point>{{120, 20}, {160, 50}}));
 }
 
-TEST(CanvasPointer, PanelToolsOutsideEveryPanelBeep)
+TEST(CanvasGestures, PanelToolsOutsideEveryPanelBeep)
 {
     for (const Tool tool : {Tool::cutStrip, Tool::pixelate, Tool::lens}) {
         SCOPED_TRACE(rawValue(tool).toStdString());
@@ -518,7 +518,7 @@ TEST(CanvasPointer, PanelToolsOutsideEveryPanelBeep)
     EXPECT_EQ(canvas.lastStep(), u"Taglia una striscia"_s);
 }
 
-TEST(CanvasPointer, LensesShortMeasurementsAndDoubleClicksOnText)
+TEST(CanvasGestures, LensesShortMeasurementsAndDoubleClicksOnText)
 {
     {
         SCOPED_TRACE("a lens drawn 3 wide becomes 8 wide about its centre");
@@ -577,7 +577,7 @@ TEST(CanvasPointer, LensesShortMeasurementsAndDoubleClicksOnText)
     }
 }
 
-TEST(CanvasPointer, TheColourPickerCopiesTheColourUnderThePointer)
+TEST(CanvasGestures, TheColourPickerCopiesTheColourUnderThePointer)
 {
     PointerCanvas canvas(onePanel());
     std::optional<RGBAColor> told;
@@ -597,7 +597,7 @@ TEST(CanvasPointer, TheColourPickerCopiesTheColourUnderThePointer)
     EXPECT_EQ(QApplication::clipboard()->text(), u"#F0F0EB"_s);
 }
 
-TEST(CanvasPointer, ADragRepaintsWhereTheShapeWasAndIsOnly)
+TEST(CanvasGestures, ADragRepaintsWhereTheShapeWasAndIsOnly)
 {
     PointerCanvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}})}));
     const Rect before = canvas.shape(test::uuid(10)).bounds();
@@ -615,7 +615,7 @@ TEST(CanvasPointer, ADragRepaintsWhereTheShapeWasAndIsOnly)
     canvas.release({30, 40});
 }
 
-TEST(CanvasPointer, ADragPastTheViewportScrollsAndTheShapeFollows)
+TEST(CanvasGestures, ADragPastTheViewportScrollsAndTheShapeFollows)
 {
     PointerCanvas canvas(onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}})}),
                          {260, 220});
@@ -634,14 +634,15 @@ TEST(CanvasPointer, ADragPastTheViewportScrollsAndTheShapeFollows)
 
 // The pointer opens the in-place text session, the keys fill and end it, and a style
 // change while typing reaches the text: one step in all.
-TEST(CanvasPointer, AClickWithTheTextToolTypesAStyledTextAsOneStep)
+TEST(CanvasGestures, AClickWithTheTextToolTypesAStyledTextAsOneStep)
 {
     PointerCanvas canvas(onePanel());
     canvas.view.canvas().setTool(Tool::text);
     canvas.click({60, 80});
     ASSERT_TRUE(canvas.view.textEditor());
     QTest::keyClicks(canvas.view.textEditor(), u"Ciao"_s);
-    canvas.view.canvas().changeStyle(u"Cambia misura"_s, false, [](Style& style) { style.fontSize = 30; });
+    canvas.view.canvas().styleEditing().changeStyle(u"Cambia misura"_s, false,
+                                                    [](Style& style) { style.fontSize = 30; });
     QTest::keyClick(canvas.view.textEditor(), Qt::Key_Return);
     test::processEventsFor(10ms);
 

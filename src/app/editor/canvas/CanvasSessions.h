@@ -1,0 +1,137 @@
+#pragma once
+// The canvas's side of its sessions (sessions/: crop, cut-out, in-place text): the one
+// that runs, opening and ending each, and giving the pointer to it; the cut-out's
+// sensitivity and the crop's aspect, kept for the next sessions; and the text recognition
+// of a region drawn with the OCR tool. A session owns its state and the code of its work;
+// here it meets the canvas's view, tool and selection. The host keeps the widget that
+// takes a text session's typing.
+
+#include "app/editor/canvas/CanvasState.h"
+#include "app/editor/canvas/sessions/CropSession.h"
+#include "app/editor/canvas/sessions/CutOutSession.h"
+#include "app/editor/canvas/sessions/TextSession.h"
+#include "core/model/CropAspect.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace vorlix {
+
+class Canvas;
+
+namespace TextRecognition {
+struct Result;
+}
+
+// The session that runs, at most one: it takes the pointer and keys before the tool does.
+struct NoSession {
+    bool operator==(const NoSession&) const = default;
+};
+using Session = std::variant<NoSession, CropSession, CutOutSession, TextSession>;
+
+class CanvasSessions {
+public:
+    // Part of `canvas`, which outlives it; the cut-out's sensitivity comes from its settings.
+    explicit CanvasSessions(Canvas& canvas);
+    CanvasSessions(const CanvasSessions&) = delete;
+    CanvasSessions& operator=(const CanvasSessions&) = delete;
+
+    // The session that runs; NoSession when none does.
+    const Session& running() const { return m_session; }
+    bool isRunning() const { return !std::holds_alternative<NoSession>(m_session); }
+    // The running session of type S, if that is the one that runs.
+    template <class S>
+    const S* session() const
+    {
+        return std::get_if<S>(&m_session);
+    }
+    // The text being typed, to restyle it in place; none without a text session.
+    TextSession* typing() { return std::get_if<TextSession>(&m_session); }
+    double cutOutSensitivity() const { return m_cutOutSensitivity; }
+    CropAspect cropAspect() const { return m_cropAspect; }
+
+    // A press, drag and release while a session runs; false when the session leaves it
+    // to the tool (no session, or a cut-out press outside its region).
+    bool press(Point point, int clickCount);
+    bool drag(Point point, bool constrained);
+    bool release();
+    // Keeps a running crop on its panel as the document changes under it (an undo or
+    // redo): the preview shows the panel as it now is, and a removed panel ends the crop.
+    void followCropPanel();
+
+    // ---- In-place text ----
+    // Opens a session for a new text (kind text, no tail) or callout (kind callout, `tail`
+    // its tip) whose first line is centred vertically on `at` and begins at its x.
+    void beginNewText(Point at, AnnotationKind kind, std::optional<Point> tail);
+    // Opens a session on an existing text or callout, all its text selected; nothing when
+    // there is no such annotation.
+    void beginEditingText(const QUuid& id);
+    // Ends in-place text editing, keeping what was typed, as one undo step at most;
+    // before the document is saved, copied or closed.
+    void commitTextEditing();
+    // The editing widget's text changed.
+    void typedTextChanged(const QString& text);
+
+    // ---- Cut-out ----
+    // Starts a session over a canvas rectangle at least 4 x 4 points that renders; a beep
+    // when nothing of it remains.
+    void beginCutOut(const Rect& rect);
+    // Takes the last seed back; a beep when there is none.
+    void removeLastCutOutHole();
+    // Ends the session; nothing is placed.
+    void cancelCutOut();
+    // Clamped to 0 ... 1, kept for the next sessions too.
+    void setCutOutSensitivity(double value);
+    struct CutOutPNG {
+        QByteArray data;
+        QString fileName; // without extension
+    };
+    // The current result as PNG; nothing without a session or a result.
+    std::optional<CutOutPNG> cutOutPNG() const;
+    // Puts the result on the clipboard; false, with a beep, when there is none.
+    bool copyCutOut();
+    // Adds the result as a new selected panel in one step "Scontorna" and ends the session.
+    void placeCutOut();
+
+    // ---- Crop ----
+    // Opens a session on the panel under the pointer, else the first; none without panels.
+    void beginCrop();
+    // Ends the session as one undo step "Ritaglia" and goes back to select.
+    void applyCrop();
+    // Ends the session leaving the document as it was, and goes back to select.
+    void cancelCrop();
+    // Remembered for later sessions; a running session's rectangle is fitted to it.
+    void setCropAspect(CropAspect aspect);
+    // The running session's rectangle, in its panel's image pixels.
+    void setCropRect(const Rect& rect);
+
+    // ---- Text recognition of a region ----
+    // Reads the text and codes of the OCR region on a worker thread: the text goes to the
+    // clipboard, and the host shows the result while the region is still the one read. A
+    // region under 4 x 4 points, or one that renders nothing, is dropped at once.
+    void recognizeText();
+
+private:
+    // Replaces the running session (ending none of its work) and redraws.
+    void setSession(Session session);
+    // The running session of type S, to change it in place.
+    template <class S>
+    S* runningSession()
+    {
+        return std::get_if<S>(&m_session);
+    }
+    void startTextSession(TextSession session, bool selectAll);
+    void addCutOutHole(Point point, bool everywhere);
+    void dragCrop(CropSession& crop, Point point, bool constrained);
+    void textRecognized(const TextRecognition::Result& result, const Rect& region);
+
+    Canvas& m_canvas;
+    Session m_session;
+    double m_cutOutSensitivity;
+    CropAspect m_cropAspect = CropAspect::free;
+};
+
+} // namespace vorlix
