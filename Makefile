@@ -123,9 +123,11 @@ test-sanitize: sanitize-configure
 SEEDS ?= 200
 WALK_SECONDS ?= 60
 WALK_JOBS ?= $(shell n=$$(nproc); echo $$((n > 2 ? n / 2 : 1)))
+# A second of a person's, under the sanitizers' two to three times slower program.
+WALK_ARGS ?= --stall-ms 3000
 walk: sanitize-configure
 	cmake --build $(SANITIZE_BUILD_DIR) --target vorlix_walk -j $(JOBS)
-	$(SANITIZE_ENV) tests/app/walk/walk-many $(SANITIZE_BUILD_DIR)/tests/app/walk/vorlix_walk \
+	$(SANITIZE_ENV) WALK_ARGS="$(WALK_ARGS)" tests/app/walk/walk-many $(SANITIZE_BUILD_DIR)/tests/app/walk/vorlix_walk \
 		$(SEEDS) $(WALK_JOBS) $(WALK_SECONDS)
 
 fuzz-build: deps

@@ -262,7 +262,14 @@ void Walker::stepOnDesktop(const Reach& reach)
         useControl(*overlay[std::size_t(below(int(overlay.size())))]);
         return;
     }
+    // Someone typing goes on typing: a text field with the keyboard is used again more often
+    // than any other control.
+    const Control* typedIn = nullptr;
+    for (const Control& control : reach.controls)
+        if (control.kind == ControlKind::text && control.widget && control.widget->hasFocus())
+            typedIn = &control;
     const std::vector<Weighted> choices{
+        {typedIn ? 30 : 0, [&] { useControl(*typedIn); }},
         {reach.controls.empty() ? 0 : 58,
          [&] { useControl(reach.controls[std::size_t(below(int(reach.controls.size())))]); }},
         {18, [&] { keyToFocus(); }},
