@@ -26,6 +26,7 @@
 #include "core/document/AnnotationClipboard.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
+#include "core/imaging/ImageCoding.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/ChildProcess.h"
@@ -812,19 +813,20 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
     EXPECT_LT(probe.stop().longestWait, 500ms);
 }
 
-// Copying a picture as large as an 8K screen's leaves the editor answering while its PNG is
-// made (a second or more on two cores): the key's release, sent right after its press, is
+// Copying a picture as large as a 5K screen's leaves the editor answering while its PNG is
+// made (half a second or more): the key's release, sent right after its press, is
 // handled before the copy lands, and the clipboard then holds the picture whole.
 TEST_F(EditorOnDesktop, CopyingALargePictureLeavesTheEditorAnswering)
 {
-    QImage noise(7680, 4320, QImage::Format_RGB32); // noise: the slowest picture to compress
+    QImage noise(5120, 2880, QImage::Format_RGB32); // noise: the slowest picture to compress
     std::mt19937 random(7);
     for (int y = 0; y < noise.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
         std::generate(line, line + noise.width(), [&] { return quint32(random()) | 0xff000000u; });
     }
     ProjectDocument document(settings);
-    ASSERT_TRUE(document.addImage(pngOf(noise), "png", 1.0, "Aggiungi immagine"));
+    const std::optional<QByteArray> png = ImageCoding::encode(noise, ImageType::png, 1.0, 0.9);
+    ASSERT_TRUE(png && document.addImage(*png, "png", 1.0, "Aggiungi immagine"));
     const QString path = folder.filePath("large.vorlix");
     ASSERT_FALSE(document.saveAs(path));
     const std::unique_ptr<EditorWindow> window = openWindow(path);
