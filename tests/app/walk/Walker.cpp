@@ -268,8 +268,15 @@ void Walker::stepOnDesktop(const Reach& reach)
     for (const Control& control : reach.controls)
         if (control.kind == ControlKind::text && control.widget && control.widget->hasFocus())
             typedIn = &control;
+    const Control* canvasOfTool = nullptr;
+    for (const Control& control : reach.controls)
+        if (control.kind == ControlKind::canvas && m_toolChosenIn && control.widget &&
+            control.widget->window() == m_toolChosenIn)
+            canvasOfTool = &control;
+    m_toolChosenIn = nullptr;
     const std::vector<Weighted> choices{
         {typedIn ? 30 : 0, [&] { useControl(*typedIn); }},
+        {canvasOfTool ? 60 : 0, [&] { useControl(*canvasOfTool); }},
         {reach.controls.empty() ? 0 : 58,
          [&] { useControl(reach.controls[std::size_t(below(int(reach.controls.size())))]); }},
         {18, [&] { keyToFocus(); }},
@@ -324,6 +331,8 @@ void Walker::useControl(const Control& control)
         } else {
             say(QStringLiteral("clic su"));
             clickAt(at);
+            if (qstrcmp(control.widget->metaObject()->className(), "vorlix::ToolButton") == 0)
+                m_toolChosenIn = control.widget->window();
         }
         return;
     case ControlKind::choice:
@@ -358,6 +367,8 @@ void Walker::useControl(const Control& control)
         const int what = below(100);
         if (what < 55) {
             type(QString::fromLatin1(words[below(int(std::size(words)))]));
+        } else if (what < 65) {
+            chord({QStringLiteral("Control_L"), QStringLiteral("v")}); // what is copied is pasted
         } else if (what < 80) {
             static const char* const chords[] = {"Control_L+a", "Control_L+c", "Control_L+v", "Control_L+x",
                                                  "Control_L+z", "BackSpace",   "Delete"};

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -102,6 +103,8 @@ private:
     QElapsedTimer m_clock;
     std::deque<Pending> m_pending;
     std::function<void()> m_finished;
+    // The window whose toolbar button was clicked last: someone who chose a tool uses it next.
+    QPointer<QWidget> m_toolChosenIn;
     int m_steps = 0;
 };
 
