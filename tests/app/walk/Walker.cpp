@@ -1,5 +1,6 @@
 #include "app/walk/Walker.h"
 
+#include "app/editor/window/ToolButton.h"
 #include "app/shell/startup/AppShell.h"
 #include "app/walk/Watchdog.h"
 #include "support/desktop/TrayProbe.h"
@@ -276,7 +277,7 @@ void Walker::stepOnDesktop(const Reach& reach)
     m_toolChosenIn = nullptr;
     const std::vector<Weighted> choices{
         {typedIn ? 30 : 0, [&] { useControl(*typedIn); }},
-        {canvasOfTool ? 60 : 0, [&] { useControl(*canvasOfTool); }},
+        {canvasOfTool ? 150 : 0, [&] { useControl(*canvasOfTool); }},
         {reach.controls.empty() ? 0 : 58,
          [&] { useControl(reach.controls[std::size_t(below(int(reach.controls.size())))]); }},
         {18, [&] { keyToFocus(); }},
@@ -331,7 +332,7 @@ void Walker::useControl(const Control& control)
         } else {
             say(QStringLiteral("clic su"));
             clickAt(at);
-            if (qstrcmp(control.widget->metaObject()->className(), "vorlix::ToolButton") == 0)
+            if (dynamic_cast<const vorlix::ToolButton*>(control.widget.data()))
                 m_toolChosenIn = control.widget->window();
         }
         return;
