@@ -18,9 +18,11 @@ double pixelsPerPointOf(const QByteArray& data)
     return dpi && *dpi >= 144 ? 2 : 1;
 }
 
-std::unique_ptr<ProjectDocument> make(const QByteArray& data, const Details& details, Settings& settings)
+namespace {
+
+std::unique_ptr<ProjectDocument> make(const QByteArray& data, const QImage& decoded, const Details& details,
+                                      Settings& settings)
 {
-    const QImage decoded = ImageCoding::decode(data);
     if (decoded.isNull())
         return nullptr;
     const PanelOrientation orientation = PhotoOrientation::orientation(data);
@@ -41,6 +43,13 @@ std::unique_ptr<ProjectDocument> make(const QByteArray& data, const Details& det
     return document;
 }
 
+} // namespace
+
+std::unique_ptr<ProjectDocument> make(const QByteArray& data, const Details& details, Settings& settings)
+{
+    return make(data, ImageCoding::decode(data), details, settings);
+}
+
 std::unique_ptr<ProjectDocument> make(const CapturedShot& shot, const QDateTime& date, Settings& settings)
 {
     Details details;
@@ -49,7 +58,12 @@ std::unique_ptr<ProjectDocument> make(const CapturedShot& shot, const QDateTime&
     if (shot.sourceApp && !shot.sourceApp->name.isEmpty())
         details.sourceAppName = shot.sourceApp->name;
     details.timestamp = settings.timestamp(date);
-    std::unique_ptr<ProjectDocument> document = make(shot.pngData, details, settings);
+    // An opaque shot's PNG decodes to its pixels exactly: the editor opens without decoding
+    // what was just encoded, which takes a 5K shot a few hundred milliseconds.
+    const bool opaque = !shot.image.isNull() && !shot.image.hasAlphaChannel();
+    const QImage decoded =
+        opaque ? shot.image.convertToFormat(QImage::Format_RGB32) : ImageCoding::decode(shot.pngData);
+    std::unique_ptr<ProjectDocument> document = make(shot.pngData, decoded, details, settings);
     if (document && shot.kind == CaptureKind::window)
         document->applyWindowFrame();
     return document;
