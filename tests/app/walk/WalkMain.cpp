@@ -150,6 +150,12 @@ QString writePicture(const QString& path, QSize size)
 
 } // namespace
 
+// Under the sanitizers the walk ends with its desktop gone: what Qt and the window system
+// still hold then is no leak of the program's, and LeakSanitizer's scan of a whole running
+// program's heap takes minutes on a busy machine. Memory faults and undefined behaviour
+// stop the walk where they happen; the leak check is the core tests'.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 int main(int argc, char** argv)
 {
     const std::optional<Arguments> parsed = parse(argc, argv);
