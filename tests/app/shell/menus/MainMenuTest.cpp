@@ -18,6 +18,7 @@
 #include "app/support/EditorSettings.h"
 #include "app/support/MenuItems.h"
 #include "app/support/Settings.h"
+#include "core/model/EnumerationTable.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingEditorHost.h"
@@ -465,3 +466,23 @@ TEST(MainMenuAboutTest, TheBuildLineNamesTheDateOnlyWhenThereIsOne)
 }
 
 } // namespace
+
+// Every editor command is an item of the editor's menu bar, or one of the few reached only
+// from the editor's own bar or keys, listed here: a command added with neither fails here
+// instead of being reachable nowhere.
+TEST_F(MainMenuTest, EveryEditorCommandIsAMenuItemOrListedAsReachedElsewhere)
+{
+    EditorWindow& editor = openEditor();
+    std::set<EditorCommand> inMenus;
+    for (QAction* item : items(*editor.menuBar()))
+        if (const std::optional<EditorCommand> command = EditorCommands::commandOf(*item))
+            inMenus.insert(*command);
+    // The items of the "Aggiungi" menu of the editor's bar.
+    const std::set<EditorCommand> reachedElsewhere{EditorCommand::addRecentShot, EditorCommand::addWindowCapture,
+                                                   EditorCommand::addFromClipboard};
+    for (const EditorCommand command : allEnumerators<EditorCommand>())
+        EXPECT_TRUE(inMenus.contains(command) != reachedElsewhere.contains(command))
+            << testing::PrintToString(command)
+            << (inMenus.contains(command) ? ": in a menu, yet listed as reached elsewhere"
+                                          : ": give it a menu item, or list it here");
+}
