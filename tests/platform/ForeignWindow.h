@@ -34,22 +34,7 @@ public:
     xcb_window_t show(const QRect& rect, QColor color, const QString& title, std::optional<std::uint32_t> pid = {},
                       bool framed = false)
     {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {color.rgb() & 0xffffff, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, std::int16_t(rect.x()),
-                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-                          values);
-        const QByteArray name = title.toUtf8();
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            std::uint32_t(name.size()), name.constData());
-        if (pid)
-            setCardinals(window, "_NET_WM_PID", {*pid});
-        // Ask the window manager to keep the place given.
-        const std::uint32_t hints[18] = {1u << 0 | 1u << 2, 0, 0, 0, 0};
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-        xcb_map_window(m_connection, window);
+        const xcb_window_t window = map(rect, XCB_CW_BACK_PIXEL, color.rgb() & 0xffffff, title, pid);
         sync();
         waitUntil([&] { return viewable(window) && (!framed || parent(window) != m_root); });
         processEventsFor(std::chrono::milliseconds(150)); // the manager places it, the compositor paints it
@@ -63,21 +48,7 @@ public:
     xcb_window_t showPaintedOnce(const QRect& rect, QColor color, const QString& title,
                                  std::optional<std::uint32_t> pid = {})
     {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, std::int16_t(rect.x()),
-                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK,
-                          values);
-        const QByteArray name = title.toUtf8();
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            std::uint32_t(name.size()), name.constData());
-        if (pid)
-            setCardinals(window, "_NET_WM_PID", {*pid});
-        const std::uint32_t hints[18] = {1u << 0 | 1u << 2, 0, 0, 0, 0};
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-        xcb_map_window(m_connection, window);
+        const xcb_window_t window = map(rect, XCB_CW_BACK_PIXMAP, XCB_BACK_PIXMAP_NONE, title, pid);
         sync();
         waitUntil([&] { return viewable(window) && parent(window) != m_root; });
         processEventsFor(std::chrono::milliseconds(150)); // placed and decorated
@@ -195,6 +166,30 @@ public:
     }
 
 private:
+    // Creates a window of `rect` (root coordinates) with its background given by
+    // `backgroundMask` and `background`, named `title`, that asks the window manager to keep
+    // the place given, and maps it.
+    xcb_window_t map(const QRect& rect, std::uint32_t backgroundMask, std::uint32_t background, const QString& title,
+                     std::optional<std::uint32_t> pid)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = {background, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, std::int16_t(rect.x()),
+                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, backgroundMask | XCB_CW_EVENT_MASK,
+                          values);
+        const QByteArray name = title.toUtf8();
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            std::uint32_t(name.size()), name.constData());
+        if (pid)
+            setCardinals(window, "_NET_WM_PID", {*pid});
+        const std::uint32_t hints[18] = {1u << 0 | 1u << 2, 0, 0, 0, 0};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        xcb_map_window(m_connection, window);
+        return window;
+    }
+
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
