@@ -3,6 +3,7 @@
 
 #include "core/model/EnumerationTable.h"
 #include "core/shapes/CanvasShape.h"
+#include "support/Lcg.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +17,7 @@ namespace {
 constexpr int shapeCount = 500;
 constexpr double hitTolerance = 6;
 
-// A small deterministic generator, so every run measures the same shapes.
-struct Lcg {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    double next(double lo, double hi)
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
-    }
-};
+using bench::Lcg;
 
 // Every kind in turn over a 1600 x 1000 canvas, each with three points near each other
 // (ends and a bend, corners, a callout's box and tail, a lens and its view).

@@ -2,6 +2,7 @@
 // for the topmost line under the pointer, and the cost of building one bent line.
 
 #include "core/shapes/CurvePath.h"
+#include "support/Lcg.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +17,7 @@ namespace {
 constexpr int lineCount = 500;
 constexpr double hitTolerance = 6;
 
-// A small deterministic generator, so every run measures the same lines.
-struct Lcg {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    double next(double lo, double hi)
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
-    }
-};
+using bench::Lcg;
 
 // Lines scattered over a 1600 x 1000 canvas, from short bends to long ones.
 std::vector<CurvePath> scatteredLines()
