@@ -4,14 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -66,7 +69,107 @@ void stepAwayFromOtherDialogs(QDialog& dialog)
         dialog.move(place.topLeft());
 }
 
+// The top-left corner of a frame of `size` centred over `over` and moved into `area`; one
+// larger than the area keeps its top-left corner in it.
+QPoint centredWithin(QSize size, const QRect& over, const QRect& area)
+{
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    const QPoint centred = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    return {within(centred.x(), size.width(), area.x(), area.width()),
+            within(centred.y(), size.height(), area.y(), area.height())};
+}
+
+// Places a dialog each time it shows: centred over its window (or on the screen under the
+// pointer), its frame whole within the work area of that screen, made smaller where it
+// would not fit. The place goes with the window's first mapping, so that the window manager
+// never hears of another (Qt's own centring guesses the frame, and takes a place given
+// before showing as it stands, as a file dialog's grown list once left it off the screen's
+// left edge); once the window manager has framed it, it is placed again for its frame.
+class DialogPlacement final : public QObject {
+public:
+    explicit DialogPlacement(QDialog& dialog) : QObject(&dialog), m_dialog(dialog) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show && !event->spontaneous()) {
+            // The dialog's own handling first: a message box takes its size there.
+            static_cast<QObject&>(m_dialog).event(event);
+            place();
+            if (QWindow* handle = m_dialog.windowHandle(); handle && handle != m_watched) {
+                handle->installEventFilter(this);
+                m_watched = handle;
+            }
+            m_awaitingFrame = true;
+            return true;
+        }
+        // Framed now: its frame is known, and where the window manager put it.
+        if (watched == m_watched && event->type() == QEvent::Expose && m_awaitingFrame && m_watched->isExposed()) {
+            m_awaitingFrame = false;
+            place();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The window the dialog belongs to, while it shows.
+    const QWidget* over() const
+    {
+        const QWidget* parent = m_dialog.parentWidget();
+        return parent && parent->window()->isVisible() ? parent->window() : nullptr;
+    }
+
+    QScreen* screen() const
+    {
+        if (const QWidget* window = over())
+            return window->screen();
+        QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos());
+        return underPointer ? underPointer : QGuiApplication::primaryScreen();
+    }
+
+    // The frame the window manager gives the dialog: known once it has framed it, until then
+    // taken to be its window's.
+    QMargins frame() const
+    {
+        if (const QWindow* handle = m_dialog.windowHandle(); handle && !handle->frameMargins().isNull())
+            return handle->frameMargins();
+        const QWidget* window = over();
+        return window && window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    }
+
+    // Sets the dialog's own rectangle, not its frame's: window managers agree on where a
+    // window goes when told its own place (icewm takes a frame's place for the window's,
+    // its title bar then above it), and its frame is known, or taken to be its window's.
+    void place()
+    {
+        const QScreen* shown = screen();
+        if (!shown)
+            return;
+        const QRect area = shown->availableGeometry();
+        const QMargins margins = frame();
+        const QSize room = area.size().shrunkBy(margins);
+        const QSize size = m_dialog.size().boundedTo(room).expandedTo(m_dialog.minimumSize());
+        const QWidget* window = over();
+        const QPoint frameCorner = centredWithin(size.grownBy(margins), window ? window->frameGeometry() : area, area);
+        const QRect wanted(frameCorner + QPoint(margins.left(), margins.top()), size);
+        if (wanted != m_dialog.geometry())
+            m_dialog.setGeometry(wanted);
+    }
+
+    QDialog& m_dialog;
+    QPointer<QWindow> m_watched;
+    bool m_awaitingFrame = false;
+};
+
 } // namespace
+
+void placeWhenShown(QDialog* dialog)
+{
+    if (!dialog->findChild<DialogPlacement*>(QString(), Qt::FindDirectChildrenOnly))
+        new DialogPlacement(*dialog);
+}
 
 void openModal(QDialog* dialog, QWidget* window)
 {
@@ -74,12 +177,14 @@ void openModal(QDialog* dialog, QWidget* window)
     if (window) {
         QWidget* topLevel = window->window();
         dialog->setParent(topLevel, dialog->windowFlags());
+        placeWhenShown(dialog);
         topLevel->raise();
         topLevel->activateWindow();
         dialog->open();
         return;
     }
     dialog->setWindowModality(Qt::ApplicationModal);
+    placeWhenShown(dialog);
     dialog->show();
     stepAwayFromOtherDialogs(*dialog);
     dialog->raise();
