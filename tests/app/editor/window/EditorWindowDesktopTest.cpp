@@ -20,6 +20,7 @@
 #include "app/editor/window/ToolButton.h"
 #include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/ForeignText.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
@@ -32,6 +33,7 @@
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
+#include "support/desktop/ForeignDrag.h"
 #include "support/desktop/InterfaceProbe.h"
 
 #include <QAction>
@@ -45,6 +47,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
@@ -810,6 +814,56 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
     processEventsFor(300ms);
     ASSERT_TRUE(sendKeys("Escape"));
     processEventsFor(200ms);
+    EXPECT_LT(probe.stop().longestWait, 500ms);
+}
+
+// A middle click while typing pastes the text last selected anywhere: from a program that
+// holds that selection and never answers, nothing, and the editor answers throughout; the
+// text typed next lands where the click put the cursor.
+TEST_F(EditorOnDesktop, AMiddleClickPasteFromASelectionHolderThatNeverAnswersHoldsUpNothing)
+{
+    const ForeignText foreignText; // as the program has
+    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    TextSessionEditor* typing = startTyping(*window, 200, 200);
+    ASSERT_NE(typing, nullptr);
+    ASSERT_TRUE(type("Uno"));
+    ASSERT_TRUE(waitUntil([&] { return typing->text() == "Uno"; }));
+    const HungClipboardHolder holder("PRIMARY");
+
+    InterfaceProbe probe(getpid(), std::uint32_t(window->winId()));
+    probe.start();
+    // Before the first letter.
+    const QPoint before = typing->viewport()->mapToGlobal(typing->cursorRect(QTextCursor(typing->document())).center());
+    ASSERT_TRUE(movePointer(before.x(), before.y()) && click(2));
+    processEventsFor(300ms);
+    ASSERT_TRUE(type("Due"));
+    EXPECT_TRUE(waitUntil([&] { return typing->text() == "DueUno"; })) << typing->text().toStdString();
+    EXPECT_LT(probe.stop().longestWait, 500ms);
+}
+
+// Text dragged onto the text being typed by a program that hands it over late: the drag
+// and the drop leave the editor answering, and the text lands where it was dropped.
+TEST_F(EditorOnDesktop, TextDroppedWhileTypingByASlowProgramHoldsUpNothing)
+{
+    const ForeignText foreignText; // as the program has
+    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    TextSessionEditor* typing = startTyping(*window, 200, 200);
+    ASSERT_NE(typing, nullptr);
+    ASSERT_TRUE(type("Uno"));
+    ASSERT_TRUE(waitUntil([&] { return typing->text() == "Uno"; }));
+
+    InterfaceProbe probe(getpid(), std::uint32_t(window->winId()));
+    probe.start();
+    ForeignDrag drag("UTF8_STRING", "Due", ForeignDrag::Manner::answersLate);
+    const QPoint end = typing->viewport()->mapToGlobal(typing->cursorRect().center() + QPoint(2, 0));
+    drag.enter(std::uint32_t(window->winId()), end);
+    for (int step = 0; step < 4; ++step) {
+        processEventsFor(100ms);
+        drag.moveTo(end);
+    }
+    EXPECT_TRUE(waitUntil([&] { return drag.status() == ForeignDrag::Status::accepted; }));
+    drag.drop();
+    EXPECT_TRUE(waitUntil([&] { return typing->text() == "UnoDue"; }, 8s)) << typing->text().toStdString();
     EXPECT_LT(probe.stop().longestWait, 500ms);
 }
 
