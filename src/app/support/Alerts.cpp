@@ -1,6 +1,7 @@
 #include "app/support/Alerts.h"
 
 #include "app/support/SystemFont.h"
+#include "platform/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,7 +87,7 @@ QPoint centredWithin(QSize size, const QRect& over, const QRect& area)
 // would not fit. The place goes with the window's first mapping, so that the window manager
 // never hears of another (Qt's own centring guesses the frame, and takes a place given
 // before showing as it stands, as a file dialog's grown list once left it off the screen's
-// left edge); once the window manager has framed it, it is placed again for its frame.
+// left edge); once the window manager has framed it, its frame is put right.
 class DialogPlacement final : public QObject {
 public:
     explicit DialogPlacement(QDialog& dialog) : QObject(&dialog), m_dialog(dialog) { dialog.installEventFilter(this); }
@@ -103,12 +104,15 @@ protected:
                 m_watched = handle;
             }
             m_awaitingFrame = true;
+            m_corrections = 3;
             return true;
         }
-        // Framed now: its frame is known, and where the window manager put it.
-        if (watched == m_watched && event->type() == QEvent::Expose && m_awaitingFrame && m_watched->isExposed()) {
+        // Framed now, or moved by the window manager since: its frame is known, and where it is.
+        if (watched == m_watched && m_watched->isExposed() &&
+            ((event->type() == QEvent::Expose && m_awaitingFrame) ||
+             (event->type() == QEvent::Move && m_corrections > 0))) {
             m_awaitingFrame = false;
-            place();
+            correct();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -139,35 +143,77 @@ private:
         return window && window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     }
 
-    // Sets the dialog's own rectangle, not its frame's: window managers agree on where a
-    // window goes when told its own place (icewm takes a frame's place for the window's,
-    // its title bar then above it), and its frame is known, or taken to be its window's.
-    void place()
+    // Where `window`'s frame lies: as the display server has it, where it tells.
+    static QRect framePlace(const QWidget& window)
+    {
+        if (const QWindow* handle = window.windowHandle())
+            if (const std::optional<QRect> shown = windowFramePlace(*handle)) {
+                const qreal ratio = handle->devicePixelRatio();
+                return {QPoint(qRound(shown->x() / ratio), qRound(shown->y() / ratio)),
+                        QSize(qRound(shown->width() / ratio), qRound(shown->height() / ratio))};
+            }
+        return window.frameGeometry();
+    }
+
+    // Where the dialog's frame of `margins` goes: centred over its window (or on the
+    // screen), within the work area, the dialog made smaller where it would not fit.
+    std::optional<QRect> wantedFrame(const QMargins& margins) const
     {
         const QScreen* shown = screen();
         if (!shown)
-            return;
+            return std::nullopt;
         const QRect area = shown->availableGeometry();
-        const QMargins margins = frame();
         const QSize room = area.size().shrunkBy(margins);
-        const QSize size = m_dialog.size().boundedTo(room).expandedTo(m_dialog.minimumSize());
+        const QSize size = m_dialog.size().boundedTo(room).expandedTo(m_dialog.minimumSize()).grownBy(margins);
         const QWidget* window = over();
-        const QPoint frameCorner = centredWithin(size.grownBy(margins), window ? window->frameGeometry() : area, area);
-        const QRect wanted(frameCorner + QPoint(margins.left(), margins.top()), size);
-        if (wanted != m_dialog.geometry())
-            m_dialog.setGeometry(wanted);
+        return QRect(centredWithin(size, window ? framePlace(*window) : area, area), size);
+    }
+
+    // Asks for the dialog's own rectangle inside the frame it should have, its frame taken
+    // to be its window's until the window manager has framed it.
+    void place()
+    {
+        const QMargins margins = frame();
+        if (const std::optional<QRect> wanted = wantedFrame(margins)) {
+            m_requested = wanted->marginsRemoved(margins);
+            if (m_requested != m_dialog.geometry())
+                m_dialog.setGeometry(m_requested);
+        }
+    }
+
+    // Window managers differ on what a place asked for is: icewm puts the window there, its
+    // title bar above; i3 its frame. Once framed, the frame is moved by what it is off, and
+    // again, a few times at most, while the window manager still moves it.
+    void correct()
+    {
+        const QMargins margins = frame();
+        const std::optional<QRect> wanted = wantedFrame(margins);
+        if (!wanted)
+            return;
+        const QRect shown = framePlace(m_dialog);
+        const QRect request(m_requested.topLeft() + wanted->topLeft() - shown.topLeft(),
+                            wanted->size().shrunkBy(margins));
+        if (request != m_requested && m_corrections > 0) {
+            --m_corrections;
+            m_requested = request;
+            m_dialog.setGeometry(request);
+        }
     }
 
     QDialog& m_dialog;
     QPointer<QWindow> m_watched;
     bool m_awaitingFrame = false;
+    QRect m_requested;
+    // Moves left to put the frame right, should the window manager keep moving it.
+    int m_corrections = 0;
 };
 
 } // namespace
 
 void placeWhenShown(QDialog* dialog)
 {
-    if (!dialog->findChild<DialogPlacement*>(QString(), Qt::FindDirectChildrenOnly))
+    const QObjectList& children = dialog->children();
+    if (std::ranges::none_of(children, [](QObject* child) { return dynamic_cast<DialogPlacement*>(child); }))
         new DialogPlacement(*dialog);
 }
 
