@@ -61,22 +61,28 @@ bool settled(const QWidget& window)
     });
 }
 
+// A window of another kind filling the screen's one tile, then the settings window, once it
+// has settled where it floats over it.
+bool showOverAnother(QWidget& other, SettingsWindowController& controller)
+{
+    other.setWindowTitle(QStringLiteral("Altra finestra"));
+    other.show();
+    if (!waitUntil([&] { return other.windowHandle()->isExposed() && serverSize(other)->width() > 1900; }))
+        return false;
+    QWidget& window = controller.window();
+    controller.show();
+    return waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }) && settled(window);
+}
+
 } // namespace
 
 TEST(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
 {
-    // A window of another kind fills the screen's one tile.
     QWidget other;
-    other.setWindowTitle(QStringLiteral("Altra finestra"));
-    other.show();
-    ASSERT_TRUE(waitUntil([&] { return other.windowHandle()->isExposed() && serverSize(other)->width() > 1900; }));
-
     SettingsFixture fixture;
     SettingsWindowController controller(fixture.settings, fixture);
     QWidget& window = controller.window();
-    controller.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    ASSERT_TRUE(settled(window));
+    ASSERT_TRUE(showOverAnother(other, controller));
     EXPECT_EQ(blackSquaresUnder(window), 0);
     EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(*serverPlace(window))) << "it floats whole on the screen";
 
@@ -102,16 +108,10 @@ TEST(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
 TEST(SettingsInATile, InANarrowTileEveryPageTakesTheWidthItIsGiven)
 {
     QWidget other;
-    other.setWindowTitle(QStringLiteral("Altra finestra"));
-    other.show();
-    ASSERT_TRUE(waitUntil([&] { return other.windowHandle()->isExposed(); }));
-
     SettingsFixture fixture;
     SettingsWindowController controller(fixture.settings, fixture);
     QWidget& window = controller.window();
-    controller.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    ASSERT_TRUE(settled(window));
+    ASSERT_TRUE(showOverAnother(other, controller));
 
     // Beside the other window, with a fifth of the screen's width.
     const QString id = QString::number(window.winId());

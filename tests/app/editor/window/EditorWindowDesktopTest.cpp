@@ -817,10 +817,12 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
     EXPECT_LT(probe.stop().longestWait, 500ms);
 }
 
-// A middle click while typing pastes the text last selected anywhere: from a program that
-// holds that selection and never answers, nothing, and the editor answers throughout; the
-// text typed next lands where the click put the cursor.
-TEST_F(EditorOnDesktop, AMiddleClickPasteFromASelectionHolderThatNeverAnswersHoldsUpNothing)
+// Text from another program while typing, which Qt's own text fields read on the interface
+// thread: a middle click pastes the text last selected anywhere, and from a program that
+// holds that selection and never answers pastes nothing, the cursor put where the click
+// landed; text dragged in by a program that hands it over late lands where it was dropped.
+// The editor answers throughout.
+TEST_F(EditorOnDesktop, TextFromAnotherProgramWhileTypingHoldsUpNothing)
 {
     const ForeignText foreignText; // as the program has
     const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
@@ -828,34 +830,24 @@ TEST_F(EditorOnDesktop, AMiddleClickPasteFromASelectionHolderThatNeverAnswersHol
     ASSERT_NE(typing, nullptr);
     ASSERT_TRUE(type("Uno"));
     ASSERT_TRUE(waitUntil([&] { return typing->text() == "Uno"; }));
-    const HungClipboardHolder holder("PRIMARY");
-
     InterfaceProbe probe(getpid(), std::uint32_t(window->winId()));
     probe.start();
-    // Before the first letter.
-    const QPoint before = typing->viewport()->mapToGlobal(typing->cursorRect(QTextCursor(typing->document())).center());
-    ASSERT_TRUE(movePointer(before.x(), before.y()) && click(2));
-    processEventsFor(300ms);
-    ASSERT_TRUE(type("Due"));
-    EXPECT_TRUE(waitUntil([&] { return typing->text() == "DueUno"; })) << typing->text().toStdString();
-    EXPECT_LT(probe.stop().longestWait, 500ms);
-}
 
-// Text dragged onto the text being typed by a program that hands it over late: the drag
-// and the drop leave the editor answering, and the text lands where it was dropped.
-TEST_F(EditorOnDesktop, TextDroppedWhileTypingByASlowProgramHoldsUpNothing)
-{
-    const ForeignText foreignText; // as the program has
-    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
-    TextSessionEditor* typing = startTyping(*window, 200, 200);
-    ASSERT_NE(typing, nullptr);
-    ASSERT_TRUE(type("Uno"));
-    ASSERT_TRUE(waitUntil([&] { return typing->text() == "Uno"; }));
+    {
+        const HungClipboardHolder holder("PRIMARY");
+        // Before the first letter.
+        const QPoint before =
+            typing->viewport()->mapToGlobal(typing->cursorRect(QTextCursor(typing->document())).center());
+        ASSERT_TRUE(movePointer(before.x(), before.y()) && click(2));
+        processEventsFor(300ms);
+        ASSERT_TRUE(type("Due"));
+        EXPECT_TRUE(waitUntil([&] { return typing->text() == "DueUno"; })) << typing->text().toStdString();
+    }
 
-    InterfaceProbe probe(getpid(), std::uint32_t(window->winId()));
-    probe.start();
-    ForeignDrag drag("UTF8_STRING", "Due", ForeignDrag::Manner::answersLate);
-    const QPoint end = typing->viewport()->mapToGlobal(typing->cursorRect().center() + QPoint(2, 0));
+    ForeignDrag drag("UTF8_STRING", "Tre", ForeignDrag::Manner::answersLate);
+    QTextCursor last(typing->document());
+    last.movePosition(QTextCursor::End);
+    const QPoint end = typing->viewport()->mapToGlobal(typing->cursorRect(last).center() + QPoint(2, 0));
     drag.enter(std::uint32_t(window->winId()), end);
     for (int step = 0; step < 4; ++step) {
         processEventsFor(100ms);
@@ -863,7 +855,7 @@ TEST_F(EditorOnDesktop, TextDroppedWhileTypingByASlowProgramHoldsUpNothing)
     }
     EXPECT_TRUE(waitUntil([&] { return drag.status() == ForeignDrag::Status::accepted; }));
     drag.drop();
-    EXPECT_TRUE(waitUntil([&] { return typing->text() == "UnoDue"; }, 8s)) << typing->text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return typing->text() == "DueUnoTre"; }, 8s)) << typing->text().toStdString();
     EXPECT_LT(probe.stop().longestWait, 500ms);
 }
 
