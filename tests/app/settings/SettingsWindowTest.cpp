@@ -75,9 +75,9 @@ TEST_F(SettingsWindowTest, HasTheThreeTabsAndStartsOnTheFirst)
               (QStringList{QStringLiteral("Generale"), QStringLiteral("Scatti"), QStringLiteral("Scorciatoie")}));
     EXPECT_EQ(controller.selectedTab(), 0);
     EXPECT_EQ(controller.window().windowTitle(), QStringLiteral("Generale"));
-    // Pages are built when first needed.
-    EXPECT_TRUE(controller.tabs()[0].page->isViewLoaded());
-    EXPECT_FALSE(controller.tabs()[1].page->isViewLoaded());
+    // Every page is built with the window, which takes the size of the largest.
+    for (const SettingsWindowController::Tab& tab : controller.tabs())
+        EXPECT_TRUE(tab.page->isViewLoaded());
 }
 
 TEST_F(SettingsWindowTest, OpensAtTheTopOfTheScreenAndASecondOpeningDoesNotMoveIt)
