@@ -30,7 +30,7 @@ SettingsPage::SettingsPage(const std::vector<QWidget*>& sections, QWidget* trail
     stack->addStretch(1);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -54,10 +54,11 @@ int SettingsPage::contentHeight(int width) const
 
 int SettingsPage::contentWidth() const
 {
-    // As wide as the page is given, up to its own width; narrower than its rows can be made
-    // only in a window the window manager sizes itself, which then scrolls sideways.
+    // As wide as the page is given, up to its own width; a vertical scroll bar lies over the
+    // margin at its right. Narrower than its rows can be made only in a window the window
+    // manager sizes itself, which then scrolls sideways.
     const int narrowest = m_content->layout()->totalMinimumSize().width();
-    return std::max(narrowest, std::min(pageWidth, m_scroll->viewport()->width()));
+    return std::max(narrowest, std::min(pageWidth, width()));
 }
 
 QSize SettingsPage::sizeHint() const { return {pageWidth, contentHeight(pageWidth)}; }
@@ -65,6 +66,7 @@ QSize SettingsPage::sizeHint() const { return {pageWidth, contentHeight(pageWidt
 void SettingsPage::fitContent()
 {
     const int width = contentWidth();
+    m_scroll->setHorizontalScrollBarPolicy(width > this->width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_content->resize(width, std::max(contentHeight(width), m_scroll->viewport()->height()));
 }
 

@@ -115,6 +115,7 @@ TEST(SettingsInATile, InANarrowTileEveryPageTakesTheWidthItIsGiven)
 
     // Beside the other window, with a fifth of the screen's width.
     const QString id = QString::number(window.winId());
+    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] layout splith").arg(other.winId())));
     ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] floating disable").arg(id)));
     ASSERT_TRUE(waitUntil([&] { return serverSize(window)->height() > 1000; })) << "tiled beside the other";
     ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] resize set width 22 ppt").arg(id)));
