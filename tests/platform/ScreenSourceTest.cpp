@@ -3,6 +3,7 @@
 
 #include "ScreenSourceContract.h"
 #include "platform/FakeScreenSource.h"
+#include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -105,14 +106,8 @@ TEST(FakeScreenSource, WindowListLeavesOutOursAndTheExcluded)
 // fake hands them out keeping it, whichever way, as every source does.
 TEST(FakeScreenSource, EveryPictureKeepsItsFormatsPromise)
 {
-    const auto filled = [](QImage::Format format, quint32 bytes) {
-        QImage image(60, 40, format);
-        for (int y = 0; y < image.height(); ++y)
-            std::fill_n(reinterpret_cast<quint32*>(image.scanLine(y)), image.width(), bytes);
-        return image;
-    };
-    const QImage padless = filled(QImage::Format_RGB32, 0x00336699);
-    const QImage overflowing = filled(QImage::Format_ARGB32_Premultiplied, 0x80ff4020);
+    const QImage padless = filledWithWord(QSize(60, 40), QImage::Format_RGB32, 0x00336699);
+    const QImage overflowing = filledWithWord(QSize(60, 40), QImage::Format_ARGB32_Premultiplied, 0x80ff4020);
     const auto window = [](std::uint32_t id, QRect frame) {
         return WindowInfo{.id = id,
                           .title = "w",

@@ -262,9 +262,7 @@ TEST(ImageCoding, DecodedPicturesKeepTheirFormatsPromiseWhateverTheDecoderHandsO
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QImage given(6, 4, c.format);
-        for (int y = 0; y < given.height(); ++y)
-            std::fill_n(reinterpret_cast<quint32*>(given.scanLine(y)), given.width(), c.bytes);
+        const QImage given = test::filledWithWord(QSize(6, 4), c.format, c.bytes);
         const QByteArray data = test::rawImageData(given);
         for (const QImage& decoded : {ImageCoding::decode(data), ImageCoding::thumbnail(data, 3, false)}) {
             ASSERT_FALSE(decoded.isNull());

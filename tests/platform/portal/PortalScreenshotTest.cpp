@@ -4,6 +4,7 @@
 #include "platform/portal/PortalScreenshot.h"
 #include "../ScreenSourceContract.h"
 #include "platform/portal/PortalScreenSource.h"
+#include "support/ImageFixtures.h"
 #include "support/RawImages.h"
 #include "support/desktop/PrivateBus.h"
 
@@ -401,9 +402,8 @@ TEST_F(PortalScreenshotTest, TheSessionsScreensKeepTheirFormatsPromise)
     test::useRawImageDecoder();
     startPortal();
     const std::unique_ptr<ScreenSource> source = makePortalScreenSource(*m_clientConnection);
-    QImage padless(source->screens().front().geometry.size(), QImage::Format_RGB32);
-    for (int y = 0; y < padless.height(); ++y)
-        std::fill_n(reinterpret_cast<quint32*>(padless.scanLine(y)), padless.width(), 0x00336699u);
+    const QImage padless =
+        test::filledWithWord(source->screens().front().geometry.size(), QImage::Format_RGB32, 0x00336699);
     const QString path = writeFile(u"desktop.vraw"_s, test::rawImageData(padless));
     m_portal->answer = {.timing = Timing::beforeReply, .response = 0, .results = pictureAt(path)};
     EXPECT_EQ(test::expectPicturesKeepTheirFormat(*source).screens, 1);

@@ -99,11 +99,8 @@ TEST(PastedImage, AnImageObjectKeepsItsFormatsPromise)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage image(6, 4, c.format);
-        for (int y = 0; y < image.height(); ++y)
-            std::fill_n(reinterpret_cast<quint32*>(image.scanLine(y)), image.width(), c.given);
         QMimeData data;
-        data.setImageData(image);
+        data.setImageData(filledWithWord(QSize(6, 4), c.format, c.given));
         const std::optional<PastedImage> pasted = PastedImage::read(data);
         ASSERT_TRUE(pasted);
         EXPECT_EQ(pasted->image.format(), c.expectedFormat);
