@@ -1,12 +1,13 @@
 #pragma once
 // A window of another X client on the test's desktop, filled by the server with one colour,
-// so that its pixels are known without a client painting them. It carries _NET_WM_PID only
-// when given one.
+// so that its pixels are known without a client painting them, or showing a picture put
+// there as its bytes stand. It carries _NET_WM_PID only when given one.
 
 #include "support/EventLoopWaits.h"
 #include "support/desktop/Desktop.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -57,6 +58,49 @@ public:
         xcb_create_gc(m_connection, gc, window, XCB_GC_FOREGROUND, &foreground);
         const xcb_rectangle_t all{0, 0, std::uint16_t(rect.width()), std::uint16_t(rect.height())};
         xcb_poly_fill_rectangle(m_connection, window, gc, 1, &all);
+        xcb_free_gc(m_connection, gc);
+        sync();
+        processEventsFor(std::chrono::milliseconds(100)); // a compositing manager shows it
+        return window;
+    }
+
+    // Maps a window of `rect` (root coordinates) that shows `picture` (RGB32 or
+    // ARGB32_Premultiplied, of the rect's size) as its bytes stand, put there by this client.
+    // At depth 24 the server is given each pixel's fourth byte as the picture holds it; at
+    // depth 32 the window has the server's visual with alpha, and a colour above its alpha
+    // stays there. Framed by the window manager unless `unmanaged`. Waits until it shows the
+    // picture.
+    xcb_window_t showPicture(const QRect& rect, const QImage& picture, std::uint8_t depth, bool unmanaged = false)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const xcb_visualid_t visual = depth == 32 ? visualOfDepth(32) : xcb_visualid_t(XCB_COPY_FROM_PARENT);
+        xcb_colormap_t colormap = XCB_COPY_FROM_PARENT;
+        if (depth == 32) {
+            colormap = xcb_generate_id(m_connection);
+            xcb_create_colormap(m_connection, XCB_COLORMAP_ALLOC_NONE, colormap, m_root, visual);
+        }
+        // In the order of their bits: background, border, override-redirect, events, colormap.
+        const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, unmanaged ? 1u : 0u, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                                        colormap};
+        xcb_create_window(
+            m_connection, depth, window, m_root, std::int16_t(rect.x()), std::int16_t(rect.y()),
+            std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+            XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+            values);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 7,
+                            "picture");
+        const std::uint32_t hints[18] = {1u << 0 | 1u << 2, 0, 0, 0, 0};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        xcb_map_window(m_connection, window);
+        sync();
+        waitUntil([&] { return viewable(window); });
+        processEventsFor(std::chrono::milliseconds(150)); // placed and decorated
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, window, 0, nullptr);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, std::uint16_t(picture.width()),
+                      std::uint16_t(picture.height()), 0, 0, 0, depth, std::uint32_t(picture.sizeInBytes()),
+                      picture.constBits());
         xcb_free_gc(m_connection, gc);
         sync();
         processEventsFor(std::chrono::milliseconds(100)); // a compositing manager shows it
@@ -197,6 +241,16 @@ private:
         const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return result;
+    }
+
+    // A visual of `depth` the server offers; 0 when it offers none.
+    xcb_visualid_t visualOfDepth(std::uint8_t depth)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths))
+            if (depths.data->depth == depth && xcb_depth_visuals_length(depths.data) > 0)
+                return xcb_depth_visuals(depths.data)->visual_id;
+        return 0;
     }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }

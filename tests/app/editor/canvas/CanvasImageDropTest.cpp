@@ -2,6 +2,9 @@
 
 #include "DocumentCanvas.h"
 
+#include "core/imaging/FormatPromise.h"
+#include "support/ImageFixtures.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -68,6 +71,19 @@ TEST_F(CanvasImageDropTest, ImageDataWithoutAFileBecomesOnePanel)
     ASSERT_EQ(panelCount(), 2u);
     EXPECT_EQ(document.images().asset(editor().model().panels[1].imageID)->fileExtension, u"png"_s);
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Aggiungi immagine"_s});
+}
+
+// Another program's image object, its fourth bytes 0 as X leaves them: the panel's picture,
+// which the canvas and every export draw, is opaque as its colours say.
+TEST_F(CanvasImageDropTest, AnImageObjectBecomesAPanelKeepingItsFormatsPromise)
+{
+    QMimeData data;
+    data.setImageData(test::filledWithWord(QSize(40, 30), QImage::Format_RGB32, 0x00336699));
+    EXPECT_EQ(dragAndDrop(data), std::make_pair(true, true));
+    ASSERT_EQ(panelCount(), 2u);
+    const QImage picture = document.images().image(editor().model().panels[1].imageID);
+    EXPECT_EQ(FormatPromise::firstBreach(picture), std::nullopt);
+    EXPECT_EQ(picture.pixel(20, 15), 0xff336699);
 }
 
 TEST_F(CanvasImageDropTest, ADropThatAddsNothingBeepsAndFails)
