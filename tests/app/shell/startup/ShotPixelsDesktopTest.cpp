@@ -494,8 +494,8 @@ struct ShotPixels : testing::Test {
         dialog.selectFile(path);
         // The dialog may delete itself once it closes.
         const QPointer<QFileDialog> shown(&dialog);
-        return waitUntil([&] { return dialog.isActiveWindow(); }) && sendKeys(u"Return"_s) &&
-               waitUntil([&] { return !shown || !shown->isVisible(); }, 5s);
+        const bool active = waitUntil([&] { return dialog.isActiveWindow(); }, 2s) || activate(dialog);
+        return active && sendKeys(u"Return"_s) && waitUntil([&] { return !shown || !shown->isVisible(); }, 5s);
     }
 
     // "Esporta" with the keys, to a file of `type` named in the dialog.
