@@ -13,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,41 @@ public:
         sync();
         waitUntil([&] { return viewable(window) && (!framed || parent(window) != m_root); });
         processEventsFor(std::chrono::milliseconds(150)); // the manager places it, the compositor paints it
+        return window;
+    }
+
+    // Maps a managed window whose background is `picture`, which the server paints whenever
+    // the window shows, as it does any background: from the client's pixels, whose pad
+    // byte it writes 0. Waits until it is framed and shown.
+    xcb_window_t showPicture(QPoint topLeft, const QImage& picture, const QString& title,
+                             std::optional<std::uint32_t> pid = {})
+    {
+        const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+        const xcb_pixmap_t background = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, 24, background, m_root, std::uint16_t(pixels.width()),
+                          std::uint16_t(pixels.height()));
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, background, 0, nullptr);
+        // Strips small enough for any server's largest request.
+        const int stripRows = std::max(1, 60000 / pixels.width());
+        for (int top = 0; top < pixels.height(); top += stripRows) {
+            const int rows = std::min(stripRows, pixels.height() - top);
+            QImage strip = pixels.copy(0, top, pixels.width(), rows);
+            for (int y = 0; y < rows; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+                for (int x = 0; x < strip.width(); ++x)
+                    row[x] &= 0xffffffu;
+            }
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, background, gc, std::uint16_t(strip.width()),
+                          std::uint16_t(rows), 0, std::int16_t(top), 0, 24, std::uint32_t(strip.sizeInBytes()),
+                          strip.constBits());
+        }
+        xcb_free_gc(m_connection, gc);
+        const xcb_window_t window = map(QRect(topLeft, pixels.size()), XCB_CW_BACK_PIXMAP, background, title, pid);
+        xcb_free_pixmap(m_connection, background);
+        sync();
+        waitUntil([&] { return viewable(window) && parent(window) != m_root; });
+        processEventsFor(std::chrono::milliseconds(150)); // placed, decorated and shown
         return window;
     }
 
@@ -171,6 +207,14 @@ public:
         std::free(size);
         std::free(origin);
         return rect;
+    }
+
+    // Where the window's frame shows on the screen: the top-level window that holds it.
+    QRect frameRect(xcb_window_t window)
+    {
+        while (parent(window) != m_root && parent(window) != XCB_WINDOW_NONE)
+            window = parent(window);
+        return rootRect(window);
     }
 
     void hide(xcb_window_t window)

@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -108,6 +109,54 @@ std::optional<QByteArray> readClipboard(const QString& mimeType)
     if (result.exitCode != 0)
         return std::nullopt;
     return result.output;
+}
+
+QImage windowPixels(std::uint32_t window, QRect rect)
+{
+    xcb_connection_t* c = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
+    QImage picture;
+    if (xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr)) {
+        if (rect.isEmpty())
+            rect = QRect(0, 0, geometry->width, geometry->height);
+        const bool opaque = geometry->depth == 24;
+        if (opaque || geometry->depth == 32) {
+            picture = QImage(rect.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+            const std::size_t rowBytes = std::size_t(rect.width()) * 4;
+            // A strip at a time: a reply is as large as the server allows.
+            constexpr int stripRows = 64;
+            for (int top = 0; top < rect.height() && !picture.isNull(); top += stripRows) {
+                const int rows = std::min(stripRows, rect.height() - top);
+                xcb_get_image_reply_t* strip = xcb_get_image_reply(
+                    c,
+                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(rect.x()),
+                                  std::int16_t(rect.y() + top), std::uint16_t(rect.width()), std::uint16_t(rows), ~0u),
+                    nullptr);
+                if (!strip || std::size_t(xcb_get_image_data_length(strip)) < rowBytes * std::size_t(rows)) {
+                    picture = QImage();
+                } else {
+                    for (int y = 0; y < rows; ++y) {
+                        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(top + y));
+                        std::memcpy(row, xcb_get_image_data(strip) + std::size_t(y) * rowBytes, rowBytes);
+                        if (opaque)
+                            for (int x = 0; x < rect.width(); ++x)
+                                row[x] |= 0xff000000u;
+                    }
+                }
+                std::free(strip);
+            }
+        }
+        std::free(geometry);
+    }
+    xcb_disconnect(c);
+    return picture;
+}
+
+QImage screenPixels(QRect rect)
+{
+    xcb_connection_t* c = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_disconnect(c);
+    return windowPixels(root, rect);
 }
 
 HungClipboardHolder::HungClipboardHolder(const char* selection)
