@@ -82,9 +82,9 @@ testing::AssertionResult wholeInItsTile(EditorWindow& window)
             return testing::AssertionFailure() << button->accessibleName().toStdString() << " at " << place.x() << "+"
                                                << place.width() << " is cut";
     }
-    const std::vector<ToolButton*>& buttons = bar.allButtons();
-    if (!std::all_of(buttons.end() - 6, buttons.end(), [](const ToolButton* action) { return action->isVisible(); }))
-        return testing::AssertionFailure() << "an action button is hidden";
+    for (const BarAction action : allEnumerators<BarAction>())
+        if (!bar.actionButton(action)->isVisible())
+            return testing::AssertionFailure() << "an action button is hidden";
     if (!bar.hiddenTools().empty() && !bar.moreButton()->isVisible())
         return testing::AssertionFailure() << "tools are hidden without Altri";
     return testing::AssertionSuccess();

@@ -3,11 +3,13 @@
 // setting reaches every open window; a document opens with its whole canvas in view; the
 // badges fade under the pointer; a crop drag past the edge scrolls; paste takes copied
 // image files; copy in a cut-out with nothing left only beeps; the menu's "Condividi"
-// opens at the toolbar's button; the bar gives every tool its room, and tools are chosen
-// safely once its overflow menu has gone.
+// opens at the toolbar's button; the bar gives every tool its room, keeps its controls
+// apart and reachable in a tile of any width, and tools are chosen safely once its
+// overflow menu has gone.
 
 #include "app/editor/window/EditorWindow.h"
 #include "../canvas/CanvasInput.h"
+#include "ToolbarFaults.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/BarIndicator.h"
 #include "app/editor/window/CanvasBadge.h"
@@ -97,6 +99,22 @@ struct EditorWindowTest : testing::Test, CanvasInput {
                                                          [](ProjectDocument&, auto done) { done(std::nullopt); }));
         EditorWindow& window = *windows.back();
         window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        processEventsFor(20ms);
+        return window;
+    }
+
+    // As a tiling window manager shows one: the window gets the size of its tile, whatever
+    // it asked for, before it is first exposed.
+    EditorWindow& openInTile(const QImage& picture, QSize tile)
+    {
+        auto document = std::make_unique<ProjectDocument>(settings);
+        EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
+        windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings, host,
+                                                         [](ProjectDocument&, auto done) { done(std::nullopt); }));
+        EditorWindow& window = *windows.back();
+        window.show();
+        window.windowHandle()->resize(tile);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         processEventsFor(20ms);
         return window;
@@ -384,6 +402,53 @@ TEST_F(EditorWindowTest, TheBarGivesItsToolsTheRoomFromItsOwnStart)
         const QWidget* indicator =
             bar.colorIndicator()->isVisible() ? bar.colorIndicator() : static_cast<QWidget*>(bar.zoomIndicator());
         EXPECT_LE(end, x(indicator)) << "the tools run into the indicators";
+    }
+}
+
+namespace {
+
+// Until the layouts within layouts have all taken their parts' new sizes.
+void settleLayouts()
+{
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+} // namespace
+
+// A tiling window manager gives an editor the width of its tile, below the window's
+// minimum too: five tiles on a 1366 screen are 269 wide. At every width the bar's
+// controls lie side by side within the window, labels giving way to pictures, tools to
+// "Altri" and actions to "Azioni" as the width asks, and every tool and action is reached
+// by its button or its menu.
+TEST_F(EditorWindowTest, InATileOfAnyWidthTheBarsControlsLieApartAndEveryCommandIsReached)
+{
+    EditorWindow& editor = openInTile(filledImage(300, 200, Qt::white), {269, 600});
+    ASSERT_EQ(editor.width(), 269);
+    for (const bool labels : {true, false}) {
+        SCOPED_TRACE(labels ? "with labels" : "without labels");
+        settings.set(setting::toolbarShowsLabels, labels);
+        std::vector<int> widths = {200, 269, 336, 420, 1920};
+        for (int width = 200; width <= 1920; width += 7)
+            widths.push_back(width);
+        for (const int width : widths) {
+            SCOPED_TRACE(width);
+            editor.resize(width, 600);
+            settleLayouts();
+            ASSERT_EQ(editor.width(), width) << "the window keeps the width its tile has";
+            const QStringList faults = barFaults(editor);
+            ASSERT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        }
+        // From the widest bar to the narrowest, in that order.
+        editor.resize(1920, 600);
+        processEventsFor(1ms);
+        EXPECT_TRUE(editor.toolbar().hiddenTools().empty());
+        EXPECT_EQ(editor.toolbar().toolButton(Tool::arrow)->showsLabel(), labels);
+        editor.resize(200, 600);
+        processEventsFor(1ms);
+        EXPECT_FALSE(editor.toolbar().toolButton(Tool::arrow)->showsLabel());
+        EXPECT_EQ(editor.toolbar().hiddenTools().size(), toolCount);
+        EXPECT_LT(editor.toolbar().actionsShown(), barActionCount);
     }
 }
 
