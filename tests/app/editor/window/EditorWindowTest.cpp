@@ -5,7 +5,7 @@
 // image files; copy in a cut-out with nothing left only beeps; the menu's "Condividi"
 // opens at the toolbar's button; the bar gives every tool its room, keeps its controls
 // apart and reachable in a tile of any width, and tools are chosen safely once its
-// overflow menu has gone.
+// overflow menu has gone; "Taglia" takes a text along with the picture under it.
 
 #include "app/editor/window/EditorWindow.h"
 #include "../canvas/CanvasInput.h"
@@ -480,3 +480,31 @@ TEST_F(EditorWindowTest, ToolsChosenAfterTheOverflowMenuClosedTouchNothingOfIt)
 }
 
 } // namespace
+
+// A text typed just under the top edge of the lower of two panels starts in the gap above
+// it and so belongs to the document. "Taglia" dragged across that panel, left of the text,
+// takes the text along with the picture under it, as far as the picture closes up.
+TEST_F(EditorWindowTest, TagliaLeftOfATextTakesTheTextAlongWithItsPicture)
+{
+    EditorWindow& editor = open(filledImage(800, 300, Qt::white));
+    ASSERT_TRUE(editor.document().addImage(pngOf(filledImage(800, 300, Qt::white)), "png", 1.0, "Aggiungi immagine"));
+    const auto lower = [&] { return frame(editor.document().model().panels.at(1)); };
+    const Rect before = lower();
+    CanvasView& canvas = editor.canvas();
+    canvas.canvas().setTool(Tool::text);
+    click(before.origin + Point{500, 6});
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("piu facile"));
+    canvas.canvas().setTool(Tool::cutStrip);
+    const DocumentModel& model = editor.document().model();
+    ASSERT_EQ(model.annotations.size(), 1u) << "the text starts above the panel";
+    const QUuid text = model.annotations[0].id;
+    const Rect typed = canvasShape(model, text)->bounds();
+    ASSERT_GT(typed.maxX(), before.minX() + 500);
+
+    drag(before.origin + Point{100, 150}, before.origin + Point{300, 150});
+    ASSERT_EQ(lower().width(), before.width() - 200) << "the strip is cut";
+    const Rect moved = canvasShape(editor.document().model(), text)->bounds();
+    EXPECT_EQ(moved.origin - lower().origin, (typed.origin - before.origin - Point{200, 0}));
+    EXPECT_EQ(moved.size, typed.size);
+    EXPECT_LE(moved.maxX(), lower().maxX()) << "the text lies on the picture, not past its edge";
+}
