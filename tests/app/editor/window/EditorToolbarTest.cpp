@@ -113,6 +113,19 @@ TEST_F(EditorToolbarTest, ButtonsInCreationOrder)
         EXPECT_EQ(b->size(), QSize(40, 36)) << b->title().toStdString();
 }
 
+// Each control of the bar reads differently: the eyedropper is "Contagocce", beside the
+// indicator of the colour under the pointer, "Colore".
+TEST_F(EditorToolbarTest, NoTwoControlsOfTheBarShareALabel)
+{
+    const auto bar = toolbar(true);
+    QStringList labels{bar->colorIndicator()->caption(), bar->zoomIndicator()->caption()};
+    for (const ToolButton* button : bar->allButtons())
+        labels << button->title();
+    for (const QString& label : labels)
+        EXPECT_EQ(labels.count(label), 1) << label.toStdString();
+    EXPECT_EQ(bar->toolButton(Tool::colorPicker)->title(), QStringLiteral("Contagocce"));
+}
+
 TEST_F(EditorToolbarTest, PressSelectsAToolOnlyAsAClick)
 {
     const auto bar = toolbar();
