@@ -4,18 +4,13 @@
 // actions that do not fit in "Azioni", and "Trascina" is dragged out of that menu onto
 // another editor as it is out of its button.
 
+#include "EditorsInTiles.h"
 #include "ToolbarFaults.h"
 #include "app/editor/canvas/CanvasView.h"
-#include "app/support/DefaultsStore.h"
-#include "app/support/Settings.h"
-#include "support/ImageFixtures.h"
-#include "support/RecordingEditorHost.h"
-#include "support/desktop/FixtureWindow.h"
+#include "support/ShownMenus.h"
 #include "support/desktop/TiledWindows.h"
 
-#include <QApplication>
 #include <QMenu>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,55 +19,17 @@ using namespace vorlix::test;
 
 namespace {
 
-struct EditorsInNarrowTiles : testing::Test {
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    RecordingEditorHost host{settings};
-
-    std::unique_ptr<EditorWindow> openEditor()
-    {
-        auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(FixtureWindow::quadrants({800, 500})), "png", 1.0, "Aggiungi"));
-        auto window = std::make_unique<EditorWindow>(std::move(document), settings, host,
-                                                     [](ProjectDocument&, auto done) { done(std::nullopt); });
-        window->show();
-        return window;
-    }
-
-    // Until every window has stopped changing size for a moment.
-    static bool settled(const std::vector<std::unique_ptr<EditorWindow>>& windows)
-    {
-        std::vector<QSize> before;
-        return waitUntil([&] {
-            std::vector<QSize> now;
-            for (const auto& window : windows)
-                now.push_back(window->windowHandle() && window->windowHandle()->isExposed() ? window->size() : QSize());
-            processEventsFor(std::chrono::milliseconds(300));
-            const bool same = now == before && std::ranges::find(now, QSize()) == now.end();
-            before = now;
-            return same;
-        });
-    }
-
-    static QMenu* shownMenu()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-                return menu;
-        return nullptr;
-    }
-};
-
 QStringList at(QPoint p) { return {QString::number(p.x()), QString::number(p.y())}; }
 
 } // namespace
 
-TEST_F(EditorsInNarrowTiles, EveryBarIsWholeAndTrascinaDragsFromItsMenu)
+TEST_F(EditorsInTiles, FiveSideBySideKeepEveryBarWholeAndTrascinaDragsFromItsMenu)
 {
     std::vector<std::unique_ptr<EditorWindow>> editors;
+    std::vector<EditorWindow*> shown;
     for (int i = 0; i < 5; ++i)
-        editors.push_back(openEditor());
-    ASSERT_TRUE(settled(editors));
+        shown.push_back(editors.emplace_back(openEditor({800, 500})).get());
+    ASSERT_TRUE(settled(shown));
     for (const auto& editor : editors) {
         SCOPED_TRACE(editor->width());
         EXPECT_LT(editor->width(), 300) << "five tiles side by side";

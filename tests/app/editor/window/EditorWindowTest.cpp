@@ -25,6 +25,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/ShownMenus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,23 +48,6 @@ using namespace vorlix::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The menu popped up last, while it is shown.
-QMenu* shownMenu()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-            return menu;
-    return nullptr;
-}
-
-void closeMenus()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-            menu->close();
-    QCoreApplication::processEvents();
-}
 
 QAction* item(const QMenu& menu, const QString& text)
 {
