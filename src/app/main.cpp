@@ -7,6 +7,7 @@
 #include "app/shell/startup/NoTrayNotice.h"
 #include "app/shell/startup/RuntimeFolderWarning.h"
 #include "app/shell/startup/SingleInstance.h"
+#include "app/support/ForeignText.h"
 #include "app/support/HeapTrimmer.h"
 #include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     QApplication app(qtArgumentCount, argv);
     AppShell::setApplicationIdentity();
     installItalian(app);
+    const ForeignText foreignText;
 
     const std::unique_ptr<ScreenSource> screens = makePlatformScreenSource();
     AppShell shell(Settings::shared(), *screens, HotkeyCenter::shared());

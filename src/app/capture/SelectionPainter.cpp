@@ -1,6 +1,7 @@
 #include "app/capture/SelectionPainter.h"
 
 #include "app/support/AccentColor.h"
+#include "app/support/AppConfig.h"
 #include "app/support/TabularDigits.h"
 #include "app/support/TextPill.h"
 
@@ -581,6 +582,8 @@ QString loupeCoordinatesText(QPointF mouse, double scale)
 
 QString hintText(const SelectionViewState& state)
 {
+    if (state.refused)
+        return u"Le finestre di "_s + AppConfig::name() + u" non si catturano: scegline un'altra · Esc annulla"_s;
     switch (state.mode.kind) {
     case SelectionMode::Kind::area:
         return {};

@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -109,7 +110,7 @@ std::optional<QByteArray> readClipboard(const QString& mimeType)
     return result.output;
 }
 
-HungClipboardHolder::HungClipboardHolder()
+HungClipboardHolder::HungClipboardHolder(const char* selection)
 {
     m_connection = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
     if (xcb_connection_has_error(m_connection)) {
@@ -121,8 +122,8 @@ HungClipboardHolder::HungClipboardHolder()
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const char name[] = "CLIPBOARD";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(selection)), selection), nullptr);
     if (!atom) {
         xcb_disconnect(c);
         throw std::runtime_error("no clipboard atom");

@@ -46,13 +46,13 @@ std::optional<std::uint32_t> waitForWindow(const QString& title, std::chrono::mi
 // owner does not offer that type.
 std::optional<QByteArray> readClipboard(const QString& mimeType = QStringLiteral("UTF8_STRING"));
 
-// A program that takes the clipboard of the process desktop and never answers for it, as a
-// hung one does: whoever asks it for the clipboard's types or data waits in vain. It lets
-// go when it ends.
+// A program that takes the clipboard (or another selection, such as "PRIMARY") of the
+// process desktop and never answers for it, as a hung one does: whoever asks it for the
+// selection's types or data waits in vain. It lets go when it ends.
 class HungClipboardHolder {
 public:
-    // Takes the clipboard; throws std::runtime_error when it cannot.
-    HungClipboardHolder();
+    // Takes the selection; throws std::runtime_error when it cannot.
+    explicit HungClipboardHolder(const char* selection = "CLIPBOARD");
     ~HungClipboardHolder();
     HungClipboardHolder(const HungClipboardHolder&) = delete;
     HungClipboardHolder& operator=(const HungClipboardHolder&) = delete;

@@ -97,12 +97,17 @@ TEST_F(CanvasImageDropTest, PicturesFromThisWindowAndOtherThingsAreRefused)
     EXPECT_TRUE(view->canAcceptImages(picture, &otherWindow));
     EXPECT_TRUE(view->canAcceptImages(picture, nullptr));
 
+    // Judged by its types alone, text is refused as it is dragged in; a file list may name
+    // pictures, and is refused aloud at the drop when it names none.
     QMimeData text;
     text.setText(u"testo"_s);
-    text.setUrls({file(u"note.txt"_s, "testo")});
     EXPECT_EQ(dragAndDrop(text), std::make_pair(false, false));
-    EXPECT_EQ(panelCount(), 1u);
     EXPECT_EQ(beeps, 0);
+    QMimeData notes;
+    notes.setUrls({file(u"note.txt"_s, "testo")});
+    EXPECT_EQ(dragAndDrop(notes), std::make_pair(true, false));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(panelCount(), 1u);
 }
 
 } // namespace
