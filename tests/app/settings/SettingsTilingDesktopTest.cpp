@@ -74,22 +74,36 @@ bool showOverAnother(QWidget& other, SettingsWindowController& controller)
     return waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }) && settled(window);
 }
 
-} // namespace
-
-TEST(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
-{
+// The settings window over another, then put in a tile beside that other window, split
+// the way `split` tells i3.
+struct SettingsInATile : testing::Test {
     QWidget other;
     SettingsFixture fixture;
-    SettingsWindowController controller(fixture.settings, fixture);
+    SettingsWindowController controller{fixture.settings, fixture};
     QWidget& window = controller.window();
+
+    QString id() const { return QString::number(window.winId()); }
+
+    testing::AssertionResult tiledWithTheOther(const QString& split)
+    {
+        if (!i3Command(QStringLiteral("[id=%1] %2").arg(other.winId()).arg(split)))
+            return testing::AssertionFailure() << "i3 did not take " << split.toStdString();
+        if (!i3Command(QStringLiteral("[id=%1] floating disable").arg(id())))
+            return testing::AssertionFailure() << "the settings window stayed floating";
+        return testing::AssertionSuccess();
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
+{
     ASSERT_TRUE(showOverAnother(other, controller));
     EXPECT_EQ(blackSquaresUnder(window), 0);
     EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(*serverPlace(window))) << "it floats whole on the screen";
 
     // Under the other window, in the lower half of the screen.
-    const QString id = QString::number(window.winId());
-    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] focus, split v").arg(other.winId())));
-    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] floating disable").arg(id)));
+    ASSERT_TRUE(tiledWithTheOther(QStringLiteral("focus, split v")));
     ASSERT_TRUE(waitUntil([&] { return serverSize(window)->height() < 600; }))
         << serverSize(window)->width() << " × " << serverSize(window)->height();
     ASSERT_TRUE(settled(window));
@@ -105,20 +119,14 @@ TEST(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
 
 // In a tile narrower than its pages, each page takes the tile's width: no sideways scroll
 // bar, every control within the part of the page the screen shows.
-TEST(SettingsInATile, InANarrowTileEveryPageTakesTheWidthItIsGiven)
+TEST_F(SettingsInATile, InANarrowTileEveryPageTakesTheWidthItIsGiven)
 {
-    QWidget other;
-    SettingsFixture fixture;
-    SettingsWindowController controller(fixture.settings, fixture);
-    QWidget& window = controller.window();
     ASSERT_TRUE(showOverAnother(other, controller));
 
     // Beside the other window, with a fifth of the screen's width.
-    const QString id = QString::number(window.winId());
-    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] layout splith").arg(other.winId())));
-    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] floating disable").arg(id)));
+    ASSERT_TRUE(tiledWithTheOther(QStringLiteral("layout splith")));
     ASSERT_TRUE(waitUntil([&] { return serverSize(window)->height() > 1000; })) << "tiled beside the other";
-    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] resize set width 22 ppt").arg(id)));
+    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] resize set width 22 ppt").arg(id())));
     ASSERT_TRUE(waitUntil([&] { return serverSize(window)->width() < 500; })) << serverSize(window)->width();
     ASSERT_TRUE(settled(window));
     for (const SettingsWindowController::Tab& tab : controller.tabs()) {
