@@ -197,7 +197,9 @@ struct ShotPixels : testing::Test {
         ASSERT_TRUE(QDir().mkpath(historyFolder));
         ASSERT_TRUE(shell->commands().setHistoryFolder(historyFolder));
 
-        page = other.showPicture({40, 90}, pagePicture(), u"Pagina"_s, 4321);
+        const QImage pixels = pictureWithout0xFF(pagePicture());
+        page = other.showPicture(QRect({40, 90}, pixels.size()), pixels, 24, ForeignClient::Managed::framed,
+                                 u"Pagina"_s, 4321);
         pageRect = other.rootRect(page);
         message.emplace(
             "xmessage",
