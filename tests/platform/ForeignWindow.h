@@ -21,6 +21,18 @@
 
 namespace vorlix::test {
 
+// `picture` as RGB32 whose fourth bytes are 0, as many clients put them: X leaves that byte
+// of a depth-24 pixel undefined.
+inline QImage pictureWithout0xFF(QImage picture)
+{
+    picture.convertTo(QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+        std::transform(row, row + picture.width(), row, [](quint32 pixel) { return pixel & 0x00ffffff; });
+    }
+    return picture;
+}
+
 class ForeignClient {
 public:
     ForeignClient() : m_connection(xcb_connect(processDesktop().displayName().toUtf8().constData(), nullptr))
@@ -43,38 +55,42 @@ public:
         return window;
     }
 
-    // Maps a managed window whose background is `picture`, which the server paints whenever
-    // the window shows, as it does any background: from the client's pixels, whose pad
-    // byte it writes 0. Waits until it is framed and shown.
-    xcb_window_t showPicture(QPoint topLeft, const QImage& picture, const QString& title,
-                             std::optional<std::uint32_t> pid = {})
+    // How a picture's window stands with the window manager.
+    enum class Managed {
+        no,     // override-redirect: exactly at its place, without a frame
+        yes,    // the manager's, shown once viewable
+        framed, // the manager's, shown once framed
+    };
+
+    // Maps a window of `rect` (root coordinates) whose background is `picture` (RGB32 or
+    // ARGB32_Premultiplied, of the rect's size) as its bytes stand: the server paints it
+    // whenever the window shows, as it does any background. At depth 24 the server is given
+    // each pixel's fourth byte as the picture holds it; at depth 32 the window has the
+    // server's visual with alpha, and a colour above its alpha stays there. Waits until it
+    // shows the picture.
+    xcb_window_t showPicture(const QRect& rect, const QImage& picture, std::uint8_t depth, Managed managed,
+                             const QString& title = QStringLiteral("picture"), std::optional<std::uint32_t> pid = {})
     {
-        const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
         const xcb_pixmap_t background = xcb_generate_id(m_connection);
-        xcb_create_pixmap(m_connection, 24, background, m_root, std::uint16_t(pixels.width()),
-                          std::uint16_t(pixels.height()));
+        xcb_create_pixmap(m_connection, depth, background, m_root, std::uint16_t(picture.width()),
+                          std::uint16_t(picture.height()));
         const xcb_gcontext_t gc = xcb_generate_id(m_connection);
         xcb_create_gc(m_connection, gc, background, 0, nullptr);
         // Strips small enough for any server's largest request.
-        const int stripRows = std::max(1, 60000 / pixels.width());
-        for (int top = 0; top < pixels.height(); top += stripRows) {
-            const int rows = std::min(stripRows, pixels.height() - top);
-            QImage strip = pixels.copy(0, top, pixels.width(), rows);
-            for (int y = 0; y < rows; ++y) {
-                auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
-                for (int x = 0; x < strip.width(); ++x)
-                    row[x] &= 0xffffffu;
-            }
-            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, background, gc, std::uint16_t(strip.width()),
-                          std::uint16_t(rows), 0, std::int16_t(top), 0, 24, std::uint32_t(strip.sizeInBytes()),
-                          strip.constBits());
+        const int stripRows = std::max(1, 60000 / picture.width());
+        for (int top = 0; top < picture.height(); top += stripRows) {
+            const int rows = std::min(stripRows, picture.height() - top);
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, background, gc, std::uint16_t(picture.width()),
+                          std::uint16_t(rows), 0, std::int16_t(top), 0, depth,
+                          std::uint32_t(rows * picture.bytesPerLine()), picture.constScanLine(top));
         }
         xcb_free_gc(m_connection, gc);
-        const xcb_window_t window = map(QRect(topLeft, pixels.size()), XCB_CW_BACK_PIXMAP, background, title, pid);
+        const xcb_window_t window =
+            map(rect, XCB_CW_BACK_PIXMAP, background, title, pid, depth, managed == Managed::no);
         xcb_free_pixmap(m_connection, background);
         sync();
-        waitUntil([&] { return viewable(window) && parent(window) != m_root; });
-        processEventsFor(std::chrono::milliseconds(150)); // placed, decorated and shown
+        waitUntil([&] { return viewable(window) && (managed != Managed::framed || parent(window) != m_root); });
+        processEventsFor(std::chrono::milliseconds(150)); // placed, decorated and shown by a compositing manager
         return window;
     }
 
@@ -94,49 +110,6 @@ public:
         xcb_create_gc(m_connection, gc, window, XCB_GC_FOREGROUND, &foreground);
         const xcb_rectangle_t all{0, 0, std::uint16_t(rect.width()), std::uint16_t(rect.height())};
         xcb_poly_fill_rectangle(m_connection, window, gc, 1, &all);
-        xcb_free_gc(m_connection, gc);
-        sync();
-        processEventsFor(std::chrono::milliseconds(100)); // a compositing manager shows it
-        return window;
-    }
-
-    // Maps a window of `rect` (root coordinates) that shows `picture` (RGB32 or
-    // ARGB32_Premultiplied, of the rect's size) as its bytes stand, put there by this client.
-    // At depth 24 the server is given each pixel's fourth byte as the picture holds it; at
-    // depth 32 the window has the server's visual with alpha, and a colour above its alpha
-    // stays there. Framed by the window manager unless `unmanaged`. Waits until it shows the
-    // picture.
-    xcb_window_t showPicture(const QRect& rect, const QImage& picture, std::uint8_t depth, bool unmanaged = false)
-    {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const xcb_visualid_t visual = depth == 32 ? visualOfDepth(32) : xcb_visualid_t(XCB_COPY_FROM_PARENT);
-        xcb_colormap_t colormap = XCB_COPY_FROM_PARENT;
-        if (depth == 32) {
-            colormap = xcb_generate_id(m_connection);
-            xcb_create_colormap(m_connection, XCB_COLORMAP_ALLOC_NONE, colormap, m_root, visual);
-        }
-        // In the order of their bits: background, border, override-redirect, events, colormap.
-        const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, unmanaged ? 1u : 0u, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                                        colormap};
-        xcb_create_window(
-            m_connection, depth, window, m_root, std::int16_t(rect.x()), std::int16_t(rect.y()),
-            std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
-            XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
-            values);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 7,
-                            "picture");
-        const std::uint32_t hints[18] = {1u << 0 | 1u << 2, 0, 0, 0, 0};
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-        xcb_map_window(m_connection, window);
-        sync();
-        waitUntil([&] { return viewable(window); });
-        processEventsFor(std::chrono::milliseconds(150)); // placed and decorated
-        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
-        xcb_create_gc(m_connection, gc, window, 0, nullptr);
-        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, std::uint16_t(picture.width()),
-                      std::uint16_t(picture.height()), 0, 0, 0, depth, std::uint32_t(picture.sizeInBytes()),
-                      picture.constBits());
         xcb_free_gc(m_connection, gc);
         sync();
         processEventsFor(std::chrono::milliseconds(100)); // a compositing manager shows it
@@ -255,17 +228,32 @@ public:
 
 private:
     // Creates a window of `rect` (root coordinates) with its background given by
-    // `backgroundMask` and `background`, named `title`, that asks the window manager to keep
-    // the place given, and maps it.
+    // `backgroundMask` and `background`, of the root's depth or of 32 with the server's
+    // visual with alpha, named `title`, that asks the window manager to keep the place given
+    // (or is left alone by it, `unmanaged`), and maps it.
     xcb_window_t map(const QRect& rect, std::uint32_t backgroundMask, std::uint32_t background, const QString& title,
-                     std::optional<std::uint32_t> pid)
+                     std::optional<std::uint32_t> pid, std::uint8_t depth = XCB_COPY_FROM_PARENT,
+                     bool unmanaged = false)
     {
         const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {background, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, std::int16_t(rect.x()),
-                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, backgroundMask | XCB_CW_EVENT_MASK,
-                          values);
+        xcb_create_window_value_list_t values{};
+        values.background_pixmap = background;
+        values.background_pixel = background;
+        values.override_redirect = unmanaged;
+        std::uint32_t mask = backgroundMask | XCB_CW_OVERRIDE_REDIRECT;
+        xcb_visualid_t visual = XCB_COPY_FROM_PARENT;
+        if (depth == 32) {
+            // A depth of its own takes a colormap and a border of its own.
+            visual = visualOfDepth(32);
+            values.colormap = xcb_generate_id(m_connection);
+            xcb_create_colormap(m_connection, XCB_COLORMAP_ALLOC_NONE, values.colormap, m_root, visual);
+            values.border_pixel = 0;
+            mask |= XCB_CW_COLORMAP | XCB_CW_BORDER_PIXEL;
+        }
+        values.event_mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_create_window_aux(m_connection, depth, window, m_root, std::int16_t(rect.x()), std::int16_t(rect.y()),
+                              std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, mask | XCB_CW_EVENT_MASK, &values);
         const QByteArray name = title.toUtf8();
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             std::uint32_t(name.size()), name.constData());

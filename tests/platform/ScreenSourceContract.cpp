@@ -100,16 +100,6 @@ PicturesChecked expectPicturesKeepTheirFormat(ScreenSource& source, const Contra
     return checked;
 }
 
-QImage pictureWithout0xFF(QImage picture)
-{
-    picture.convertTo(QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
-        std::transform(row, row + picture.width(), row, [](quint32 pixel) { return pixel & 0x00ffffff; });
-    }
-    return picture;
-}
-
 QImage colourAboveAlpha(QSize size)
 {
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);

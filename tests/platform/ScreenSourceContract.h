@@ -32,10 +32,9 @@ struct PicturesChecked {
 
 PicturesChecked expectPicturesKeepTheirFormat(ScreenSource& source, const ContractScene& scene = {});
 
-// Pictures to show in windows that tempt a source to break the promise: `picture` (RGB32)
-// with 0 in the byte RGB32 holds as 0xFF, as X leaves it undefined; a premultiplied picture
-// of `size` whose colour lies above its alpha.
-QImage pictureWithout0xFF(QImage picture);
+// A picture to show in a window that tempts a source to break the promise: premultiplied,
+// of `size`, its colour above its alpha. (ForeignWindow.h makes the other: a picture
+// without 0xFF where RGB32 holds it.)
 QImage colourAboveAlpha(QSize size);
 
 } // namespace vorlix::test

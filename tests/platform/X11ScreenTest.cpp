@@ -131,8 +131,9 @@ TEST(X11Screen, EveryPictureKeepsItsFormatsPromise)
 {
     ForeignClient other;
     const QImage padless = pictureWithout0xFF(FixtureWindow::quadrants(QSize(200, 150)));
-    const xcb_window_t put = other.showPicture(QRect(100, 100, 200, 150), padless, 24);
-    const xcb_window_t argb = other.showPicture(QRect(400, 100, 200, 150), colourAboveAlpha(QSize(200, 150)), 32, true);
+    const xcb_window_t put = other.showPicture(QRect(100, 100, 200, 150), padless, 24, ForeignClient::Managed::yes);
+    const xcb_window_t argb =
+        other.showPicture(QRect(400, 100, 200, 150), colourAboveAlpha(QSize(200, 150)), 32, ForeignClient::Managed::no);
     const xcb_window_t plain = other.show(QRect(100, 400, 200, 150), Qt::blue, QStringLiteral("plain"));
     FixtureWindow ours(FixtureWindow::quadrants(QSize(120, 90)), QPoint(700, 100), QStringLiteral("ours"));
     ASSERT_TRUE(ours.showAndWait());

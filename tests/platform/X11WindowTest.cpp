@@ -97,9 +97,12 @@ TEST(X11Window, EveryPictureKeepsItsFormatsPromise)
     ForeignClient other;
     const QImage overflowing = colourAboveAlpha(QSize(200, 150));
     const xcb_window_t put =
-        other.showPicture(QRect(100, 100, 200, 150), pictureWithout0xFF(FixtureWindow::quadrants(QSize(200, 150))), 24);
-    const xcb_window_t framed = other.showPicture(QRect(400, 100, 200, 150), overflowing, 32);
-    const xcb_window_t unframed = other.showPicture(QRect(700, 100, 200, 150), overflowing, 32, true);
+        other.showPicture(QRect(100, 100, 200, 150), pictureWithout0xFF(FixtureWindow::quadrants(QSize(200, 150))), 24,
+                          ForeignClient::Managed::yes);
+    const xcb_window_t framed =
+        other.showPicture(QRect(400, 100, 200, 150), overflowing, 32, ForeignClient::Managed::yes);
+    const xcb_window_t unframed =
+        other.showPicture(QRect(700, 100, 200, 150), overflowing, 32, ForeignClient::Managed::no);
     const xcb_window_t plain = other.show(QRect(100, 400, 200, 150), Qt::blue, "plain", {}, true);
     FixtureWindow ours(FixtureWindow::quadrants(QSize(120, 90)), QPoint(700, 400), QStringLiteral("ours"));
     ASSERT_TRUE(ours.showAndWait());

@@ -50,6 +50,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -196,7 +197,9 @@ struct ShotPixels : testing::Test {
         ASSERT_TRUE(QDir().mkpath(historyFolder));
         ASSERT_TRUE(shell->commands().setHistoryFolder(historyFolder));
 
-        page = other.showPicture({40, 90}, pagePicture(), u"Pagina"_s, 4321);
+        const QImage pixels = pictureWithout0xFF(pagePicture());
+        page = other.showPicture(QRect({40, 90}, pixels.size()), pixels, 24, ForeignClient::Managed::framed,
+                                 u"Pagina"_s, 4321);
         pageRect = other.rootRect(page);
         message.emplace(
             "xmessage",
@@ -488,14 +491,22 @@ struct ShotPixels : testing::Test {
         });
     }
 
-    // Names `path` in a file dialog and confirms it with Return, as a person does.
+    // Writes `path` into a file dialog's name box and confirms it with Return, as a person
+    // does. Not with selectFile: on a shown dialog it leaves the box alone while the box
+    // has the keyboard, which it takes whenever the dialog becomes active, so the name
+    // would depend on whether the window manager was quicker than the test.
     static bool confirmFile(QFileDialog& dialog, const QString& path)
     {
-        dialog.selectFile(path);
         // The dialog may delete itself once it closes.
         const QPointer<QFileDialog> shown(&dialog);
+        auto* name = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
         const bool active = waitUntil([&] { return dialog.isActiveWindow(); }, 2s) || activate(dialog);
-        return active && sendKeys(u"Return"_s) && waitUntil([&] { return !shown || !shown->isVisible(); }, 5s);
+        if (!name || !active)
+            return false;
+        name->setFocus();
+        name->setText(path);
+        return dialog.selectedFiles().value(0) == path && sendKeys(u"Return"_s) &&
+               waitUntil([&] { return !shown || !shown->isVisible(); }, 5s);
     }
 
     // "Esporta" with the keys, to a file of `type` named in the dialog.
