@@ -77,7 +77,9 @@ QCursor CanvasPointerFeedback::cursorAt(Point point) const
     const std::optional<QCursor> inSession = std::visit(
         Overloaded{
             [](const TextSession&) { return std::optional<QCursor>(Qt::IBeamCursor); },
-            [&](const CropSession& crop) { return std::optional(crop.cursor(point, m_canvas.m_host.magnification())); },
+            [&](const CropSession& crop) {
+                return std::optional(crop.cursor(point, m_canvas.m_editor.model(), m_canvas.m_host.magnification()));
+            },
             [](const OneOf<NoSession, CutOutSession> auto&) { return std::optional<QCursor>(); },
         },
         m_canvas.m_sessions.running());

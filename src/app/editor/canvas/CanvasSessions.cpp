@@ -72,8 +72,9 @@ bool CanvasSessions::press(Point point, int clickCount)
                               if (clickCount == 2) {
                                   applyCrop();
                               } else if (CropSession* crop = runningSession<CropSession>()) {
-                                  crop->press(point, m_canvas.m_host.magnification());
-                                  m_canvas.m_host.setCursor(crop->cursor(point, m_canvas.m_host.magnification()));
+                                  const double m = m_canvas.m_host.magnification();
+                                  crop->press(point, m_canvas.m_editor.model(), m);
+                                  m_canvas.m_host.setCursor(crop->cursor(point, m_canvas.m_editor.model(), m));
                               }
                               return true;
                           },
