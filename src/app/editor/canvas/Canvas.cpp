@@ -121,6 +121,26 @@ void Canvas::setTool(Tool tool)
     stateChanged();
 }
 
+void Canvas::setSelection(std::set<QUuid> selection)
+{
+    const bool changed = selection != m_state.selection;
+    m_state.selection = std::move(selection);
+    m_host.redrawAll();
+    if (!m_state.selection.empty())
+        setSelectedPanel(std::nullopt);
+    if (changed)
+        stateChanged();
+}
+
+void Canvas::setSelectedPanel(std::optional<QUuid> panelID)
+{
+    const bool changed = panelID != m_state.selectedPanel;
+    m_state.selectedPanel = panelID;
+    m_host.redrawAll();
+    if (changed)
+        stateChanged();
+}
+
 void Canvas::setGuides(std::vector<Guide> guides)
 {
     m_state.guides = std::move(guides);

@@ -48,7 +48,7 @@ namespace vorlix {
 
 class ProjectDocument;
 
-class Canvas {
+class Canvas final : private SelectionCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
     // shows this canvas and outlives it.
@@ -59,7 +59,7 @@ public:
 
     DocumentEditor& editor() const { return m_editor; }
     const ImageProviding& images() const { return m_images; }
-    const CanvasState& state() const { return m_state; }
+    const CanvasState& state() const override { return m_state; }
     // The running session of type S, if that is the one that runs.
     template <class S>
     const S* session() const
@@ -96,9 +96,9 @@ public:
     Tool tool() const { return m_state.tool; }
     // Runs the tool change, also when the tool is the current one.
     void setTool(Tool tool);
-    // The selection's own setters (CanvasSelection), which many callers use.
-    void setSelection(std::set<QUuid> selection) { m_selection.setSelection(std::move(selection)); }
-    void setSelectedPanel(std::optional<QUuid> panelID) { m_selection.setSelectedPanel(panelID); }
+    // Selecting annotations ends a panel selection.
+    void setSelection(std::set<QUuid> selection) override;
+    void setSelectedPanel(std::optional<QUuid> panelID) override;
     void setGuides(std::vector<Guide> guides);
     void setMeasurement(std::optional<Measurement> measurement);
     void setTextRegion(std::optional<Rect> region);
@@ -108,7 +108,7 @@ public:
     // Ends a continuous change (wheel, slider, caption) still holding the editor's
     // interaction as its own undo step, so that the edit that comes next neither reuses
     // nor drops it. An interaction left open without a gesture is ended too.
-    void endContinuousChange();
+    void endContinuousChange() override;
     // The default style of a tool's kind: the one kept for it, else the kind's own.
     Style style(AnnotationKind kind) const { return m_styleEditing.style(kind); }
     // The number tool's style, for numbering panels.
@@ -175,7 +175,6 @@ private:
     friend class CanvasClipboard;
     friend class CanvasStyleEditing;
     friend class CanvasSessions;
-    friend class CanvasSelection;
     friend class CanvasGestures;
     friend class CanvasPointerFeedback;
     friend class CanvasKeyboard;
@@ -208,7 +207,7 @@ private:
     // The window closed: late results are not shown.
     bool m_isTornDown = false;
     // The parts, which end before the rest; each holds this canvas.
-    CanvasSelection m_selection{*this};
+    CanvasSelection m_selection{m_editor, *this};
     CanvasGestures m_gestures{*this};
     CanvasClipboard m_clipboard{*this};
     CanvasStyleEditing m_styleEditing{*this, m_lifetime};
