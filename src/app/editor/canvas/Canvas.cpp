@@ -169,6 +169,19 @@ void Canvas::setDrag(Drag drag)
     m_host.redrawAll();
 }
 
+void Canvas::setAutoRuler(std::optional<AutoRuler> ruler)
+{
+    m_state.autoRuler = ruler;
+    m_host.redrawAll();
+}
+
+void Canvas::setHoveredColor(std::optional<RGBAColor> color)
+{
+    m_state.hoveredColor = color;
+    if (m_owner)
+        m_owner->hoveredColorChanged(color);
+}
+
 // ---- Measurement ---------------------------------------------------------------------------
 // The ruler tool's marks pinned into the document as labelled lines: the measurement, or
 // the automatic ruler between the colour edges around the pointer.

@@ -48,7 +48,7 @@ namespace vorlix {
 
 class ProjectDocument;
 
-class Canvas final : private SelectionCanvas {
+class Canvas final : private SelectionCanvas, private PointerFeedbackCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
     // shows this canvas and outlives it.
@@ -171,12 +171,13 @@ public:
 
 private:
     void stateChanged();
+    void setAutoRuler(std::optional<AutoRuler> ruler) override;
+    void setHoveredColor(std::optional<RGBAColor> color) override;
     // The parts work on the canvas's shared state and through its editor and host.
     friend class CanvasClipboard;
     friend class CanvasStyleEditing;
     friend class CanvasSessions;
     friend class CanvasGestures;
-    friend class CanvasPointerFeedback;
     friend class CanvasKeyboard;
 
     // Repaints what a change of the document touched: during a gesture only the old and
@@ -212,7 +213,7 @@ private:
     CanvasClipboard m_clipboard{*this};
     CanvasStyleEditing m_styleEditing{*this, m_lifetime};
     CanvasSessions m_sessions{*this};
-    CanvasPointerFeedback m_pointerFeedback{*this};
+    CanvasPointerFeedback m_pointerFeedback{m_editor, m_images, m_host, m_sessions, *this};
     CanvasKeyboard m_keyboard{*this};
 };
 

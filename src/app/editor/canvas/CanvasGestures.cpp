@@ -205,9 +205,7 @@ void CanvasGestures::startToolGesture(Point point)
         m_canvas.setDrag(drag::SelectingCutOut{point, point});
         return;
     case ToolGesture::pickColor:
-        m_canvas.m_state.hoveredColor = m_canvas.m_pointerFeedback.colorAt(point);
-        if (m_canvas.m_owner)
-            m_canvas.m_owner->hoveredColorChanged(m_canvas.m_state.hoveredColor);
+        m_canvas.m_pointerFeedback.pickColor(point);
         m_canvas.m_clipboard.copyHoveredColor();
         return;
     }
