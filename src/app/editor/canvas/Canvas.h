@@ -48,7 +48,7 @@ namespace vorlix {
 
 class ProjectDocument;
 
-class Canvas final : private SelectionCanvas, private PointerFeedbackCanvas {
+class Canvas final : private SelectionCanvas, private PointerFeedbackCanvas, private ClipboardCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
     // shows this canvas and outlives it.
@@ -70,7 +70,7 @@ public:
     void setOwner(CanvasOwner* owner) { m_owner = owner; }
     // The document that takes dropped and pasted pictures and cut-outs.
     void setDocument(ProjectDocument* document);
-    ProjectDocument* document() const;
+    ProjectDocument* document() const override;
 
     // ---- Input ----
     // The pointer goes first to the running session, else to the current tool's gesture.
@@ -174,7 +174,6 @@ private:
     void setAutoRuler(std::optional<AutoRuler> ruler) override;
     void setHoveredColor(std::optional<RGBAColor> color) override;
     // The parts work on the canvas's shared state and through its editor and host.
-    friend class CanvasClipboard;
     friend class CanvasStyleEditing;
     friend class CanvasSessions;
     friend class CanvasGestures;
@@ -210,7 +209,7 @@ private:
     // The parts, which end before the rest; each holds this canvas.
     CanvasSelection m_selection{m_editor, *this};
     CanvasGestures m_gestures{*this};
-    CanvasClipboard m_clipboard{*this};
+    CanvasClipboard m_clipboard{m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
     CanvasStyleEditing m_styleEditing{*this, m_lifetime};
     CanvasSessions m_sessions{*this};
     CanvasPointerFeedback m_pointerFeedback{m_editor, m_images, m_host, m_sessions, *this};
