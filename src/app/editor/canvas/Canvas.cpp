@@ -182,6 +182,11 @@ void Canvas::setHoveredColor(std::optional<RGBAColor> color)
         m_owner->hoveredColorChanged(color);
 }
 
+bool Canvas::showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose)
+{
+    return m_owner && m_owner->showColorMenu(globalPosition, current, std::move(choose));
+}
+
 // ---- Measurement ---------------------------------------------------------------------------
 // The ruler tool's marks pinned into the document as labelled lines: the measurement, or
 // the automatic ruler between the colour edges around the pointer.

@@ -48,7 +48,10 @@ namespace vorlix {
 
 class ProjectDocument;
 
-class Canvas final : private SelectionCanvas, private PointerFeedbackCanvas, private ClipboardCanvas {
+class Canvas final : private SelectionCanvas,
+                     private PointerFeedbackCanvas,
+                     private ClipboardCanvas,
+                     private StyleEditingCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
     // shows this canvas and outlives it.
@@ -128,7 +131,7 @@ public:
 
     // ---- Idle return to select ----
     // Restarts the idle time after a user action.
-    void noteActivity();
+    void noteActivity() override;
     // The idle timer's action: back to select unless something is under way.
     void returnToHandIfIdle();
     bool isIdleTimerActive() const { return m_idleTimer.isActive(); }
@@ -170,11 +173,11 @@ public:
     void tearDown();
 
 private:
-    void stateChanged();
+    void stateChanged() override;
+    bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
     void setAutoRuler(std::optional<AutoRuler> ruler) override;
     void setHoveredColor(std::optional<RGBAColor> color) override;
     // The parts work on the canvas's shared state and through its editor and host.
-    friend class CanvasStyleEditing;
     friend class CanvasSessions;
     friend class CanvasGestures;
     friend class CanvasKeyboard;
@@ -188,7 +191,7 @@ private:
     // Applies a change of the document as a step of its own, or as part of the continuous
     // change of `subject` (opened by the first continuous call, ended by the final one).
     void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
-                     const DocumentEditor::Mutation& change);
+                     const DocumentEditor::Mutation& change) override;
 
     DocumentEditor& m_editor;
     const ImageProviding& m_images;
@@ -210,7 +213,7 @@ private:
     CanvasSelection m_selection{m_editor, *this};
     CanvasGestures m_gestures{*this};
     CanvasClipboard m_clipboard{m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
-    CanvasStyleEditing m_styleEditing{*this, m_lifetime};
+    CanvasStyleEditing m_styleEditing{m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
     CanvasSessions m_sessions{*this};
     CanvasPointerFeedback m_pointerFeedback{m_editor, m_images, m_host, m_sessions, *this};
     CanvasKeyboard m_keyboard{*this};

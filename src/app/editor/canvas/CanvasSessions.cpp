@@ -331,6 +331,15 @@ void CanvasSessions::typedTextChanged(const QString& text)
         typing->setText(text);
 }
 
+void CanvasSessions::restyleText(const Style& style)
+{
+    TextSession* typing = runningSession<TextSession>();
+    if (!typing)
+        return;
+    typing->setStyle(style);
+    m_canvas.m_host.textSessionChanged();
+}
+
 void CanvasSessions::commitTextEditing()
 {
     const TextSession* running = session<TextSession>();

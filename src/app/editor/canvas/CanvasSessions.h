@@ -48,8 +48,6 @@ public:
     {
         return std::get_if<S>(&m_session);
     }
-    // The text being typed, to restyle it in place; none without a text session.
-    TextSession* typing() { return std::get_if<TextSession>(&m_session); }
     double cutOutSensitivity() const { return m_cutOutSensitivity; }
     CropAspect cropAspect() const { return m_cropAspect; }
 
@@ -74,6 +72,9 @@ public:
     void commitTextEditing();
     // The editing widget's text changed.
     void typedTextChanged(const QString& text);
+    // The text being typed takes `style`, and the editing widget follows; nothing without
+    // a text session.
+    void restyleText(const Style& style);
 
     // ---- Cut-out ----
     // Starts a session over a canvas rectangle at least 4 x 4 points that renders; a beep
