@@ -40,6 +40,7 @@ void Canvas::tearDown()
     if (m_isTornDown)
         return;
     m_isTornDown = true;
+    // A recognition that answers later finds no region to show its result by.
     m_state.textRegion.reset();
     QObject::disconnect(m_notificationConnection);
     m_editorSubscription.cancel();
@@ -185,6 +186,14 @@ void Canvas::setHoveredColor(std::optional<RGBAColor> color)
 bool Canvas::showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose)
 {
     return m_owner && m_owner->showColorMenu(globalPosition, current, std::move(choose));
+}
+
+void Canvas::sessionDidChange()
+{
+    // The crop's preview panel is what the canvas shows and frames.
+    m_shownBounds.reset();
+    m_host.redrawAll();
+    stateChanged();
 }
 
 // ---- Measurement ---------------------------------------------------------------------------

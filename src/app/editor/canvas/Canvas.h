@@ -51,7 +51,8 @@ class ProjectDocument;
 class Canvas final : private SelectionCanvas,
                      private PointerFeedbackCanvas,
                      private ClipboardCanvas,
-                     private StyleEditingCanvas {
+                     private StyleEditingCanvas,
+                     private SessionsCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
     // shows this canvas and outlives it.
@@ -98,13 +99,13 @@ public:
     // ---- Tool, selection and marks ----
     Tool tool() const { return m_state.tool; }
     // Runs the tool change, also when the tool is the current one.
-    void setTool(Tool tool);
+    void setTool(Tool tool) override;
     // Selecting annotations ends a panel selection.
     void setSelection(std::set<QUuid> selection) override;
     void setSelectedPanel(std::optional<QUuid> panelID) override;
     void setGuides(std::vector<Guide> guides);
     void setMeasurement(std::optional<Measurement> measurement);
-    void setTextRegion(std::optional<Rect> region);
+    void setTextRegion(std::optional<Rect> region) override;
     void setDrag(Drag drag);
 
     // ---- Styles and continuous changes ----
@@ -127,7 +128,7 @@ public:
     // The canvas bounds of the shown document, kept until the model or the crop session changes.
     Rect shownBounds() const;
     // Image pixels per canvas point at a canvas point: the panel's there, else the export's.
-    double pixelsPerPoint(Point point) const;
+    double pixelsPerPoint(Point point) const override;
 
     // ---- Idle return to select ----
     // Restarts the idle time after a user action.
@@ -175,10 +176,10 @@ public:
 private:
     void stateChanged() override;
     bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
+    void sessionDidChange() override;
     void setAutoRuler(std::optional<AutoRuler> ruler) override;
     void setHoveredColor(std::optional<RGBAColor> color) override;
     // The parts work on the canvas's shared state and through its editor and host.
-    friend class CanvasSessions;
     friend class CanvasGestures;
     friend class CanvasKeyboard;
 
@@ -207,14 +208,14 @@ private:
     Subscription m_editorSubscription;
     QMetaObject::Connection m_notificationConnection;
     QPointer<ProjectDocument> m_document;
-    // The window closed: late results are not shown.
+    // The window closed: nothing more is torn down.
     bool m_isTornDown = false;
     // The parts, which end before the rest; each holds this canvas.
     CanvasSelection m_selection{m_editor, *this};
     CanvasGestures m_gestures{*this};
     CanvasClipboard m_clipboard{m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
     CanvasStyleEditing m_styleEditing{m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
-    CanvasSessions m_sessions{*this};
+    CanvasSessions m_sessions{m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
     CanvasPointerFeedback m_pointerFeedback{m_editor, m_images, m_host, m_sessions, *this};
     CanvasKeyboard m_keyboard{*this};
 };
