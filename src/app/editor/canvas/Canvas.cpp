@@ -13,6 +13,7 @@
 #include "app/support/Beeper.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
+#include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
 
 #include <algorithm>
@@ -166,8 +167,18 @@ void Canvas::setTextRegion(std::optional<Rect> region)
 
 void Canvas::setDrag(Drag drag)
 {
+    // A shape being drawn is the document's change, which repaints what it touched.
+    const bool drawsShape = std::visit(
+        Overloaded{
+            [](const OneOf<drag::Creating, drag::Sketching> auto&) { return true; },
+            [](const OneOf<drag::None, drag::Pending, drag::Moving, drag::Resizing, drag::Marquee, drag::SelectingText,
+                           drag::SelectingCutOut, drag::MovingPanel, drag::ScalingPanel, drag::PlacingCallout,
+                           drag::CuttingStrip, drag::Measuring> auto&) { return false; },
+        },
+        drag);
     m_state.drag = std::move(drag);
-    m_host.redrawAll();
+    if (!drawsShape)
+        m_host.redrawAll();
 }
 
 void Canvas::setAutoRuler(std::optional<AutoRuler> ruler)
@@ -340,6 +351,12 @@ void Canvas::applyChange(ContinuousChange::Subject subject, const QString& actio
     } else {
         m_editor.perform(actionName, change);
     }
+}
+
+void Canvas::dropContinuousChange()
+{
+    m_state.continuousChange.reset();
+    m_styleEditing.stopWheel();
 }
 
 void Canvas::endContinuousChange()

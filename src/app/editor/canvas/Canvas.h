@@ -52,7 +52,8 @@ class Canvas final : private SelectionCanvas,
                      private PointerFeedbackCanvas,
                      private ClipboardCanvas,
                      private StyleEditingCanvas,
-                     private SessionsCanvas {
+                     private SessionsCanvas,
+                     private GesturesCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
     // shows this canvas and outlives it.
@@ -103,10 +104,12 @@ public:
     // Selecting annotations ends a panel selection.
     void setSelection(std::set<QUuid> selection) override;
     void setSelectedPanel(std::optional<QUuid> panelID) override;
-    void setGuides(std::vector<Guide> guides);
-    void setMeasurement(std::optional<Measurement> measurement);
+    void setGuides(std::vector<Guide> guides) override;
+    void setMeasurement(std::optional<Measurement> measurement) override;
     void setTextRegion(std::optional<Rect> region) override;
-    void setDrag(Drag drag);
+    // The gesture under way (CanvasGestures); every change repaints but the steps of a
+    // shape being drawn, which the document's change repaints.
+    void setDrag(Drag drag) override;
 
     // ---- Styles and continuous changes ----
     // Ends a continuous change (wheel, slider, caption) still holding the editor's
@@ -120,7 +123,7 @@ public:
 
     // ---- The document ----
     // Adds a drawn or typed shape as one undo step under a new id and selects just it.
-    QUuid place(const CanvasShape& shape, const QString& actionName);
+    QUuid place(const CanvasShape& shape, const QString& actionName) override;
     // One undo step "Cambia numero di partenza".
     void setNumberingStart(std::int64_t start);
     // The document as drawn, hit and framed: with a running crop, its preview panel in place.
@@ -177,10 +180,10 @@ private:
     void stateChanged() override;
     bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
     void sessionDidChange() override;
+    void dropContinuousChange() override;
     void setAutoRuler(std::optional<AutoRuler> ruler) override;
     void setHoveredColor(std::optional<RGBAColor> color) override;
     // The parts work on the canvas's shared state and through its editor and host.
-    friend class CanvasGestures;
     friend class CanvasKeyboard;
 
     // Repaints what a change of the document touched: during a gesture only the old and
@@ -212,7 +215,8 @@ private:
     bool m_isTornDown = false;
     // The parts, which end before the rest; each holds this canvas.
     CanvasSelection m_selection{m_editor, *this};
-    CanvasGestures m_gestures{*this};
+    CanvasGestures m_gestures{m_editor,       m_images,          m_settings,  m_host, m_sessions,
+                              m_styleEditing, m_pointerFeedback, m_clipboard, *this};
     CanvasClipboard m_clipboard{m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
     CanvasStyleEditing m_styleEditing{m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
     CanvasSessions m_sessions{m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
