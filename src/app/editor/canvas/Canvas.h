@@ -1,19 +1,25 @@
 #pragma once
 // What one editing surface does, apart from showing it. The canvas holds the state the
-// view draws and its parts share (`CanvasState`: tool, selection, marks, the session and
-// the gesture under way), routes the input, and keeps the document's wiring: every change
-// of the document goes through the editor, and every change the editor reports is taken in
+// view draws and its parts share (`CanvasState`: tool, selection, marks, the gesture under
+// way, the continuous change) and is the only one to change it, through the named
+// operations below; it routes the input, and keeps the document's wiring: every change of
+// the document goes through the editor, and every change the editor reports is taken in
 // here (the selection pruned, the frame refit, the changed area redrawn, the owner told),
 // with the continuous changes that end as one undo step and the idle return to select.
 //
 // Its parts, each with its own file named after it, do the rest:
 //   CanvasGestures         the current tool's press, drags, release and cancel
 //   CanvasSessions         the crop, cut-out and in-place text sessions; text recognition
-//   CanvasSelection        the selection and its commands (select all, delete, nudge)
-//   CanvasClipboard        copy, cut, paste, the Edit menu's items, dropped pictures
+//   CanvasSelection        the selection's commands (select all, delete, nudge)
+//   CanvasClipboard        copy, cut, paste, the Edit menu's items
 //   CanvasStyleEditing     the style edited, the wheel's steps and the colour menu
 //   CanvasPointerFeedback  the cursor, the automatic ruler and the colour under the pointer
 //   CanvasKeyboard         the keys that act on the drawing
+// Each is given in its constructor what it works with (the editor, the images, the
+// settings, the host, the other parts it asks) and the canvas as an interface declared
+// beside it, naming the canvas's operations it may call (`GesturesCanvas` beside
+// `CanvasGestures`, and so on), which the canvas implements; the keys, which reach every
+// part, go through the canvas's public operations.
 // Input goes first to the running session (sessions/), which owns its state and the code
 // of its work; else the current tool's gesture takes it.
 //
@@ -97,15 +103,21 @@ public:
     // The cursor that says what a click at the canvas point would do (CanvasPointerFeedback).
     QCursor cursorAt(Point point) const { return m_pointerFeedback.cursorAt(point); }
 
-    // ---- Tool, selection and marks ----
+    // ---- The state's changes ----
+    // Each repaints what it changes and tells the owner when what the window shows may
+    // have changed.
     Tool tool() const { return m_state.tool; }
-    // Runs the tool change, also when the tool is the current one.
+    // Runs the tool change, also when the tool is the current one: it ends or starts the
+    // tool's session, drops the marks of the tool left and, for a new tool other than
+    // select, the selection.
     void setTool(Tool tool) override;
     // Selecting annotations ends a panel selection.
     void setSelection(std::set<QUuid> selection) override;
     void setSelectedPanel(std::optional<QUuid> panelID) override;
+    // The snap guides of a panel being moved.
     void setGuides(std::vector<Guide> guides) override;
     void setMeasurement(std::optional<Measurement> measurement) override;
+    // The recognition region; a result shown for another region goes.
     void setTextRegion(std::optional<Rect> region) override;
     // The gesture under way (CanvasGestures); every change repaints but the steps of a
     // shape being drawn, which the document's change repaints.
@@ -160,7 +172,7 @@ public:
     // ---- The parts ----
     // The current tool's pointer gestures: a press, its drags and release, and cancelling.
     CanvasGestures& gestures() { return m_gestures; }
-    // Copy, cut, paste, the Edit menu's items, the hovered colour copied, dropped pictures.
+    // Copy, cut, paste, the Edit menu's items, the hovered colour copied.
     CanvasClipboard& clipboard() { return m_clipboard; }
     const CanvasClipboard& clipboard() const { return m_clipboard; }
     // The style edited: its context, its changes, the wheel's and the colour menu's.
@@ -177,14 +189,18 @@ public:
     void tearDown();
 
 private:
+    // ---- Asked only by the parts, through their interfaces ----
     void stateChanged() override;
-    bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
-    void sessionDidChange() override;
-    void dropContinuousChange() override;
     void setAutoRuler(std::optional<AutoRuler> ruler) override;
     void setHoveredColor(std::optional<RGBAColor> color) override;
-    // The parts work on the canvas's shared state and through its editor and host.
-    friend class CanvasKeyboard;
+    // Applies a change of the document as a step of its own, or as part of the continuous
+    // change of `subject` (opened by the first continuous call, ended by the final one).
+    void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
+                     const DocumentEditor::Mutation& change) override;
+    // A cancelled gesture drops the continuous change with it, and the wheel's timer.
+    void dropContinuousChange() override;
+    void sessionDidChange() override;
+    bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
 
     // Repaints what a change of the document touched: during a gesture only the old and
     // new places of what moved, with their handles.
@@ -192,10 +208,6 @@ private:
 
     void modelDidChange(const DocumentChange& change);
     void toolStylesDidReset();
-    // Applies a change of the document as a step of its own, or as part of the continuous
-    // change of `subject` (opened by the first continuous call, ended by the final one).
-    void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
-                     const DocumentEditor::Mutation& change) override;
 
     DocumentEditor& m_editor;
     const ImageProviding& m_images;
@@ -213,14 +225,15 @@ private:
     QPointer<ProjectDocument> m_document;
     // The window closed: nothing more is torn down.
     bool m_isTornDown = false;
-    // The parts, which end before the rest; each holds this canvas.
+    // The parts, which end before the rest. A part is given what it works with; one
+    // declared further down is only bound here, and used once everything is made.
     CanvasSelection m_selection{m_editor, *this};
-    CanvasGestures m_gestures{m_editor,       m_images,          m_settings,  m_host, m_sessions,
-                              m_styleEditing, m_pointerFeedback, m_clipboard, *this};
-    CanvasClipboard m_clipboard{m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
     CanvasStyleEditing m_styleEditing{m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
     CanvasSessions m_sessions{m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
     CanvasPointerFeedback m_pointerFeedback{m_editor, m_images, m_host, m_sessions, *this};
+    CanvasClipboard m_clipboard{m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
+    CanvasGestures m_gestures{m_editor,       m_images,          m_settings,  m_host, m_sessions,
+                              m_styleEditing, m_pointerFeedback, m_clipboard, *this};
     CanvasKeyboard m_keyboard{*this};
 };
 
