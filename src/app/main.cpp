@@ -5,6 +5,7 @@
 #include "app/shell/startup/AppShell.h"
 #include "app/shell/startup/ForwardedArguments.h"
 #include "app/shell/startup/NoTrayNotice.h"
+#include "app/shell/startup/RuntimeFolderWarning.h"
 #include "app/shell/startup/SingleInstance.h"
 #include "app/support/ForeignText.h"
 #include "app/support/HeapTrimmer.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);
     const QStringList arguments = ForwardedArguments::forwardable(given, QDir::currentPath());
+    // The instance's socket is the first thing that asks for the runtime folder.
+    sayRuntimeFolderFallbackOnce();
     SingleInstance instance;
     switch (instance.start(arguments)) {
     case SingleInstance::Role::forwarded:

@@ -33,12 +33,13 @@ struct ProgramOnDesktop {
         return entries;
     }
 
-    // `changes` ("NAME=value") replace the entries of the same names.
+    // `changes` ("NAME=value") replace the entries of the same names; a bare "NAME" leaves
+    // the variable out.
     ChildProcess startProgram(const std::vector<std::string>& changes = {}) const
     {
         std::vector<std::string> entries = environment();
         for (const std::string& change : changes) {
-            const std::string name = change.substr(0, change.find('=') + 1);
+            const std::string name = change.substr(0, change.find('=')) + '=';
             std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(name); });
             entries.push_back(change);
         }
