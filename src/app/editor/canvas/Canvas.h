@@ -104,23 +104,28 @@ public:
     QCursor cursorAt(Point point) const { return m_pointerFeedback.cursorAt(point); }
 
     // ---- The state's changes ----
-    // Each repaints what it changes and tells the owner when what the window shows may
-    // have changed.
+    // The only writers of `CanvasState`. Each repaints what it changes and tells the owner
+    // when what the window shows may have changed; the parts named after each are the
+    // ones that call it.
     Tool tool() const { return m_state.tool; }
     // Runs the tool change, also when the tool is the current one: it ends or starts the
     // tool's session, drops the marks of the tool left and, for a new tool other than
-    // select, the selection.
+    // select, the selection. The window, its commands, the tool letters (CanvasKeyboard)
+    // and a session that ends by choosing select (CanvasSessions).
     void setTool(Tool tool) override;
-    // Selecting annotations ends a panel selection.
+    // Selecting annotations ends a panel selection. The gestures, the selection's
+    // commands, the clipboard, the sessions that place what they made, the keys.
     void setSelection(std::set<QUuid> selection) override;
     void setSelectedPanel(std::optional<QUuid> panelID) override;
-    // The snap guides of a panel being moved.
+    // The snap guides of a panel being moved (CanvasGestures).
     void setGuides(std::vector<Guide> guides) override;
+    // The ruler's ends (CanvasGestures; Escape drops them, CanvasKeyboard).
     void setMeasurement(std::optional<Measurement> measurement) override;
-    // The recognition region; a result shown for another region goes.
+    // The recognition region (CanvasGestures draws it, CanvasSessions drops it with its
+    // result); a result shown for another region goes.
     void setTextRegion(std::optional<Rect> region) override;
-    // The gesture under way (CanvasGestures); every change repaints but the steps of a
-    // shape being drawn, which the document's change repaints.
+    // The gesture under way (CanvasGestures only); every change repaints but the steps of
+    // a shape being drawn, which the document's change repaints.
     void setDrag(Drag drag) override;
 
     // ---- Styles and continuous changes ----
@@ -190,16 +195,24 @@ public:
 
 private:
     // ---- Asked only by the parts, through their interfaces ----
+    // Tells the owner that what the window shows may have changed (the sessions and the
+    // style editing, whose own state changed).
     void stateChanged() override;
+    // The automatic ruler and the colour under the pointer (CanvasPointerFeedback).
     void setAutoRuler(std::optional<AutoRuler> ruler) override;
     void setHoveredColor(std::optional<RGBAColor> color) override;
     // Applies a change of the document as a step of its own, or as part of the continuous
-    // change of `subject` (opened by the first continuous call, ended by the final one).
+    // change of `subject` (opened by the first continuous call, ended by the final one):
+    // the style editing's changes; `changeDocument` makes the document's.
     void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
                      const DocumentEditor::Mutation& change) override;
-    // A cancelled gesture drops the continuous change with it, and the wheel's timer.
+    // A cancelled gesture drops the continuous change with it, and the wheel's timer
+    // (CanvasGestures).
     void dropContinuousChange() override;
+    // The running session was replaced (CanvasSessions): the shown bounds are measured
+    // again and everything repaints.
     void sessionDidChange() override;
+    // The colour menu the style editing opens, shown by the owner.
     bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
 
     // Repaints what a change of the document touched: during a gesture only the old and
