@@ -13,6 +13,7 @@
 #include "app/support/Beeper.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
+#include "core/model/Overloaded.h"
 #include "core/model/PanelGeometry.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ void Canvas::tearDown()
     if (m_isTornDown)
         return;
     m_isTornDown = true;
+    // A recognition that answers later finds no region to show its result by.
     m_state.textRegion.reset();
     QObject::disconnect(m_notificationConnection);
     m_editorSubscription.cancel();
@@ -121,6 +123,26 @@ void Canvas::setTool(Tool tool)
     stateChanged();
 }
 
+void Canvas::setSelection(std::set<QUuid> selection)
+{
+    const bool changed = selection != m_state.selection;
+    m_state.selection = std::move(selection);
+    m_host.redrawAll();
+    if (!m_state.selection.empty())
+        setSelectedPanel(std::nullopt);
+    if (changed)
+        stateChanged();
+}
+
+void Canvas::setSelectedPanel(std::optional<QUuid> panelID)
+{
+    const bool changed = panelID != m_state.selectedPanel;
+    m_state.selectedPanel = panelID;
+    m_host.redrawAll();
+    if (changed)
+        stateChanged();
+}
+
 void Canvas::setGuides(std::vector<Guide> guides)
 {
     m_state.guides = std::move(guides);
@@ -145,8 +167,44 @@ void Canvas::setTextRegion(std::optional<Rect> region)
 
 void Canvas::setDrag(Drag drag)
 {
+    // A shape being drawn is the document's change, which repaints what it touched.
+    const bool drawsShape = std::visit(
+        Overloaded{
+            [](const OneOf<drag::Creating, drag::Sketching> auto&) { return true; },
+            [](const OneOf<drag::None, drag::Pending, drag::Moving, drag::Resizing, drag::Marquee, drag::SelectingText,
+                           drag::SelectingCutOut, drag::MovingPanel, drag::ScalingPanel, drag::PlacingCallout,
+                           drag::CuttingStrip, drag::Measuring> auto&) { return false; },
+        },
+        drag);
     m_state.drag = std::move(drag);
+    if (!drawsShape)
+        m_host.redrawAll();
+}
+
+void Canvas::setAutoRuler(std::optional<AutoRuler> ruler)
+{
+    m_state.autoRuler = ruler;
     m_host.redrawAll();
+}
+
+void Canvas::setHoveredColor(std::optional<RGBAColor> color)
+{
+    m_state.hoveredColor = color;
+    if (m_owner)
+        m_owner->hoveredColorChanged(color);
+}
+
+bool Canvas::showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose)
+{
+    return m_owner && m_owner->showColorMenu(globalPosition, current, std::move(choose));
+}
+
+void Canvas::sessionDidChange()
+{
+    // The crop's preview panel is what the canvas shows and frames.
+    m_shownBounds.reset();
+    m_host.redrawAll();
+    stateChanged();
 }
 
 // ---- Measurement ---------------------------------------------------------------------------
@@ -293,6 +351,12 @@ void Canvas::applyChange(ContinuousChange::Subject subject, const QString& actio
     } else {
         m_editor.perform(actionName, change);
     }
+}
+
+void Canvas::dropContinuousChange()
+{
+    m_state.continuousChange.reset();
+    m_styleEditing.stopWheel();
 }
 
 void Canvas::endContinuousChange()

@@ -1,19 +1,25 @@
 #pragma once
 // What one editing surface does, apart from showing it. The canvas holds the state the
-// view draws and its parts share (`CanvasState`: tool, selection, marks, the session and
-// the gesture under way), routes the input, and keeps the document's wiring: every change
-// of the document goes through the editor, and every change the editor reports is taken in
+// view draws and its parts share (`CanvasState`: tool, selection, marks, the gesture under
+// way, the continuous change) and is the only one to change it, through the named
+// operations below; it routes the input, and keeps the document's wiring: every change of
+// the document goes through the editor, and every change the editor reports is taken in
 // here (the selection pruned, the frame refit, the changed area redrawn, the owner told),
 // with the continuous changes that end as one undo step and the idle return to select.
 //
 // Its parts, each with its own file named after it, do the rest:
 //   CanvasGestures         the current tool's press, drags, release and cancel
 //   CanvasSessions         the crop, cut-out and in-place text sessions; text recognition
-//   CanvasSelection        the selection and its commands (select all, delete, nudge)
-//   CanvasClipboard        copy, cut, paste, the Edit menu's items, dropped pictures
+//   CanvasSelection        the selection's commands (select all, delete, nudge)
+//   CanvasClipboard        copy, cut, paste, the Edit menu's items
 //   CanvasStyleEditing     the style edited, the wheel's steps and the colour menu
 //   CanvasPointerFeedback  the cursor, the automatic ruler and the colour under the pointer
 //   CanvasKeyboard         the keys that act on the drawing
+// Each is given in its constructor what it works with (the editor, the images, the
+// settings, the host, the other parts it asks) and the canvas as an interface declared
+// beside it, naming the canvas's operations it may call (`GesturesCanvas` beside
+// `CanvasGestures`, and so on), which the canvas implements; the keys, which reach every
+// part, go through the canvas's public operations.
 // Input goes first to the running session (sessions/), which owns its state and the code
 // of its work; else the current tool's gesture takes it.
 //
@@ -48,7 +54,12 @@ namespace vorlix {
 
 class ProjectDocument;
 
-class Canvas {
+class Canvas final : private SelectionCanvas,
+                     private PointerFeedbackCanvas,
+                     private ClipboardCanvas,
+                     private StyleEditingCanvas,
+                     private SessionsCanvas,
+                     private GesturesCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
     // shows this canvas and outlives it.
@@ -59,7 +70,7 @@ public:
 
     DocumentEditor& editor() const { return m_editor; }
     const ImageProviding& images() const { return m_images; }
-    const CanvasState& state() const { return m_state; }
+    const CanvasState& state() const override { return m_state; }
     // The running session of type S, if that is the one that runs.
     template <class S>
     const S* session() const
@@ -70,7 +81,7 @@ public:
     void setOwner(CanvasOwner* owner) { m_owner = owner; }
     // The document that takes dropped and pasted pictures and cut-outs.
     void setDocument(ProjectDocument* document);
-    ProjectDocument* document() const;
+    ProjectDocument* document() const override;
 
     // ---- Input ----
     // The pointer goes first to the running session, else to the current tool's gesture.
@@ -92,23 +103,36 @@ public:
     // The cursor that says what a click at the canvas point would do (CanvasPointerFeedback).
     QCursor cursorAt(Point point) const { return m_pointerFeedback.cursorAt(point); }
 
-    // ---- Tool, selection and marks ----
+    // ---- The state's changes ----
+    // The only writers of `CanvasState`. Each repaints what it changes and tells the owner
+    // when what the window shows may have changed; the parts named after each are the
+    // ones that call it.
     Tool tool() const { return m_state.tool; }
-    // Runs the tool change, also when the tool is the current one.
-    void setTool(Tool tool);
-    // The selection's own setters (CanvasSelection), which many callers use.
-    void setSelection(std::set<QUuid> selection) { m_selection.setSelection(std::move(selection)); }
-    void setSelectedPanel(std::optional<QUuid> panelID) { m_selection.setSelectedPanel(panelID); }
-    void setGuides(std::vector<Guide> guides);
-    void setMeasurement(std::optional<Measurement> measurement);
-    void setTextRegion(std::optional<Rect> region);
-    void setDrag(Drag drag);
+    // Runs the tool change, also when the tool is the current one: it ends or starts the
+    // tool's session, drops the marks of the tool left and, for a new tool other than
+    // select, the selection. The window, its commands, the tool letters (CanvasKeyboard)
+    // and a session that ends by choosing select (CanvasSessions).
+    void setTool(Tool tool) override;
+    // Selecting annotations ends a panel selection. The gestures, the selection's
+    // commands, the clipboard, the sessions that place what they made, the keys.
+    void setSelection(std::set<QUuid> selection) override;
+    void setSelectedPanel(std::optional<QUuid> panelID) override;
+    // The snap guides of a panel being moved (CanvasGestures).
+    void setGuides(std::vector<Guide> guides) override;
+    // The ruler's ends (CanvasGestures; Escape drops them, CanvasKeyboard).
+    void setMeasurement(std::optional<Measurement> measurement) override;
+    // The recognition region (CanvasGestures draws it, CanvasSessions drops it with its
+    // result); a result shown for another region goes.
+    void setTextRegion(std::optional<Rect> region) override;
+    // The gesture under way (CanvasGestures only); every change repaints but the steps of
+    // a shape being drawn, which the document's change repaints.
+    void setDrag(Drag drag) override;
 
     // ---- Styles and continuous changes ----
     // Ends a continuous change (wheel, slider, caption) still holding the editor's
     // interaction as its own undo step, so that the edit that comes next neither reuses
     // nor drops it. An interaction left open without a gesture is ended too.
-    void endContinuousChange();
+    void endContinuousChange() override;
     // The default style of a tool's kind: the one kept for it, else the kind's own.
     Style style(AnnotationKind kind) const { return m_styleEditing.style(kind); }
     // The number tool's style, for numbering panels.
@@ -116,7 +140,7 @@ public:
 
     // ---- The document ----
     // Adds a drawn or typed shape as one undo step under a new id and selects just it.
-    QUuid place(const CanvasShape& shape, const QString& actionName);
+    QUuid place(const CanvasShape& shape, const QString& actionName) override;
     // One undo step "Cambia numero di partenza".
     void setNumberingStart(std::int64_t start);
     // The document as drawn, hit and framed: with a running crop, its preview panel in place.
@@ -124,11 +148,11 @@ public:
     // The canvas bounds of the shown document, kept until the model or the crop session changes.
     Rect shownBounds() const;
     // Image pixels per canvas point at a canvas point: the panel's there, else the export's.
-    double pixelsPerPoint(Point point) const;
+    double pixelsPerPoint(Point point) const override;
 
     // ---- Idle return to select ----
     // Restarts the idle time after a user action.
-    void noteActivity();
+    void noteActivity() override;
     // The idle timer's action: back to select unless something is under way.
     void returnToHandIfIdle();
     bool isIdleTimerActive() const { return m_idleTimer.isActive(); }
@@ -153,7 +177,7 @@ public:
     // ---- The parts ----
     // The current tool's pointer gestures: a press, its drags and release, and cancelling.
     CanvasGestures& gestures() { return m_gestures; }
-    // Copy, cut, paste, the Edit menu's items, the hovered colour copied, dropped pictures.
+    // Copy, cut, paste, the Edit menu's items, the hovered colour copied.
     CanvasClipboard& clipboard() { return m_clipboard; }
     const CanvasClipboard& clipboard() const { return m_clipboard; }
     // The style edited: its context, its changes, the wheel's and the colour menu's.
@@ -170,15 +194,26 @@ public:
     void tearDown();
 
 private:
-    void stateChanged();
-    // The parts work on the canvas's shared state and through its editor and host.
-    friend class CanvasClipboard;
-    friend class CanvasStyleEditing;
-    friend class CanvasSessions;
-    friend class CanvasSelection;
-    friend class CanvasGestures;
-    friend class CanvasPointerFeedback;
-    friend class CanvasKeyboard;
+    // ---- Asked only by the parts, through their interfaces ----
+    // Tells the owner that what the window shows may have changed (the sessions and the
+    // style editing, whose own state changed).
+    void stateChanged() override;
+    // The automatic ruler and the colour under the pointer (CanvasPointerFeedback).
+    void setAutoRuler(std::optional<AutoRuler> ruler) override;
+    void setHoveredColor(std::optional<RGBAColor> color) override;
+    // Applies a change of the document as a step of its own, or as part of the continuous
+    // change of `subject` (opened by the first continuous call, ended by the final one):
+    // the style editing's changes; `changeDocument` makes the document's.
+    void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
+                     const DocumentEditor::Mutation& change) override;
+    // A cancelled gesture drops the continuous change with it, and the wheel's timer
+    // (CanvasGestures).
+    void dropContinuousChange() override;
+    // The running session was replaced (CanvasSessions): the shown bounds are measured
+    // again and everything repaints.
+    void sessionDidChange() override;
+    // The colour menu the style editing opens, shown by the owner.
+    bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) override;
 
     // Repaints what a change of the document touched: during a gesture only the old and
     // new places of what moved, with their handles.
@@ -186,10 +221,6 @@ private:
 
     void modelDidChange(const DocumentChange& change);
     void toolStylesDidReset();
-    // Applies a change of the document as a step of its own, or as part of the continuous
-    // change of `subject` (opened by the first continuous call, ended by the final one).
-    void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
-                     const DocumentEditor::Mutation& change);
 
     DocumentEditor& m_editor;
     const ImageProviding& m_images;
@@ -205,15 +236,17 @@ private:
     Subscription m_editorSubscription;
     QMetaObject::Connection m_notificationConnection;
     QPointer<ProjectDocument> m_document;
-    // The window closed: late results are not shown.
+    // The window closed: nothing more is torn down.
     bool m_isTornDown = false;
-    // The parts, which end before the rest; each holds this canvas.
-    CanvasSelection m_selection{*this};
-    CanvasGestures m_gestures{*this};
-    CanvasClipboard m_clipboard{*this};
-    CanvasStyleEditing m_styleEditing{*this, m_lifetime};
-    CanvasSessions m_sessions{*this};
-    CanvasPointerFeedback m_pointerFeedback{*this};
+    // The parts, which end before the rest. A part is given what it works with; one
+    // declared further down is only bound here, and used once everything is made.
+    CanvasSelection m_selection{m_editor, *this};
+    CanvasStyleEditing m_styleEditing{m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
+    CanvasSessions m_sessions{m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
+    CanvasPointerFeedback m_pointerFeedback{m_editor, m_images, m_host, m_sessions, *this};
+    CanvasClipboard m_clipboard{m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
+    CanvasGestures m_gestures{m_editor,       m_images,          m_settings,  m_host, m_sessions,
+                              m_styleEditing, m_pointerFeedback, m_clipboard, *this};
     CanvasKeyboard m_keyboard{*this};
 };
 

@@ -1,5 +1,5 @@
-// The Edit menu's Copy, Cut and Paste on the canvas, which Edit items it offers, the
-// hovered colour copied, and pictures dropped on the canvas.
+// The Edit menu's Copy, Cut and Paste on the canvas, which Edit items it offers, and the
+// hovered colour copied.
 //
 // Copied annotations go on the clipboard twice: as our own JSON, which any program on the
 // desktop could also have written (so decoding checks everything), and as a picture of
@@ -7,8 +7,9 @@
 // one: a receiver must never find the PNG type announced without data.
 
 #include "app/editor/canvas/CanvasClipboard.h"
-#include "app/editor/canvas/Canvas.h"
 #include "app/editor/canvas/CanvasHandles.h"
+#include "app/editor/canvas/CanvasHost.h"
+#include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/document/PastedImage.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -18,6 +19,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/model/DocumentEditor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -53,9 +55,9 @@ QString CanvasClipboard::annotationsPasteboardType() { return u"application/x-or
 
 void CanvasClipboard::writeSelectionToPasteboard()
 {
-    const DocumentModel& model = m_canvas.m_editor.model();
-    const AnnotationClipboard clipboard = AnnotationClipboard::copy(model, m_canvas.m_state.selection);
-    const std::optional<QByteArray> png = clipboardPicture(clipboard, model, m_canvas.m_images);
+    const DocumentModel& model = m_editor.model();
+    const AnnotationClipboard clipboard = AnnotationClipboard::copy(model, m_canvas.state().selection);
+    const std::optional<QByteArray> png = clipboardPicture(clipboard, model, m_images);
     std::unique_ptr<QMimeData> data = png ? Pasteboard::pngMimeData(*png, std::nullopt) : std::make_unique<QMimeData>();
     data->setData(annotationsPasteboardType(), clipboard.encoded());
     Pasteboard::setMimeData(std::move(data));
@@ -64,41 +66,41 @@ void CanvasClipboard::writeSelectionToPasteboard()
 
 void CanvasClipboard::copy()
 {
-    m_canvas.m_sessions.commitTextEditing();
-    if (m_canvas.session<CutOutSession>()) {
-        m_canvas.m_sessions.copyCutOut(); // a session with nothing left copies nothing else either
+    m_sessions.commitTextEditing();
+    if (m_sessions.session<CutOutSession>()) {
+        m_sessions.copyCutOut(); // a session with nothing left copies nothing else either
         return;
     }
-    if (m_canvas.m_state.selection.empty()) {
-        if (m_canvas.m_document)
-            m_canvas.m_document->copyImageToPasteboard(m_canvas.m_host.noticeWindow());
+    if (m_canvas.state().selection.empty()) {
+        if (ProjectDocument* document = m_canvas.document())
+            document->copyImageToPasteboard(m_host.noticeWindow());
         else
             Beeper::beep();
         return;
     }
     writeSelectionToPasteboard();
-    const std::size_t count = m_canvas.m_state.selection.size();
+    const std::size_t count = m_canvas.state().selection.size();
     CopyNotice::show(count == 1 ? u"Oggetto copiato"_s : QString::number(count) + u" oggetti copiati"_s,
-                     m_canvas.m_host.noticeWindow());
+                     m_host.noticeWindow());
 }
 
 void CanvasClipboard::cut()
 {
-    if (m_canvas.m_state.selection.empty())
+    if (m_canvas.state().selection.empty())
         return;
     m_canvas.endContinuousChange();
     writeSelectionToPasteboard();
-    const std::set<QUuid> ids = m_canvas.m_state.selection;
-    m_canvas.m_editor.perform(u"Taglia "_s + vorlix::objectName(m_canvas.m_editor.model(), ids),
-                              [&](DocumentModel& doc) { removeAnnotations(doc, ids); });
+    const std::set<QUuid> ids = m_canvas.state().selection;
+    m_editor.perform(u"Taglia "_s + vorlix::objectName(m_editor.model(), ids),
+                     [&](DocumentModel& doc) { removeAnnotations(doc, ids); });
     m_canvas.setSelection({});
 }
 
 void CanvasClipboard::paste()
 {
-    m_canvas.m_sessions.commitTextEditing();
+    m_sessions.commitTextEditing();
     m_canvas.endContinuousChange();
-    pasteClipboard(this, &m_canvas.m_lifetime);
+    pasteClipboard(this, &m_lifetime);
 }
 
 QCoro::Task<void> CanvasClipboard::pasteClipboard(CanvasClipboard* clipboard, QPointer<QObject> lifetime)
@@ -114,7 +116,10 @@ QCoro::Task<void> CanvasClipboard::pasteClipboard(CanvasClipboard* clipboard, QP
         co_return;
     }
     const std::optional<Pasted> pasted = co_await readPasted(offer);
-    if (lifetime && (!pasted || !clipboard->m_canvas.m_document || !clipboard->m_canvas.m_document->addPasted(*pasted)))
+    if (!lifetime)
+        co_return;
+    ProjectDocument* document = clipboard->m_canvas.document();
+    if (!pasted || !document || !document->addPasted(*pasted))
         Beeper::beep();
 }
 
@@ -127,21 +132,21 @@ void CanvasClipboard::pasteAnnotations(const AnnotationClipboard& clipboard)
     const double step = double(sequence.count) * AnnotationClipboard::pasteOffset;
     Point offset{step, step};
     const Rect bounds = clipboard.bounds();
-    const Rect visible = m_canvas.m_host.visibleRect();
+    const Rect visible = m_host.visibleRect();
     if (!bounds.offsetBy(offset.x, offset.y).intersects(visible))
         offset = {visible.midX() - bounds.midX(), visible.midY() - bounds.midY()};
 
     std::vector<QUuid> ids;
-    m_canvas.m_editor.perform(u"Incolla"_s, [&](DocumentModel& doc) { ids = clipboard.paste(doc, offset); });
+    m_editor.perform(u"Incolla"_s, [&](DocumentModel& doc) { ids = clipboard.paste(doc, offset); });
     m_canvas.setSelection({ids.begin(), ids.end()});
 }
 
 bool CanvasClipboard::validateMenuItem(EditAction action) const
 {
-    const DocumentModel& model = m_canvas.m_editor.model();
+    const DocumentModel& model = m_editor.model();
     switch (action) {
     case EditAction::cut:
-        return !m_canvas.m_state.selection.empty();
+        return !m_canvas.state().selection.empty();
     case EditAction::paste: {
         // Asked on every key that pastes: what another program offers is taken as it was
         // last learnt, and a paste is let through while it is still being asked for.
@@ -149,7 +154,7 @@ bool CanvasClipboard::validateMenuItem(EditAction action) const
         return !offered || offered->types.contains(annotationsPasteboardType()) || offered->image;
     }
     case EditAction::deleteSelection:
-        return !m_canvas.m_state.selection.empty() || (m_canvas.m_state.selectedPanel && model.panels.size() > 1);
+        return !m_canvas.state().selection.empty() || (m_canvas.state().selectedPanel && model.panels.size() > 1);
     case EditAction::selectAll:
         return !annotationIDsInDrawOrder(model).empty();
     case EditAction::copy:
@@ -160,14 +165,14 @@ bool CanvasClipboard::validateMenuItem(EditAction action) const
 
 void CanvasClipboard::copyHoveredColor()
 {
-    const std::optional<RGBAColor>& hovered = m_canvas.m_state.hoveredColor;
+    const std::optional<RGBAColor>& hovered = m_canvas.state().hoveredColor;
     if (!hovered) {
         Beeper::beep();
         return;
     }
     const QString hex = hovered->hexString();
     QGuiApplication::clipboard()->setText(hex);
-    CopyNotice::show(u"Colore "_s + hex + u" copiato"_s, m_canvas.m_host.noticeWindow());
+    CopyNotice::show(u"Colore "_s + hex + u" copiato"_s, m_host.noticeWindow());
 }
 
 } // namespace vorlix

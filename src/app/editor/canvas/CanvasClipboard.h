@@ -1,7 +1,9 @@
 #pragma once
 // The canvas and the clipboard: the Edit menu's Copy, Cut and Paste and which Edit items
-// it offers, copying the hovered colour, and pictures dropped on the canvas. It keeps
-// the count of repeated pastes of one clipboard content, which cascade.
+// it offers, and copying the hovered colour. It keeps the count of repeated pastes of one
+// clipboard content, which cascade.
+
+#include "app/editor/canvas/CanvasState.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -9,13 +11,31 @@
 #include <QString>
 
 #include <cstdint>
-
-class QMimeData;
+#include <optional>
+#include <set>
 
 namespace vorlix {
 
-class Canvas;
+class CanvasHost;
+class CanvasSessions;
+class DocumentEditor;
+class ImageProviding;
+class ProjectDocument;
 struct AnnotationClipboard;
+
+// The canvas as the clipboard sees it: the selection copied, cut and pasted, the hovered
+// colour, the continuous change an edit ends first, and the document that copies its
+// picture and takes pasted ones. The canvas implements it.
+class ClipboardCanvas {
+public:
+    virtual const CanvasState& state() const = 0;
+    virtual void setSelection(std::set<QUuid> selection) = 0;
+    virtual void endContinuousChange() = 0;
+    virtual ProjectDocument* document() const = 0;
+
+protected:
+    ~ClipboardCanvas() = default;
+};
 
 // Repeated pastes of one clipboard content: the clipboard's change count when it was
 // last copied or pasted here, and how many pastes were made of it.
@@ -27,8 +47,14 @@ struct PasteSequence {
 
 class CanvasClipboard {
 public:
-    // Part of `canvas`, which outlives it.
-    explicit CanvasClipboard(Canvas& canvas) : m_canvas(canvas) {}
+    // All of them outlive the clipboard part; a paste's late answer is dropped once
+    // `lifetime` ends. Copying commits the typing of `sessions` first, and a running
+    // cut-out copies its result.
+    CanvasClipboard(DocumentEditor& editor, const ImageProviding& images, CanvasHost& host, CanvasSessions& sessions,
+                    ClipboardCanvas& canvas, QObject& lifetime)
+        : m_editor(editor), m_images(images), m_host(host), m_sessions(sessions), m_canvas(canvas), m_lifetime(lifetime)
+    {
+    }
     CanvasClipboard(const CanvasClipboard&) = delete;
     CanvasClipboard& operator=(const CanvasClipboard&) = delete;
 
@@ -54,7 +80,12 @@ private:
     static QCoro::Task<void> pasteClipboard(CanvasClipboard* clipboard, QPointer<QObject> lifetime);
     void pasteAnnotations(const AnnotationClipboard& clipboard);
 
-    Canvas& m_canvas;
+    DocumentEditor& m_editor;
+    const ImageProviding& m_images;
+    CanvasHost& m_host;
+    CanvasSessions& m_sessions;
+    ClipboardCanvas& m_canvas;
+    QObject& m_lifetime;
     PasteSequence m_pasteSequence;
 };
 

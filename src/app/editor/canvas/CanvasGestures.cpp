@@ -8,15 +8,21 @@
 // Canvas points, y downwards. Tolerances are screen points divided by the magnification.
 
 #include "app/editor/canvas/CanvasGestures.h"
-#include "app/editor/canvas/Canvas.h"
+#include "app/editor/canvas/CanvasClipboard.h"
 #include "app/editor/canvas/CanvasHandles.h"
+#include "app/editor/canvas/CanvasHost.h"
+#include "app/editor/canvas/CanvasPointerFeedback.h"
+#include "app/editor/canvas/CanvasSessions.h"
+#include "app/editor/canvas/CanvasStyleEditing.h"
 #include "app/editor/canvas/PanelSnapping.h"
 #include "app/support/Beeper.h"
+#include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 #include "core/analysis/HighlighterAlignment.h"
 #include "core/document/CropAndStrips.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
+#include "core/model/DocumentEditor.h"
 #include "core/model/Overloaded.h"
 #include "core/shapes/KindBehaviour.h"
 #include "core/shapes/PencilGeometry.h"
@@ -73,12 +79,12 @@ Rect lensSource(Point a, Point b)
 void CanvasGestures::beginGesture()
 {
     m_canvas.endContinuousChange();
-    m_canvas.m_editor.beginInteraction();
+    m_editor.beginInteraction();
 }
 
 void CanvasGestures::press(Point point, bool shift, int clickCount)
 {
-    if (grabsObjects(toolRow(m_canvas.m_state.tool).gesture)) {
+    if (grabsObjects(toolRow(m_canvas.state().tool).gesture)) {
         m_canvas.setMeasurement(std::nullopt);
         if (grabHandle(point) || grabAnnotation(point, shift, clickCount) || grabPanel(point, shift))
             return;
@@ -91,37 +97,37 @@ void CanvasGestures::press(Point point, bool shift, int clickCount)
 
 bool CanvasGestures::grabHandle(Point point)
 {
-    const DocumentModel& model = m_canvas.m_editor.model();
-    const double m = m_canvas.m_host.magnification();
-    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::hand)
-        if (std::optional<PanelCornerHit> corner = panelCorner(model, m_canvas.m_state.selectedPanel, point, m)) {
+    const DocumentModel& model = m_editor.model();
+    const CanvasState& state = m_canvas.state();
+    const double m = m_host.magnification();
+    if (toolRow(state.tool).gesture == ToolGesture::hand)
+        if (std::optional<PanelCornerHit> corner = panelCorner(model, state.selectedPanel, point, m)) {
             beginGesture();
             m_canvas.setDrag(drag::ScalingPanel{corner->id, corner->anchor, std::move(corner->panel)});
             return true;
         }
-    std::optional<HandleHit> hit = handle(model, m_canvas.m_state.selection, point, m);
+    std::optional<HandleHit> hit = handle(model, state.selection, point, m);
     if (!hit)
         return false;
     beginGesture();
     const Handle grabbed = hit->handle;
     m_canvas.setDrag(drag::Resizing{hit->id, grabbed, std::move(hit->shape), point});
-    m_canvas.m_host.setCursor(vorlix::cursor(grabbed, true));
+    m_host.setCursor(vorlix::cursor(grabbed, true));
     return true;
 }
 
 bool CanvasGestures::grabAnnotation(Point point, bool shift, int clickCount)
 {
-    const DocumentModel& model = m_canvas.m_editor.model();
-    const std::optional<QUuid> id =
-        topmostAnnotation(model, point, annotationHitTolerance / m_canvas.m_host.magnification());
+    const DocumentModel& model = m_editor.model();
+    const std::optional<QUuid> id = topmostAnnotation(model, point, annotationHitTolerance / m_host.magnification());
     if (!id)
         return false;
     if (clickCount == 2)
         if (const std::optional<Annotation> a = annotation(model, *id); a && isTextual(a->kind)) {
-            m_canvas.m_sessions.beginEditingText(*id);
+            m_sessions.beginEditingText(*id);
             return true;
         }
-    std::set<QUuid> selection = m_canvas.m_state.selection;
+    std::set<QUuid> selection = m_canvas.state().selection;
     if (shift && selection.contains(*id)) {
         selection.erase(*id);
         m_canvas.setSelection(std::move(selection));
@@ -138,15 +144,15 @@ bool CanvasGestures::grabAnnotation(Point point, bool shift, int clickCount)
             moving.originals.emplace(selected, shape->points);
     beginGesture();
     m_canvas.setDrag(std::move(moving));
-    m_canvas.m_host.setCursor(Qt::ClosedHandCursor);
+    m_host.setCursor(Qt::ClosedHandCursor);
     return true;
 }
 
 bool CanvasGestures::grabPanel(Point point, bool shift)
 {
-    if (toolRow(m_canvas.m_state.tool).gesture != ToolGesture::hand || shift)
+    if (toolRow(m_canvas.state().tool).gesture != ToolGesture::hand || shift)
         return false;
-    const vorlix::Panel* panel = panelAt(m_canvas.m_editor.model(), point);
+    const vorlix::Panel* panel = panelAt(m_editor.model(), point);
     if (!panel)
         return false;
     const drag::MovingPanel moving{panel->id, point, panel->origin};
@@ -154,17 +160,17 @@ bool CanvasGestures::grabPanel(Point point, bool shift)
     m_canvas.setSelectedPanel(moving.id);
     beginGesture();
     m_canvas.setDrag(moving);
-    m_canvas.m_host.setCursor(Qt::ClosedHandCursor);
+    m_host.setCursor(Qt::ClosedHandCursor);
     return true;
 }
 
 void CanvasGestures::startToolGesture(Point point)
 {
-    const ToolRow& row = toolRow(m_canvas.m_state.tool);
-    const DocumentModel& model = m_canvas.m_editor.model();
+    const ToolRow& row = toolRow(m_canvas.state().tool);
+    const DocumentModel& model = m_editor.model();
     switch (row.gesture) {
     case ToolGesture::hand:
-        m_canvas.setDrag(drag::Marquee{point, point, m_canvas.m_state.selection});
+        m_canvas.setDrag(drag::Marquee{point, point, m_canvas.state().selection});
         return;
     case ToolGesture::draw:
         if (worksOnPanels(row.tool) && !panelAt(model, point))
@@ -174,12 +180,12 @@ void CanvasGestures::startToolGesture(Point point)
         return;
     case ToolGesture::place: {
         const AnnotationKind kind = *row.kind;
-        const QString text = kind == AnnotationKind::stamp ? m_canvas.m_settings.get(setting::currentStamp) : QString();
-        m_canvas.place({kind, {point}, text, m_canvas.style(kind)}, u"Aggiungi "_s + displayName(kind));
+        const QString text = kind == AnnotationKind::stamp ? m_settings.get(setting::currentStamp) : QString();
+        m_canvas.place({kind, {point}, text, m_styles.style(kind)}, u"Aggiungi "_s + displayName(kind));
         return;
     }
     case ToolGesture::type:
-        m_canvas.m_sessions.beginNewText(point, *row.kind, std::nullopt);
+        m_sessions.beginNewText(point, *row.kind, std::nullopt);
         return;
     case ToolGesture::callout:
         m_canvas.setDrag(drag::PlacingCallout{point, point});
@@ -205,10 +211,8 @@ void CanvasGestures::startToolGesture(Point point)
         m_canvas.setDrag(drag::SelectingCutOut{point, point});
         return;
     case ToolGesture::pickColor:
-        m_canvas.m_state.hoveredColor = m_canvas.m_pointerFeedback.colorAt(point);
-        if (m_canvas.m_owner)
-            m_canvas.m_owner->hoveredColorChanged(m_canvas.m_state.hoveredColor);
-        m_canvas.m_clipboard.copyHoveredColor();
+        m_pointerFeedback.pickColor(point);
+        m_clipboard.copyHoveredColor();
         return;
     }
 }
@@ -216,21 +220,23 @@ void CanvasGestures::startToolGesture(Point point)
 // ---- Drag: one overload per gesture -----------------------------------------------------
 
 // How a drag event carries each gesture on: true when it moved on (and may autoscroll).
-// A gesture that edits restates its whole change from the press at every event.
+// A gesture that edits restates its whole change from the press at every event; one whose
+// own state moves on hands the canvas its next state.
 struct CanvasGestures::GestureStep {
     CanvasGestures& gestures;
-    Canvas& canvas;
     Point point;
     Qt::KeyboardModifiers modifiers;
 
     bool shift() const { return modifiers.testFlag(Qt::ShiftModifier); }
-    const DocumentModel& model() const { return canvas.m_editor.model(); }
-    double magnification() const { return canvas.m_host.magnification(); }
+    const DocumentModel& model() const { return gestures.m_editor.model(); }
+    DocumentEditor& editor() const { return gestures.m_editor; }
+    GesturesCanvas& canvas() const { return gestures.m_canvas; }
+    double magnification() const { return gestures.m_host.magnification(); }
 
-    bool operator()(drag::None&) const { return false; }
+    bool operator()(const drag::None&) const { return false; }
 
     // Nothing exists until the pointer travels far enough; then the shape is begun.
-    bool operator()(drag::Pending& pending) const
+    bool operator()(const drag::Pending& pending) const
     {
         if (pending.start.distance(point) < dragStartDistance / magnification())
             return false;
@@ -239,17 +245,17 @@ struct CanvasGestures::GestureStep {
         gestures.beginGesture();
         const QUuid id = QUuid::createUuid();
         if (kind == AnnotationKind::pencil)
-            canvas.m_state.drag = drag::Sketching{id, {start}};
+            canvas().setDrag(drag::Sketching{id, {start}});
         else
-            canvas.m_state.drag = drag::Creating{id, kind, start};
-        return canvas.drag(point, modifiers);
+            canvas().setDrag(drag::Creating{id, kind, start});
+        return gestures.drag(point, modifiers);
     }
 
-    bool operator()(drag::Creating& creating) const
+    bool operator()(const drag::Creating& creating) const
     {
         const AnnotationKind kind = creating.kind;
         const Point start = creating.start;
-        Style shapeStyle = canvas.style(kind);
+        Style shapeStyle = gestures.m_styles.style(kind);
         const Point end = !shift() ? point : spansBox(kind) ? squared(start, point) : point.snappedAngle(start);
         std::vector<Point> points{start, end};
         if (kind == AnnotationKind::lens) {
@@ -259,27 +265,30 @@ struct CanvasGestures::GestureStep {
         }
         if (kind == AnnotationKind::highlighter)
             if (const std::optional<bool> dark =
-                    isDarkBackground(model(), points, shapeStyle.lineWidth, canvas.m_images))
+                    isDarkBackground(model(), points, shapeStyle.lineWidth, gestures.m_images))
                 shapeStyle.opacity = *dark ? 0.25 : 0.7;
         const CanvasShape shape{kind, std::move(points), {}, std::move(shapeStyle)};
         const QUuid id = creating.id;
-        canvas.m_editor.updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
+        editor().updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
         return true;
     }
 
-    bool operator()(drag::Sketching& sketching) const
+    bool operator()(const drag::Sketching& sketching) const
     {
         if (sketching.points.empty() || sketching.points.back().distance(point) < pencilStep / magnification())
             return false;
-        sketching.points.push_back(point);
-        const CanvasShape shape{AnnotationKind::pencil, sketching.points, {}, canvas.style(AnnotationKind::pencil)};
-        const QUuid id = sketching.id;
-        canvas.m_editor.updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
+        drag::Sketching next = sketching;
+        next.points.push_back(point);
+        const CanvasShape shape{
+            AnnotationKind::pencil, next.points, {}, gestures.m_styles.style(AnnotationKind::pencil)};
+        const QUuid id = next.id;
+        canvas().setDrag(std::move(next));
+        editor().updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
         return true;
     }
 
     // Shift keeps the move horizontal or vertical, whichever it mostly is.
-    bool operator()(drag::Moving& moving) const
+    bool operator()(const drag::Moving& moving) const
     {
         Point offset = point - moving.start;
         if (shift()) {
@@ -288,7 +297,7 @@ struct CanvasGestures::GestureStep {
             else
                 offset.x = 0;
         }
-        canvas.m_editor.updateInteraction([&](DocumentModel& doc) {
+        editor().updateInteraction([&](DocumentModel& doc) {
             for (const auto& [id, points] : moving.originals) {
                 std::vector<Point> moved = points;
                 for (Point& p : moved)
@@ -299,84 +308,81 @@ struct CanvasGestures::GestureStep {
         return true;
     }
 
-    bool operator()(drag::Resizing& resizing) const
+    bool operator()(const drag::Resizing& resizing) const
     {
         Point target = point;
         if (resizing.handle.kind == HandleKind::moveMagnified)
             if (const std::optional<LensGeometry> lens = resizing.original.lens())
                 target = lens->magnifiedCenter() + (point - resizing.start);
         const std::vector<Point> points = resizing.original.resized(resizing.handle, target, shift());
-        canvas.m_editor.updateInteraction([&](DocumentModel& doc) { setCanvasPoints(doc, resizing.id, points); });
+        const QUuid id = resizing.id;
+        editor().updateInteraction([&](DocumentModel& doc) { setCanvasPoints(doc, id, points); });
         return true;
     }
 
     // What the band meets joins the selection it started from.
-    bool operator()(drag::Marquee& marquee) const
+    bool operator()(const drag::Marquee& marquee) const
     {
-        marquee.current = point;
         const Rect band = Rect::corner(marquee.start, point);
         std::set<QUuid> selection = marquee.base;
         for (const QUuid& id : annotationIDsInDrawOrder(model()))
             if (const std::optional<CanvasShape> shape = canvasShape(model(), id);
                 shape && shape->bounds().intersects(band))
                 selection.insert(id);
-        canvas.m_host.redrawAll();
-        canvas.setSelection(std::move(selection));
+        canvas().setDrag(drag::Marquee{marquee.start, point, marquee.base});
+        canvas().setSelection(std::move(selection));
         return true;
     }
 
-    bool operator()(drag::SelectingText& text) const
+    bool operator()(const drag::SelectingText& text) const
     {
-        canvas.setTextRegion(Rect::corner(text.start, point).standardized());
+        canvas().setTextRegion(Rect::corner(text.start, point).standardized());
         return true;
     }
 
-    bool operator()(drag::SelectingCutOut& cutOut) const
+    bool operator()(const drag::SelectingCutOut& cutOut) const
     {
-        cutOut.current = point;
-        canvas.m_host.redrawAll();
+        canvas().setDrag(drag::SelectingCutOut{cutOut.start, point});
         return true;
     }
 
     // The panel snaps to its neighbours' edges unless Control is held.
-    bool operator()(drag::MovingPanel& moving) const
+    bool operator()(const drag::MovingPanel& moving) const
     {
         const QUuid id = moving.id;
         const Point proposed = moving.origin + (point - moving.start);
         SnappedOrigin snapped =
             snappedPanelOrigin(model(), id, proposed, modifiers.testFlag(Qt::ControlModifier), magnification());
-        canvas.setGuides(std::move(snapped.guides));
-        canvas.m_editor.updateInteraction([&](DocumentModel& doc) { movePanel(doc, id, snapped.origin); });
+        canvas().setGuides(std::move(snapped.guides));
+        editor().updateInteraction([&](DocumentModel& doc) { movePanel(doc, id, snapped.origin); });
         return true;
     }
 
-    bool operator()(drag::ScalingPanel& scaling) const
+    bool operator()(const drag::ScalingPanel& scaling) const
     {
-        canvas.m_editor.updateInteraction(
+        editor().updateInteraction(
             [&](DocumentModel& doc) { scalePanelByCorner(doc, scaling.id, scaling.anchor, scaling.original, point); });
         return true;
     }
 
-    bool operator()(drag::PlacingCallout& callout) const
+    bool operator()(const drag::PlacingCallout& callout) const
     {
-        callout.current = point;
-        canvas.m_host.redrawAll();
+        canvas().setDrag(drag::PlacingCallout{callout.tip, point});
         return true;
     }
 
-    bool operator()(drag::CuttingStrip& strip) const
+    bool operator()(const drag::CuttingStrip& strip) const
     {
-        strip.current = point;
-        canvas.m_host.redrawAll();
+        canvas().setDrag(drag::CuttingStrip{strip.panelID, strip.start, point});
         return true;
     }
 
     // Shift makes the measurement a square.
-    bool operator()(drag::Measuring&) const
+    bool operator()(const drag::Measuring&) const
     {
-        if (const std::optional<Measurement>& measurement = canvas.m_state.measurement) {
+        if (const std::optional<Measurement>& measurement = canvas().state().measurement) {
             const Point start = measurement->start;
-            canvas.setMeasurement(Measurement{start, shift() ? squared(start, point) : point});
+            canvas().setMeasurement(Measurement{start, shift() ? squared(start, point) : point});
         }
         return true;
     }
@@ -384,7 +390,7 @@ struct CanvasGestures::GestureStep {
 
 bool CanvasGestures::drag(Point point, Qt::KeyboardModifiers modifiers)
 {
-    return std::visit(GestureStep{*this, m_canvas, point, modifiers}, m_canvas.m_state.drag);
+    return std::visit(GestureStep{*this, point, modifiers}, m_canvas.state().drag);
 }
 
 // ---- Release: one overload per gesture --------------------------------------------------
@@ -394,10 +400,11 @@ bool CanvasGestures::drag(Point point, Qt::KeyboardModifiers modifiers)
 // feedback is then theirs.
 struct CanvasGestures::GestureEnd {
     CanvasGestures& gestures;
-    Canvas& canvas;
 
-    DocumentEditor& editor() const { return canvas.m_editor; }
-    double magnification() const { return canvas.m_host.magnification(); }
+    DocumentEditor& editor() const { return gestures.m_editor; }
+    GesturesCanvas& canvas() const { return gestures.m_canvas; }
+    CanvasSessions& sessions() const { return gestures.m_sessions; }
+    double magnification() const { return gestures.m_host.magnification(); }
 
     bool operator()(const drag::None&) const { return true; }
     // A press that never travelled far enough draws nothing.
@@ -409,7 +416,7 @@ struct CanvasGestures::GestureEnd {
             gestures.alignHighlighterToText(creating.id);
         editor().endInteraction(u"Disegna "_s + displayName(creating.kind));
         if (annotation(editor().model(), creating.id))
-            canvas.setSelection({creating.id});
+            canvas().setSelection({creating.id});
         return true;
     }
 
@@ -418,11 +425,11 @@ struct CanvasGestures::GestureEnd {
         const CanvasShape shape{AnnotationKind::pencil,
                                 PencilGeometry::simplify(sketching.points, pencilSimplification / magnification()),
                                 {},
-                                canvas.style(AnnotationKind::pencil)};
+                                gestures.m_styles.style(AnnotationKind::pencil)};
         editor().updateInteraction([&](DocumentModel& doc) { insert(doc, shape, sketching.id); });
         editor().endInteraction(u"Disegna "_s + displayName(AnnotationKind::pencil));
         if (annotation(editor().model(), sketching.id))
-            canvas.setSelection({sketching.id});
+            canvas().setSelection({sketching.id});
         return true;
     }
 
@@ -444,30 +451,27 @@ struct CanvasGestures::GestureEnd {
         return true;
     }
 
-    bool operator()(const drag::Marquee&) const
-    {
-        canvas.m_host.redrawAll();
-        return true;
-    }
+    // The band goes with the gesture, which ends below.
+    bool operator()(const drag::Marquee&) const { return true; }
 
     bool operator()(const drag::SelectingText&) const
     {
-        canvas.setDrag(drag::None{});
-        canvas.m_sessions.recognizeText();
+        canvas().setDrag(drag::None{});
+        sessions().recognizeText();
         return true;
     }
 
     bool operator()(const drag::SelectingCutOut& cutOut) const
     {
-        canvas.setDrag(drag::None{});
-        canvas.m_sessions.beginCutOut(Rect::corner(cutOut.start, cutOut.current).standardized());
+        canvas().setDrag(drag::None{});
+        sessions().beginCutOut(Rect::corner(cutOut.start, cutOut.current).standardized());
         return true;
     }
 
     bool operator()(const drag::MovingPanel&) const
     {
         editor().endInteraction(u"Sposta pannello"_s);
-        canvas.setGuides({});
+        canvas().setGuides({});
         return true;
     }
 
@@ -483,49 +487,48 @@ struct CanvasGestures::GestureEnd {
         const Point box = callout.current.distance(callout.tip) < calloutMinimum / magnification()
                               ? callout.tip + calloutBoxOffset
                               : callout.current;
-        canvas.setDrag(drag::None{});
-        canvas.m_sessions.beginNewText(box, AnnotationKind::callout, callout.tip);
+        canvas().setDrag(drag::None{});
+        sessions().beginNewText(box, AnnotationKind::callout, callout.tip);
         return false;
     }
 
     bool operator()(const drag::CuttingStrip& strip) const
     {
-        canvas.setDrag(drag::None{});
-        canvas.endContinuousChange();
+        canvas().setDrag(drag::None{});
+        canvas().endContinuousChange();
         editor().perform(u"Taglia una striscia"_s,
                          [&](DocumentModel& doc) { removeStrip(doc, strip.panelID, strip.start, strip.current); });
-        canvas.m_host.redrawAll();
+        gestures.m_host.redrawAll();
         return false;
     }
 
     // A measurement too short to read is dropped.
     bool operator()(const drag::Measuring&) const
     {
-        const std::optional<Measurement>& measurement = canvas.m_state.measurement;
+        const std::optional<Measurement>& measurement = canvas().state().measurement;
         if (measurement && measurement->start.distance(measurement->end) < measurementMinimum / magnification())
-            canvas.setMeasurement(std::nullopt);
-        canvas.m_host.redrawAll();
+            canvas().setMeasurement(std::nullopt);
         return true;
     }
 };
 
 void CanvasGestures::release()
 {
-    const Drag gesture = m_canvas.m_state.drag;
-    if (!std::visit(GestureEnd{*this, m_canvas}, gesture))
+    const Drag gesture = m_canvas.state().drag;
+    if (!std::visit(GestureEnd{*this}, gesture))
         return;
     m_canvas.setDrag(drag::None{});
-    m_canvas.m_host.refitFrame();
+    m_host.refitFrame();
     // What a click would do now where the pointer rests, without waiting for it to move.
-    m_canvas.m_host.setCursor(std::nullopt);
-    m_canvas.m_host.refreshCursor();
+    m_host.setCursor(std::nullopt);
+    m_host.refreshCursor();
 }
 
 // ---- Cancel ------------------------------------------------------------------------------
 
 bool CanvasGestures::cancel()
 {
-    const bool running = m_canvas.m_state.hasDrag() || m_canvas.m_editor.isInteracting();
+    const bool running = m_canvas.state().hasDrag() || m_editor.isInteracting();
     if (!running)
         return false;
     // The marks a gesture leaves go with it.
@@ -536,15 +539,14 @@ bool CanvasGestures::cancel()
                                   drag::Resizing, drag::Marquee, drag::SelectingCutOut, drag::MovingPanel,
                                   drag::ScalingPanel, drag::PlacingCallout, drag::CuttingStrip> auto&) {},
                },
-               m_canvas.m_state.drag);
+               m_canvas.state().drag);
     m_canvas.setDrag(drag::None{});
     m_canvas.setGuides({});
-    m_canvas.m_state.continuousChange.reset();
-    m_canvas.m_styleEditing.stopWheel();
-    m_canvas.m_editor.cancelInteraction();
-    m_canvas.m_host.refitFrame();
-    m_canvas.m_host.setCursor(std::nullopt);
-    m_canvas.m_host.refreshCursor();
+    m_canvas.dropContinuousChange();
+    m_editor.cancelInteraction();
+    m_host.refitFrame();
+    m_host.setCursor(std::nullopt);
+    m_host.refreshCursor();
     return true;
 }
 
@@ -552,9 +554,9 @@ bool CanvasGestures::cancel()
 
 void CanvasGestures::alignHighlighterToText(const QUuid& id)
 {
-    DocumentModel aligned = m_canvas.m_editor.model();
-    vorlix::alignHighlighterToText(aligned, id, m_canvas.m_images);
-    m_canvas.m_editor.updateInteraction([&](DocumentModel& doc) { doc = std::move(aligned); });
+    DocumentModel aligned = m_editor.model();
+    vorlix::alignHighlighterToText(aligned, id, m_images);
+    m_editor.updateInteraction([&](DocumentModel& doc) { doc = std::move(aligned); });
 }
 
 } // namespace vorlix

@@ -2,23 +2,74 @@
 // The pointer gestures of the current tool, where no session takes the pointer: what a
 // press grabs (a handle, an annotation, a panel) or begins (drawing, a rubber band, a
 // region, the ruler), how each drag event carries the gesture on, what its release
-// commits, and cancelling it. The gesture under way is the canvas's shared state
-// (`CanvasState::drag`), which the view draws; it changes only here and in its sessions'
-// hand-overs.
+// commits, and cancelling it. The gesture under way is the canvas's state
+// (`CanvasState::drag`), which the view draws; only the gestures change it, through
+// `setDrag`.
 
+#include "app/editor/canvas/CanvasState.h"
 #include "core/model/Geometry.h"
 
 #include <QUuid>
 #include <Qt>
 
+#include <optional>
+#include <set>
+#include <vector>
+
 namespace vorlix {
 
-class Canvas;
+class CanvasClipboard;
+class CanvasHost;
+class CanvasPointerFeedback;
+class CanvasSessions;
+class CanvasStyleEditing;
+class DocumentEditor;
+class ImageProviding;
+class Settings;
+
+// The canvas as its gestures see it: the gesture under way, the selection and the marks
+// a gesture sets, the continuous change it ends or drops, and placing a one-click shape.
+// The canvas implements it.
+class GesturesCanvas {
+public:
+    virtual const CanvasState& state() const = 0;
+    // The gesture under way; the view repaints, except while a shape is drawn, whose
+    // every step the document's change repaints.
+    virtual void setDrag(Drag drag) = 0;
+    virtual void setSelection(std::set<QUuid> selection) = 0;
+    virtual void setSelectedPanel(std::optional<QUuid> panelID) = 0;
+    virtual void setGuides(std::vector<Guide> guides) = 0;
+    virtual void setMeasurement(std::optional<Measurement> measurement) = 0;
+    virtual void setTextRegion(std::optional<Rect> region) = 0;
+    virtual void endContinuousChange() = 0;
+    // An open continuous change is dropped with a cancelled gesture, not ended.
+    virtual void dropContinuousChange() = 0;
+    // Adds a shape as one undo step under a new id and selects just it.
+    virtual QUuid place(const CanvasShape& shape, const QString& actionName) = 0;
+
+protected:
+    ~GesturesCanvas() = default;
+};
 
 class CanvasGestures {
 public:
-    // Part of `canvas`, which outlives it.
-    explicit CanvasGestures(Canvas& canvas) : m_canvas(canvas) {}
+    // All of them outlive the gestures. A gesture that hands over begins a session, a
+    // shape takes its tool's style from `styles`, the colour picker's click samples through
+    // `pointerFeedback` and copies through `clipboard`, and a stamp is the one in `settings`.
+    CanvasGestures(DocumentEditor& editor, const ImageProviding& images, const Settings& settings, CanvasHost& host,
+                   CanvasSessions& sessions, const CanvasStyleEditing& styles, CanvasPointerFeedback& pointerFeedback,
+                   CanvasClipboard& clipboard, GesturesCanvas& canvas)
+        : m_editor(editor),
+          m_images(images),
+          m_settings(settings),
+          m_host(host),
+          m_sessions(sessions),
+          m_styles(styles),
+          m_pointerFeedback(pointerFeedback),
+          m_clipboard(clipboard),
+          m_canvas(canvas)
+    {
+    }
     CanvasGestures(const CanvasGestures&) = delete;
     CanvasGestures& operator=(const CanvasGestures&) = delete;
 
@@ -47,7 +98,15 @@ private:
     void beginGesture();
     void alignHighlighterToText(const QUuid& id);
 
-    Canvas& m_canvas;
+    DocumentEditor& m_editor;
+    const ImageProviding& m_images;
+    const Settings& m_settings;
+    CanvasHost& m_host;
+    CanvasSessions& m_sessions;
+    const CanvasStyleEditing& m_styles;
+    CanvasPointerFeedback& m_pointerFeedback;
+    CanvasClipboard& m_clipboard;
+    GesturesCanvas& m_canvas;
 };
 
 } // namespace vorlix

@@ -44,20 +44,20 @@ bool CanvasKeyboard::key(std::optional<std::uint32_t> code, const QString& text,
                                       // The crop keeps every other key to itself, except a tool letter.
                                       [&](const CropSession&) {
                                           if (is(keycode::returnKey, keycode::enter))
-                                              m_canvas.m_sessions.applyCrop();
+                                              m_canvas.sessions().applyCrop();
                                           else if (is(keycode::escape))
-                                              m_canvas.m_sessions.cancelCrop();
+                                              m_canvas.sessions().cancelCrop();
                                           else if (const std::optional<Tool> tool = toolForText(text))
                                               m_canvas.setTool(*tool);
                                           return true;
                                       },
                                       [&](const CutOutSession&) {
                                           if (is(keycode::returnKey, keycode::enter))
-                                              m_canvas.m_sessions.placeCutOut();
+                                              m_canvas.sessions().placeCutOut();
                                           else if (is(keycode::backspace, keycode::forwardDelete))
-                                              m_canvas.m_sessions.removeLastCutOutHole();
+                                              m_canvas.sessions().removeLastCutOutHole();
                                           else if (is(keycode::escape))
-                                              m_canvas.m_sessions.cancelCutOut();
+                                              m_canvas.sessions().cancelCutOut();
                                           else
                                               return false;
                                           return true;
@@ -65,31 +65,31 @@ bool CanvasKeyboard::key(std::optional<std::uint32_t> code, const QString& text,
                                       // The typing's widget has the keys that reach the text.
                                       [](const OneOf<NoSession, TextSession> auto&) { return false; },
                                   },
-                                  m_canvas.m_sessions.running());
+                                  m_canvas.sessions().running());
     if (taken)
         return true;
     if (const auto digit = code ? std::ranges::find(digitKeys, *code) : digitKeys.end(); digit != digitKeys.end()) {
         m_canvas.endContinuousChange();
-        return m_canvas.m_styleEditing.applyStylePreset(std::distance(digitKeys.begin(), digit));
+        return m_canvas.styleEditing().applyStylePreset(std::distance(digitKeys.begin(), digit));
     }
     if (is(keycode::returnKey, keycode::enter)) {
-        if (toolRow(m_canvas.m_state.tool).gesture != ToolGesture::measure)
+        if (toolRow(m_canvas.state().tool).gesture != ToolGesture::measure)
             return false;
         m_canvas.pinMeasure();
         return true;
     }
     if (is(keycode::tab)) {
-        m_canvas.m_clipboard.copyHoveredColor();
+        m_canvas.clipboard().copyHoveredColor();
         return true;
     }
     if (is(keycode::backspace, keycode::forwardDelete)) {
-        m_canvas.m_selection.deleteSelection();
+        m_canvas.selection().deleteSelection();
         return true;
     }
     if (is(keycode::escape)) {
         // A gesture under way is all that the first Escape undoes, with or without an
         // editor interaction; the next one clears the selection.
-        if (m_canvas.m_gestures.cancel())
+        if (m_canvas.gestures().cancel())
             return true;
         m_canvas.setSelection({});
         m_canvas.setSelectedPanel(std::nullopt);
@@ -99,13 +99,13 @@ bool CanvasKeyboard::key(std::optional<std::uint32_t> code, const QString& text,
     }
     const double step = modifiers & Qt::ShiftModifier ? shiftNudgeStep : nudgeStep;
     if (is(keycode::left))
-        m_canvas.m_selection.nudge({-step, 0});
+        m_canvas.selection().nudge({-step, 0});
     else if (is(keycode::right))
-        m_canvas.m_selection.nudge({step, 0});
+        m_canvas.selection().nudge({step, 0});
     else if (is(keycode::down))
-        m_canvas.m_selection.nudge({0, step}); // y grows downwards
+        m_canvas.selection().nudge({0, step}); // y grows downwards
     else if (is(keycode::up))
-        m_canvas.m_selection.nudge({0, -step});
+        m_canvas.selection().nudge({0, -step});
     else if (const std::optional<Tool> tool = toolForText(text))
         m_canvas.setTool(*tool);
     else

@@ -15,7 +15,8 @@ class Canvas;
 
 class CanvasKeyboard {
 public:
-    // Part of `canvas`, which outlives it.
+    // The keys reach every part of `canvas`, which outlives this, through its public
+    // operations.
     explicit CanvasKeyboard(Canvas& canvas) : m_canvas(canvas) {}
     CanvasKeyboard(const CanvasKeyboard&) = delete;
     CanvasKeyboard& operator=(const CanvasKeyboard&) = delete;

@@ -2,11 +2,13 @@
 // automatic ruler, the colour under the pointer.
 
 #include "app/editor/canvas/CanvasPointerFeedback.h"
-#include "app/editor/canvas/Canvas.h"
 
 #include "app/editor/canvas/CanvasHandles.h"
+#include "app/editor/canvas/CanvasHost.h"
+#include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/EyedropperCursor.h"
 #include "core/document/DocumentAnnotations.h"
+#include "core/model/DocumentEditor.h"
 #include "core/model/Overloaded.h"
 
 #include <algorithm>
@@ -29,44 +31,42 @@ constexpr double annotationHitTolerance = 5;
 
 void CanvasPointerFeedback::hover(Point point)
 {
-    m_canvas.m_host.setCursor(cursorAt(point));
+    m_host.setCursor(cursorAt(point));
 
-    const DocumentModel& model = m_canvas.m_editor.model();
-    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::measure && !m_canvas.m_state.measurement) {
-        const std::optional<Rect> edges = m_sampler.edges(point, model, m_canvas.m_images, autoRulerTolerance);
-        m_canvas.m_state.autoRuler = edges ? std::optional(AutoRuler{point, *edges}) : std::nullopt;
-        m_canvas.m_host.redrawAll();
-    } else if (m_canvas.m_state.autoRuler) {
-        m_canvas.m_state.autoRuler.reset();
-        m_canvas.m_host.redrawAll();
+    const CanvasState& state = m_canvas.state();
+    if (toolRow(state.tool).gesture == ToolGesture::measure && !state.measurement) {
+        const std::optional<Rect> edges = m_sampler.edges(point, m_editor.model(), m_images, autoRulerTolerance);
+        m_canvas.setAutoRuler(edges ? std::optional(AutoRuler{point, *edges}) : std::nullopt);
+    } else if (state.autoRuler) {
+        m_canvas.setAutoRuler(std::nullopt);
     }
 
     // The sampler answers from a picture it keeps until the document changes, so a move
     // costs a lookup.
     const std::optional<RGBAColor> color = colorAt(point);
-    if (color == m_canvas.m_state.hoveredColor)
-        return;
-    m_canvas.m_state.hoveredColor = color;
-    if (m_canvas.m_owner)
-        m_canvas.m_owner->hoveredColorChanged(color);
+    if (color != state.hoveredColor)
+        m_canvas.setHoveredColor(color);
 }
 
 std::optional<RGBAColor> CanvasPointerFeedback::colorAt(Point point)
 {
-    return m_sampler.color(point, m_canvas.m_editor.model(), m_canvas.m_images);
+    return m_sampler.color(point, m_editor.model(), m_images);
 }
+
+void CanvasPointerFeedback::pickColor(Point point) { m_canvas.setHoveredColor(colorAt(point)); }
 
 std::optional<QCursor> CanvasPointerFeedback::editCursorAt(Point point) const
 {
     // In the order a press tries them.
-    const DocumentModel& model = m_canvas.m_editor.model();
-    const double m = m_canvas.m_host.magnification();
-    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::hand)
-        if (const std::optional<PanelCornerHit> corner = panelCorner(model, m_canvas.m_state.selectedPanel, point, m)) {
+    const DocumentModel& model = m_editor.model();
+    const CanvasState& state = m_canvas.state();
+    const double m = m_host.magnification();
+    if (toolRow(state.tool).gesture == ToolGesture::hand)
+        if (const std::optional<PanelCornerHit> corner = panelCorner(model, state.selectedPanel, point, m)) {
             const bool falling = (corner->anchor.x < point.x) == (corner->anchor.y < point.y);
             return QCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
         }
-    if (const std::optional<HandleHit> hit = handle(model, m_canvas.m_state.selection, point, m))
+    if (const std::optional<HandleHit> hit = handle(model, state.selection, point, m))
         return vorlix::cursor(hit->handle, false);
     return std::nullopt;
 }
@@ -74,23 +74,25 @@ std::optional<QCursor> CanvasPointerFeedback::editCursorAt(Point point) const
 QCursor CanvasPointerFeedback::cursorAt(Point point) const
 {
     // A session that runs shows what a press does in it.
-    const std::optional<QCursor> inSession = std::visit(
-        Overloaded{
-            [](const TextSession&) { return std::optional<QCursor>(Qt::IBeamCursor); },
-            [&](const CropSession& crop) { return std::optional(crop.cursor(point, m_canvas.m_host.magnification())); },
-            [](const OneOf<NoSession, CutOutSession> auto&) { return std::optional<QCursor>(); },
-        },
-        m_canvas.m_sessions.running());
+    const std::optional<QCursor> inSession =
+        std::visit(Overloaded{
+                       [](const TextSession&) { return std::optional<QCursor>(Qt::IBeamCursor); },
+                       [&](const CropSession& crop) {
+                           return std::optional(crop.cursor(point, m_editor.model(), m_host.magnification()));
+                       },
+                       [](const OneOf<NoSession, CutOutSession> auto&) { return std::optional<QCursor>(); },
+                   },
+                   m_sessions.running());
     if (inSession)
         return *inSession;
 
-    const DocumentModel& model = m_canvas.m_editor.model();
-    const ToolRow& row = toolRow(m_canvas.m_state.tool);
+    const DocumentModel& model = m_editor.model();
+    const ToolRow& row = toolRow(m_canvas.state().tool);
     if (grabsObjects(row.gesture)) {
         if (std::optional<QCursor> edit = editCursorAt(point))
             return *edit;
         if (const std::optional<QUuid> hit =
-                topmostAnnotation(model, point, annotationHitTolerance / m_canvas.m_host.magnification())) {
+                topmostAnnotation(model, point, annotationHitTolerance / m_host.magnification())) {
             const std::optional<Annotation> over = annotation(model, *hit);
             const bool typesInto = row.gesture == ToolGesture::type || row.gesture == ToolGesture::callout;
             return typesInto && over && isTextual(over->kind) ? Qt::IBeamCursor : Qt::OpenHandCursor;

@@ -4,6 +4,7 @@
 // sampler that answers the colours and the ruler's edges from a picture of the document,
 // kept until the document changes.
 
+#include "app/editor/canvas/CanvasState.h"
 #include "core/imaging/PixelSampler.h"
 #include "core/model/Geometry.h"
 #include "core/model/Style.h"
@@ -14,12 +15,35 @@
 
 namespace vorlix {
 
-class Canvas;
+class CanvasHost;
+class CanvasSessions;
+class DocumentEditor;
+class ImageProviding;
+
+// The canvas as its pointer feedback sees it: the tool and marks it reads, and the two
+// marks it sets. The canvas implements it.
+class PointerFeedbackCanvas {
+public:
+    virtual const CanvasState& state() const = 0;
+    // The automatic ruler under the pointer, none where it finds no edges or the tool is
+    // not the ruler.
+    virtual void setAutoRuler(std::optional<AutoRuler> ruler) = 0;
+    // The colour under the pointer; the owner hears it.
+    virtual void setHoveredColor(std::optional<RGBAColor> color) = 0;
+
+protected:
+    ~PointerFeedbackCanvas() = default;
+};
 
 class CanvasPointerFeedback {
 public:
-    // Part of `canvas`, which outlives it.
-    explicit CanvasPointerFeedback(Canvas& canvas) : m_canvas(canvas) {}
+    // All of them outlive the feedback; `host` takes the cursor, `sessions` says which
+    // session's cursor shows.
+    CanvasPointerFeedback(const DocumentEditor& editor, const ImageProviding& images, CanvasHost& host,
+                          const CanvasSessions& sessions, PointerFeedbackCanvas& canvas)
+        : m_editor(editor), m_images(images), m_host(host), m_sessions(sessions), m_canvas(canvas)
+    {
+    }
     CanvasPointerFeedback(const CanvasPointerFeedback&) = delete;
     CanvasPointerFeedback& operator=(const CanvasPointerFeedback&) = delete;
 
@@ -29,6 +53,9 @@ public:
     QCursor cursorAt(Point point) const;
     // The colour drawn at a canvas point; nothing where nothing is drawn.
     std::optional<RGBAColor> colorAt(Point point);
+    // The colour picker's click: the colour at the point becomes the hovered one, told
+    // to the owner even when it stays the same.
+    void pickColor(Point point);
     // The document changed: the sampler's picture is dropped.
     void documentChanged() { m_sampler.invalidate(); }
 
@@ -37,7 +64,11 @@ private:
     // a corner of the selected panel with the select tool.
     std::optional<QCursor> editCursorAt(Point point) const;
 
-    Canvas& m_canvas;
+    const DocumentEditor& m_editor;
+    const ImageProviding& m_images;
+    CanvasHost& m_host;
+    const CanvasSessions& m_sessions;
+    PointerFeedbackCanvas& m_canvas;
     PixelSampler m_sampler;
 };
 

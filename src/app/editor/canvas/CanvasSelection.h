@@ -1,10 +1,11 @@
 #pragma once
-// What is selected on a canvas, annotations or one panel, and the commands on it: select
-// all, delete, nudge, the panel that panel commands act on, removing a panel. The
-// selection itself is the canvas's shared state (`CanvasState::selection` and
-// `selectedPanel`), which the view draws and the inspectors read; it changes only here.
+// The commands on what is selected on a canvas, annotations or one panel: select all,
+// delete, nudge, the panel that panel commands act on, removing a panel, and pruning what
+// the document no longer holds. The selection itself is the canvas's state
+// (`CanvasState::selection` and `selectedPanel`), which the view draws and the inspectors
+// read; these commands change it through the canvas's setters.
 
-#include "core/model/DocumentModel.h"
+#include "app/editor/canvas/CanvasState.h"
 #include "core/model/Geometry.h"
 
 #include <QUuid>
@@ -14,18 +15,28 @@
 
 namespace vorlix {
 
-class Canvas;
+class DocumentEditor;
+
+// The canvas as the selection's commands see it: the selection they read and change, and
+// the continuous change an edit ends first. The canvas implements it.
+class SelectionCanvas {
+public:
+    virtual const CanvasState& state() const = 0;
+    virtual void setSelection(std::set<QUuid> selection) = 0;
+    virtual void setSelectedPanel(std::optional<QUuid> panelID) = 0;
+    virtual void endContinuousChange() = 0;
+
+protected:
+    ~SelectionCanvas() = default;
+};
 
 class CanvasSelection {
 public:
-    // Part of `canvas`, which outlives it.
-    explicit CanvasSelection(Canvas& canvas) : m_canvas(canvas) {}
+    // The editor and the canvas outlive the commands.
+    CanvasSelection(DocumentEditor& editor, SelectionCanvas& canvas) : m_editor(editor), m_canvas(canvas) {}
     CanvasSelection(const CanvasSelection&) = delete;
     CanvasSelection& operator=(const CanvasSelection&) = delete;
 
-    // Selecting annotations ends a panel selection.
-    void setSelection(std::set<QUuid> selection);
-    void setSelectedPanel(std::optional<QUuid> panelID);
     // The document changed: what it no longer holds leaves the selection.
     void keepExisting();
 
@@ -44,7 +55,8 @@ public:
     void removeSelectedPanel(const QUuid& id);
 
 private:
-    Canvas& m_canvas;
+    DocumentEditor& m_editor;
+    SelectionCanvas& m_canvas;
 };
 
 } // namespace vorlix

@@ -10,12 +10,14 @@
 // for it) but never touches the canvas.
 
 #include "app/editor/canvas/CanvasSessions.h"
-#include "app/editor/canvas/Canvas.h"
+#include "app/editor/canvas/CanvasHost.h"
+#include "app/editor/canvas/CanvasStyleEditing.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
 #include "app/support/EditorSettings.h"
 #include "app/support/Pasteboard.h"
+#include "app/support/Settings.h"
 #include "core/analysis/TextRecognition.h"
 #include "core/imaging/RegionRender.h"
 #include "core/model/Overloaded.h"
@@ -38,17 +40,24 @@ constexpr double smallestRecognizedRegion = 4;
 
 } // namespace
 
-CanvasSessions::CanvasSessions(Canvas& canvas)
-    : m_canvas(canvas), m_cutOutSensitivity(canvas.m_settings.get(setting::cutOutSensitivity))
+CanvasSessions::CanvasSessions(DocumentEditor& editor, const ImageProviding& images, Settings& settings,
+                               CanvasHost& host, const CanvasStyleEditing& styles, SessionsCanvas& canvas,
+                               QObject& lifetime)
+    : m_editor(editor),
+      m_images(images),
+      m_settings(settings),
+      m_host(host),
+      m_styles(styles),
+      m_canvas(canvas),
+      m_lifetime(lifetime),
+      m_cutOutSensitivity(settings.get(setting::cutOutSensitivity))
 {
 }
 
 void CanvasSessions::setSession(Session session)
 {
     m_session = std::move(session);
-    m_canvas.m_shownBounds.reset();
-    m_canvas.m_host.redrawAll();
-    m_canvas.stateChanged();
+    m_canvas.sessionDidChange();
 }
 
 // ---- The pointer --------------------------------------------------------------------------
@@ -58,7 +67,7 @@ bool CanvasSessions::press(Point point, int clickCount)
     // Any press but the one that ends the typing takes the focus and ends an open
     // continuous change first.
     const auto begin = [this] {
-        m_canvas.m_host.takeFocus(Qt::MouseFocusReason);
+        m_host.takeFocus(Qt::MouseFocusReason);
         m_canvas.endContinuousChange();
     };
     return std::visit(Overloaded{
@@ -72,8 +81,9 @@ bool CanvasSessions::press(Point point, int clickCount)
                               if (clickCount == 2) {
                                   applyCrop();
                               } else if (CropSession* crop = runningSession<CropSession>()) {
-                                  crop->press(point, m_canvas.m_host.magnification());
-                                  m_canvas.m_host.setCursor(crop->cursor(point, m_canvas.m_host.magnification()));
+                                  const double m = m_host.magnification();
+                                  crop->press(point, m_editor.model(), m);
+                                  m_host.setCursor(crop->cursor(point, m_editor.model(), m));
                               }
                               return true;
                           },
@@ -112,8 +122,8 @@ bool CanvasSessions::release()
     return std::visit(Overloaded{
                           [&](CropSession& crop) {
                               crop.release();
-                              m_canvas.m_host.redrawAll(); // settled: the shapes are drawn directly again
-                              m_canvas.m_host.refreshCursor();
+                              m_host.redrawAll(); // settled: the shapes are drawn directly again
+                              m_host.refreshCursor();
                               return true;
                           },
                           [](const OneOf<NoSession, CutOutSession, TextSession> auto&) { return false; },
@@ -127,11 +137,11 @@ void CanvasSessions::beginCrop()
 {
     commitTextEditing();
     m_canvas.setSelection({});
-    std::optional<CropSession> crop = CropSession::begin(m_canvas.m_editor.model(), m_canvas.m_host.pointerPosition());
+    std::optional<CropSession> crop = CropSession::begin(m_editor.model(), m_host.pointerPosition());
     if (!crop)
         return;
     setSession(std::move(*crop));
-    m_canvas.m_host.refitFrame();
+    m_host.refitFrame();
 }
 
 void CanvasSessions::applyCrop()
@@ -142,9 +152,9 @@ void CanvasSessions::applyCrop()
     const CropSession crop = *running;
     setSession(NoSession{});
     m_canvas.endContinuousChange();
-    crop.apply(m_canvas.m_editor);
-    m_canvas.m_host.refitFrame();
-    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::crop)
+    crop.apply(m_editor);
+    m_host.refitFrame();
+    if (toolRow(m_canvas.state().tool).gesture == ToolGesture::crop)
         m_canvas.setTool(Tool::select);
 }
 
@@ -153,8 +163,8 @@ void CanvasSessions::cancelCrop()
     if (!session<CropSession>())
         return;
     setSession(NoSession{});
-    m_canvas.m_host.refitFrame();
-    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::crop)
+    m_host.refitFrame();
+    if (toolRow(m_canvas.state().tool).gesture == ToolGesture::crop)
         m_canvas.setTool(Tool::select);
 }
 
@@ -162,8 +172,8 @@ void CanvasSessions::setCropAspect(CropAspect aspect)
 {
     m_cropAspect = aspect;
     if (CropSession* crop = runningSession<CropSession>()) {
-        crop->fitToAspect(aspect, m_canvas.m_editor.model());
-        m_canvas.m_host.redrawAll();
+        crop->fitToAspect(aspect, m_editor.model());
+        m_host.redrawAll();
     }
     m_canvas.stateChanged();
 }
@@ -174,27 +184,27 @@ void CanvasSessions::setCropRect(const Rect& rect)
     if (!crop)
         return;
     crop->setRect(rect);
-    m_canvas.m_host.redrawAll();
+    m_host.redrawAll();
     m_canvas.stateChanged();
 }
 
 void CanvasSessions::followCropPanel()
 {
     CropSession* crop = runningSession<CropSession>();
-    if (!crop || crop->follow(m_canvas.m_editor.model()))
+    if (!crop || crop->follow(m_editor.model()))
         return;
     m_session = NoSession{};
-    if (toolRow(m_canvas.m_state.tool).gesture == ToolGesture::crop)
+    if (toolRow(m_canvas.state().tool).gesture == ToolGesture::crop)
         m_canvas.setTool(Tool::select);
 }
 
 void CanvasSessions::dragCrop(CropSession& crop, Point point, bool constrained)
 {
     const Rect before = crop.canvasRect();
-    if (!crop.drag(point, constrained, m_cropAspect, m_canvas.m_editor.model(), m_canvas.m_host.magnification(),
+    if (!crop.drag(point, constrained, m_cropAspect, m_editor.model(), m_host.magnification(),
                    [this](Point at) { return m_canvas.pixelsPerPoint(at); }))
         return;
-    m_canvas.m_host.redrawCrop(before, crop.canvasRect());
+    m_host.redrawCrop(before, crop.canvasRect());
     m_canvas.stateChanged();
 }
 
@@ -202,9 +212,8 @@ void CanvasSessions::dragCrop(CropSession& crop, Point point, bool constrained)
 
 void CanvasSessions::beginCutOut(const Rect& rect)
 {
-    m_canvas.m_host.redrawAll();
-    std::optional<CutOutSession> cutOut =
-        CutOutSession::begin(m_canvas.m_editor.model(), rect, m_canvas.m_images, m_cutOutSensitivity);
+    m_host.redrawAll();
+    std::optional<CutOutSession> cutOut = CutOutSession::begin(m_editor.model(), rect, m_images, m_cutOutSensitivity);
     if (!cutOut)
         return;
     if (!cutOut->result())
@@ -218,7 +227,7 @@ void CanvasSessions::addCutOutHole(Point point, bool everywhere)
     if (!cutOut)
         return;
     cutOut->addHole(point, everywhere, m_cutOutSensitivity);
-    m_canvas.m_host.redrawAll();
+    m_host.redrawAll();
     m_canvas.stateChanged();
 }
 
@@ -229,7 +238,7 @@ void CanvasSessions::removeLastCutOutHole()
         Beeper::beep();
         return;
     }
-    m_canvas.m_host.redrawAll();
+    m_host.redrawAll();
     m_canvas.stateChanged();
 }
 
@@ -238,7 +247,7 @@ void CanvasSessions::cancelCutOut()
     if (!session<CutOutSession>())
         return;
     setSession(NoSession{});
-    m_canvas.m_host.refreshCursor();
+    m_host.refreshCursor();
 }
 
 void CanvasSessions::setCutOutSensitivity(double value)
@@ -246,10 +255,10 @@ void CanvasSessions::setCutOutSensitivity(double value)
     m_canvas.noteActivity();
     const double clamped = std::isnan(value) || value <= 0 ? 0.0 : std::min(value, 1.0);
     m_cutOutSensitivity = clamped;
-    m_canvas.m_settings.set(setting::cutOutSensitivity, clamped);
+    m_settings.set(setting::cutOutSensitivity, clamped);
     if (CutOutSession* cutOut = runningSession<CutOutSession>()) {
         cutOut->setSensitivity(clamped);
-        m_canvas.m_host.redrawAll();
+        m_host.redrawAll();
     }
     m_canvas.stateChanged();
 }
@@ -260,7 +269,8 @@ std::optional<CanvasSessions::CutOutPNG> CanvasSessions::cutOutPNG() const
     std::optional<QByteArray> png = cutOut ? cutOut->png() : std::nullopt;
     if (!png)
         return std::nullopt;
-    const QString base = m_canvas.m_document ? m_canvas.m_document->imageName() : QString();
+    const ProjectDocument* document = m_canvas.document();
+    const QString base = document ? document->imageName() : QString();
     return CutOutPNG{std::move(*png), (base + u" scontornato"_s).trimmed()};
 }
 
@@ -272,7 +282,7 @@ bool CanvasSessions::copyCutOut()
         return false;
     }
     // Receivers wanting another type than PNG get it decoded from the PNG.
-    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_canvas.m_host.noticeWindow());
+    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
     return true;
 }
 
@@ -280,7 +290,8 @@ void CanvasSessions::placeCutOut()
 {
     std::optional<CutOutPNG> png = cutOutPNG();
     // Pictures are added through the document, which keeps the images.
-    if (!png || !m_canvas.m_document) {
+    ProjectDocument* document = m_canvas.document();
+    if (!png || !document) {
         Beeper::beep();
         return;
     }
@@ -288,11 +299,10 @@ void CanvasSessions::placeCutOut()
     setSession(NoSession{});
     m_canvas.endContinuousChange();
     // An unreadable PNG adds nothing; the session is over all the same.
-    if (!m_canvas.m_document->addImage(png->data, u"png"_s, cutOut.pixelsPerPoint(), u"Scontorna"_s,
-                                       cutOut.result()->image))
+    if (!document->addImage(png->data, u"png"_s, cutOut.pixelsPerPoint(), u"Scontorna"_s, cutOut.result()->image))
         return;
     m_canvas.setTool(Tool::select);
-    const std::vector<vorlix::Panel>& panels = m_canvas.m_editor.model().panels;
+    const std::vector<vorlix::Panel>& panels = m_editor.model().panels;
     if (!panels.empty())
         m_canvas.setSelectedPanel(panels.back().id);
 }
@@ -301,12 +311,12 @@ void CanvasSessions::placeCutOut()
 
 void CanvasSessions::beginNewText(Point at, AnnotationKind kind, std::optional<Point> tail)
 {
-    startTextSession(TextSession::newText(at, kind, tail, m_canvas.style(kind)), false);
+    startTextSession(TextSession::newText(at, kind, tail, m_styles.style(kind)), false);
 }
 
 void CanvasSessions::beginEditingText(const QUuid& id)
 {
-    std::optional<TextSession> typing = TextSession::editing(m_canvas.m_editor.model(), id);
+    std::optional<TextSession> typing = TextSession::editing(m_editor.model(), id);
     if (!typing)
         return;
     m_canvas.setSelection({id});
@@ -319,8 +329,8 @@ void CanvasSessions::startTextSession(TextSession typing, bool selectAll)
     // commit first.
     const QString text = typing.text();
     m_session = std::move(typing);
-    m_canvas.m_host.openTextEditor(text, selectAll);
-    m_canvas.m_host.redrawAll();
+    m_host.openTextEditor(text, selectAll);
+    m_host.redrawAll();
     m_canvas.stateChanged();
 }
 
@@ -330,6 +340,15 @@ void CanvasSessions::typedTextChanged(const QString& text)
         typing->setText(text);
 }
 
+void CanvasSessions::restyleText(const Style& style)
+{
+    TextSession* typing = runningSession<TextSession>();
+    if (!typing)
+        return;
+    typing->setStyle(style);
+    m_host.textSessionChanged();
+}
+
 void CanvasSessions::commitTextEditing()
 {
     const TextSession* running = session<TextSession>();
@@ -337,12 +356,12 @@ void CanvasSessions::commitTextEditing()
         return;
     TextSession typing = *running;
     m_session = NoSession{};
-    if (const std::optional<QString> typed = m_canvas.m_host.closeTextEditor())
+    if (const std::optional<QString> typed = m_host.closeTextEditor())
         typing.setText(*typed);
-    m_canvas.m_host.takeFocus(Qt::OtherFocusReason);
-    if (const std::optional<QUuid> placed = typing.commit(m_canvas.m_editor))
+    m_host.takeFocus(Qt::OtherFocusReason);
+    if (const std::optional<QUuid> placed = typing.commit(m_editor))
         m_canvas.setSelection({*placed});
-    m_canvas.m_host.redrawAll();
+    m_host.redrawAll();
     m_canvas.stateChanged();
 }
 
@@ -350,12 +369,12 @@ void CanvasSessions::commitTextEditing()
 
 void CanvasSessions::recognizeText()
 {
-    const std::optional<Rect> region = m_canvas.m_state.textRegion;
+    const std::optional<Rect> region = m_canvas.state().textRegion;
     if (!region || region->width() < smallestRecognizedRegion || region->height() < smallestRecognizedRegion) {
         m_canvas.setTextRegion(std::nullopt);
         return;
     }
-    std::optional<AlignedRegion> rendered = renderAlignedRegion(m_canvas.m_editor.model(), *region, m_canvas.m_images);
+    std::optional<AlignedRegion> rendered = renderAlignedRegion(m_editor.model(), *region, m_images);
     if (!rendered) {
         m_canvas.setTextRegion(std::nullopt);
         return;
@@ -363,7 +382,7 @@ void CanvasSessions::recognizeText()
     // The hand-back is tied to the application, not to the canvas, so that the clipboard
     // gets the text even when the window closed meanwhile; the canvas is reached only
     // through a guard and only while it still shows this very region.
-    const QPointer<QObject> alive(&m_canvas.m_lifetime);
+    const QPointer<QObject> alive(&m_lifetime);
     const Rect started = *region;
     TextRecognition::recognize(std::move(rendered->image), QCoreApplication::instance(),
                                [this, alive, started](const TextRecognition::Result& result) {
@@ -379,9 +398,10 @@ void CanvasSessions::recognizeText()
 
 void CanvasSessions::textRecognized(const TextRecognition::Result& result, const Rect& region)
 {
-    if (m_canvas.m_isTornDown || m_canvas.m_state.textRegion != region)
+    // The canvas drops the region when its window closes, so a late result finds none.
+    if (m_canvas.state().textRegion != region)
         return;
-    m_canvas.m_host.showTextResult(result, region);
+    m_host.showTextResult(result, region);
 }
 
 } // namespace vorlix

@@ -16,15 +16,49 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 #include <variant>
+
+class QObject;
 
 namespace vorlix {
 
-class Canvas;
+class CanvasHost;
+class CanvasStyleEditing;
+class DocumentEditor;
+class ImageProviding;
+class ProjectDocument;
+class Settings;
 
 namespace TextRecognition {
 struct Result;
 }
+
+// The canvas as its sessions see it: the tool a session ends with, the selection it
+// sets, the recognition region, the continuous change a session ends first, the
+// document that takes a cut-out, and what the canvas shows of a session. The canvas
+// implements it.
+class SessionsCanvas {
+public:
+    virtual const CanvasState& state() const = 0;
+    virtual void setTool(Tool tool) = 0;
+    virtual void setSelection(std::set<QUuid> selection) = 0;
+    virtual void setSelectedPanel(std::optional<QUuid> panelID) = 0;
+    virtual void setTextRegion(std::optional<Rect> region) = 0;
+    virtual void endContinuousChange() = 0;
+    virtual void noteActivity() = 0;
+    // Something the window shows may have changed.
+    virtual void stateChanged() = 0;
+    // The running session was replaced: what the canvas shows and its bounds follow.
+    virtual void sessionDidChange() = 0;
+    // Image pixels per canvas point at a canvas point.
+    virtual double pixelsPerPoint(Point point) const = 0;
+    // The document that takes a placed cut-out and names it; none without one.
+    virtual ProjectDocument* document() const = 0;
+
+protected:
+    ~SessionsCanvas() = default;
+};
 
 // The session that runs, at most one: it takes the pointer and keys before the tool does.
 struct NoSession {
@@ -34,8 +68,11 @@ using Session = std::variant<NoSession, CropSession, CutOutSession, TextSession>
 
 class CanvasSessions {
 public:
-    // Part of `canvas`, which outlives it; the cut-out's sensitivity comes from its settings.
-    explicit CanvasSessions(Canvas& canvas);
+    // All of them outlive the sessions. The cut-out's sensitivity is kept in `settings`,
+    // a new text takes its tool's style from `styles`, and a recognition's result reaches
+    // the canvas only while `lifetime` lasts.
+    CanvasSessions(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host,
+                   const CanvasStyleEditing& styles, SessionsCanvas& canvas, QObject& lifetime);
     CanvasSessions(const CanvasSessions&) = delete;
     CanvasSessions& operator=(const CanvasSessions&) = delete;
 
@@ -48,8 +85,6 @@ public:
     {
         return std::get_if<S>(&m_session);
     }
-    // The text being typed, to restyle it in place; none without a text session.
-    TextSession* typing() { return std::get_if<TextSession>(&m_session); }
     double cutOutSensitivity() const { return m_cutOutSensitivity; }
     CropAspect cropAspect() const { return m_cropAspect; }
 
@@ -74,6 +109,9 @@ public:
     void commitTextEditing();
     // The editing widget's text changed.
     void typedTextChanged(const QString& text);
+    // The text being typed takes `style`, and the editing widget follows; nothing without
+    // a text session.
+    void restyleText(const Style& style);
 
     // ---- Cut-out ----
     // Starts a session over a canvas rectangle at least 4 x 4 points that renders; a beep
@@ -128,7 +166,13 @@ private:
     void dragCrop(CropSession& crop, Point point, bool constrained);
     void textRecognized(const TextRecognition::Result& result, const Rect& region);
 
-    Canvas& m_canvas;
+    DocumentEditor& m_editor;
+    const ImageProviding& m_images;
+    Settings& m_settings;
+    CanvasHost& m_host;
+    const CanvasStyleEditing& m_styles;
+    SessionsCanvas& m_canvas;
+    QObject& m_lifetime;
     Session m_session;
     double m_cutOutSensitivity;
     CropAspect m_cropAspect = CropAspect::free;

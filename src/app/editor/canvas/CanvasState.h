@@ -2,10 +2,11 @@
 // What one canvas knows beyond its document and shares among its parts and with the view
 // that draws it: the current tool, the selection, the transient marks (guides,
 // measurement, automatic ruler, recognition region, the colour under the pointer), the
-// pointer gesture under way, and the continuous change still open. Plain values; the
-// canvas and its parts change them and react. What only one part needs it keeps itself
-// (the running session in CanvasSessions, the tools' styles in CanvasStyleEditing).
-// Positions are canvas points, y downwards.
+// pointer gesture under way, and the continuous change still open. Plain values, held by
+// the canvas and changed only through its named operations (`Canvas::setSelection`, …),
+// each of which repaints and tells what that change needs. What only one part needs it
+// keeps itself (the running session in CanvasSessions, the tools' styles in
+// CanvasStyleEditing). Positions are canvas points, y downwards.
 
 #include "app/editor/tools/Tool.h"
 #include "core/model/DocumentModel.h"

@@ -3,7 +3,9 @@
 // measure steps and the right click's colour menu.
 
 #include "app/editor/canvas/CanvasStyleEditing.h"
-#include "app/editor/canvas/Canvas.h"
+#include "app/editor/canvas/CanvasHost.h"
+#include "app/editor/canvas/CanvasSessions.h"
+#include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 
 #include "core/document/DocumentAnnotations.h"
@@ -17,8 +19,15 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-CanvasStyleEditing::CanvasStyleEditing(Canvas& canvas, QObject& lifetime)
-    : m_canvas(canvas), m_styles(canvas.m_settings.get(setting::toolStyles))
+CanvasStyleEditing::CanvasStyleEditing(DocumentEditor& editor, Settings& settings, CanvasHost& host,
+                                       CanvasSessions& sessions, StyleEditingCanvas& canvas, QObject& lifetime)
+    : m_editor(editor),
+      m_settings(settings),
+      m_host(host),
+      m_sessions(sessions),
+      m_canvas(canvas),
+      m_lifetime(lifetime),
+      m_styles(settings.get(setting::toolStyles))
 {
     m_wheelTimer.setSingleShot(true);
     m_wheelTimer.setInterval(600);
@@ -31,24 +40,25 @@ Style CanvasStyleEditing::style(AnnotationKind kind) const
     return it != m_styles.end() ? it->second : Style::defaults(kind);
 }
 
-void CanvasStyleEditing::storeStyles() { m_canvas.m_settings.set(setting::toolStyles, m_styles); }
+void CanvasStyleEditing::storeStyles() { m_settings.set(setting::toolStyles, m_styles); }
 
-void CanvasStyleEditing::reloadStyles() { m_styles = m_canvas.m_settings.get(setting::toolStyles); }
+void CanvasStyleEditing::reloadStyles() { m_styles = m_settings.get(setting::toolStyles); }
 
 std::optional<CanvasStyleEditing::StyleContext> CanvasStyleEditing::styleContext() const
 {
-    if (const TextSession* typing = m_canvas.session<TextSession>())
+    if (const TextSession* typing = m_sessions.session<TextSession>())
         return StyleContext{{typing->kind()}, typing->style()};
-    if (m_canvas.m_state.selection.empty()) {
-        const std::optional<AnnotationKind> kind = annotationKind(m_canvas.m_state.tool);
+    const CanvasState& state = m_canvas.state();
+    if (state.selection.empty()) {
+        const std::optional<AnnotationKind> kind = annotationKind(state.tool);
         if (!kind)
             return std::nullopt;
         return StyleContext{{*kind}, style(*kind)};
     }
-    const DocumentModel& model = m_canvas.m_editor.model();
+    const DocumentModel& model = m_editor.model();
     std::optional<StyleContext> context;
     for (const QUuid& id : annotationIDsInDrawOrder(model)) {
-        if (!m_canvas.m_state.selection.contains(id))
+        if (!state.selection.contains(id))
             continue;
         const std::optional<Annotation> selected = annotation(model, id);
         if (!selected) {
@@ -79,22 +89,21 @@ void CanvasStyleEditing::changeStyle(const QString& actionName, bool continuous,
     if (!continuous)
         storeStyles();
 
-    if (TextSession* typing = m_canvas.m_sessions.typing()) {
+    if (const TextSession* typing = m_sessions.session<TextSession>()) {
         // The style reaches the annotation when the text is committed; the canvas draws
         // the text, so both the widget and the drawing follow at once.
         Style changed = typing->style();
         mutate(changed);
-        typing->setStyle(changed);
-        m_canvas.m_host.textSessionChanged();
-        m_canvas.m_host.redrawAll();
+        m_sessions.restyleText(changed);
+        m_host.redrawAll();
         m_canvas.stateChanged();
         return;
     }
-    if (m_canvas.m_state.selection.empty()) {
+    if (m_canvas.state().selection.empty()) {
         m_canvas.stateChanged();
         return;
     }
-    const std::set<QUuid> ids = m_canvas.m_state.selection;
+    const std::set<QUuid> ids = m_canvas.state().selection;
     const auto change = [ids, mutate](DocumentModel& doc) {
         for (const QUuid& id : ids)
             updateAnnotation(doc, id, [&](Annotation& a) { mutate(a.style); });
@@ -112,33 +121,32 @@ void CanvasStyleEditing::resetStyleToDefaults()
         m_styles[kind] = Style::defaults(kind);
     storeStyles();
 
-    if (TextSession* typing = m_canvas.m_sessions.typing()) {
-        typing->setStyle(Style::defaults(typing->kind()));
-        m_canvas.m_host.textSessionChanged();
-    } else if (!m_canvas.m_state.selection.empty()) {
-        const std::set<QUuid> ids = m_canvas.m_state.selection;
-        m_canvas.m_editor.perform(u"Ripristina stile"_s, [&ids](DocumentModel& doc) {
+    if (const TextSession* typing = m_sessions.session<TextSession>()) {
+        m_sessions.restyleText(Style::defaults(typing->kind()));
+    } else if (!m_canvas.state().selection.empty()) {
+        const std::set<QUuid> ids = m_canvas.state().selection;
+        m_editor.perform(u"Ripristina stile"_s, [&ids](DocumentModel& doc) {
             for (const QUuid& id : ids)
                 updateAnnotation(doc, id, [](Annotation& a) { a.style = Style::defaults(a.kind); });
         });
     }
-    m_canvas.m_host.redrawAll();
+    m_host.redrawAll();
     m_canvas.stateChanged();
 }
 
 void CanvasStyleEditing::chooseStamp(const QString& stamp)
 {
-    const DocumentModel& model = m_canvas.m_editor.model();
+    const DocumentModel& model = m_editor.model();
     std::set<QUuid> stamps;
-    for (const QUuid& id : m_canvas.m_state.selection) {
+    for (const QUuid& id : m_canvas.state().selection) {
         const std::optional<Annotation> selected = annotation(model, id);
         if (selected && selected->kind == AnnotationKind::stamp)
             stamps.insert(id);
     }
     if (stamps.empty()) {
-        m_canvas.m_settings.set(setting::currentStamp, stamp);
+        m_settings.set(setting::currentStamp, stamp);
     } else {
-        m_canvas.m_editor.perform(u"Cambia timbro"_s, [&](DocumentModel& doc) {
+        m_editor.perform(u"Cambia timbro"_s, [&](DocumentModel& doc) {
             for (const QUuid& id : stamps)
                 updateAnnotation(doc, id, [&](Annotation& a) { a.text = stamp; });
         });
@@ -148,12 +156,12 @@ void CanvasStyleEditing::chooseStamp(const QString& stamp)
 
 QString CanvasStyleEditing::displayedStamp() const
 {
-    for (const QUuid& id : m_canvas.m_state.selection) {
-        const std::optional<Annotation> selected = annotation(m_canvas.m_editor.model(), id);
+    for (const QUuid& id : m_canvas.state().selection) {
+        const std::optional<Annotation> selected = annotation(m_editor.model(), id);
         if (selected && selected->kind == AnnotationKind::stamp)
             return selected->text;
     }
-    return m_canvas.m_settings.get(setting::currentStamp);
+    return m_settings.get(setting::currentStamp);
 }
 
 bool CanvasStyleEditing::applyStylePreset(std::int64_t index)
@@ -162,14 +170,14 @@ bool CanvasStyleEditing::applyStylePreset(std::int64_t index)
     if (!context || context->kinds.size() != 1)
         return false;
     const AnnotationKind kind = *context->kinds.begin();
-    const std::vector<StylePreset> presets = m_canvas.m_settings.get(setting::stylePresets).presets(kind);
+    const std::vector<StylePreset> presets = m_settings.get(setting::stylePresets).presets(kind);
     if (index < 0 || index >= std::int64_t(presets.size()))
         return false;
     const StylePreset& preset = presets[std::size_t(index)];
     changeStyle(u"Preset "_s + preset.name, false, [&preset](Style& s) { s = preset.style; });
-    StylePresetLibrary library = m_canvas.m_settings.get(setting::stylePresets);
+    StylePresetLibrary library = m_settings.get(setting::stylePresets);
     library.select(index, kind);
-    m_canvas.m_settings.set(setting::stylePresets, library);
+    m_settings.set(setting::stylePresets, library);
     m_canvas.stateChanged();
     return true;
 }
@@ -190,7 +198,7 @@ void CanvasStyleEditing::turnWheel(double d)
 
 void CanvasStyleEditing::wheelDidStop()
 {
-    if (m_canvas.m_state.isChanging(ContinuousChange::Subject::style)) {
+    if (m_canvas.state().isChanging(ContinuousChange::Subject::style)) {
         m_canvas.endContinuousChange();
         return;
     }
@@ -202,13 +210,13 @@ void CanvasStyleEditing::wheelDidStop()
 
 bool CanvasStyleEditing::requestColorMenu(QPoint globalPosition)
 {
-    if (m_canvas.session<CropSession>() || !m_canvas.m_owner || !m_canvas.m_host.isShown())
+    if (m_sessions.session<CropSession>() || !m_host.isShown())
         return false;
     const std::optional<StyleContext> context = styleContext();
     if (!context || std::none_of(context->kinds.begin(), context->kinds.end(), hasColor))
         return false;
-    const QPointer<QObject> alive(&m_canvas.m_lifetime);
-    return m_canvas.m_owner->showColorMenu(globalPosition, context->style.strokeColor, [this, alive](RGBAColor chosen) {
+    const QPointer<QObject> alive(&m_lifetime);
+    return m_canvas.showColorMenu(globalPosition, context->style.strokeColor, [this, alive](RGBAColor chosen) {
         if (!alive)
             return;
         changeStyle(u"Cambia colore"_s, false, [chosen](Style& s) {

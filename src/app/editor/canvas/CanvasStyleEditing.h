@@ -5,7 +5,9 @@
 // It keeps each tool's default style, stored in the settings, and the wheel's timer,
 // which ends the turns of one gesture as one undo step.
 
+#include "app/editor/canvas/CanvasState.h"
 #include "app/support/ToolStyles.h"
+#include "core/model/DocumentEditor.h"
 #include "core/model/Style.h"
 
 #include <QObject>
@@ -20,13 +22,40 @@
 
 namespace vorlix {
 
-class Canvas;
+class CanvasHost;
+class CanvasSessions;
+class Settings;
+
+// The canvas as its style editing sees it: the tool and selection whose style is edited,
+// the change of the selected annotations (a step, or part of a continuous change), the
+// activity that restarts the idle time, and the owner's colour menu. The canvas
+// implements it.
+class StyleEditingCanvas {
+public:
+    virtual const CanvasState& state() const = 0;
+    // A change of the document as a step of its own, or as part of the continuous change
+    // of `subject` (opened by the first continuous call, ended by the final one).
+    virtual void applyChange(ContinuousChange::Subject subject, const QString& actionName, bool continuous,
+                             const DocumentEditor::Mutation& change) = 0;
+    virtual void endContinuousChange() = 0;
+    virtual void noteActivity() = 0;
+    // Something the window shows may have changed.
+    virtual void stateChanged() = 0;
+    // The owner's colour menu at a screen position; false when there is no owner or it
+    // has no colour menu. `choose` may be called after the canvas is gone.
+    virtual bool showColorMenu(QPoint globalPosition, RGBAColor current, std::function<void(RGBAColor)> choose) = 0;
+
+protected:
+    ~StyleEditingCanvas() = default;
+};
 
 class CanvasStyleEditing {
 public:
-    // Part of `canvas`, which outlives it; the styles come from its settings, and the
-    // timer's callback ends with `lifetime`.
-    CanvasStyleEditing(Canvas& canvas, QObject& lifetime);
+    // All of them outlive the style editing; the styles are kept in `settings`, the text
+    // being typed in `sessions` is restyled in place, and the timer's callback and the
+    // colour menu's late choice end with `lifetime`.
+    CanvasStyleEditing(DocumentEditor& editor, Settings& settings, CanvasHost& host, CanvasSessions& sessions,
+                       StyleEditingCanvas& canvas, QObject& lifetime);
     CanvasStyleEditing(const CanvasStyleEditing&) = delete;
     CanvasStyleEditing& operator=(const CanvasStyleEditing&) = delete;
 
@@ -73,7 +102,12 @@ private:
     // The wheel stopped turning: the styles it changed are stored, and its change ends.
     void wheelDidStop();
 
-    Canvas& m_canvas;
+    DocumentEditor& m_editor;
+    Settings& m_settings;
+    CanvasHost& m_host;
+    CanvasSessions& m_sessions;
+    StyleEditingCanvas& m_canvas;
+    QObject& m_lifetime;
     ToolStyles m_styles;
     QTimer m_wheelTimer;
 };

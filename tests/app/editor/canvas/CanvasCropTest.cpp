@@ -98,6 +98,36 @@ TEST(CanvasCrop, PointerGesturesShapeTheRectangle)
     }
 }
 
+// A session on an uncropped panel starts with the whole image, which has nowhere to move:
+// a drag on the image draws a new rectangle, as one from beside the image does.
+TEST(CanvasCrop, ADragOverTheWholeImageDrawsANewRectangle)
+{
+    struct Case {
+        const char* name;
+        Point from; // image pixels
+        Point to;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"on the image", {60, 50}, {200, 150}, {60, 50, 140, 100}},
+        {"from beside the image", {-20, -20}, {100, 80}, {0, 0, 100, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasFixture canvas;
+        canvas.view.setMagnification(zoom);
+        canvas.view.centreOn(frame(canvas.editor.model().panels[0]).center());
+        processEventsFor(std::chrono::milliseconds(10));
+        canvas.view.canvas().setTool(Tool::crop);
+        const CropSession& session = *canvas.view.canvas().session<CropSession>();
+        ASSERT_EQ(session.rect(), Rect(0, 0, 300, 200));
+        const auto at = [&](Point image) { return canvasPointFromImage(session.preview(), image); };
+        EXPECT_EQ(canvas.view.canvas().cursorAt(at(c.from)).shape(), Qt::CrossCursor);
+        canvas.drag(at(c.from), at(c.to));
+        EXPECT_EQ(canvas.view.canvas().session<CropSession>()->rect(), c.expected);
+    }
+}
+
 TEST(CanvasCrop, ApplyingIsOneStepThatKeepsThePixelsInPlace)
 {
     struct Case {

@@ -105,7 +105,9 @@ TEST(CanvasPointerFeedback, TheCursorSaysWhatAClickWouldDo)
         {Tool::ruler, onText, Qt::CrossCursor},
         {Tool::ocr, inPanel, Qt::CrossCursor},
         {Tool::cutOut, inPanel, Qt::CrossCursor},
-        {Tool::crop, inPanel, Qt::OpenHandCursor}, // inside the crop rectangle of the session it opens
+        // The session it opens holds the whole image, which has nowhere to move: a press
+        // draws a new rectangle.
+        {Tool::crop, inPanel, Qt::CrossCursor},
         {Tool::colorPicker, onText, Qt::BitmapCursor},
     };
     test::CanvasFixture canvas;

@@ -60,6 +60,12 @@ std::optional<Handle> cropHandleAt(const Rect& canvasRect, Point at, double magn
     return std::nullopt;
 }
 
+bool cropRectCanMove(const Rect& canvasRect, const Rect& limit, double magnification)
+{
+    const double room = cropEdgeSnap / magnification;
+    return limit.width() - canvasRect.width() >= room || limit.height() - canvasRect.height() >= room;
+}
+
 std::optional<Rect> draggedCropRect(const CropDragInput& input)
 {
     const Rect& limit = input.limit;

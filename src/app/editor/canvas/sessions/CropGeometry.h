@@ -49,6 +49,10 @@ inline constexpr double cropMinimumPixels = 4;     // image pixels
 Rect cropLimit(const DocumentModel& model, const Panel& preview);
 // The first of the rectangle's eight handles within catch of `at`.
 std::optional<Handle> cropHandleAt(const Rect& canvasRect, Point at, double magnification);
+// Whether the rectangle has room to move inside its limit: a rectangle that fills the
+// limit (as the whole image does when a session opens) to within the edge snap cannot, so
+// a press inside it draws a new one instead.
+bool cropRectCanMove(const Rect& canvasRect, const Rect& limit, double magnification);
 
 struct CropDragInput {
     const Panel& preview;

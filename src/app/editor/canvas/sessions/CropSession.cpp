@@ -59,15 +59,21 @@ bool CropSession::follow(const DocumentModel& model)
     return true;
 }
 
-void CropSession::press(Point point, double magnification)
+void CropSession::press(Point point, const DocumentModel& model, double magnification)
 {
     const Rect r = canvasRect();
     if (const std::optional<Handle> handle = cropHandleAt(r, point, magnification))
         m_drag = cropdrag::Resize{*handle, r};
-    else if (r.contains(point))
+    else if (movesFrom(point, model, magnification))
         m_drag = cropdrag::Move{point, r};
     else
         m_drag = cropdrag::New{point};
+}
+
+bool CropSession::movesFrom(Point point, const DocumentModel& model, double magnification) const
+{
+    const Rect r = canvasRect();
+    return r.contains(point) && cropRectCanMove(r, cropLimit(model, m_preview), magnification);
 }
 
 bool CropSession::drag(Point point, bool constrained, CropAspect aspect, const DocumentModel& model,
@@ -99,13 +105,12 @@ void CropSession::apply(DocumentEditor& editor) const
     editor.perform(u"Ritaglia"_s, [this](DocumentModel& doc) { applyCrop(doc, m_rect, m_panelID); });
 }
 
-QCursor CropSession::cursor(Point point, double magnification) const
+QCursor CropSession::cursor(Point point, const DocumentModel& model, double magnification) const
 {
     const auto hovering = [&] {
-        const Rect r = canvasRect();
-        if (const std::optional<Handle> handle = cropHandleAt(r, point, magnification))
+        if (const std::optional<Handle> handle = cropHandleAt(canvasRect(), point, magnification))
             return vorlix::cursor(*handle, false);
-        return QCursor(r.contains(point) ? Qt::OpenHandCursor : Qt::CrossCursor);
+        return QCursor(movesFrom(point, model, magnification) ? Qt::OpenHandCursor : Qt::CrossCursor);
     };
     return std::visit(Overloaded{
                           [](const cropdrag::Move&) { return QCursor(Qt::ClosedHandCursor); },

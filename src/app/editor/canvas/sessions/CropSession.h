@@ -45,9 +45,9 @@ public:
     // redo): the preview shows the panel as it now is. False when the panel is gone.
     bool follow(const DocumentModel& model);
 
-    // A press grabs a handle, the rectangle or the place where a new one starts. A
-    // double click grabs nothing: it applies the crop, which the caller does.
-    void press(Point point, double magnification);
+    // A press grabs a handle, the rectangle (when it has room to move) or the place where
+    // a new one starts. A double click grabs nothing: it applies the crop, which the caller does.
+    void press(Point point, const DocumentModel& model, double magnification);
     // Where the pointer puts the rectangle; false when it stays (no gesture, or a
     // rectangle under the minimum).
     bool drag(Point point, bool constrained, CropAspect aspect, const DocumentModel& model, double magnification,
@@ -61,8 +61,9 @@ public:
     // The crop as one undo step "Ritaglia".
     void apply(DocumentEditor& editor) const;
 
-    // The cursor for a press at `point`: a handle's, a hand over the rectangle, else a cross.
-    QCursor cursor(Point point, double magnification) const;
+    // The cursor for a press at `point`: a handle's, a hand over a rectangle that can
+    // move, else a cross.
+    QCursor cursor(Point point, const DocumentModel& model, double magnification) const;
     // The overlay: the limit dimmed outside the rectangle, its thirds, border and handles.
     void draw(QPainter& painter, const DocumentModel& model, double magnification, const QColor& accent) const;
     // What the overlay changes when the rectangle moves from one canvas rectangle to the
@@ -73,6 +74,9 @@ public:
     bool operator==(const CropSession&) const = default;
 
 private:
+    // A press at `point` would move the rectangle: it lies inside one that can move.
+    bool movesFrom(Point point, const DocumentModel& model, double magnification) const;
+
     QUuid m_panelID;
     Rect m_rect;
     Panel m_preview;

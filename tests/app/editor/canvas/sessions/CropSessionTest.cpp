@@ -80,7 +80,7 @@ TEST(CropSession, APressGrabsAHandleTheRectangleOrANewOne)
         CropSession crop = *CropSession::begin(model, std::nullopt);
         const auto at = [&](Point image) { return canvasPointFromImage(crop.preview(), image); };
         EXPECT_FALSE(crop.isDragging());
-        crop.press(at(c.press), 1);
+        crop.press(at(c.press), model, 1);
         EXPECT_TRUE(crop.isDragging());
         EXPECT_TRUE(crop.drag(at(c.to), false, CropAspect::free, model, 1, onePixelAPoint));
         crop.release();
