@@ -196,6 +196,7 @@ QCoro::Task<LeftBehind> PassingWindows::leave()
     std::uint64_t lookedAt = 0; // the showings up to this serial are among `waiting` or settled
     QElapsedTimer waited;
     waited.start();
+    bool lookedAgain = false;
     for (;;) {
         // Again on each turn: a tool tip may show while the others are waited for.
         closeShown();
@@ -207,8 +208,10 @@ QCoro::Task<LeftBehind> PassingWindows::leave()
         std::erase_if(waiting, [this](const ShownBefore& before) { return showsAgain(before); });
         if (waiting.empty() || waited.elapsed() >= settleTimeout.count())
             break;
-        // The event loop paints this program's windows meanwhile.
-        co_await QCoro::sleepFor(pollInterval);
+        // The event loop paints this program's windows meanwhile: at once, on the exposure
+        // the first look brought; the others' take their time.
+        co_await QCoro::sleepFor(lookedAgain ? pollInterval : std::chrono::milliseconds(0));
+        lookedAgain = true;
     }
     // What is left behind goes into this capture; the next one looks at the screen only.
     std::erase_if(m_showings, [](const Showing& showing) { return showing.gone.has_value(); });
