@@ -198,8 +198,12 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     before = screenNow();
 
     // The hot key, twice: the quick preview the first shot shows is not in the second.
+    // The key is grabbed a moment after the tray icon shows: pressed again until it works.
     QStringList known = shots();
-    ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+shift+1")));
+    for (int attempt = 0; attempt < 3 && shots() == known; ++attempt) {
+        ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+shift+1")));
+        waitUntil([&] { return shots() != known; }, 4s);
+    }
     ASSERT_FALSE(newShot(known).isNull()) << log().data();
     known = shots();
     std::optional<QRect> preview;
