@@ -139,11 +139,24 @@ BENCHMARK(BM_GrabWithQtPngWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 SelectionView* keyView() { return dynamic_cast<SelectionView*>(QWidget::keyboardGrabber()); }
 
-void BM_CaptureAreaUntilTheOverlayShows(benchmark::State& state)
+// An area capture from the request until the frozen overlay's first pixels are on the
+// screen: asked for by a hot key, or chosen in `menu`, which closes over the program's own
+// window as the capture starts, as the tray menu does over an editor, so that the menu's
+// place is painted again before the screen is frozen.
+void captureAreaUntilTheOverlayShows(benchmark::State& state, QMenu* menu)
 {
     Capturing capturing;
     const QRgb unveiled = capturing.probe();
     for (auto _ : state) {
+        if (menu) {
+            state.PauseTiming();
+            menu->popup(QPoint(200, 100));
+            waitUntil([&] { return menu->isVisible(); });
+            processEventsFor(std::chrono::milliseconds(100)); // shown and painted
+            state.ResumeTiming();
+            // As a chosen item does: the menu closes, the command runs on the next turn.
+            menu->hide();
+        }
         Running running = start(capturing.service.captureArea());
         if (!waitUntil([&] { return capturing.probe() != unveiled; })) {
             state.SkipWithError("the overlay never showed");
@@ -159,40 +172,16 @@ void BM_CaptureAreaUntilTheOverlayShows(benchmark::State& state)
     }
     labelWithScreen(state, *capturing.source);
 }
+
+void BM_CaptureAreaUntilTheOverlayShows(benchmark::State& state) { captureAreaUntilTheOverlayShows(state, nullptr); }
 BENCHMARK(BM_CaptureAreaUntilTheOverlayShows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same chosen in a menu of the program that closes over the program's own window as the
-// capture starts, as the tray menu does over an editor: the menu's place is painted again
-// before the screen is frozen.
 void BM_CaptureAreaFromAMenuUntilTheOverlayShows(benchmark::State& state)
 {
-    Capturing capturing;
-    const QRgb unveiled = capturing.probe();
     QMenu menu;
     for (int item = 0; item < 16; ++item)
         menu.addAction(QStringLiteral("Cattura area %1").arg(item));
-    for (auto _ : state) {
-        state.PauseTiming();
-        menu.popup(QPoint(200, 100));
-        waitUntil([&] { return menu.isVisible(); });
-        processEventsFor(std::chrono::milliseconds(100)); // shown and painted
-        state.ResumeTiming();
-        // As a chosen item does: the menu closes, the command runs on the next turn.
-        menu.hide();
-        Running running = start(capturing.service.captureArea());
-        if (!waitUntil([&] { return capturing.probe() != unveiled; })) {
-            state.SkipWithError("the overlay never showed");
-            return;
-        }
-        state.PauseTiming();
-        waitUntil([] { return keyView() != nullptr; });
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(keyView(), &escape);
-        running.wait();
-        waitUntil([&] { return capturing.probe() == unveiled; });
-        state.ResumeTiming();
-    }
-    labelWithScreen(state, *capturing.source);
+    captureAreaUntilTheOverlayShows(state, &menu);
 }
 BENCHMARK(BM_CaptureAreaFromAMenuUntilTheOverlayShows)->Unit(benchmark::kMillisecond)->UseRealTime();
 

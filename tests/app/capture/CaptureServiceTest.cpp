@@ -768,10 +768,23 @@ QImage withWindows(const QImage& picture, const std::vector<QRect>& places)
     return drawn;
 }
 
-TEST_F(CaptureServiceTest, AMenuThatClosedAsTheCaptureStartedLeavesNothingInTheShot)
-{
+// A screen of its own under this program's passing windows: menus, tool tips, and a window
+// marked as passing, as the quick preview is.
+class PassingWindowsCaptureTest : public CaptureServiceTest {
+protected:
+    PassingWindowsCaptureTest()
+    {
+        preview.setGeometry(280, 200, 100, 80);
+        PassingWindows::markPassing(preview);
+    }
+
     const ScreenInfo desk{.id = 3, .name = "desk", .geometry = QRect(0, 0, 400, 300)};
     const QImage desktop = patterned(QSize(400, 300), 30, 1);
+    QWidget preview;
+};
+
+TEST_F(PassingWindowsCaptureTest, AMenuThatClosedAsTheCaptureStartedLeavesNothingInTheShot)
+{
     // Far from the menus a clock ticks meanwhile: the shot shows it as it is.
     QImage later = desktop.copy();
     later.setPixel(390, 290, qRgb(255, 255, 255));
@@ -816,15 +829,9 @@ TEST_F(CaptureServiceTest, AMenuThatClosedAsTheCaptureStartedLeavesNothingInTheS
     }
 }
 
-TEST_F(CaptureServiceTest, PassingWindowsShownAsACaptureStartsAreClosedFirstAndThenNoLongerLookedAt)
+TEST_F(PassingWindowsCaptureTest, PassingWindowsShownAsACaptureStartsAreClosedFirstAndThenNoLongerLookedAt)
 {
-    const ScreenInfo desk{.id = 3, .name = "desk", .geometry = QRect(0, 0, 400, 300)};
-    const QImage desktop = patterned(QSize(400, 300), 30, 1);
-    // A preview marked as passing and a tool tip; the screen shows them once they have
-    // shown, until they hide.
-    QWidget preview;
-    preview.setGeometry(280, 200, 100, 80);
-    PassingWindows::markPassing(preview);
+    // The preview and a tool tip; the screen shows them once they have shown, until they hide.
     QWidget tip(nullptr, Qt::ToolTip);
     tip.setGeometry(40, 40, 60, 20);
     std::vector<const QWidget*> mapped;
@@ -858,13 +865,8 @@ TEST_F(CaptureServiceTest, PassingWindowsShownAsACaptureStartsAreClosedFirstAndT
     EXPECT_EQ(screen.grabs() - grabs, 1);
 }
 
-TEST_F(CaptureServiceTest, APassingWindowShownAsTheOverlayLeavesTakesWhatTheOverlayCoveredForWhatItCovers)
+TEST_F(PassingWindowsCaptureTest, APassingWindowShownAsTheOverlayLeavesTakesWhatTheOverlayCoveredForWhatItCovers)
 {
-    const ScreenInfo desk{.id = 3, .name = "desk", .geometry = QRect(0, 0, 400, 300)};
-    const QImage desktop = patterned(QSize(400, 300), 30, 1);
-    QWidget preview;
-    preview.setGeometry(280, 200, 100, 80);
-    PassingWindows::markPassing(preview);
     // The windows under the overlay have not painted again yet as the preview shows; then
     // they have, and the screen shows the preview until it hides.
     bool overlayPixelsLeft = false;
