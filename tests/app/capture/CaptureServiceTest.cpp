@@ -1,7 +1,7 @@
 // The capture service over a fake screen source and a scripted overlay: the busy guard,
 // frozen crops and live grabs, window shots, cancels, repeats, delays, failures, the wait
-// for a leaving window's place to show what it covered, and the Wayland path over one
-// desktop picture.
+// for a leaving window's place to show what it covered, the program's menus, tool tips and
+// preview kept out of the shots, and the Wayland path over one desktop picture.
 
 #include "app/capture/CaptureService.h"
 
