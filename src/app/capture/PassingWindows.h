@@ -90,6 +90,11 @@ private:
         std::optional<ShownBefore> before; // none where the screen cannot be grabbed at will
         std::optional<QElapsedTimer> gone; // since it hid
     };
+    // What showed under a window that covered a whole screen and left.
+    struct Uncovered {
+        ShownBefore before;
+        QElapsedTimer since;
+    };
 
     void shown(QWidget& window);
     void hidden(const QWidget& window);
@@ -101,12 +106,6 @@ private:
     void forgetGone();
 
     ScreenSource& m_source;
-    // What showed under a window that covered a whole screen and left.
-    struct Uncovered {
-        ShownBefore before;
-        QElapsedTimer since;
-    };
-
     std::vector<Showing> m_showings; // in the order they showed
     std::vector<Uncovered> m_uncovered;
     std::uint64_t m_serial = 0;
