@@ -124,7 +124,15 @@ struct VORLIX_MENU_CAPTURE_SUITE : VorlixInUse {
             << " % of " << difference.compared << " pixels differ from the screen before the menu opened";
     }
 
-    void pointAway() const { movePointer(editorClient->left() + 40, editorClient->bottom() - 40); }
+    // The other window in front with the keyboard, as when the screen was taken before,
+    // however the desktop restacked its windows meanwhile; the pointer off the menus, moved
+    // first, as i3's focus follows it.
+    void setTheScene() const
+    {
+        movePointer(editorClient->left() + 40, editorClient->bottom() - 40);
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(fixture.winId())});
+    }
 };
 
 } // namespace
@@ -184,17 +192,12 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     else
         runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"), fixtureWindow,
                                             QString::number(fixtureCorner.x()), QString::number(fixtureCorner.y())});
-    const auto activateFixture = [&] {
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), fixtureWindow});
-    };
-    activateFixture();
-    processEventsFor(500ms);
     editorClient = clientPlace(editor);
     fixtureClient = clientPlace(fixtureWindow);
     ASSERT_TRUE(editorClient && fixtureClient);
     ASSERT_TRUE(fixtureClient->intersects(menuPlace)) << "the other window is not under the menu";
-    pointAway();
-    processEventsFor(300ms);
+    setTheScene();
+    processEventsFor(500ms);
     before = screenNow();
 
     // The hot key, twice: the quick preview the first shot shows is not in the second.
@@ -227,6 +230,7 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
         return keys;
     };
 
+    setTheScene();
     known = shots();
     menu = chooseInTrayMenu(pid, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
     ASSERT_TRUE(menu);
@@ -237,14 +241,14 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     ASSERT_TRUE(drag(area.topLeft(), area.bottomRight() + QPoint(1, 1)));
     expectAsBefore(newShot(known), area, *menu, "Cattura area");
 
-    pointAway();
+    setTheScene();
     known = shots();
     menu = chooseInTrayMenu(
         pid, {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
     ASSERT_TRUE(menu);
     expectAsBefore(newShot(known), screen(), *menu, "Cattura schermo intero");
 
-    pointAway();
+    setTheScene();
     known = shots();
     menu = chooseInTrayMenu(pid, walk(QStringList(5, QStringLiteral("Down")), {QStringLiteral("Return")}));
     ASSERT_TRUE(menu);
@@ -254,14 +258,14 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     expectAsBefore(newShot(known), screen(), *menu, "Tutto in uno, schermo intero");
 
     // "Ripeti cattura area": the area of "Cattura area" again, grabbed at once.
-    pointAway();
+    setTheScene();
     known = shots();
     menu = chooseInTrayMenu(pid, walk(toAltro, {QStringLiteral("Right"), QStringLiteral("Return")}));
     ASSERT_TRUE(menu);
     expectAsBefore(newShot(known), area, *menu, "Ripeti cattura area");
 
     // "Cattura area di misura fissa" ▸ "800 × 600 px", the frame centred on the pointer.
-    pointAway();
+    setTheScene();
     known = shots();
     menu = chooseInTrayMenu(pid, walk(toAltro, {QStringLiteral("Right"), QStringLiteral("Down"),
                                                 QStringLiteral("Right"), QStringLiteral("Return")}));
@@ -278,8 +282,7 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     expectAsBefore(newShot(known), frame, *menu, "Cattura area di misura fissa");
 
     // "Cattura finestra attiva": the other window, which has the focus.
-    pointAway();
-    activateFixture();
+    setTheScene();
     known = shots();
     menu = chooseInTrayMenu(pid, walk(toAltro, {QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
                                                 QStringLiteral("Return")}));
@@ -287,7 +290,7 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     expectAsBefore(newShot(known), *fixtureClient, *menu, "Cattura finestra attiva");
 
     // "Cattura una finestra": the other window, clicked on.
-    pointAway();
+    setTheScene();
     known = shots();
     menu = chooseInTrayMenu(pid, walk(toAltro, {QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
                                                 QStringLiteral("Down"), QStringLiteral("Return")}));
