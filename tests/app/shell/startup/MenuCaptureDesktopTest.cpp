@@ -212,8 +212,9 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     std::optional<QRect> preview;
     ASSERT_TRUE(waitUntil(
         [&] {
-            const QStringList found = visibleWindows({QStringLiteral("--pid"), QString::number(pid),
-                                                      QStringLiteral("--name"), QStringLiteral("^Anteprima rapida$")});
+            const QStringList found =
+                visibleWindows({QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
+                                QStringLiteral("--name"), QStringLiteral("^Anteprima rapida$")});
             preview = found.isEmpty() ? std::nullopt : windowGeometry(found.front());
             return preview.has_value();
         },
