@@ -140,6 +140,7 @@ struct VORLIX_MENU_CAPTURE_SUITE : VorlixInUse {
 TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
 {
     writeSetting(QStringLiteral("afterCapture"), QStringLiteral("quickPreview"));
+    writeSetting(QStringLiteral("captureDelay"), QStringLiteral("1"));
     const QString picture = files.filePath(QStringLiteral("progetto.png"));
     {
         QFile file(picture);
@@ -301,6 +302,15 @@ TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     processEventsFor(300ms);
     ASSERT_TRUE(click());
     expectAsBefore(newShot(known), *fixtureClient, *menu, "Cattura una finestra");
+
+    // "Cattura ritardata (1 s)": the whole screen a second later.
+    setTheScene();
+    known = shots();
+    menu = chooseInTrayMenu(pid,
+                            walk(toAltro, {QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
+                                           QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(menu);
+    expectAsBefore(newShot(known), screen(), *menu, "Cattura ritardata");
 
     EXPECT_TRUE(app.isRunning());
 }
