@@ -1,7 +1,8 @@
 // Captures through the capture service on a real X server, measured the way a person
 // meets them: a full-screen capture until the shot holds its PNG bytes, in a row and after
 // a pause, side by side with a grab written by Qt's PNG writer; an area capture from the
-// request until the frozen overlay's first pixels are on the screen; and what the screen
+// request until the frozen overlay's first pixels are on the screen, asked for by a hot key
+// and by a menu that has just closed over the program's window; and what the screen
 // shows taken down before a confirmation covers it, which holds up the confirmation. Built
 // once for a 5120 × 2880 desktop and once
 // for 1920 × 1080; each program starts its own Xvfb.
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -137,11 +139,24 @@ BENCHMARK(BM_GrabWithQtPngWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 SelectionView* keyView() { return dynamic_cast<SelectionView*>(QWidget::keyboardGrabber()); }
 
-void BM_CaptureAreaUntilTheOverlayShows(benchmark::State& state)
+// An area capture from the request until the frozen overlay's first pixels are on the
+// screen: asked for by a hot key, or chosen in `menu`, which closes over the program's own
+// window as the capture starts, as the tray menu does over an editor, so that the menu's
+// place is painted again before the screen is frozen.
+void captureAreaUntilTheOverlayShows(benchmark::State& state, QMenu* menu)
 {
     Capturing capturing;
     const QRgb unveiled = capturing.probe();
     for (auto _ : state) {
+        if (menu) {
+            state.PauseTiming();
+            menu->popup(QPoint(200, 100));
+            waitUntil([&] { return menu->isVisible(); });
+            processEventsFor(std::chrono::milliseconds(100)); // shown and painted
+            state.ResumeTiming();
+            // As a chosen item does: the menu closes, the command runs on the next turn.
+            menu->hide();
+        }
         Running running = start(capturing.service.captureArea());
         if (!waitUntil([&] { return capturing.probe() != unveiled; })) {
             state.SkipWithError("the overlay never showed");
@@ -157,7 +172,18 @@ void BM_CaptureAreaUntilTheOverlayShows(benchmark::State& state)
     }
     labelWithScreen(state, *capturing.source);
 }
+
+void BM_CaptureAreaUntilTheOverlayShows(benchmark::State& state) { captureAreaUntilTheOverlayShows(state, nullptr); }
 BENCHMARK(BM_CaptureAreaUntilTheOverlayShows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CaptureAreaFromAMenuUntilTheOverlayShows(benchmark::State& state)
+{
+    QMenu menu;
+    for (int item = 0; item < 16; ++item)
+        menu.addAction(QStringLiteral("Cattura area %1").arg(item));
+    captureAreaUntilTheOverlayShows(state, &menu);
+}
+BENCHMARK(BM_CaptureAreaFromAMenuUntilTheOverlayShows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScreensShownBeforeAConfirmation(benchmark::State& state)
 {

@@ -112,16 +112,21 @@ CaptureError CaptureError::encodingFailed()
     return {Kind::encodingFailed, u"Impossibile salvare l'immagine catturata."_s};
 }
 
-// Holds the busy flag for as long as it lives, so that every way out of a capture clears it.
+// Holds the busy flag for as long as it lives, so that every way out of a capture clears it
+// and lets go of what the capture kept of the screen.
 class CaptureService::BusyGuard {
 public:
-    explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyGuard() { m_flag = false; }
+    explicit BusyGuard(CaptureService& service) : m_service(service) { m_service.m_isCapturing = true; }
+    ~BusyGuard()
+    {
+        m_service.m_isCapturing = false;
+        m_service.m_leftBehind.clear();
+    }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
 private:
-    bool& m_flag;
+    CaptureService& m_service;
 };
 
 CaptureService::CaptureService(ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays,
@@ -131,7 +136,8 @@ CaptureService::CaptureService(ScreenSource& source, Settings& settings, HotkeyC
       m_hotkeys(hotkeys),
       m_windows(settings),
       m_overlays(std::move(overlays)),
-      m_pointer(std::move(pointer))
+      m_pointer(std::move(pointer)),
+      m_passing(source)
 {
     m_encoder.setMaxThreadCount(1);
     if (!m_overlays)
@@ -157,7 +163,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFullScreen()
 {
     if (m_isCapturing)
         co_return noShot();
-    BusyGuard busy(m_isCapturing);
+    BusyGuard busy(*this);
+    co_await clearPassingWindows();
     const std::optional<SourceApplication> source = applicationOf(m_source.activeWindow());
     const std::vector<ScreenInfo> screens = m_source.screens();
     const ScreenInfo* under = screenUnderPointer(m_pointer(), screens);
@@ -187,7 +194,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureRepeatArea()
 
     if (m_isCapturing)
         co_return noShot();
-    BusyGuard busy(m_isCapturing);
+    BusyGuard busy(*this);
+    co_await clearPassingWindows();
     const std::optional<SourceApplication> source = applicationOf(m_source.activeWindow());
     std::variant<QImage, CaptureError> image = co_await screenPicture(*remembered, m_lastArea->rect.toQt());
     if (auto* error = std::get_if<CaptureError>(&image))
@@ -215,7 +223,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<W
 {
     if (m_isCapturing)
         co_return noShot();
-    BusyGuard busy(m_isCapturing);
+    BusyGuard busy(*this);
+    co_await clearPassingWindows();
     if (std::optional<CaptureError> refused = refusal(ScreenCapability::windowCapture))
         co_return *refused;
     if (!active || active->ours) {
@@ -250,7 +259,8 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
 {
     if (m_isCapturing)
         co_return std::vector<CapturedShot>{};
-    BusyGuard busy(m_isCapturing);
+    BusyGuard busy(*this);
+    co_await clearPassingWindows();
     const std::optional<WindowInfo> front = m_source.activeWindow();
     const std::optional<SourceApplication> source = applicationOf(front);
     const bool windowMode = mode.kind == SelectionMode::Kind::window;
@@ -275,6 +285,13 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
             co_return *error;
         frozen = std::move(std::get<FrozenPictures>(pictures));
     }
+    // The windows under the overlay paint again only once it has left, and a passing window
+    // that shows at once (the quick preview) may find the overlay's pixels there.
+    const auto overlayLeft = qScopeGuard([this, screens, shownUnder = frozen] {
+        for (const ScreenInfo& screen : screens)
+            if (const auto picture = shownUnder.find(screen.id); picture != shownUnder.end())
+                m_passing.uncovered(screen, picture->second);
+    });
     // Read after the screens were frozen, so that what lay over a window is what the frozen
     // pictures show; the program's own windows are there to hide what lies behind them.
     std::vector<WindowInfo> offered;
@@ -285,6 +302,8 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
 
     const std::unique_ptr<SelectionOverlay> overlay = m_overlays({screens, frozen, mode, offered});
     OverlayCloser closer(*overlay);
+    // From now on the screen shows what the person chooses from.
+    m_leftBehind.clear();
     const std::optional<SelectionResult> result = co_await overlay->run();
     if (!result) {
         if (front)
@@ -314,7 +333,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
 {
     if (m_isCapturing)
         co_return noShot();
-    BusyGuard busy(m_isCapturing);
+    BusyGuard busy(*this);
+    co_await clearPassingWindows();
     if (std::optional<CaptureError> refused = refusal(ScreenCapability::scrolling))
         co_return *refused;
     const std::optional<WindowInfo> front = m_source.activeWindow();
@@ -337,6 +357,7 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
         const std::unique_ptr<SelectionOverlay> overlay =
             m_overlays({screens, std::move(frozen), SelectionMode::area(), {}});
         OverlayCloser closer(*overlay);
+        m_leftBehind.clear();
         const std::optional<SelectionResult> result = co_await overlay->run();
         if (const AreaChosen* area = result ? std::get_if<AreaChosen>(&*result) : nullptr)
             selection = area->selection;
@@ -482,6 +503,21 @@ QCoro::Task<CaptureListOutcome> CaptureService::chosenWindows(std::vector<std::u
     co_return shots;
 }
 
+QCoro::Task<void> CaptureService::clearPassingWindows() { m_leftBehind = co_await m_passing.leave(); }
+
+ScreenGrab CaptureService::grabShown(const ScreenInfo& screen, const QRectF& points)
+{
+    ScreenGrab grab = m_source.grab(screen, points);
+    if (QImage* picture = std::get_if<QImage>(&grab); picture && !m_leftBehind.empty()) {
+        // The picture's place: the pixels of `points`, cut at the screen's edges.
+        const QPoint corner = pixelRect(points, screen.devicePixelRatio).topLeft();
+        restoreShownBefore(*picture, screen,
+                           QRect(QPoint(std::max(0, corner.x()), std::max(0, corner.y())), picture->size()),
+                           m_leftBehind);
+    }
+    return grab;
+}
+
 QCoro::Task<std::variant<CapturedShot, CaptureError>> CaptureService::encodedShot(
     QImage image, double pixelsPerPoint, CaptureKind kind, std::optional<SourceApplication> source)
 {
@@ -501,7 +537,7 @@ std::optional<ScreensShown> CaptureService::screensShown()
         return std::nullopt;
     ScreensShown shown;
     for (const ScreenInfo& screen : m_source.screens()) {
-        ScreenGrab grab = m_source.grabScreen(screen);
+        ScreenGrab grab = grabShown(screen, QRectF(QPointF(0, 0), QSizeF(screen.geometry.size())));
         if (const QImage* picture = std::get_if<QImage>(&grab))
             shown.push_back({screen, ScreenFingerprint(*picture)});
     }
@@ -586,7 +622,7 @@ QCoro::Task<std::variant<CaptureService::FrozenPictures, CaptureError>> CaptureS
     // At once, without a turn of the event loop before the overlay shows.
     FrozenPictures frozen;
     for (const ScreenInfo& screen : screens) {
-        ScreenGrab grab = m_source.grabScreen(screen);
+        ScreenGrab grab = grabShown(screen, QRectF(QPointF(0, 0), QSizeF(screen.geometry.size())));
         if (auto* image = std::get_if<QImage>(&grab); image && !image->isNull())
             frozen.emplace(screen.id, std::move(*image));
     }
@@ -597,7 +633,7 @@ std::variant<QImage, CaptureError> CaptureService::liveGrab(const ScreenInfo& sc
 {
     if (std::optional<CaptureError> refused = refusal(ScreenCapability::liveGrabs))
         return *refused;
-    ScreenGrab grab = m_source.grab(screen, points);
+    ScreenGrab grab = grabShown(screen, points);
     if (auto* error = std::get_if<ScreenGrabError>(&grab))
         return errorOf(*error);
     return std::get<QImage>(std::move(grab));

@@ -1,7 +1,9 @@
 #pragma once
 // Turns a request for a picture of the screen into CapturedShot values: the busy guard,
-// the program the shot belongs to, the frozen screens under the selection overlay, the
-// crop of a frozen picture or a live grab, the PNG encoding and the last area captured.
+// the program the shot belongs to, this program's menus, tool tips and notices taken off
+// the screen with what they left behind (PassingWindows), the frozen screens under the
+// selection overlay, the crop of a frozen picture or a live grab, the PNG encoding and the
+// last area captured.
 //
 // Rectangles are in points of one screen, origin at its top-left corner; the pointer is in
 // global logical pixels. Every entry point is a coroutine on the main thread: while it
@@ -16,6 +18,7 @@
 // the source's reason.
 
 #include "app/capture/CapturedShot.h"
+#include "app/capture/PassingWindows.h"
 #include "app/capture/ScreenFingerprint.h"
 #include "app/capture/SelectionOverlay.h"
 #include "app/capture/SelectionWindows.h"
@@ -182,6 +185,11 @@ private:
     // `points` of `screen` from its frozen picture, else grabbed live.
     std::variant<QImage, CaptureError> picture(const ScreenInfo& screen, const QRectF& points,
                                                const FrozenPictures& frozen);
+    // Takes this program's passing windows off the screen and keeps, for the capture under
+    // way, what their places showed before them where they do not show it again in time.
+    QCoro::Task<void> clearPassingWindows();
+    // `points` of `screen` grabbed now, with what the passing windows left behind covered.
+    ScreenGrab grabShown(const ScreenInfo& screen, const QRectF& points);
     // A capture of `points` of one screen outside the overlay: live where grabs are, else
     // from all screens' pictures at once.
     QCoro::Task<std::variant<QImage, CaptureError>> screenPicture(ScreenInfo screen, QRectF points);
@@ -221,6 +229,9 @@ private:
     OverlayFactory m_overlays;
     PointerPosition m_pointer;
     bool m_isCapturing = false;
+    PassingWindows m_passing;
+    // Of the capture under way, until its overlay shows.
+    LeftBehind m_leftBehind;
     std::optional<CaptureArea> m_lastArea;
     ScrollCaptureControl* m_scrolling = nullptr; // while a scrolling capture collects frames
     // One thread of its own, so that an encoder that spreads its work over the global pool

@@ -1,7 +1,7 @@
 // The capture service over a fake screen source and a scripted overlay: the busy guard,
 // frozen crops and live grabs, window shots, cancels, repeats, delays, failures, the wait
-// for a leaving window's place to show what it covered, and the Wayland path over one
-// desktop picture.
+// for a leaving window's place to show what it covered, the program's menus, tool tips and
+// preview kept out of the shots, and the Wayland path over one desktop picture.
 
 #include "app/capture/CaptureService.h"
 
@@ -17,6 +17,8 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -729,6 +731,166 @@ TEST_F(CaptureServiceTest, UntilUncoveredHasThePlaceOfAWindowStillShownPaintedAg
     const qint64 waitedFor = msUntilUncovered(screen, leaving.frame);
 
     EXPECT_LT(waitedFor, CaptureService::leaveTimeout.count());
+}
+
+// One screen showing what the test paints on it, as this program's windows come and go.
+class PaintedScreen final : public ScreenSource {
+public:
+    PaintedScreen(ScreenInfo screen, std::function<QImage()> shows) : m_screen(screen), m_shows(std::move(shows)) {}
+
+    ScreenCapabilities capabilities() const override { return {}; }
+    std::vector<ScreenInfo> screens() const override { return {m_screen}; }
+    std::vector<WindowInfo> windowsFrontToBack(const std::set<std::uint32_t>&, OwnWindows) const override { return {}; }
+    std::optional<WindowInfo> activeWindow() const override { return std::nullopt; }
+    ScreenGrab grab(const ScreenInfo& screen, const QRectF& points) override
+    {
+        ++m_grabs;
+        return m_shows().copy(pixelRect(points, screen.devicePixelRatio));
+    }
+    WindowGrab grabWindow(std::uint32_t) override { return WindowGrabError{WindowGrabError::Kind::gone}; }
+    void activateWindow(std::uint32_t) override {}
+
+    int grabs() const { return m_grabs; }
+
+private:
+    ScreenInfo m_screen;
+    std::function<QImage()> m_shows;
+    int m_grabs = 0;
+};
+
+// `picture` with this program's windows at `places` drawn over it.
+QImage withWindows(const QImage& picture, const std::vector<QRect>& places)
+{
+    QImage drawn = picture.copy();
+    QPainter painter(&drawn);
+    for (const QRect& place : places)
+        painter.fillRect(place, QColor(240, 240, 240));
+    return drawn;
+}
+
+// A screen of its own under this program's passing windows: menus, tool tips, and a window
+// marked as passing, as the quick preview is.
+class PassingWindowsCaptureTest : public CaptureServiceTest {
+protected:
+    PassingWindowsCaptureTest()
+    {
+        preview.setGeometry(280, 200, 100, 80);
+        PassingWindows::markPassing(preview);
+    }
+
+    const ScreenInfo desk{.id = 3, .name = "desk", .geometry = QRect(0, 0, 400, 300)};
+    const QImage desktop = patterned(QSize(400, 300), 30, 1);
+    QWidget preview;
+};
+
+TEST_F(PassingWindowsCaptureTest, AMenuThatClosedAsTheCaptureStartedLeavesNothingInTheShot)
+{
+    // Far from the menus a clock ticks meanwhile: the shot shows it as it is.
+    QImage later = desktop.copy();
+    later.setPixel(390, 290, qRgb(255, 255, 255));
+    const QRect menuPlace(300, 20, 80, 150);
+    const QRect submenuPlace(220, 100, 90, 60); // over the menu's left edge
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> paintedAgainAfter;
+    };
+    const Case cases[] = {{"painted again a moment later", 30ms}, {"never painted again", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage shows = desktop;
+        PaintedScreen screen(desk, [&] { return shows; });
+        const std::unique_ptr<CaptureService> capturing = makeService(screen);
+        QWidget menu(nullptr, Qt::Popup);
+        menu.setGeometry(menuPlace);
+        menu.show();
+        shows = withWindows(desktop, {menuPlace});
+        QWidget submenu(nullptr, Qt::Popup);
+        submenu.setGeometry(submenuPlace);
+        submenu.show();
+        shows = withWindows(desktop, {menuPlace, submenuPlace});
+        // An item is chosen: the menus close, and what lay under them shows their pixels
+        // until it paints again.
+        submenu.hide();
+        menu.hide();
+        shows = withWindows(later, {menuPlace, submenuPlace});
+        if (c.paintedAgainAfter)
+            QTimer::singleShot(*c.paintedAgainAfter, [&] { shows = later; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        const std::optional<CapturedShot> shot = shotOf(waited(capturing->captureFullScreen()));
+
+        ASSERT_TRUE(shot);
+        EXPECT_TRUE(samePixels(shot->image, later));
+        if (c.paintedAgainAfter)
+            EXPECT_LT(elapsed.elapsed(), PassingWindows::settleTimeout.count());
+        else
+            EXPECT_LT(elapsed.elapsed(), PassingWindows::settleTimeout.count() + 200);
+    }
+}
+
+TEST_F(PassingWindowsCaptureTest, PassingWindowsShownAsACaptureStartsAreClosedFirstAndThenNoLongerLookedAt)
+{
+    // The preview and a tool tip; the screen shows them once they have shown, until they hide.
+    QWidget tip(nullptr, Qt::ToolTip);
+    tip.setGeometry(40, 40, 60, 20);
+    std::vector<const QWidget*> mapped;
+    const auto shown = [&] {
+        std::vector<QRect> places;
+        for (const QWidget* window : mapped)
+            if (window->isVisible())
+                places.push_back(window->geometry());
+        return withWindows(desktop, places);
+    };
+    PaintedScreen screen(desk, shown);
+    const std::unique_ptr<CaptureService> capturing = makeService(screen);
+    for (QWidget* window : {&preview, &tip}) {
+        window->show();
+        mapped.push_back(window);
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    const std::optional<CapturedShot> shot = shotOf(waited(capturing->captureFullScreen()));
+
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(samePixels(shot->image, desktop));
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_LT(elapsed.elapsed(), PassingWindows::settleTimeout.count());
+
+    // With nothing passing since, a capture grabs the screen and nothing else.
+    const int grabs = screen.grabs();
+    ASSERT_TRUE(shotOf(waited(capturing->captureFullScreen())));
+    EXPECT_EQ(screen.grabs() - grabs, 1);
+}
+
+TEST_F(PassingWindowsCaptureTest, APassingWindowShownAsTheOverlayLeavesTakesWhatTheOverlayCoveredForWhatItCovers)
+{
+    // The windows under the overlay have not painted again yet as the preview shows; then
+    // they have, and the screen shows the preview until it hides.
+    bool overlayPixelsLeft = false;
+    bool previewMapped = false;
+    PaintedScreen screen(desk, [&] {
+        if (previewMapped && preview.isVisible())
+            return withWindows(desktop, {preview.geometry()});
+        return overlayPixelsLeft ? withWindows(desktop, {QRect(0, 0, 400, 300)}) : desktop;
+    });
+    const std::unique_ptr<CaptureService> capturing = makeService(screen);
+    answer(FullScreenChosen{desk});
+    script.onFirstClose = [&] { overlayPixelsLeft = true; };
+    ASSERT_EQ(shotsOf(waited(capturing->captureWithOverlay(SelectionMode::allInOne()))).size(), 1u);
+    preview.show();
+    previewMapped = true;
+    overlayPixelsLeft = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    const std::optional<CapturedShot> shot = shotOf(waited(capturing->captureFullScreen()));
+
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(samePixels(shot->image, desktop));
+    EXPECT_LT(elapsed.elapsed(), PassingWindows::settleTimeout.count());
 }
 
 // A session without live grabs (the desktop portal's, under Wayland): every picture is the

@@ -84,15 +84,16 @@ inline std::optional<QRect> clientPlace(const QString& window)
     return place.width() > 0 && place.height() > 0 ? std::optional(place) : std::nullopt;
 }
 
-// Opens the tray menu of process `pid` with the icon's right button; the menu's window once
-// it shows (the new window of the program taller than a tooltip). Keys for the menu go to
-// that window (sendKeysTo). A busy desktop may lose a click: the icon is clicked again
-// while no menu shows, three times at most.
+// Opens the tray menu of process `pid` with the icon's right button, once the tray shows
+// the icon (a program that has just started may not have it embedded yet); the menu's
+// window once it shows (the new window of the program taller than a tooltip). Keys for the
+// menu go to that window (sendKeysTo). A busy desktop may lose a click: the icon is clicked
+// again while no menu shows, three times at most.
 inline std::optional<QString> openTrayMenu(pid_t pid)
 {
     const TrayProbe tray;
-    const std::optional<std::uint32_t> icon = tray.embeddedIconOf(pid);
-    if (!icon)
+    std::optional<std::uint32_t> icon;
+    if (!waitUntil([&] { return (icon = tray.embeddedIconOf(pid)).has_value(); }, std::chrono::seconds(10)))
         return std::nullopt;
     const std::optional<QRect> place = tray.screenRect(*icon);
     if (!place)

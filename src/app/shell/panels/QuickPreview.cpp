@@ -1,5 +1,6 @@
 #include "app/shell/panels/QuickPreview.h"
 
+#include "app/capture/PassingWindows.h"
 #include "app/shell/panels/PreviewThumbnail.h"
 #include "app/shell/panels/QuickPreviewLayout.h"
 #include "app/support/DarkPanel.h"
@@ -93,6 +94,8 @@ std::unique_ptr<QWidget> QuickPreview::makePanel()
         QuickPreviewLayout::forShot(shot.image.width(), shot.image.height(), shot.pixelsPerPoint);
     auto panel = std::make_unique<DarkPanel>(toQt(layout.panel), panelCornerRadius);
     panel->setWindowTitle(u"Anteprima rapida"_s);
+    // A capture that starts while the preview shows closes it rather than take it in.
+    PassingWindows::markPassing(*panel);
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen ? screen->devicePixelRatio() : 1.0;
@@ -188,7 +191,9 @@ void QuickPreview::scheduleHide() { m_hideTimer.start(m_hideDelay); }
 bool QuickPreview::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_panel.get()) {
-        if (event->type() == QEvent::Enter)
+        if (event->type() == QEvent::Close)
+            close();
+        else if (event->type() == QEvent::Enter)
             m_hideTimer.stop();
         else if (event->type() == QEvent::Leave && m_saving != m_shown)
             scheduleHide();
