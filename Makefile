@@ -20,8 +20,8 @@ SANITIZE_ENV := \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
 
-# libFuzzer targets over the readers of outside data (fuzz/): clang, ASan, UBSan.
-FUZZ_BUILD_DIR ?= build-fuzz
+# libFuzzer targets over the readers of outside data (fuzz/): built in the sanitizer build
+# (clang, ASan, UBSan), from its libraries.
 FUZZ_SECONDS ?= 300
 FUZZ_QUICK_SECONDS ?= 20
 # Seconds one input may take. The short CI run allows more, so a stall of a busy machine
@@ -107,9 +107,10 @@ LINE_TABLES_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 SANITIZER_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" $(UNITY_FLAGS)
 
 # The core libraries and their tests, and the walks through the running program (the
-# whole program), under AddressSanitizer and UndefinedBehaviorSanitizer.
+# whole program), under AddressSanitizer and UndefinedBehaviorSanitizer. Clang builds them,
+# so that the fuzz targets come from the same build and its libraries.
 sanitize-configure: deps
-	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
 		-DVORLIX_SANITIZE=ON -DVORLIX_BUILD_TESTS=ON $(SANITIZER_BUILD_FLAGS) $(CMAKE_FLAGS)
 
 sanitize-build: sanitize-configure
@@ -132,23 +133,21 @@ walk: sanitize-configure
 	$(SANITIZE_ENV) WALK_ARGS="$(WALK_ARGS)" tests/app/walk/walk-many $(SANITIZE_BUILD_DIR)/tests/app/walk/vorlix_walk \
 		$(SEEDS) $(WALK_JOBS) $(WALK_SECONDS)
 
-fuzz-build: deps
-	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_CXX_COMPILER=clang++-14 -DVORLIX_FUZZ=ON $(SANITIZER_BUILD_FLAGS) $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS)) fuzz_seeds
+fuzz-build: sanitize-configure
+	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS)) fuzz_seeds
 
 # Each target for FUZZ_SECONDS on its corpus; fails on the first crash, hang or memory fault.
 fuzz: fuzz-build
-	FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) ./fuzz/run $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+	FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) ./fuzz/run $(SANITIZE_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 # The short run CI makes after the sanitizer tests.
 fuzz-quick: fuzz-build
-	FUZZ_TIMEOUT=$(FUZZ_QUICK_TIMEOUT) ./fuzz/run $(FUZZ_BUILD_DIR) $(FUZZ_QUICK_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+	FUZZ_TIMEOUT=$(FUZZ_QUICK_TIMEOUT) ./fuzz/run $(SANITIZE_BUILD_DIR) $(FUZZ_QUICK_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 # Writes fuzz/corpus again with our own writers.
 fuzz-seeds: fuzz-build
 	rm -rf fuzz/corpus
-	ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_seeds fuzz/corpus
+	ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen $(SANITIZE_BUILD_DIR)/fuzz/fuzz_seeds fuzz/corpus
 
 clean:
-	rm -rf $(BUILD_DIR) $(INSTALL_BUILD_DIR) $(SANITIZE_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(INSTALL_BUILD_DIR) $(SANITIZE_BUILD_DIR)

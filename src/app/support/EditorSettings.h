@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vorlix::setting {
@@ -31,7 +32,10 @@ inline constexpr SettingKey<bool> askToSaveOnClose{"askToSaveOnClose", true};
 inline constexpr SettingKey<bool> showRulers{"showRulers", false};
 // Project packages opened or saved under a new name, newest first.
 inline constexpr SettingKey<QStringList> recentProjects{.name = "recentProjects"};
+// Spelled out rather than clampedTo<0.0, 1.0>: clang 14, which builds the sanitizer run,
+// takes no floating-point template arguments.
+constexpr double clampedToUnit(double value) { return std::clamp(value, 0.0, 1.0); }
 inline constexpr SettingKey<double> cutOutSensitivity{
-    .name = "cutOutSensitivity", .fallback = 0.12, .read = clampedTo<0.0, 1.0>, .write = clampedTo<0.0, 1.0>};
+    .name = "cutOutSensitivity", .fallback = 0.12, .read = clampedToUnit, .write = clampedToUnit};
 
 } // namespace vorlix::setting

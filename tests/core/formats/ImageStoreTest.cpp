@@ -114,8 +114,9 @@ TEST(ImageStore, PreviewsShareBucketsAndFitThem)
         EXPECT_EQ(store.previewImage(firstID, 1000).cacheKey(), medium.cacheKey());
         EXPECT_EQ(store.previewImage(firstID, 1500).size(), QSize(2048, 1024));
 
-        // A bucket above the image's size gives the full image itself.
-        EXPECT_EQ(store.previewImage(firstID, 5000).cacheKey(), store.image(firstID).cacheKey());
+        // A bucket above the image's size gives the decoded full image itself.
+        const QImage full = store.image(firstID);
+        EXPECT_EQ(store.previewImage(firstID, 5000).cacheKey(), full.cacheKey());
         EXPECT_GE(medium.pixelColor(500, 250).blue(), 250);
         EXPECT_LE(medium.pixelColor(500, 250).red(), 5);
     }

@@ -103,7 +103,7 @@ void StylePresetMenu::fillPresetMenu(QMenu* menu, AnnotationKind kind)
         for (const auto& [preset, text] : EnumTexts<TextPreset>::table) {
             QAction* item = menu->addAction(u"    "_s + title(preset));
             item->setData(QString::fromLatin1(text.data(), qsizetype(text.size())));
-            connect(item, &QAction::triggered, this, [this, preset] { presetChosen(preset); });
+            connect(item, &QAction::triggered, this, [this, preset = preset] { presetChosen(preset); });
         }
     }
     if (!presets.empty() || isTextual(kind))

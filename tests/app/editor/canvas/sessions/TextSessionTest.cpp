@@ -103,7 +103,7 @@ TEST(TextSession, EndingMakesOneStepAtMost)
         const std::optional<Annotation> after = id ? annotation(editor.model(), *id) : std::nullopt;
         EXPECT_EQ(after ? std::optional(after->text) : std::nullopt, c.remains);
         if (after && c.kind == AnnotationKind::callout) {
-            EXPECT_EQ(canvasShape(editor.model(), *id)->points.back(), Point(50, 250));
+            EXPECT_EQ(canvasShape(editor.model(), *id)->points.back(), (Point{50, 250}));
         }
     }
 }
