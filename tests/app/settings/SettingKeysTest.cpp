@@ -80,6 +80,29 @@ std::set<QString> keysShownInTheSettingsWindow()
 
 } // namespace
 
+// What the guard reads as code: a name in a comment or a literal is none.
+TEST(SourceCode, CommentsAndLiteralsAreNoCode)
+{
+    struct Case {
+        const char* source;
+        const char* code;
+        const char* withLiterals;
+    };
+    const Case cases[] = {
+        {"get(setting::a); // setting::b", "get(setting::a);  ", "get(setting::a);  "},
+        {"x /* setting::b\n */ y", "x  \n y", "x  \n y"},
+        {"f(\"// not a comment\", setting::a)", "f(\"\", setting::a)", "f(\"// not a comment\", setting::a)"},
+        {"u\"l'editor \\\" setting::b\"; c = '\"';", "u\"\"; c = '';", "u\"l'editor \\\" setting::b\"; c = '\"';"},
+        {"uR\"re(a\")\" // b)re\" + 1'000", "uR\"\" + 1'000", "uR\"re(a\")\" // b)re\" + 1'000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString source = QString::fromUtf8(c.source);
+        EXPECT_EQ(withoutComments(source, false), QString::fromUtf8(c.code));
+        EXPECT_EQ(withoutComments(source), QString::fromUtf8(c.withLiterals));
+    }
+}
+
 // Every key the program keeps is a SettingKey row or a folder's bookmark, and no two of
 // them may share the text the settings file keeps.
 TEST(SettingKeys, NoTwoKeysShareTheirName)
