@@ -143,8 +143,8 @@ TEST_F(MainMenuTest, EveryKeyShownIsOneActionsAndRunsItsItem)
     for (QAction* own : editor.actions()) {
         if (own->shortcuts().isEmpty())
             continue;
-        SCOPED_TRACE(own->text().toStdString());
-        EXPECT_TRUE(std::ranges::any_of(shown, [&](const auto& pair) { return pair.second == own; }));
+        EXPECT_TRUE(std::ranges::any_of(shown, [&](const auto& pair) { return pair.second == own; }))
+            << own->text().toStdString() << ": its keys work in the window, yet no item of the menu bar shows them";
     }
 
     // Each key, pressed in the window, triggers its action and nothing else.
