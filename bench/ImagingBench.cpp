@@ -1,8 +1,10 @@
 // Image coding on a 5K screenshot-like picture and a 5K photograph: our PNG writer against
 // Qt's default PNG writer on the same image, our writer on full screens (5K and 1080p)
 // against the single-threaded libpng writer it replaced, PNG writer settings side by side,
-// JPEG encoding and PNG decoding. Output sizes are reported as the "bytes" counter.
+// JPEG encoding and PNG decoding, with the read each decode makes for the picture's format's
+// promise. Output sizes are reported as the "bytes" counter.
 
+#include "core/imaging/FormatPromise.h"
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/PngEncoder.h"
 
@@ -231,6 +233,17 @@ void BM_PngDecode(benchmark::State& state)
         benchmark::DoNotOptimize(ImageCoding::decode(png));
 }
 BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What every decode adds to BM_PngDecode: the read of the pixels for their format's promise.
+void BM_FormatPromiseReadOfADecodedPicture(benchmark::State& state)
+{
+    QImage picture = fixture();
+    for (auto _ : state) {
+        FormatPromise::keep(picture);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_FormatPromiseReadOfADecodedPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_JpegPreview1024(benchmark::State& state)
 {

@@ -5,7 +5,9 @@
 #include "app/shell/startup/AppShell.h"
 #include "app/shell/startup/ForwardedArguments.h"
 #include "app/shell/startup/NoTrayNotice.h"
+#include "app/shell/startup/RuntimeFolderWarning.h"
 #include "app/shell/startup/SingleInstance.h"
+#include "app/support/ForeignText.h"
 #include "app/support/HeapTrimmer.h"
 #include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);
     const QStringList arguments = ForwardedArguments::forwardable(given, QDir::currentPath());
+    // The instance's socket is the first thing that asks for the runtime folder.
+    sayRuntimeFolderFallbackOnce();
     SingleInstance instance;
     switch (instance.start(arguments)) {
     case SingleInstance::Role::forwarded:
@@ -60,6 +64,7 @@ int main(int argc, char** argv)
     QApplication app(qtArgumentCount, argv);
     AppShell::setApplicationIdentity();
     installItalian(app);
+    const ForeignText foreignText;
 
     const PlatformSession session = makePlatformSession();
     AppShell shell(Settings::shared(), *session.screens, *session.hotkeys);

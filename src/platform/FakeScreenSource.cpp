@@ -1,5 +1,7 @@
 #include "platform/FakeScreenSource.h"
 
+#include "core/imaging/FormatPromise.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -73,16 +75,34 @@ void FakeScreenSource::grabScreensAtOnce(const std::vector<ScreenInfo>& screens,
     });
 }
 
+namespace {
+
+// What the test gives, as a real source would hand it out.
+QImage keepingItsPromise(QImage picture)
+{
+    FormatPromise::keep(picture);
+    return picture;
+}
+
+} // namespace
+
+void FakeScreenSource::setDesktopPicture(std::variant<QImage, ScreenGrabError> answer)
+{
+    if (auto* picture = std::get_if<QImage>(&answer))
+        *picture = keepingItsPromise(std::move(*picture));
+    m_desktop = std::move(answer);
+}
+
 void FakeScreenSource::addScreen(const ScreenInfo& screen, const QImage& picture)
 {
     m_screens.push_back(screen);
-    m_screenPictures[screen.id] = picture;
+    m_screenPictures[screen.id] = keepingItsPromise(picture);
 }
 
 void FakeScreenSource::addWindow(const WindowInfo& window, const QImage& picture, bool listed)
 {
     m_windows.push_back(window);
-    m_windowPictures[window.id] = picture;
+    m_windowPictures[window.id] = keepingItsPromise(picture);
     if (!listed)
         m_unlisted.insert(window.id);
 }

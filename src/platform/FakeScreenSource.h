@@ -3,7 +3,8 @@
 // the screens, windows, pictures and capabilities are those the test gives. A screen's
 // picture is in device pixels; a grab cuts the asked rectangle out of it. Without live
 // grabs it plays a portal's session: grabs fail, and the screens come at once from one
-// picture of the whole desktop, a turn of the event loop later.
+// picture of the whole desktop, a turn of the event loop later. The pictures it is given
+// are made to keep their format's promise as they come in, as a real source makes its own.
 
 #include "platform/ScreenSource.h"
 
@@ -30,7 +31,7 @@ public:
     void setCapabilities(ScreenCapabilities capabilities) { m_capabilities = std::move(capabilities); }
     // What grabScreensAtOnce answers without live grabs: the whole desktop's picture, in
     // device pixels, or why there is none.
-    void setDesktopPicture(std::variant<QImage, ScreenGrabError> answer) { m_desktop = std::move(answer); }
+    void setDesktopPicture(std::variant<QImage, ScreenGrabError> answer);
     int desktopPictureCount() const { return m_desktopPictures; }
 
     // `picture` is the screen's content, geometry.size() × devicePixelRatio pixels.

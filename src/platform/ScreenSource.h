@@ -9,6 +9,15 @@
 // of a Wayland session (portal/), which gives one picture of the whole desktop when asked
 // and nothing else. What a source can do is its capabilities(); what it cannot do, it
 // answers with nothing or an error, never with other pixels.
+//
+// Every picture a source hands out, whichever way (a screen, a rectangle, a window, the
+// pixels beneath others, every screen at once), keeps its QImage format's promise
+// (core/imaging/FormatPromise.h): an opaque format holds 0xFF in the byte Qt reads as alpha,
+// a premultiplied one no colour above its alpha. Nothing above a source checks again: the
+// editor, the exports and the pins draw its pixels as their format says. The X server
+// leaves the first undefined and lets a client break the second; the X11 source makes both
+// as it copies the pixels in, the portal's as it decodes its file, the fake as a test gives
+// it its pictures. The contract test of each source checks it on windows that tempt it.
 
 #include "platform/ScreenCapabilities.h"
 

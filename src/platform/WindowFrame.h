@@ -4,6 +4,7 @@
 // with its frame in view from the start. Sessions other than X11 answer nothing.
 
 #include <QMargins>
+#include <QRect>
 
 #include <chrono>
 #include <optional>
@@ -17,5 +18,10 @@ namespace vorlix {
 // at most `timeout`. Nothing when no window manager runs, it does not offer the request, or
 // it does not answer in time; then the frame is known once the window shows.
 std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::milliseconds timeout);
+
+// Where `window`'s frame lies on the screen as the display server has it, in native pixels:
+// the window manager's frame around the window, or the window itself where none frames it.
+// Nothing for a window not shown, or without X11.
+std::optional<QRect> windowFramePlace(const QWindow& window);
 
 } // namespace vorlix

@@ -1,17 +1,19 @@
 #pragma once
 // A window of another X client on the test's desktop, filled by the server with one colour,
-// so that its pixels are known without a client painting them. It carries _NET_WM_PID only
-// when given one.
+// so that its pixels are known without a client painting them, or showing a picture put
+// there as its bytes stand. It carries _NET_WM_PID only when given one.
 
 #include "support/EventLoopWaits.h"
 #include "support/desktop/Desktop.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,41 @@ public:
         return window;
     }
 
+    // Maps a managed window whose background is `picture`, which the server paints whenever
+    // the window shows, as it does any background: from the client's pixels, whose pad
+    // byte it writes 0. Waits until it is framed and shown.
+    xcb_window_t showPicture(QPoint topLeft, const QImage& picture, const QString& title,
+                             std::optional<std::uint32_t> pid = {})
+    {
+        const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+        const xcb_pixmap_t background = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, 24, background, m_root, std::uint16_t(pixels.width()),
+                          std::uint16_t(pixels.height()));
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, background, 0, nullptr);
+        // Strips small enough for any server's largest request.
+        const int stripRows = std::max(1, 60000 / pixels.width());
+        for (int top = 0; top < pixels.height(); top += stripRows) {
+            const int rows = std::min(stripRows, pixels.height() - top);
+            QImage strip = pixels.copy(0, top, pixels.width(), rows);
+            for (int y = 0; y < rows; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+                for (int x = 0; x < strip.width(); ++x)
+                    row[x] &= 0xffffffu;
+            }
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, background, gc, std::uint16_t(strip.width()),
+                          std::uint16_t(rows), 0, std::int16_t(top), 0, 24, std::uint32_t(strip.sizeInBytes()),
+                          strip.constBits());
+        }
+        xcb_free_gc(m_connection, gc);
+        const xcb_window_t window = map(QRect(topLeft, pixels.size()), XCB_CW_BACK_PIXMAP, background, title, pid);
+        xcb_free_pixmap(m_connection, background);
+        sync();
+        waitUntil([&] { return viewable(window) && parent(window) != m_root; });
+        processEventsFor(std::chrono::milliseconds(150)); // placed, decorated and shown
+        return window;
+    }
+
     // Maps a managed window without a background of its own, which this client paints
     // `color` once and never again, as a program slow to repaint does: what lies over it and
     // leaves stays on the screen there until the window is covered by something else. Waits
@@ -57,6 +94,49 @@ public:
         xcb_create_gc(m_connection, gc, window, XCB_GC_FOREGROUND, &foreground);
         const xcb_rectangle_t all{0, 0, std::uint16_t(rect.width()), std::uint16_t(rect.height())};
         xcb_poly_fill_rectangle(m_connection, window, gc, 1, &all);
+        xcb_free_gc(m_connection, gc);
+        sync();
+        processEventsFor(std::chrono::milliseconds(100)); // a compositing manager shows it
+        return window;
+    }
+
+    // Maps a window of `rect` (root coordinates) that shows `picture` (RGB32 or
+    // ARGB32_Premultiplied, of the rect's size) as its bytes stand, put there by this client.
+    // At depth 24 the server is given each pixel's fourth byte as the picture holds it; at
+    // depth 32 the window has the server's visual with alpha, and a colour above its alpha
+    // stays there. Framed by the window manager unless `unmanaged`. Waits until it shows the
+    // picture.
+    xcb_window_t showPicture(const QRect& rect, const QImage& picture, std::uint8_t depth, bool unmanaged = false)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const xcb_visualid_t visual = depth == 32 ? visualOfDepth(32) : xcb_visualid_t(XCB_COPY_FROM_PARENT);
+        xcb_colormap_t colormap = XCB_COPY_FROM_PARENT;
+        if (depth == 32) {
+            colormap = xcb_generate_id(m_connection);
+            xcb_create_colormap(m_connection, XCB_COLORMAP_ALLOC_NONE, colormap, m_root, visual);
+        }
+        // In the order of their bits: background, border, override-redirect, events, colormap.
+        const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, unmanaged ? 1u : 0u, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                                        colormap};
+        xcb_create_window(
+            m_connection, depth, window, m_root, std::int16_t(rect.x()), std::int16_t(rect.y()),
+            std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+            XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+            values);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 7,
+                            "picture");
+        const std::uint32_t hints[18] = {1u << 0 | 1u << 2, 0, 0, 0, 0};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        xcb_map_window(m_connection, window);
+        sync();
+        waitUntil([&] { return viewable(window); });
+        processEventsFor(std::chrono::milliseconds(150)); // placed and decorated
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, window, 0, nullptr);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, std::uint16_t(picture.width()),
+                      std::uint16_t(picture.height()), 0, 0, 0, depth, std::uint32_t(picture.sizeInBytes()),
+                      picture.constBits());
         xcb_free_gc(m_connection, gc);
         sync();
         processEventsFor(std::chrono::milliseconds(100)); // a compositing manager shows it
@@ -129,6 +209,14 @@ public:
         return rect;
     }
 
+    // Where the window's frame shows on the screen: the top-level window that holds it.
+    QRect frameRect(xcb_window_t window)
+    {
+        while (parent(window) != m_root && parent(window) != XCB_WINDOW_NONE)
+            window = parent(window);
+        return rootRect(window);
+    }
+
     void hide(xcb_window_t window)
     {
         xcb_unmap_window(m_connection, window);
@@ -197,6 +285,16 @@ private:
         const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return result;
+    }
+
+    // A visual of `depth` the server offers; 0 when it offers none.
+    xcb_visualid_t visualOfDepth(std::uint8_t depth)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths))
+            if (depths.data->depth == depth && xcb_depth_visuals_length(depths.data) > 0)
+                return xcb_depth_visuals(depths.data)->visual_id;
+        return 0;
     }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }

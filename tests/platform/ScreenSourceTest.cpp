@@ -1,11 +1,14 @@
 // Turning screen points into pixels, choosing the screen a window lies on, and the fake
-// source the capture tests run on.
+// source the capture tests run on, which keeps the contract of every source.
 
+#include "ScreenSourceContract.h"
 #include "platform/FakeScreenSource.h"
+#include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
 using namespace vorlix;
+using namespace vorlix::test;
 
 namespace {
 
@@ -97,6 +100,41 @@ TEST(FakeScreenSource, WindowListLeavesOutOursAndTheExcluded)
     EXPECT_TRUE(source.activeWindow()->ours);
     source.removeWindow(1);
     EXPECT_EQ(source.grabWindow(1), WindowGrab(WindowGrabError{WindowGrabError::Kind::gone}));
+}
+
+// The pictures a test gives the fake break their format's promise as the X server's do: the
+// fake hands them out keeping it, whichever way, as every source does.
+TEST(FakeScreenSource, EveryPictureKeepsItsFormatsPromise)
+{
+    const QImage padless = filledWithWord(QSize(60, 40), QImage::Format_RGB32, 0x00336699);
+    const QImage overflowing = filledWithWord(QSize(60, 40), QImage::Format_ARGB32_Premultiplied, 0x80ff4020);
+    const auto window = [](std::uint32_t id, QRect frame) {
+        return WindowInfo{.id = id,
+                          .title = "w",
+                          .frame = frame,
+                          .pid = 10,
+                          .ours = false,
+                          .ownerName = {},
+                          .applicationID = {},
+                          .obscured = false};
+    };
+
+    FakeScreenSource live;
+    live.addScreen({.id = 1, .name = "left", .geometry = QRect(0, 0, 60, 40), .devicePixelRatio = 1}, padless);
+    live.addScreen({.id = 2, .name = "right", .geometry = QRect(60, 0, 30, 20), .devicePixelRatio = 2}, overflowing);
+    live.addWindow(window(5, QRect(5, 5, 45, 30)), overflowing);
+    live.addWindow(window(6, QRect(60, 0, 30, 20)), padless);
+    const PicturesChecked checked = expectPicturesKeepTheirFormat(live);
+    EXPECT_GE(checked.screens, 8);
+    EXPECT_EQ(checked.windows, 2);
+
+    // Without live grabs, the screens come from one picture of the whole desktop.
+    FakeScreenSource portal;
+    portal.setCapabilities(
+        ScreenCapabilities().without(ScreenCapability::liveGrabs, QStringLiteral("Nessuna cattura.")));
+    portal.addScreen({.id = 1, .name = "only", .geometry = QRect(0, 0, 60, 40), .devicePixelRatio = 1}, padless);
+    portal.setDesktopPicture(padless);
+    EXPECT_EQ(expectPicturesKeepTheirFormat(portal).screens, 1);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // Screens and their pictures on a real X server without a window manager: the pixels a
-// fixture window shows come back exactly, the cursor stays out, monitors split by RandR
-// are screens of their own, and the plain window tree stands in for the stacking list.
+// fixture window shows come back exactly, keeping their format's promise, the cursor stays
+// out, monitors split by RandR are screens of their own, and the plain window tree stands in
+// for the stacking list.
 
 #include "ForeignWindow.h"
+#include "ScreenSourceContract.h"
 #include "X11Source.h"
 #include "platform/Compositing.h"
 #include "platform/ScreenSource.h"
@@ -14,6 +16,7 @@
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/MonitorSplit.h"
 
+#include <QPainter>
 #include <QWindow>
 
 #include <optional>
@@ -119,6 +122,40 @@ TEST(X11Screen, AGrabOfManyStripsGivesEveryRowInItsPlace)
     QImage image = grabbed(source->grab(screen, QRectF(QPointF(60, 40), QSizeF(size))));
     image.setDevicePixelRatio(1);
     EXPECT_EQ(image, picture);
+}
+
+// What X leaves undefined in a depth-24 pixel, put there as 0 by a client, and colour above
+// alpha in a depth-32 window: neither reaches a picture the source hands out, on the screen
+// or in a window grab, and the colours come back exactly.
+TEST(X11Screen, EveryPictureKeepsItsFormatsPromise)
+{
+    ForeignClient other;
+    const QImage padless = pictureWithout0xFF(FixtureWindow::quadrants(QSize(200, 150)));
+    const xcb_window_t put = other.showPicture(QRect(100, 100, 200, 150), padless, 24);
+    const xcb_window_t argb = other.showPicture(QRect(400, 100, 200, 150), colourAboveAlpha(QSize(200, 150)), 32, true);
+    const xcb_window_t plain = other.show(QRect(100, 400, 200, 150), Qt::blue, QStringLiteral("plain"));
+    FixtureWindow ours(FixtureWindow::quadrants(QSize(120, 90)), QPoint(700, 100), QStringLiteral("ours"));
+    ASSERT_TRUE(ours.showAndWait());
+    const std::unique_ptr<ScreenSource> source = x11Source();
+
+    const PicturesChecked checked =
+        expectPicturesKeepTheirFormat(*source, {.windows = {argb}, .areas = {QRect(400, 100, 200, 150)}});
+    // The screen whole, a rectangle of it, each of four windows' places, and every screen at once.
+    EXPECT_EQ(checked.screens, 7);
+    // Without a compositing manager only the depth-32 window's own pixels are kept apart, by
+    // the server itself, which blends them onto the screen.
+    EXPECT_EQ(checked.windows, 1);
+    EXPECT_EQ(checked.beneath, 0);
+    QImage shown = grabbed(source->grab(source->screens().front(), QRectF(100, 100, 200, 150)));
+    shown.setDevicePixelRatio(1);
+    EXPECT_EQ(shown, padless);
+    // Drawn as the editor draws a shot, onto a picture with alpha, it stays opaque.
+    QImage drawn(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter(&drawn).drawImage(0, 0, shown);
+    EXPECT_EQ(drawn, shown.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    for (const xcb_window_t window : {put, argb, plain})
+        other.destroy(window);
 }
 
 // The memory of a picture let go of serves the next grab, with nothing to pay for it

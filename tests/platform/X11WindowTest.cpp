@@ -1,10 +1,12 @@
 // Windows under a window manager and a compositing manager: the stacking order front to
 // back without our own windows, a window's own pixels where another covers it, client-side
-// shadows cut away, the active window with its process, and the frame the manager gives a
-// window before it is shown.
+// shadows cut away, pictures that keep their format's promise whatever the window holds, the
+// active window with its process, and the frame the manager gives a window before it is shown.
 
 #include "ForeignWindow.h"
+#include "ScreenSourceContract.h"
 #include "X11Source.h"
+#include "core/imaging/FormatPromise.h"
 #include "platform/Compositing.h"
 #include "platform/ScreenSource.h"
 #include "platform/WindowFrame.h"
@@ -85,6 +87,36 @@ TEST(X11Window, WindowGrabShowsItsOwnPixelsWhereCoveredAndCutsShadows)
     EXPECT_EQ(source->grabWindow(cover), WindowGrab(WindowGrabError{WindowGrabError::Kind::gone}));
     other.destroy(covered);
     other.destroy(shadowed);
+}
+
+// Windows of depth 24 whose fourth byte a client put as 0, and of depth 32 whose colour lies
+// above its alpha, framed and unframed: every picture of them keeps its format's promise,
+// and a depth-32 window's own pixels come back with their colour lowered to their alpha.
+TEST(X11Window, EveryPictureKeepsItsFormatsPromise)
+{
+    ForeignClient other;
+    const QImage overflowing = colourAboveAlpha(QSize(200, 150));
+    const xcb_window_t put =
+        other.showPicture(QRect(100, 100, 200, 150), pictureWithout0xFF(FixtureWindow::quadrants(QSize(200, 150))), 24);
+    const xcb_window_t framed = other.showPicture(QRect(400, 100, 200, 150), overflowing, 32);
+    const xcb_window_t unframed = other.showPicture(QRect(700, 100, 200, 150), overflowing, 32, true);
+    const xcb_window_t plain = other.show(QRect(100, 400, 200, 150), Qt::blue, "plain", {}, true);
+    FixtureWindow ours(FixtureWindow::quadrants(QSize(120, 90)), QPoint(700, 400), QStringLiteral("ours"));
+    ASSERT_TRUE(ours.showAndWait());
+    const std::unique_ptr<ScreenSource> source = x11Source();
+
+    const PicturesChecked checked =
+        expectPicturesKeepTheirFormat(*source, {.windows = {unframed}, .areas = {QRect(700, 100, 200, 150)}});
+    EXPECT_GE(checked.windows, 5) << "each window's own pixels, kept by the compositing manager";
+    EXPECT_GE(checked.beneath, 3) << "the opaque windows, beneath nothing";
+
+    const WindowGrab own = source->grabWindow(unframed);
+    ASSERT_TRUE(std::holds_alternative<QImage>(own));
+    QImage lowered = overflowing;
+    FormatPromise::keep(lowered);
+    EXPECT_EQ(std::get<QImage>(own).convertToFormat(QImage::Format_ARGB32_Premultiplied), lowered);
+    for (const xcb_window_t window : {put, framed, unframed, plain})
+        other.destroy(window);
 }
 
 TEST(X11Window, ActiveWindowComesWithItsProcess)

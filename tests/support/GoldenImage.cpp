@@ -16,37 +16,51 @@ int channelDistance(QRgb a, QRgb b)
                      std::abs(qAlpha(a) - qAlpha(b))});
 }
 
-// The pixels beyond the channel tolerance, and a picture of them: red where they differ,
-// the golden faded elsewhere.
-struct Comparison {
-    int outliers = 0;
-    QImage diff;
-};
-
-Comparison compare(const QImage& actual, const QImage& expected, int channel)
-{
-    Comparison out;
-    out.diff = QImage(actual.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < actual.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
-        const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-        auto* d = reinterpret_cast<QRgb*>(out.diff.scanLine(y));
-        for (int x = 0; x < actual.width(); ++x) {
-            if (channelDistance(a[x], e[x]) > channel) {
-                ++out.outliers;
-                d[x] = qRgb(255, 0, 0);
-            } else {
-                const int grey = 191 + qGray(e[x]) / 4;
-                d[x] = qRgb(grey, grey, grey);
-            }
-        }
-    }
-    return out;
-}
-
 bool updateRequested() { return qEnvironmentVariable("VORLIX_UPDATE_GOLDEN") == QLatin1String("1"); }
 
 } // namespace
+
+std::string PixelDifference::summary() const
+{
+    if (differing == 0)
+        return "the same";
+    const auto percent = [&](qint64 count) {
+        return QString::number(100.0 * double(count) / double(compared), 'f', 1).toStdString() + " %";
+    };
+    std::string text = percent(differing) + " of pixels wrong";
+    if (lessOpaque > 0)
+        text += " (" + percent(lessOpaque) + " less opaque than the screen)";
+    return text;
+}
+
+PixelDifference differingPixels(const QImage& actualImage, const QImage& expectedImage, int channel,
+                                const QRegion& region)
+{
+    const QImage actual = actualImage.convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = expectedImage.convertToFormat(QImage::Format_ARGB32);
+    PixelDifference out;
+    out.diff = QImage(actual.size(), QImage::Format_ARGB32);
+    out.diff.fill(Qt::white);
+    const QRegion within = region.isEmpty() ? QRegion(actual.rect()) : region.intersected(actual.rect());
+    for (const QRect& part : within)
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
+            const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+            auto* d = reinterpret_cast<QRgb*>(out.diff.scanLine(y));
+            for (int x = part.left(); x <= part.right(); ++x) {
+                ++out.compared;
+                if (channelDistance(a[x], e[x]) > channel) {
+                    ++out.differing;
+                    out.lessOpaque += qAlpha(a[x]) < qAlpha(e[x]);
+                    d[x] = qRgb(255, 0, 0);
+                } else {
+                    const int grey = 191 + qGray(e[x]) / 4;
+                    d[x] = qRgb(grey, grey, grey);
+                }
+            }
+        }
+    return out;
+}
 
 ::testing::AssertionResult matchesGolden(const QImage& actualImage, const QString& name, GoldenTolerance tolerance)
 {
@@ -55,7 +69,7 @@ bool updateRequested() { return qEnvironmentVariable("VORLIX_UPDATE_GOLDEN") == 
     const QImage expected = QImage(goldenPath).convertToFormat(QImage::Format_ARGB32);
 
     QString problem;
-    Comparison comparison;
+    PixelDifference comparison;
     if (expected.isNull()) {
         problem = QStringLiteral("no golden image %1").arg(goldenPath);
     } else if (expected.size() != actual.size()) {
@@ -65,11 +79,11 @@ bool updateRequested() { return qEnvironmentVariable("VORLIX_UPDATE_GOLDEN") == 
                       .arg(expected.width())
                       .arg(expected.height());
     } else {
-        comparison = compare(actual, expected, tolerance.channel);
-        if (comparison.outliers <= tolerance.outliers)
+        comparison = differingPixels(actual, expected, tolerance.channel);
+        if (comparison.differing <= tolerance.outliers)
             return ::testing::AssertionSuccess();
         problem = QStringLiteral("%1 pixels differ by more than %2 (at most %3 may)")
-                      .arg(comparison.outliers)
+                      .arg(comparison.differing)
                       .arg(tolerance.channel)
                       .arg(tolerance.outliers);
     }

@@ -11,11 +11,15 @@
 
 namespace vorlix::test {
 
-// HEIC data of the opaque picture, encoded at high quality, its display turned as
+namespace heif {
+
+// HEIC data of `rows` (RGB or, with `premultiplied`, RGBA bytes whose colour is premultiplied
+// by alpha, as libheif stores them), encoded at high quality, its display turned as
 // `orientation` says (the EXIF numbering). Empty when the encoder fails.
-inline QByteArray encodedHeic(const QImage& picture, heif_orientation orientation = heif_orientation_normal)
+inline QByteArray encoded(const QImage& rows, bool premultiplied, heif_orientation orientation)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const heif_chroma chroma = premultiplied ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+    const std::size_t rowBytes = std::size_t(rows.width()) * (premultiplied ? 4 : 3);
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     heif_image* image = nullptr;
@@ -24,12 +28,13 @@ inline QByteArray encodedHeic(const QImage& picture, heif_orientation orientatio
     const auto ok = [](heif_error error) { return error.code == heif_error_Ok; };
     if (ok(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder)) &&
         ok(heif_encoder_set_lossy_quality(encoder, 95)) &&
-        ok(heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)) &&
-        ok(heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8))) {
+        ok(heif_image_create(rows.width(), rows.height(), heif_colorspace_RGB, chroma, &image)) &&
+        ok(heif_image_add_plane(image, heif_channel_interleaved, rows.width(), rows.height(), 8))) {
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < rgb.height(); ++y)
-            std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        for (int y = 0; y < rows.height(); ++y)
+            std::memcpy(plane + qsizetype(y) * stride, rows.constScanLine(y), rowBytes);
+        heif_image_set_premultiplied_alpha(image, premultiplied);
         options->image_orientation = orientation;
         heif_writer writer{};
         writer.writer_api_version = 1;
@@ -47,6 +52,22 @@ inline QByteArray encodedHeic(const QImage& picture, heif_orientation orientatio
         heif_encoder_release(encoder);
     heif_context_free(context);
     return data;
+}
+
+} // namespace heif
+
+// HEIC data of the opaque picture, encoded at high quality, its display turned as
+// `orientation` says (the EXIF numbering). Empty when the encoder fails.
+inline QByteArray encodedHeic(const QImage& picture, heif_orientation orientation = heif_orientation_normal)
+{
+    return heif::encoded(picture.convertToFormat(QImage::Format_RGB888), false, orientation);
+}
+
+// HEIC data of a picture with alpha, stored premultiplied as it stands: the bytes of
+// `picture` (RGBA8888_Premultiplied), even where its colour lies above its alpha.
+inline QByteArray encodedPremultipliedHeic(const QImage& picture)
+{
+    return heif::encoded(picture, true, heif_orientation_normal);
 }
 
 } // namespace vorlix::test

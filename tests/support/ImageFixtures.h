@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+
 namespace vorlix::test {
 
 // The picture as PNG data, as Qt writes it.
@@ -23,6 +25,17 @@ inline QImage filledImage(int w, int h, const QColor& color)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(color);
+    return image;
+}
+
+// A picture of `size` in a 32-bit `format` whose every pixel holds `bytes` as they stand
+// (a little-endian word), as a picture from outside may hold them: 0 in RGB32's fourth byte,
+// colour above a premultiplied alpha.
+inline QImage filledWithWord(QSize size, QImage::Format format, quint32 bytes)
+{
+    QImage image(size, format);
+    for (int y = 0; y < image.height(); ++y)
+        std::fill_n(reinterpret_cast<quint32*>(image.scanLine(y)), image.width(), bytes);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "app/capture/SelectionPainter.h"
 
 #include "app/support/AccentColor.h"
+#include "app/support/AppConfig.h"
 #include "app/support/TabularDigits.h"
 #include "app/support/TextPill.h"
 
@@ -66,11 +67,10 @@ TextPill sizeLabelPill(const QString& text)
     return TextPill::make(text, numberFont(11, QFont::Medium), Qt::white, {6, 3}, pillFill(), 4.0);
 }
 
-TextPill coordinatesPill(QPointF mouse)
+TextPill coordinatesPill(QPointF mouse, double scale)
 {
-    const QString text = QString::number(std::int64_t(std::trunc(mouse.x()))) + u" × "_s +
-                         QString::number(std::int64_t(std::trunc(mouse.y())));
-    return TextPill::make(text, numberFont(11, QFont::DemiBold), Qt::white, {8, 2.5}, pillFill());
+    return TextPill::make(loupeCoordinatesText(mouse, scale), numberFont(11, QFont::DemiBold), Qt::white, {8, 2.5},
+                          pillFill());
 }
 
 TextPill hintPill(const QString& text)
@@ -92,12 +92,12 @@ QPointF coordinatesOrigin(const QRectF& loupe, QSizeF pillSize)
 QPointF hintOrigin(QSizeF pillSize, QSizeF bounds) { return {bounds.width() / 2 - pillSize.width() / 2, hintTop}; }
 
 // Everything the loupe paints, its shadow and coordinates included.
-QRectF loupeFootprint(QPointF mouse, QSizeF bounds)
+QRectF loupeFootprint(QPointF mouse, QSizeF bounds, double scale)
 {
     const QRectF loupe = loupeRect(mouse, bounds);
     const QRectF shadow =
         loupe.adjusted(-1.5 * shadowBlur, -1.5 * shadowBlur, 1.5 * shadowBlur, 1.5 * shadowBlur + shadowDrop);
-    const TextPill pill = coordinatesPill(mouse);
+    const TextPill pill = coordinatesPill(mouse, scale);
     return shadow | QRectF(coordinatesOrigin(loupe, pill.size), pill.size);
 }
 
@@ -409,7 +409,7 @@ void drawLoupe(QPainter& painter, const SelectionViewState& state, QPointF mouse
     painter.drawEllipse(grown(loupe, 0.5));
     painter.restore();
 
-    const TextPill pill = coordinatesPill(mouse);
+    const TextPill pill = coordinatesPill(mouse, state.scale);
     pill.draw(painter, coordinatesOrigin(loupe, pill.size));
 }
 
@@ -442,7 +442,8 @@ public:
         drawWindows(painter, m_state, area);
         if (m_selection)
             drawSelectionFrame(painter, m_state, *m_selection, area);
-        if (m_state.showsLoupeNow() && grown(loupeFootprint(*m_state.mouse, m_state.size), bleed).intersects(area)) {
+        if (m_state.showsLoupeNow() &&
+            grown(loupeFootprint(*m_state.mouse, m_state.size, m_state.scale), bleed).intersects(area)) {
             if (m_loupeInside.isNull())
                 m_loupeInside = loupeInside(m_state, *m_state.mouse);
             drawLoupe(painter, m_state, *m_state.mouse, m_loupeInside);
@@ -491,9 +492,9 @@ QRegion loupeChange(const SelectionViewState& before, const SelectionViewState& 
         return {};
     QRegion changed;
     if (showedLoupe)
-        changed |= region(grown(loupeFootprint(*before.mouse, before.size), bleed));
+        changed |= region(grown(loupeFootprint(*before.mouse, before.size, before.scale), bleed));
     if (showsLoupe)
-        changed |= region(grown(loupeFootprint(*after.mouse, after.size), bleed));
+        changed |= region(grown(loupeFootprint(*after.mouse, after.size, after.scale), bleed));
     return changed;
 }
 
@@ -564,14 +565,25 @@ QPointF labelOrigin(const QRectF& selection, QSizeF labelSize, QSizeF bounds)
     return origin;
 }
 
+namespace {
+// A length or place in points as whole pixels of the screen, fractions dropped.
+QString pixels(double points, double scale) { return QString::number(std::int64_t(std::trunc(points * scale))); }
+} // namespace
+
 QString sizeLabelText(const QRectF& selection, double scale)
 {
-    const auto pixels = [scale](double points) { return QString::number(std::int64_t(std::trunc(points * scale))); };
-    return pixels(selection.width()) + u" × "_s + pixels(selection.height());
+    return pixels(selection.width(), scale) + u" × "_s + pixels(selection.height(), scale);
+}
+
+QString loupeCoordinatesText(QPointF mouse, double scale)
+{
+    return pixels(mouse.x(), scale) + u" × "_s + pixels(mouse.y(), scale);
 }
 
 QString hintText(const SelectionViewState& state)
 {
+    if (state.refused)
+        return u"Le finestre di "_s + AppConfig::name() + u" non si catturano: scegline un'altra · Esc annulla"_s;
     switch (state.mode.kind) {
     case SelectionMode::Kind::area:
         return {};

@@ -49,6 +49,9 @@ QPointF labelOrigin(const QRectF& selection, QSizeF labelSize, QSizeF bounds);
 
 // "W × H": the selection's size in pixels, fractions dropped.
 QString sizeLabelText(const QRectF& selection, double scale);
+// "X × Y" under the loupe: the pixel under the pointer, the one its centre block shows, in
+// the same pixels as the size label.
+QString loupeCoordinatesText(QPointF mouse, double scale);
 
 // What the mode asks of the user on this screen; empty when the mode shows no hint.
 QString hintText(const SelectionViewState& state);

@@ -116,6 +116,11 @@ void SelectionView::mouseMoveEvent(QMouseEvent* event)
         m_state.current = point;
         m_state.mouse = point;
     }
+    if (m_state.refused) {
+        const std::optional<CandidateWindow> under = m_state.candidateAt(point);
+        if (!under || under->id != *m_state.refused)
+            m_state.refused.reset();
+    }
     changed(before);
 }
 
@@ -168,20 +173,23 @@ void SelectionView::finishRelease(bool shift)
             return;
         }
     }
-    // A click: the window under it, in the modes that pick windows.
-    if (const std::optional<CandidateWindow> window = m_state.windowAt(*m_state.current)) {
+    // A click: the window under it, in the modes that pick windows. One of ours is never
+    // taken; the hint says so, and the next click may take another.
+    const std::optional<CandidateWindow> window = m_state.candidateAt(*m_state.current);
+    if (window && !window->ours) {
         if (onWindow)
             onWindow(window->id, shift);
         return;
     }
-    reset();
+    reset(window ? std::optional(window->id) : std::nullopt);
 }
 
-void SelectionView::reset()
+void SelectionView::reset(std::optional<std::uint32_t> refused)
 {
     const SelectionViewState before = m_state;
     m_state.start.reset();
     m_state.current.reset();
+    m_state.refused = refused;
     changed(before);
 }
 
@@ -190,6 +198,7 @@ void SelectionView::leaveEvent(QEvent*)
     const SelectionViewState before = m_state;
     m_state.mouse.reset();
     m_state.keyboardPoint.reset();
+    m_state.refused.reset();
     changed(before);
 }
 

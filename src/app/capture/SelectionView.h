@@ -69,7 +69,8 @@ private:
     QPointF resolved(const QMouseEvent* event);
     void movePointer(double dx, double dy);
     void finishRelease(bool shift);
-    void reset();
+    // Forgets the press under way; `refused` is the window of ours it clicked, if any.
+    void reset(std::optional<std::uint32_t> refused = std::nullopt);
     void confirm();
     // Repaints what differs between `before` and the state now.
     void changed(const SelectionViewState& before);

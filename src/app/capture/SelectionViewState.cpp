@@ -37,7 +37,7 @@ std::optional<QRectF> SelectionViewState::selection() const
     return QRectF(left, top, right - left, bottom - top);
 }
 
-std::optional<CandidateWindow> SelectionViewState::windowAt(QPointF point) const
+std::optional<CandidateWindow> SelectionViewState::candidateAt(QPointF point) const
 {
     if (mode.kind != SelectionMode::Kind::window && mode.kind != SelectionMode::Kind::allInOne)
         return std::nullopt;
@@ -45,9 +45,15 @@ std::optional<CandidateWindow> SelectionViewState::windowAt(QPointF point) const
     for (const CandidateWindow& window : windows) {
         const QRectF& r = window.rect;
         if (point.x() >= r.left() && point.x() < r.right() && point.y() >= r.top() && point.y() < r.bottom())
-            return window.ours ? std::nullopt : std::optional(window);
+            return window;
     }
     return std::nullopt;
+}
+
+std::optional<CandidateWindow> SelectionViewState::windowAt(QPointF point) const
+{
+    const std::optional<CandidateWindow> window = candidateAt(point);
+    return window && !window->ours ? window : std::nullopt;
 }
 
 std::optional<CandidateWindow> SelectionViewState::hoveredWindow() const

@@ -42,6 +42,9 @@ struct SelectionViewState {
     std::optional<QPointF> current; // the far end of that press
     std::optional<QPointF> mouse;   // the pointer; nothing while it is outside the view
     std::optional<QPointF> keyboardPoint;
+    // A window of this program that was clicked, while the pointer stays on it: the hint
+    // says why nothing was taken.
+    std::optional<std::uint32_t> refused;
     bool showsLoupe = true; // the "showsLoupe" setting, read when the state is drawn
 
     QRectF bounds() const { return {QPointF(0, 0), size}; }
@@ -50,8 +53,10 @@ struct SelectionViewState {
     // fixed sizes), the held proportion from the press (ratios), or the dragged
     // rectangle kept inside the bounds.
     std::optional<QRectF> selection() const;
-    // The front-most candidate containing `point`, in the window and all-in-one modes only;
-    // none where that is one of ours.
+    // The front-most candidate containing `point`, in the window and all-in-one modes only,
+    // ours included.
+    std::optional<CandidateWindow> candidateAt(QPointF point) const;
+    // The same, but none where that is one of ours.
     std::optional<CandidateWindow> windowAt(QPointF point) const;
     // The window under the pointer that is drawn as hovered: none while a selection
     // exists, and none that is already picked.

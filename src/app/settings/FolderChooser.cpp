@@ -68,14 +68,12 @@ void FolderChooser::chooseFolder()
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, u"Scegli"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<FolderChooser> self(this);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& folder) {
         if (self && !folder.isEmpty())
             self->set(folder);
     });
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    Alerts::openModal(dialog, window);
 }
 
 void FolderChooser::set(const std::optional<QString>& folder)

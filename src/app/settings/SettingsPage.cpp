@@ -28,7 +28,6 @@ SettingsPage::SettingsPage(const std::vector<QWidget*>& sections, QWidget* trail
         stack->addWidget(holder);
     }
     stack->addStretch(1);
-    m_content->setFixedWidth(pageWidth);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,34 +42,46 @@ SettingsPage::SettingsPage(const std::vector<QWidget*>& sections, QWidget* trail
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(m_scroll);
     m_content->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
     fitContent();
 }
 
-int SettingsPage::contentHeight() const
+int SettingsPage::contentHeight(int width) const
 {
     QLayout* stack = m_content->layout();
-    return stack->hasHeightForWidth() ? stack->totalHeightForWidth(pageWidth) : stack->totalSizeHint().height();
+    return stack->hasHeightForWidth() ? stack->totalHeightForWidth(width) : stack->totalSizeHint().height();
 }
 
-QSize SettingsPage::sizeHint() const { return {pageWidth, contentHeight()}; }
+int SettingsPage::contentWidth() const
+{
+    // As wide as the page is given, up to its own width; a vertical scroll bar lies over the
+    // margin at its right. Narrower than its rows can be made only in a window the window
+    // manager sizes itself, which then scrolls sideways.
+    const int narrowest = m_content->layout()->totalMinimumSize().width();
+    return std::max(narrowest, std::min(pageWidth, width()));
+}
+
+QSize SettingsPage::sizeHint() const { return {pageWidth, contentHeight(pageWidth)}; }
 
 void SettingsPage::fitContent()
 {
-    m_content->resize(pageWidth, std::max(contentHeight(), m_scroll->viewport()->height()));
+    const int width = contentWidth();
+    m_scroll->setHorizontalScrollBarPolicy(width > this->width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_content->resize(width, std::max(contentHeight(width), m_scroll->viewport()->height()));
 }
 
 void SettingsPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Narrower than its content only in a window the window manager sizes itself.
-    m_scroll->setHorizontalScrollBarPolicy(width() < pageWidth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     fitContent();
 }
 
-// Content that grows or shrinks (a line of tags more or less) keeps its full height.
+// Content that grows or shrinks (a line of tags more or less) keeps its full height, and
+// follows the width left beside a vertical scroll bar.
 bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+    if ((watched == m_content && event->type() == QEvent::LayoutRequest) ||
+        (watched == m_scroll->viewport() && event->type() == QEvent::Resize))
         QMetaObject::invokeMethod(this, &SettingsPage::fitContent, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A settings page's view: its sections one under the other (and an optional view at the
 // right end under them) on a scrolling page 580 points wide. The page asks for that width
-// and the full height of its content, and scrolls when its window makes it shorter (or, in
-// a window the window manager sizes, narrower; a wider one centres it).
+// and the full height of its content, and scrolls when its window makes it shorter. In a
+// narrower window (one the window manager sizes) its rows take the width they are given,
+// their texts wrapping; a wider one centres the page.
 
 #include <QWidget>
 
@@ -39,7 +40,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int contentHeight() const;
+    int contentHeight(int width) const;
+    int contentWidth() const;
     void fitContent();
 
     QScrollArea* m_scroll;

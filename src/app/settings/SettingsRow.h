@@ -3,7 +3,8 @@
 //
 //   SettingsRow      a label on the left with an optional grey explanation under it and a
 //                    red warning line (hidden until a page shows one), a control on the
-//                    right; at least 40 points high, inset 14 points at the sides.
+//                    right (under the text in a row too narrow for both); at least 40
+//                    points high, inset 14 points at the sides.
 //   NumberStepper    a number field, a stepper and a unit: every numeric setting.
 //
 // Sections, cards and the scrolling page are in SettingsSection.h and SettingsPage.h.
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -42,10 +44,22 @@ public:
     QLabel* warning() const { return m_warning; }
     QWidget* control() const { return m_control; }
 
+    // Narrower than its text's longest word beside its control, the row puts the control
+    // under the text.
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    int sideBySideWidth() const;
+
     QLabel* m_title;
     QLabel* m_warning;
     QWidget* m_control;
+    QBoxLayout* m_text = nullptr;
+    QBoxLayout* m_line = nullptr;
 };
 
 // An integer within a fixed range: typed into the field or stepped with the arrows. Every

@@ -91,10 +91,7 @@ void SettingsWindowController::addPage(SettingsTabController* page, const QStrin
     }
     const int index = int(m_tabs.size());
     connect(action, &QAction::triggered, this, [this, index] { selectTab(index); });
-    connect(page, &SettingsTabController::preferredContentSizeChanged, this, [this, page](QSize size) {
-        if (m_stack->currentWidget() == page)
-            fitWindow(size);
-    });
+    connect(page, &SettingsTabController::preferredContentSizeChanged, this, [this] { fitWindow(largestPage()); });
     m_stack->addWidget(page);
     m_tabs.push_back({page, action});
 }
@@ -108,7 +105,21 @@ void SettingsWindowController::selectTab(int index)
     tab.page->viewWillAppear();
     m_stack->setCurrentIndex(index);
     m_window->setWindowTitle(tab.page->windowTitle());
-    fitWindow(tab.page->preferredContentSize());
+    fitWindow(largestPage());
+}
+
+// The window keeps one size whichever page shows: that of the largest page, so that no
+// change of tab resizes it (a window manager that is slow to follow shows a band of nothing
+// meanwhile).
+QSize SettingsWindowController::largestPage() const
+{
+    QSize largest;
+    for (const Tab& tab : m_tabs) {
+        if (tab.page->preferredContentSize().isEmpty())
+            tab.page->refit();
+        largest = largest.expandedTo(tab.page->preferredContentSize());
+    }
+    return largest;
 }
 
 int SettingsWindowController::selectedTab() const { return m_stack->currentIndex(); }

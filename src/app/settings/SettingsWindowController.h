@@ -94,6 +94,7 @@ private:
     void addPage(SettingsTabController* page, const QString& label, Picture picture);
     void placeAtTop();
     void fitWindow(QSize pageSize);
+    QSize largestPage() const;
     // Moves the window the least that puts its whole frame within the available area.
     void keepOnScreen();
     // The frame as the window manager has it now, once it has framed the window.

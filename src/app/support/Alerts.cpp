@@ -1,17 +1,21 @@
 #include "app/support/Alerts.h"
 
 #include "app/support/SystemFont.h"
+#include "platform/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -66,7 +70,152 @@ void stepAwayFromOtherDialogs(QDialog& dialog)
         dialog.move(place.topLeft());
 }
 
+// The top-left corner of a frame of `size` centred over `over` and moved into `area`; one
+// larger than the area keeps its top-left corner in it.
+QPoint centredWithin(QSize size, const QRect& over, const QRect& area)
+{
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    const QPoint centred = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    return {within(centred.x(), size.width(), area.x(), area.width()),
+            within(centred.y(), size.height(), area.y(), area.height())};
+}
+
+// Places a dialog each time it shows: centred over its window (or on the screen under the
+// pointer), its frame whole within the work area of that screen, made smaller where it
+// would not fit. The place goes with the window's first mapping, so that the window manager
+// never hears of another (Qt's own centring guesses the frame, and takes a place given
+// before showing as it stands, as a file dialog's grown list once left it off the screen's
+// left edge); once the window manager has framed it, its frame is put right.
+class DialogPlacement final : public QObject {
+public:
+    explicit DialogPlacement(QDialog& dialog) : QObject(&dialog), m_dialog(dialog) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show && !event->spontaneous()) {
+            // The dialog's own handling first: a message box takes its size there.
+            static_cast<QObject&>(m_dialog).event(event);
+            place();
+            if (QWindow* handle = m_dialog.windowHandle(); handle && handle != m_watched) {
+                handle->installEventFilter(this);
+                m_watched = handle;
+            }
+            m_awaitingFrame = true;
+            m_corrections = 3;
+            return true;
+        }
+        // Framed now, or moved by the window manager since: its frame is known, and where it is.
+        if (watched == m_watched && m_watched->isExposed() &&
+            ((event->type() == QEvent::Expose && m_awaitingFrame) ||
+             (event->type() == QEvent::Move && m_corrections > 0))) {
+            m_awaitingFrame = false;
+            correct();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The window the dialog belongs to, while it shows.
+    const QWidget* over() const
+    {
+        const QWidget* parent = m_dialog.parentWidget();
+        return parent && parent->window()->isVisible() ? parent->window() : nullptr;
+    }
+
+    QScreen* screen() const
+    {
+        if (const QWidget* window = over())
+            return window->screen();
+        QScreen* underPointer = QGuiApplication::screenAt(QCursor::pos());
+        return underPointer ? underPointer : QGuiApplication::primaryScreen();
+    }
+
+    // The frame the window manager gives the dialog: known once it has framed it, until then
+    // taken to be its window's.
+    QMargins frame() const
+    {
+        if (const QWindow* handle = m_dialog.windowHandle(); handle && !handle->frameMargins().isNull())
+            return handle->frameMargins();
+        const QWidget* window = over();
+        return window && window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    }
+
+    // Where `window`'s frame lies: as the display server has it, where it tells.
+    static QRect framePlace(const QWidget& window)
+    {
+        if (const QWindow* handle = window.windowHandle())
+            if (const std::optional<QRect> shown = windowFramePlace(*handle)) {
+                const qreal ratio = handle->devicePixelRatio();
+                return {QPoint(qRound(shown->x() / ratio), qRound(shown->y() / ratio)),
+                        QSize(qRound(shown->width() / ratio), qRound(shown->height() / ratio))};
+            }
+        return window.frameGeometry();
+    }
+
+    // Where the dialog's frame of `margins` goes: centred over its window (or on the
+    // screen), within the work area, the dialog made smaller where it would not fit.
+    std::optional<QRect> wantedFrame(const QMargins& margins) const
+    {
+        const QScreen* shown = screen();
+        if (!shown)
+            return std::nullopt;
+        const QRect area = shown->availableGeometry();
+        const QSize room = area.size().shrunkBy(margins);
+        const QSize size = m_dialog.size().boundedTo(room).expandedTo(m_dialog.minimumSize()).grownBy(margins);
+        const QWidget* window = over();
+        return QRect(centredWithin(size, window ? framePlace(*window) : area, area), size);
+    }
+
+    // Asks for the dialog's own rectangle inside the frame it should have, its frame taken
+    // to be its window's until the window manager has framed it.
+    void place()
+    {
+        const QMargins margins = frame();
+        if (const std::optional<QRect> wanted = wantedFrame(margins)) {
+            m_requested = wanted->marginsRemoved(margins);
+            if (m_requested != m_dialog.geometry())
+                m_dialog.setGeometry(m_requested);
+        }
+    }
+
+    // Window managers differ on what a place asked for is: icewm puts the window there, its
+    // title bar above; i3 its frame. Once framed, the frame is moved by what it is off, and
+    // again, a few times at most, while the window manager still moves it.
+    void correct()
+    {
+        const QMargins margins = frame();
+        const std::optional<QRect> wanted = wantedFrame(margins);
+        if (!wanted)
+            return;
+        const QRect shown = framePlace(m_dialog);
+        const QRect request(m_requested.topLeft() + wanted->topLeft() - shown.topLeft(),
+                            wanted->size().shrunkBy(margins));
+        if (request != m_requested && m_corrections > 0) {
+            --m_corrections;
+            m_requested = request;
+            m_dialog.setGeometry(request);
+        }
+    }
+
+    QDialog& m_dialog;
+    QPointer<QWindow> m_watched;
+    bool m_awaitingFrame = false;
+    QRect m_requested;
+    // Moves left to put the frame right, should the window manager keep moving it.
+    int m_corrections = 0;
+};
+
 } // namespace
+
+void placeWhenShown(QDialog* dialog)
+{
+    const QObjectList& children = dialog->children();
+    if (std::ranges::none_of(children, [](QObject* child) { return dynamic_cast<DialogPlacement*>(child); }))
+        new DialogPlacement(*dialog);
+}
 
 void openModal(QDialog* dialog, QWidget* window)
 {
@@ -74,12 +223,14 @@ void openModal(QDialog* dialog, QWidget* window)
     if (window) {
         QWidget* topLevel = window->window();
         dialog->setParent(topLevel, dialog->windowFlags());
+        placeWhenShown(dialog);
         topLevel->raise();
         topLevel->activateWindow();
         dialog->open();
         return;
     }
     dialog->setWindowModality(Qt::ApplicationModal);
+    placeWhenShown(dialog);
     dialog->show();
     stepAwayFromOtherDialogs(*dialog);
     dialog->raise();

@@ -25,8 +25,15 @@ using ButtonCompletion = std::function<void(int)>;
 using TextCompletion = std::function<void(std::optional<QString>)>;
 
 // Shows `dialog` window-modal on `window`, or application-modal without one, and returns.
-// `dialog` becomes a child of the window, and is deleted after it finishes.
+// `dialog` becomes a child of the window, and is deleted after it finishes. It opens
+// centred over the window (or on the screen under the pointer), whole within the work area
+// of that screen: see `placeWhenShown`.
 void openModal(QDialog* dialog, QWidget* window);
+
+// From now on `dialog` opens centred over its parent's window, or on the screen under the
+// pointer without one, its frame whole within that screen's work area (made smaller where
+// it would not fit). For a dialog run otherwise than by `openModal`.
+void placeWhenShown(QDialog* dialog);
 
 // Takes ownership of `box`. The completion may be empty.
 void present(QMessageBox* box, QWidget* window, ButtonCompletion completion);

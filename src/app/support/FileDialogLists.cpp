@@ -67,14 +67,12 @@ void FileDialogLists::adapt(QFileDialog& dialog)
     for (const int column : {Column::size, Column::type, Column::modified})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     list->setTextElideMode(Qt::ElideMiddle);
-    // Room for names beside those columns: a dialog that opens narrower grows about its
-    // centre, within its screen.
+    // Room for names beside those columns: a dialog that opens narrower grows, within its
+    // screen. Its size only: where it opens is left to its placing, which comes after.
     const QScreen* screen = dialog.screen();
     const int wide = std::min(minimumWidth, screen ? screen->availableGeometry().width() : minimumWidth);
-    if (dialog.width() < wide) {
-        const int grown = wide - dialog.width();
-        dialog.setGeometry(dialog.geometry().adjusted(-grown / 2, 0, grown - grown / 2, 0));
-    }
+    if (dialog.width() < wide)
+        dialog.resize(wide, dialog.height());
 }
 
 bool FileDialogLists::eventFilter(QObject* watched, QEvent* event)

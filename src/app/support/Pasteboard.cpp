@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroFuture>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -152,6 +153,18 @@ ClipboardReader* foreignClipboard()
     return reader.get();
 }
 
+// And another program's drop through this.
+ClipboardReader* foreignDrop()
+{
+    static const std::unique_ptr<ClipboardReader> reader =
+        ClipboardReader::forDisplay(ClipboardReader::Selection::dragAndDrop);
+    return reader.get();
+}
+
+const QString uriListType = u"text/uri-list"_s;
+
+bool isImageTypeName(const QString& type) { return type.startsWith(u"image/"); }
+
 // Keeps what another program's clipboard offers, learnt in the background each time the
 // clipboard changes; lives as long as the application.
 class OfferWatch : public QObject {
@@ -223,10 +236,48 @@ QCoro::Task<Offer> Offer::current()
     co_return offer;
 }
 
+Offer Offer::ofDrop(const QMimeData& data, bool fromThisProgram)
+{
+    Offer offer;
+    // Types only: the list came with the drag, so asking for it waits on nobody.
+    offer.m_formats = data.formats();
+    ClipboardReader* reader = foreignDrop();
+    if (fromThisProgram || !reader) {
+        offer.m_local = &data;
+        return offer;
+    }
+    offer.m_reader = reader;
+    const QStringList images = offer.m_formats.filter(u"image/"_s);
+    offer.m_firstType = offer.hasFormat(uriListType)                    ? uriListType
+                        : offer.hasFormat(QString::fromLatin1(pngType)) ? QString::fromLatin1(pngType)
+                                                                        : images.value(0);
+    if (!offer.m_firstType.isEmpty())
+        offer.m_first = reader->data(offer.m_firstType);
+    return offer;
+}
+
+void Offer::awaitFirst(std::chrono::milliseconds bound) const
+{
+    if (m_firstType.isEmpty())
+        return;
+    QDeadlineTimer deadline(bound);
+    while (!m_first.isFinished() && !deadline.hasExpired())
+        QThread::msleep(2);
+}
+
+bool Offer::firstHandedOver() const
+{
+    if (m_local || m_firstType.isEmpty())
+        return true;
+    return m_first.isFinished() && m_first.resultCount() > 0 && m_first.result().has_value();
+}
+
 QCoro::Task<std::optional<QByteArray>> Offer::data(const QString& type) const
 {
     if (!hasFormat(type))
         co_return std::nullopt;
+    if (!m_firstType.isEmpty() && type == m_firstType)
+        co_return co_await QFuture<std::optional<QByteArray>>(m_first);
     if (ClipboardReader* reader = m_reader)
         co_return co_await reader->data(type);
     if (!m_local)
@@ -314,6 +365,12 @@ QList<QUrl> imageFileUrls(const QByteArray& uriList)
     QMimeData data;
     data.setData(u"text/uri-list"_s, uriList);
     return imageFileUrls(data.urls());
+}
+
+bool mayOfferImage(const QStringList& formats)
+{
+    return formats.contains(uriListType) || formats.contains(qtImageType) ||
+           std::ranges::any_of(formats, isImageTypeName);
 }
 
 bool offersImage(const QMimeData& data)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
 
 #include <memory>
@@ -62,6 +64,19 @@ class Offer {
 public:
     // What the clipboard holds now.
     static QCoro::Task<Offer> current();
+    // What a drop carries. Another program's drop on X11 is read on a worker thread too, its
+    // types taken from the drop's own list; the bytes a paste asks for first (a URI list,
+    // else an image type) are asked for at once. Data dragged within this program
+    // (`fromThisProgram`) is read as it stands.
+    static Offer ofDrop(const QMimeData& data, bool fromThisProgram);
+
+    // Waits, on the calling thread, until the bytes asked for at once have arrived or
+    // `bound` has passed. A dropping program is owed its answer before it is told the drop
+    // is done, after which some forget what they dropped.
+    void awaitFirst(std::chrono::milliseconds bound) const;
+    // Whether the holder handed over the bytes asked for at once: false once it has failed
+    // to, as a program that quit or hung does; true for data read as it stands.
+    bool firstHandedOver() const;
 
     const QStringList& formats() const { return m_formats; }
     bool hasFormat(const QString& type) const { return m_formats.contains(type); }
@@ -76,6 +91,9 @@ private:
     QStringList m_formats;
     QPointer<const QMimeData> m_local;
     ClipboardReader* m_reader = nullptr;
+    // The type asked for at once, and its answer to come.
+    QString m_firstType;
+    QFuture<std::optional<QByteArray>> m_first;
 };
 
 // What the clipboard offers, as far as it is known without waiting on its holder.
@@ -99,5 +117,9 @@ QList<QUrl> imageFileUrls(const QByteArray& uriList);
 // by it (copied or dragged from a file manager). What a paste, a drop and "Carica dagli
 // appunti" take; whether the data decodes is found out when it is taken.
 bool offersImage(const QMimeData& data);
+// Whether data of these types may hold a picture: image data, or a URI list that may name
+// image files. Known from the types alone, without asking the holder for any bytes, as a
+// drag must be judged at every move of the pointer.
+bool mayOfferImage(const QStringList& formats);
 
 } // namespace vorlix::Pasteboard

@@ -170,7 +170,11 @@ constexpr std::array rows = std::to_array<PictureRow>({
     {.picture = viewfinder,
      .ink = {stroke("M3 8V3H8M16 3H21V8M21 16V21H16M8 21H3V16M8.8 12C8.8 10.23 10.23 8.8 12 8.8C13.77 8.8 15.2 "
                     "10.23 15.2 12C15.2 13.77 13.77 15.2 12 15.2C10.23 15.2 8.8 13.77 8.8 12Z")}},
-    {.picture = ellipsisCircle, .themeName = "view-more", .drawnAs = more},
+    {.picture = ellipsisCircle,
+     .themeName = "view-more",
+     .ink = {stroke("M3.5 12C3.5 7.31 7.31 3.5 12 3.5C16.69 3.5 20.5 7.31 20.5 12C20.5 16.69 16.69 20.5 12 "
+                    "20.5C7.31 20.5 3.5 16.69 3.5 12Z"),
+             dot(6.6, 10.6, 2.8, 2.8), dot(10.6, 10.6, 2.8, 2.8), dot(14.6, 10.6, 2.8, 2.8)}},
     {.picture = repeat,
      .themeName = "media-playlist-repeat",
      .ink = {stroke("M4 11.5V9.5C4 8.1 5.1 7 6.5 7H19M16 4L19 7L16 10M20 12.5V14.5C20 15.9 18.9 17 17.5 17H5M8 "

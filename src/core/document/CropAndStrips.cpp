@@ -3,18 +3,44 @@
 #include "core/document/PanelComposition.h"
 #include "core/document/PanelRecrop.h"
 #include "core/model/PanelGeometry.h"
+#include "core/shapes/KindBehaviour.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace vorlix {
 
 namespace {
 
+// Where a canvas point on a panel goes: to the same pixel of that panel after the change.
+// Nothing when no panel holds it (the topmost drawn first) or its panel is gone.
+std::optional<Point> carried(Point point, const std::vector<Panel>& before, const std::map<QUuid, const Panel*>& after)
+{
+    for (auto old = before.rbegin(); old != before.rend(); ++old) {
+        if (!frame(*old).contains(point))
+            continue;
+        const auto it = after.find(old->id);
+        if (it == after.end())
+            return std::nullopt;
+        return canvasPointFromImage(*it->second, imagePointFromCanvas(*old, point));
+    }
+    return std::nullopt;
+}
+
+// Whether the annotation's point `index` is a corner of its text box (a text's top-left, a
+// callout's box) rather than a point drawn on the content itself (a callout's tail).
+bool placesTextBox(const Annotation& annotation, std::size_t index)
+{
+    return isTextual(annotation.kind) && !(kindBehaviour(annotation.kind).points == PointLayout::callout && index == 1);
+}
+
 // Applies the change, then moves each point of the document-level annotations with the
-// image content of the panel that was under it.
+// image content of the panel that was under it. A text box goes with the content under
+// its middle, where its text is drawn, even when its corner lies beside the panel (a text
+// typed just inside a panel's edge starts outside it).
 void keepingDocumentAnnotationsOnPanels(DocumentModel& doc, const std::function<void(DocumentModel&)>& change)
 {
     const std::vector<Panel> before = doc.panels;
@@ -25,14 +51,18 @@ void keepingDocumentAnnotationsOnPanels(DocumentModel& doc, const std::function<
     for (const Panel& p : doc.panels)
         after.emplace(p.id, &p);
     for (Annotation& a : doc.annotations) {
-        for (Point& point : a.points) {
-            for (auto old = before.rbegin(); old != before.rend(); ++old) {
-                if (!frame(*old).contains(point))
-                    continue;
-                if (const auto it = after.find(old->id); it != after.end())
-                    point = canvasPointFromImage(*it->second, imagePointFromCanvas(*old, point));
-                break;
-            }
+        std::optional<Point> boxShift;
+        if (isTextual(a.kind) && !a.points.empty()) {
+            const Point middle = CanvasShape{a.kind, a.points, a.text, a.style}.textFrame().center();
+            if (const std::optional<Point> moved = carried(middle, before, after))
+                boxShift = *moved - middle;
+        }
+        for (std::size_t i = 0; i < a.points.size(); ++i) {
+            Point& point = a.points[i];
+            if (boxShift && placesTextBox(a, i))
+                point = point + *boxShift;
+            else if (const std::optional<Point> moved = carried(point, before, after))
+                point = *moved;
         }
     }
 }

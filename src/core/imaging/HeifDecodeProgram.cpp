@@ -4,10 +4,11 @@
 //
 //   vorlix-heif-decode [--size] <maximum pixels>  < picture  > answer
 //
-// The answer is "VHD1", the width and height (32-bit little-endian), 1 when the image has
-// alpha else 0, then, without --size, the rows of the primary image, turned and mirrored
-// as the file says: RGBA or RGB bytes, tightly packed. Exit status 0 with an answer, 1
-// when the data is no readable picture, 2 when it has more than the maximum pixels.
+// The answer is "VHD1", the width and height (32-bit little-endian), 0 when the image has no
+// alpha, 1 when it has, 2 when its colour is premultiplied by it, then, without --size, the
+// rows of the primary image, turned and mirrored as the file says: RGBA or RGB bytes, tightly
+// packed. Exit status 0 with an answer, 1 when the data is no readable picture, 2 when it has
+// more than the maximum pixels.
 
 #include <libheif/heif.h>
 
@@ -24,14 +25,16 @@ namespace {
 
 bool ok(heif_error error) { return error.code == heif_error_Ok; }
 
-void writeHeader(int width, int height, bool alpha)
+enum class Alpha : unsigned char { none = 0, straight = 1, premultiplied = 2 };
+
+void writeHeader(int width, int height, Alpha alpha)
 {
     unsigned char header[13] = {'V', 'H', 'D', '1'};
     for (int i = 0; i < 4; ++i) {
         header[4 + i] = static_cast<unsigned char>(std::uint32_t(width) >> (8 * i));
         header[8 + i] = static_cast<unsigned char>(std::uint32_t(height) >> (8 * i));
     }
-    header[12] = alpha ? 1 : 0;
+    header[12] = static_cast<unsigned char>(alpha);
     std::fwrite(header, 1, sizeof header, stdout);
 }
 
@@ -71,7 +74,7 @@ int answer(const std::vector<char>& data, bool sizeOnly, long long maximumPixels
     if (static_cast<long long>(width) * height > maximumPixels)
         return 2;
     if (sizeOnly) {
-        writeHeader(width, height, alpha);
+        writeHeader(width, height, alpha ? Alpha::straight : Alpha::none);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!ok(heif_decode_image(heif.handle, &heif.image, heif_colorspace_RGB,
@@ -84,7 +87,11 @@ int answer(const std::vector<char>& data, bool sizeOnly, long long maximumPixels
     if (!pixels || decodedWidth <= 0 || decodedHeight <= 0 ||
         static_cast<long long>(decodedWidth) * decodedHeight > maximumPixels)
         return 1;
-    writeHeader(decodedWidth, decodedHeight, alpha);
+    // libheif hands premultiplied colour on as it is stored.
+    writeHeader(decodedWidth, decodedHeight,
+                !alpha                                          ? Alpha::none
+                : heif_image_is_premultiplied_alpha(heif.image) ? Alpha::premultiplied
+                                                                : Alpha::straight);
     const std::size_t row = std::size_t(decodedWidth) * (alpha ? 4 : 3);
     for (int y = 0; y < decodedHeight; ++y)
         if (std::fwrite(pixels + std::size_t(y) * std::size_t(stride), 1, row, stdout) != row)

@@ -1,5 +1,6 @@
 #include "core/imaging/HeifDecoder.h"
 
+#include "core/imaging/FormatPromise.h"
 #include "core/imaging/HelperFile.h"
 
 #include <QProcess>
@@ -19,8 +20,9 @@ namespace {
 constexpr qsizetype headerSize = 13;
 
 struct Header {
+    enum class Alpha { none, straight, premultiplied };
     QSize size;
-    bool alpha = false;
+    Alpha alpha = Alpha::none;
 };
 
 QString helperProgram()
@@ -79,7 +81,9 @@ std::optional<Header> header(const QByteArray& answer)
     const quint32 height = qFromLittleEndian<quint32>(bytes + 8);
     if (width == 0 || height == 0 || width > quint32(INT_MAX) || height > quint32(INT_MAX))
         return std::nullopt;
-    return Header{QSize(int(width), int(height)), bytes[12] != 0};
+    if (bytes[12] > 2)
+        return std::nullopt;
+    return Header{QSize(int(width), int(height)), Header::Alpha(bytes[12])};
 }
 
 } // namespace
@@ -122,14 +126,27 @@ QImage decode(const QByteArray& data, qint64 maximumPixels, std::chrono::millise
     if (!read)
         return {};
     const qint64 pixels = qint64(read->size.width()) * read->size.height();
-    const int bytesPerPixel = read->alpha ? 4 : 3;
+    const int bytesPerPixel = read->alpha == Header::Alpha::none ? 3 : 4;
     if (pixels > maximumPixels || answer->size() != headerSize + pixels * bytesPerPixel)
         return {};
     const auto* rows = reinterpret_cast<const uchar*>(answer->constData() + headerSize);
+    const qsizetype rowBytes = qsizetype(read->size.width()) * bytesPerPixel;
     // A copy: the answer's bytes go when this returns.
-    return QImage(rows, read->size.width(), read->size.height(), qsizetype(read->size.width()) * bytesPerPixel,
-                  read->alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888)
-        .copy();
+    switch (read->alpha) {
+    case Header::Alpha::none:
+        return QImage(rows, read->size.width(), read->size.height(), rowBytes, QImage::Format_RGB888).copy();
+    case Header::Alpha::straight:
+        return QImage(rows, read->size.width(), read->size.height(), rowBytes, QImage::Format_RGBA8888).copy();
+    case Header::Alpha::premultiplied:
+        break;
+    }
+    // Lossy coding may leave colour above its alpha: lowered to it as the rows are copied.
+    QImage image(read->size, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < image.height(); ++y)
+        FormatPromise::copyPremultiplied(image.scanLine(y), rows + y * rowBytes, std::size_t(image.width()));
+    return image;
 }
 
 } // namespace vorlix::HeifDecoder

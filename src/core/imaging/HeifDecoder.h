@@ -25,9 +25,11 @@ std::optional<QSize> size(const QByteArray& data);
 // photo decodes in a few seconds even on a slow machine.
 inline constexpr std::chrono::milliseconds decodeTimeout{20000};
 
-// The primary image turned and mirrored as the file says, in RGBA8888 or RGB888; null
-// when the data is unreadable, the helper is missing or takes longer than `timeout`, or
-// the image has more than `maximumPixels` pixels (checked before any pixel is decoded).
+// The primary image turned and mirrored as the file says, in RGB888, RGBA8888, or
+// RGBA8888_Premultiplied where the file stores its colour premultiplied (keeping that
+// format's promise, FormatPromise.h); null when the data is unreadable, the helper is
+// missing or takes longer than `timeout`, or the image has more than `maximumPixels` pixels
+// (checked before any pixel is decoded).
 QImage decode(const QByteArray& data, qint64 maximumPixels, std::chrono::milliseconds timeout = decodeTimeout);
 
 } // namespace vorlix::HeifDecoder

@@ -1,5 +1,6 @@
 #include "core/imaging/ImageCoding.h"
 
+#include "core/imaging/FormatPromise.h"
 #include "core/imaging/HeifDecoder.h"
 #include "core/imaging/JpegEncoder.h"
 #include "core/imaging/PngEncoder.h"
@@ -240,13 +241,20 @@ QImage drawable(QImage image, bool hasAlpha)
     return image;
 }
 
-QImage drawable(QImage image)
+// What a decoder gave, drawable. A decoder may hand out its file's bytes in a format of
+// spare bits or premultiplied alpha as they stand, and Qt's conversions carry them over: the
+// picture is made to keep its promise here, in one read of its pixels next to decoding them.
+QImage decoded(QImage image)
 {
     const bool hasAlpha = image.hasAlphaChannel();
-    return drawable(std::move(image), hasAlpha);
+    image = drawable(std::move(image), hasAlpha);
+    FormatPromise::keep(image);
+    return image;
 }
 
 } // namespace
+
+QImage drawable(QImage image) { return decoded(std::move(image)); }
 
 std::optional<Header> readHeader(const QByteArray& data)
 {
@@ -295,8 +303,8 @@ QImage decode(const QByteArray& data, bool upright)
 {
     // A HEIF picture always shows turned as it says: that is its pixels' meaning.
     if (HeifDecoder::isHeif(data))
-        return drawable(HeifDecoder::decode(data, pixelLimit(data.size())));
-    return readWith(data, upright, [](QImageReader& reader) { return drawable(reader.read()); });
+        return decoded(HeifDecoder::decode(data, pixelLimit(data.size())));
+    return readWith(data, upright, [](QImageReader& reader) { return decoded(reader.read()); });
 }
 
 QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright)
@@ -305,13 +313,13 @@ QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright)
         return {};
     // The helper program takes a HEIF picture whole.
     if (HeifDecoder::isHeif(device.peek(heifHeaderBytes)))
-        return drawable(scaledToFit(decode(device.readAll()), maxPixelSize));
+        return scaledToFit(decode(device.readAll()), maxPixelSize);
     return readWith(device, upright, [&](QImageReader& reader) {
         const QSize stored = reader.size();
         if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize &&
             reader.supportsOption(QImageIOHandler::ScaledSize))
             reader.setScaledSize(fitted(stored, maxPixelSize));
-        return drawable(scaledToFit(reader.read(), maxPixelSize));
+        return decoded(scaledToFit(reader.read(), maxPixelSize));
     });
 }
 

@@ -4,8 +4,9 @@
 // called from any thread.
 //
 // Encoded data is a QByteArray holding a whole file. Decoded images are QImages in
-// RGB32 (opaque) or ARGB32_Premultiplied, fully decoded, so drawing never decodes. The
-// decoders never see a PNG's text chunks.
+// RGB32 (opaque) or ARGB32_Premultiplied, fully decoded, so drawing never decodes, and keep
+// their format's promise whatever the decoder handed out (FormatPromise.h). The decoders
+// never see a PNG's text chunks.
 // Failures give std::nullopt or a null QImage; nothing throws.
 
 #include "core/model/ExportOptions.h"
@@ -80,6 +81,11 @@ struct Header {
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
 std::optional<Header> readHeader(const QByteArray& data);
+
+// A picture that comes into the program as an image rather than as data (another program's
+// image object), in the format `decode` gives and keeping that format's promise
+// (FormatPromise.h), as decoded pictures do.
+QImage drawable(QImage image);
 
 // The image, in the format `decode(data)` gives, when `data` was encoded from it
 // without loss: RGB32 when the data holds no alpha channel, else ARGB32_Premultiplied.

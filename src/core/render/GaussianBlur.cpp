@@ -1,6 +1,7 @@
 #include "core/render/GaussianBlur.h"
 
 #include "core/render/LargeImage.h"
+#include "core/render/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,13 +28,6 @@ constexpr int narrowBoxLimit = 127;
 // Fixed point of the sampled kernel's weights: 255 times one still fits 32 bits.
 constexpr int kernelShift = 16;
 constexpr std::uint32_t kernelOne = std::uint32_t{1} << kernelShift;
-
-// The hot loops are built for the baseline and for AVX2, picked when loaded.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VORLIX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VORLIX_VECTOR_CLONES
-#endif
 
 // A block of pixel rows: `rows` rows of `length` bytes, `stride` bytes apart.
 struct Plane {

@@ -202,6 +202,11 @@ void drawPanel(const DocumentModel& document, const Panel& panel, const std::vec
             break;
         case PanelDrawing::filter:
             drawRegion(shape, panel, images, painter, options.cache);
+            // A filter's patch is the picture, pixelated or blurred: under a spotlight's
+            // dimming it is dimmed as the picture around it, while the annotations above
+            // the dimming stay bright.
+            if (!spotlights.empty())
+                drawSpotlights(spotlights, panel, painter, filterArea(shape, panel));
             break;
         case PanelDrawing::lens:
             drawLens(shape, panel, images, painter);
@@ -313,10 +318,15 @@ void drawCursor(const Panel& panel, const ImageProviding& images, QPainter& pain
     painter.restore();
 }
 
+Rect filterArea(const CanvasShape& shape, const Panel& panel)
+{
+    return shape.rect().standardized().intersection(frame(panel));
+}
+
 void drawRegion(const CanvasShape& shape, const Panel& panel, const ImageProviding& images, QPainter& painter,
                 RenderCache* cache)
 {
-    const Rect clip = shape.rect().standardized().intersection(frame(panel));
+    const Rect clip = filterArea(shape, panel);
     if (clip.isNull() || clip.width() < 1 || clip.height() < 1)
         return;
     const QImage image = images.image(panel.imageID);

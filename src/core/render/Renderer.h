@@ -65,8 +65,10 @@ void draw(const DocumentModel& document, const ImageProviding& images, QPainter&
 // The captured cursor with its click ring under it, clipped to the panel's frame.
 void drawCursor(const Panel& panel, const ImageProviding& images, QPainter& painter);
 
-// A blur or pixelate annotation's filtered piece of its panel's image, clipped to the
-// shape's rectangle within the panel's frame; the piece is kept in `cache` when given.
+// Where a blur or pixelate annotation draws: its rectangle within the panel's frame.
+Rect filterArea(const CanvasShape& shape, const Panel& panel);
+// A blur or pixelate annotation's filtered piece of its panel's image, clipped to its
+// `filterArea`; the piece is kept in `cache` when given.
 void drawRegion(const CanvasShape& shape, const Panel& panel, const ImageProviding& images, QPainter& painter,
                 RenderCache* cache = nullptr);
 

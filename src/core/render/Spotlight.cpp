@@ -20,7 +20,8 @@ Rect spotlightRect(const CanvasShape& shape)
     return Rect::corner(shape.points[0], shape.points[1]).standardized();
 }
 
-void drawSpotlights(const std::vector<CanvasShape>& shapes, const Panel& panel, QPainter& painter)
+void drawSpotlights(const std::vector<CanvasShape>& shapes, const Panel& panel, QPainter& painter,
+                    const std::optional<Rect>& within)
 {
     double dim = 0;
     for (const CanvasShape& s : shapes)
@@ -45,6 +46,8 @@ void drawSpotlights(const std::vector<CanvasShape>& shapes, const Panel& panel, 
 
     painter.save();
     painter.setClipRect(panelFrame.toQt(), Qt::IntersectClip);
+    if (within)
+        painter.setClipRect(within->toQt(), Qt::IntersectClip);
     painter.setPen(Qt::NoPen);
     painter.setBrush(grey(0, dim));
     painter.drawPath(dimmed);

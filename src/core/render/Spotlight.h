@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <optional>
 #include <vector>
 
 namespace vorlix::Renderer {
@@ -17,7 +18,8 @@ inline constexpr double maximumSpotlightDim = 0.95;
 Rect spotlightRect(const CanvasShape& shape);
 
 // Dims the panel's frame by the strongest of the spotlights' intensities, leaving their
-// holes clear.
-void drawSpotlights(const std::vector<CanvasShape>& shapes, const Panel& panel, QPainter& painter);
+// holes clear; only inside `within` when given.
+void drawSpotlights(const std::vector<CanvasShape>& shapes, const Panel& panel, QPainter& painter,
+                    const std::optional<Rect>& within = std::nullopt);
 
 } // namespace vorlix::Renderer

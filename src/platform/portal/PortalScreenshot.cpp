@@ -1,5 +1,7 @@
 #include "platform/portal/PortalScreenshot.h"
 
+#include "core/imaging/FormatPromise.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -44,6 +46,8 @@ PortalScreenshotResult readPicture(const QString& uri)
     if (image.isNull())
         return PortalScreenshotError{PortalScreenshotErrorKind::badPicture,
                                      portalScreenshotMessage(PortalScreenshotErrorKind::badPicture)};
+    // Whichever of Qt's decoders read the file passes on what it holds.
+    FormatPromise::keep(image);
     return image;
 }
 

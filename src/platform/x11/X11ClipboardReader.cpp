@@ -1,11 +1,12 @@
-// Reading the CLIPBOARD selection the way ICCCM describes, on a worker thread with a
+// Reading a selection (CLIPBOARD, PRIMARY or XdndSelection) the way ICCCM describes, on a worker thread with a
 // display connection and a hidden window of its own: the holder is asked to convert the
 // selection to a target onto our window's property, and answers with the whole value or,
 // for large values, with an INCR property after which it sends the value in pieces, each
 // written once we delete the last.
 //
 // Qt's clipboard waits for all of this on the interface thread; a program offering
-// megabytes in small pieces kept it from answering anything for seconds.
+// megabytes in small pieces kept it from answering anything for seconds, and one that quit
+// right after a drop froze it for Qt's whole time-out.
 
 #include "platform/ClipboardReader.h"
 #include "platform/x11/X11Connection.h"
@@ -40,7 +41,7 @@ constexpr std::uint32_t propertyPieceUnits = 1 << 20;
 // One conversion at a time over one connection, closed when done.
 class SelectionTransfer {
 public:
-    SelectionTransfer() : m_connection(xcb_connect(nullptr, nullptr))
+    explicit SelectionTransfer(const char* selection) : m_connection(xcb_connect(nullptr, nullptr))
     {
         if (xcb_connection_has_error(m_connection))
             return;
@@ -51,7 +52,7 @@ public:
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        m_clipboard = internAtom(m_connection, "CLIPBOARD");
+        m_selection = internAtom(m_connection, selection);
         m_incremental = internAtom(m_connection, "INCR");
         m_property = internAtom(m_connection, "VORLIX_CLIPBOARD");
     }
@@ -62,7 +63,7 @@ public:
 
     bool isUsable() const
     {
-        return !xcb_connection_has_error(m_connection) && m_window != 0 && m_clipboard != XCB_ATOM_NONE &&
+        return !xcb_connection_has_error(m_connection) && m_window != 0 && m_selection != XCB_ATOM_NONE &&
                m_incremental != XCB_ATOM_NONE && m_property != XCB_ATOM_NONE;
     }
 
@@ -77,13 +78,13 @@ public:
     {
         if (!isUsable() || target == XCB_ATOM_NONE)
             return std::nullopt;
-        xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
+        xcb_convert_selection(m_connection, m_window, m_selection, target, m_property, XCB_CURRENT_TIME);
         xcb_flush(m_connection);
         const Event notified = nextEvent([&](const xcb_generic_event_t& event) {
             if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY)
                 return false;
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-            return notify.requestor == m_window && notify.selection == m_clipboard;
+            return notify.requestor == m_window && notify.selection == m_selection;
         });
         if (!notified ||
             reinterpret_cast<const xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE)
@@ -169,7 +170,7 @@ private:
     xcb_connection_t* m_connection;
     Clock::time_point m_givenUpAt = Clock::now() + longestTransfer;
     xcb_window_t m_window = 0;
-    xcb_atom_t m_clipboard = XCB_ATOM_NONE;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
     xcb_atom_t m_incremental = XCB_ATOM_NONE;
     xcb_atom_t m_property = XCB_ATOM_NONE;
 };
@@ -185,9 +186,9 @@ QString mimeTypeOf(const QByteArray& target)
     return QString::fromLatin1(target);
 }
 
-QStringList offeredTypes()
+QStringList offeredTypes(const char* selection)
 {
-    SelectionTransfer transfer;
+    SelectionTransfer transfer(selection);
     const std::optional<SelectionTransfer::Value> targets =
         transfer.convert(internAtom(transfer.connection(), "TARGETS"));
     if (!targets)
@@ -219,9 +220,9 @@ QByteArray uriListOfMozillaUrl(const QByteArray& data)
     return text.section(u'\n', 0, 0).trimmed().toUtf8();
 }
 
-std::optional<QByteArray> offeredData(const QString& type)
+std::optional<QByteArray> offeredData(const char* selection, const QString& type)
 {
-    SelectionTransfer transfer;
+    SelectionTransfer transfer(selection);
     xcb_connection_t* c = transfer.connection();
     if (type == u"text/plain") {
         for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"})
@@ -237,15 +238,34 @@ std::optional<QByteArray> offeredData(const QString& type)
     return std::nullopt;
 }
 
+const char* selectionName(ClipboardReader::Selection selection)
+{
+    switch (selection) {
+    case ClipboardReader::Selection::clipboard:
+        return "CLIPBOARD";
+    case ClipboardReader::Selection::primary:
+        return "PRIMARY";
+    case ClipboardReader::Selection::dragAndDrop:
+        return "XdndSelection";
+    }
+    return "CLIPBOARD";
+}
+
 class X11ClipboardReader final : public ClipboardReader {
 public:
-    X11ClipboardReader() { m_worker.setMaxThreadCount(1); }
+    explicit X11ClipboardReader(Selection selection) : m_selection(selectionName(selection))
+    {
+        m_worker.setMaxThreadCount(1);
+    }
     ~X11ClipboardReader() override { m_worker.waitForDone(); }
 
-    QFuture<QStringList> formats() override { return run(offeredTypes); }
+    QFuture<QStringList> formats() override
+    {
+        return run([selection = m_selection] { return offeredTypes(selection); });
+    }
     QFuture<std::optional<QByteArray>> data(const QString& type) override
     {
-        return run([type] { return offeredData(type); });
+        return run([selection = m_selection, type] { return offeredData(selection, type); });
     }
 
 private:
@@ -262,17 +282,18 @@ private:
         return future;
     }
 
+    const char* m_selection;
     // One thread: reads run one at a time, in the order asked.
     QThreadPool m_worker;
 };
 
 } // namespace
 
-std::unique_ptr<ClipboardReader> ClipboardReader::forDisplay()
+std::unique_ptr<ClipboardReader> ClipboardReader::forDisplay(Selection selection)
 {
     if (!qtX11Connection())
         return nullptr;
-    return std::make_unique<X11ClipboardReader>();
+    return std::make_unique<X11ClipboardReader>(selection);
 }
 
 } // namespace vorlix

@@ -1,4 +1,5 @@
 #include "platform/x11/X11ScreenSource.h"
+#include "core/imaging/FormatPromise.h"
 #include "core/imaging/LargePageImage.h"
 #include "platform/x11/X11Connection.h"
 
@@ -119,10 +120,15 @@ Atoms internAtoms(xcb_connection_t* connection)
 constexpr std::size_t stripBytes = std::size_t(256) << 10;
 constexpr std::size_t stripsAhead = 4;
 
-// Fills `picture` with the pixels of `drawable` in `pixels`, 32 bits each, through GetImage
-// a strip at a time; false when the server refuses one.
+// Fills `picture` (RGB32 or ARGB32_Premultiplied) with the pixels of `drawable` in `pixels`,
+// 32 bits each, through GetImage a strip at a time; false when the server refuses one. The
+// pixels keep the picture's format's promise as they are copied: X leaves the fourth byte of
+// a depth-24 pixel undefined (0 on Xvfb and on many servers), where RGB32 holds 0xFF, and a
+// client may put colour above alpha into a depth-32 window.
 bool readInStrips(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& pixels, QImage& picture)
 {
+    const auto copyRow =
+        picture.format() == QImage::Format_RGB32 ? &FormatPromise::copyOpaque : &FormatPromise::copyPremultiplied;
     uchar* const bits = picture.bits();
     const std::size_t stride = std::size_t(picture.bytesPerLine());
     const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
@@ -161,7 +167,8 @@ bool readInStrips(xcb_connection_t* connection, xcb_drawable_t drawable, const Q
         }
         const std::uint8_t* data = xcb_get_image_data(reply.get());
         for (int y = 0; y < strip.rows; ++y)
-            std::memcpy(bits + std::size_t(strip.firstRow + y) * stride, data + std::size_t(y) * rowBytes, rowBytes);
+            copyRow(bits + std::size_t(strip.firstRow + y) * stride, data + std::size_t(y) * rowBytes,
+                    std::size_t(pixels.width()));
     }
     return whole;
 }
@@ -727,7 +734,8 @@ std::optional<QImage> X11ScreenSource::grabBeneath(const ScreenInfo& screen, con
             if (std::any_of(row, row + picture.width(), [](QRgb pixel) { return qAlpha(pixel) != 255; }))
                 return std::nullopt;
         }
-        picture = picture.convertToFormat(QImage::Format_RGB32);
+        // Every alpha byte is 0xFF, as RGB32 holds it.
+        picture.reinterpretAsFormat(QImage::Format_RGB32);
     }
     picture.setDevicePixelRatio(screen.devicePixelRatio);
     return picture;

@@ -71,4 +71,26 @@ std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::millise
     return std::nullopt;
 }
 
+std::optional<QRect> windowFramePlace(const QWindow& window)
+{
+    xcb_connection_t* c = qtX11Connection();
+    if (!c || !window.handle())
+        return std::nullopt;
+    // The frame is the window's ancestor that is a child of the root.
+    auto frame = xcb_window_t(window.winId());
+    for (;;) {
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+}
+
 } // namespace vorlix

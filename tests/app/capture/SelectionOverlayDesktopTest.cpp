@@ -3,6 +3,7 @@
 // keyboard and the pointer back on every way out.
 
 #include "app/capture/SelectionOverlay.h"
+#include "app/capture/SelectionPainter.h"
 #include "app/capture/SelectionView.h"
 #include "app/capture/SelectionWindows.h"
 #include "app/support/CaptureSettings.h"
@@ -221,6 +222,48 @@ TEST_F(SelectionOverlayOnDesktop, ClickPicksTheWindowUnderThePointerAndShiftColl
     }
     other.destroy(front);
     other.destroy(back);
+}
+
+// A click on a window of the program itself takes nothing: the hint says so at once, and the
+// overlay waits for the next click, which takes the window under it even before the pointer's
+// move there has been seen.
+TEST_F(SelectionOverlayOnDesktop, AClickOnOurWindowIsExplainedAndTheNextClickTakesAWindowAtOnce)
+{
+    ForeignClient other;
+    const xcb_window_t foreign = other.show(QRect(500, 100, 300, 200), Qt::red, "altra", {}, true);
+    QWidget ours;
+    ours.setWindowTitle(QStringLiteral("nostra"));
+    ours.setGeometry(100, 100, 300, 200);
+    ours.show();
+    ASSERT_TRUE(waitForWindow(QStringLiteral("nostra")));
+    processEventsFor(300ms);
+
+    for (const SelectionMode& mode : {SelectionMode::window(), SelectionMode::allInOne()}) {
+        SCOPED_TRACE(int(mode.kind));
+        ASSERT_TRUE(movePointer(250, 200));
+        // The windows the capture offers: this program's are listed too, to hide what they cover.
+        SelectionOverlaySetup picking = setup(mode);
+        picking.screenWindows = source->windowsFrontToBack({}, OwnWindows::listed);
+        ASSERT_TRUE(std::ranges::any_of(picking.screenWindows, [](const WindowInfo& w) { return w.ours; }));
+        std::unique_ptr<SelectionOverlay> overlay = makeSelectionOverlay(std::move(picking), settings);
+        Running running = start(overlay->run());
+        ASSERT_TRUE(overlayShown());
+        const QString explained = hintText(shownViews().front()->state());
+
+        ASSERT_TRUE(click(1));
+        EXPECT_TRUE(waitUntil([&] { return shownViews().front()->state().refused.has_value(); }));
+        const QString hint = hintText(shownViews().front()->state());
+        EXPECT_NE(hint, explained);
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("Le finestre di "))) << hint.toStdString();
+        EXPECT_FALSE(running.isDone()) << "the overlay waits for another window";
+
+        // Onto the other window and a click in the same breath.
+        ASSERT_EQ(runTool("xdotool", {"mousemove", "650", "200", "click", "1"}).exitCode, 0);
+        const std::optional<std::optional<SelectionResult>> result = running.wait();
+        ASSERT_TRUE(result && *result);
+        EXPECT_EQ(**result, SelectionResult(WindowsChosen{{foreign}}));
+    }
+    other.destroy(foreign);
 }
 
 TEST_F(SelectionOverlayOnDesktop, EachMonitorHasItsOverlayAndTheOneUnderThePointerTakesTheKeys)

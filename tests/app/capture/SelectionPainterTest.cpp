@@ -102,6 +102,18 @@ TEST(SelectionPainter, SizeLabelGoesBelowAboveOrInsideAndReadsPixels)
     EXPECT_EQ(sizeLabelText(QRectF(0, 0, 100.75, 0.4), 2), u"201 × 0") << "fractions of pixels are dropped";
 }
 
+// The loupe names the pixel under the pointer in the pixels the size label counts: on a
+// screen of scale 2, a selection dragged from (150, 150) to (950, 650) points reads
+// 1600 × 1000 with the pointer at 1900 × 1300, not at 950 × 650.
+TEST(SelectionPainter, TheLoupeAndTheSizeLabelCountTheSamePixels)
+{
+    EXPECT_EQ(sizeLabelText(QRectF(QPointF(150, 150), QPointF(950, 650)), 2), u"1600 × 1000");
+    EXPECT_EQ(loupeCoordinatesText({950, 650}, 2), u"1900 × 1300");
+    EXPECT_EQ(loupeCoordinatesText({950.7, 650.2}, 2), u"1901 × 1300") << "the pixel the centre block shows";
+    EXPECT_EQ(loupeCoordinatesText({950.7, 650.2}, 1), u"950 × 650");
+    EXPECT_EQ(loupeCoordinatesText({10.6, 3}, 1.5), u"15 × 4");
+}
+
 TEST(SelectionPainter, HintTellsWhatTheModeExpectsOnThisScreen)
 {
     struct Case {

@@ -63,6 +63,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,32 @@ TEST_F(WindowLooks, TheEditorWindowWithEveryToolAndEveryColumnState)
         menu->popup(window->mapToGlobal(QPoint(0, 0)));
         look(*menu, u"editor-menu-"_s + title->text().remove(u'&').toLower());
         menu->hide();
+    }
+}
+
+// In the tiles of a tiling window manager, narrower than the window's own minimum too:
+// five tiles on a 1366 screen are 269 wide.
+TEST_F(WindowLooks, TheEditorWindowInTilesFromNarrowToWide)
+{
+    for (const int width : {200, 269, 336, 420, 683, 1920}) {
+        editorHost.menuBars = [this](EditorWindow& editor) {
+            return MainMenu::build(editor, &editor, menuHost, settings);
+        };
+        EditorWindow window(annotatedDocument(settings), settings, editorHost,
+                            [](ProjectDocument&, auto done) { done(std::nullopt); });
+        window.show();
+        // The tiling window manager's answer, whatever size the window asked for.
+        window.windowHandle()->resize(width, 720);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(window.width(), width);
+        window.canvas().canvas().setTool(Tool::arrow);
+        look(window, u"editor-tile-%1"_s.arg(width));
+        // The property bar opens beside its column, as wide as it needs, whatever the tile.
+        window.column().showOptions();
+        look(*window.column().popover(), u"editor-tile-%1-options"_s.arg(width));
+        window.column().popover()->hide();
     }
 }
 

@@ -1,6 +1,7 @@
 // The settings window on a laptop's 1366 × 768 screen, with a window manager's frame and a
 // tray: by every road that opens it (the tray menu, a command URL, Ctrl+, in an editor) and
-// on every page its frame lies within the screen's available area, and each page scrolls
+// on every page its frame lies within the screen's available area at one size for every
+// page, and each page scrolls
 // to its last control, a shortcut's warning included. The program itself runs with its
 // settings, folders and socket in a temporary folder.
 
@@ -154,6 +155,7 @@ TEST(SettingsOnASmallScreen, EveryRoadOpensItWithinTheScreenOnEveryPage)
         std::optional<QString> window;
         ASSERT_TRUE(waitUntil([&] { return (window = settingsWindowOf(app.pid(), pages[0])).has_value(); }, 10s))
             << program.log().data();
+        std::optional<QSize> firstSize;
         for (int index = 0; index < pages.size(); ++index) {
             SCOPED_TRACE(pages[index].toStdString());
             if (index > 0) {
@@ -178,6 +180,13 @@ TEST(SettingsOnASmallScreen, EveryRoadOpensItWithinTheScreenOnEveryPage)
                 3s);
             EXPECT_TRUE(within) << (frame ? frame->y() : -1) << "+" << (frame ? frame->height() : -1) << " in "
                                 << area.y() << "+" << area.height();
+            // Whichever page shows, the window keeps its size.
+            processEventsFor(500ms);
+            frame = frameOf(*window);
+            ASSERT_TRUE(frame.has_value());
+            if (!firstSize)
+                firstSize = frame->size();
+            EXPECT_EQ(frame->size(), *firstSize) << "the window was resized for the page";
         }
     }
 }

@@ -1,7 +1,8 @@
 // The settings window under a tiling window manager (i3 at 1920 × 1080): it floats whole
 // at the size of its page as it opens, and once the person puts it in a tile lower than
 // its pages, it takes the tile, nothing black, and every page scrolls to its last control,
-// whichever tab is chosen.
+// whichever tab is chosen; in a tile narrower than its pages, every page takes the tile's
+// width, its rows wrapping, and scrolls no way but down.
 
 #include "app/settings/SettingsTabController.h"
 #include "app/settings/SettingsWindowController.h"
@@ -60,22 +61,28 @@ bool settled(const QWidget& window)
     });
 }
 
+// A window of another kind filling the screen's one tile, then the settings window, once it
+// has settled where it floats over it.
+bool showOverAnother(QWidget& other, SettingsWindowController& controller)
+{
+    other.setWindowTitle(QStringLiteral("Altra finestra"));
+    other.show();
+    if (!waitUntil([&] { return other.windowHandle()->isExposed() && serverSize(other)->width() > 1900; }))
+        return false;
+    QWidget& window = controller.window();
+    controller.show();
+    return waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }) && settled(window);
+}
+
 } // namespace
 
 TEST(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
 {
-    // A window of another kind fills the screen's one tile.
     QWidget other;
-    other.setWindowTitle(QStringLiteral("Altra finestra"));
-    other.show();
-    ASSERT_TRUE(waitUntil([&] { return other.windowHandle()->isExposed() && serverSize(other)->width() > 1900; }));
-
     SettingsFixture fixture;
     SettingsWindowController controller(fixture.settings, fixture);
     QWidget& window = controller.window();
-    controller.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    ASSERT_TRUE(settled(window));
+    ASSERT_TRUE(showOverAnother(other, controller));
     EXPECT_EQ(blackSquaresUnder(window), 0);
     EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(*serverPlace(window))) << "it floats whole on the screen";
 
@@ -93,5 +100,42 @@ TEST(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
         EXPECT_TRUE(laidOutForItsSize(window)) << window.width() << " × " << window.height();
         EXPECT_EQ(blackSquaresUnder(window), 0);
         EXPECT_TRUE(lastControlInView(*tab.page));
+    }
+}
+
+// In a tile narrower than its pages, each page takes the tile's width: no sideways scroll
+// bar, every control within the part of the page the screen shows.
+TEST(SettingsInATile, InANarrowTileEveryPageTakesTheWidthItIsGiven)
+{
+    QWidget other;
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.settings, fixture);
+    QWidget& window = controller.window();
+    ASSERT_TRUE(showOverAnother(other, controller));
+
+    // Beside the other window, with a fifth of the screen's width.
+    const QString id = QString::number(window.winId());
+    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] layout splith").arg(other.winId())));
+    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] floating disable").arg(id)));
+    ASSERT_TRUE(waitUntil([&] { return serverSize(window)->height() > 1000; })) << "tiled beside the other";
+    ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] resize set width 22 ppt").arg(id)));
+    ASSERT_TRUE(waitUntil([&] { return serverSize(window)->width() < 500; })) << serverSize(window)->width();
+    ASSERT_TRUE(settled(window));
+    for (const SettingsWindowController::Tab& tab : controller.tabs()) {
+        SCOPED_TRACE(tab.action->text().toStdString());
+        tab.action->trigger();
+        processEventsFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(laidOutForItsSize(window)) << window.width() << " × " << window.height();
+        auto* scroll = tab.page->view()->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the page scrolls sideways";
+        QWidget* viewport = scroll->viewport();
+        const int right = viewport->mapTo(&window, QPoint(viewport->width(), 0)).x();
+        for (const QWidget* control : scroll->widget()->findChildren<QWidget*>())
+            if (control->isVisibleTo(scroll->widget()) && control->focusPolicy() != Qt::NoFocus) {
+                const int end = control->mapTo(&window, QPoint(control->width(), 0)).x();
+                EXPECT_LE(end, right) << control->metaObject()->className() << " "
+                                      << control->accessibleName().toStdString() << " ends past the page";
+            }
     }
 }

@@ -75,9 +75,9 @@ TEST_F(SettingsWindowTest, HasTheThreeTabsAndStartsOnTheFirst)
               (QStringList{QStringLiteral("Generale"), QStringLiteral("Scatti"), QStringLiteral("Scorciatoie")}));
     EXPECT_EQ(controller.selectedTab(), 0);
     EXPECT_EQ(controller.window().windowTitle(), QStringLiteral("Generale"));
-    // Pages are built when first needed.
-    EXPECT_TRUE(controller.tabs()[0].page->isViewLoaded());
-    EXPECT_FALSE(controller.tabs()[1].page->isViewLoaded());
+    // Every page is built with the window, which takes the size of the largest.
+    for (const SettingsWindowController::Tab& tab : controller.tabs())
+        EXPECT_TRUE(tab.page->isViewLoaded());
 }
 
 TEST_F(SettingsWindowTest, OpensAtTheTopOfTheScreenAndASecondOpeningDoesNotMoveIt)
@@ -114,17 +114,19 @@ TEST_F(SettingsWindowTest, KeepsTheSelectedTabAcrossClosingAndReopening)
     EXPECT_TRUE(controller.tabs()[1].action->isChecked());
 }
 
-TEST_F(SettingsWindowTest, TakesTheSizeOfTheSelectedPageWithinTheScreen)
+TEST_F(SettingsWindowTest, TakesTheSizeOfItsLargestPageWithinTheScreenOnEveryPage)
 {
     controller.show();
     const int screenHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
+    QSize largest;
+    for (const SettingsWindowController::Tab& tab : controller.tabs())
+        largest = largest.expandedTo(tab.page->preferredContentSize());
     for (const SettingsWindowController::Tab& tab : controller.tabs()) {
         SCOPED_TRACE(tab.action->text().toStdString());
         tab.action->trigger();
         QApplication::processEvents();
-        const QSize wanted = tab.page->preferredContentSize();
-        EXPECT_EQ(wanted.width(), 580);
-        EXPECT_EQ(tab.page->size(), wanted);
+        EXPECT_EQ(tab.page->preferredContentSize().width(), 580);
+        EXPECT_EQ(tab.page->size(), largest);
         EXPECT_LE(controller.window().height(), screenHeight);
         EXPECT_EQ(controller.window().width(), 580);
     }

@@ -2,8 +2,10 @@
 #include "core/imaging/JpegEncoder.h"
 #include "core/imaging/PngEncoder.h"
 
+#include "core/imaging/FormatPromise.h"
 #include "support/HeifFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/RawImages.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -235,6 +237,42 @@ TEST(ImageCoding, UnencodableAndUndecodableInputGivesNothing)
         EXPECT_EQ(ImageCoding::encodedThumbnail(bad, 4), std::nullopt);
     }
     EXPECT_TRUE(ImageCoding::thumbnail(png, 0, false).isNull());
+}
+
+// A decoder may hand out what its file holds in a format of spare bits or premultiplied alpha
+// as it stands (Qt's TIFF decoder does with premultiplied files); decoded pictures and their
+// thumbnails keep their format's promise all the same, their colours otherwise unchanged.
+TEST(ImageCoding, DecodedPicturesKeepTheirFormatsPromiseWhateverTheDecoderHandsOut)
+{
+    test::useRawImageDecoder();
+    struct Case {
+        const char* what;
+        QImage::Format format;
+        quint32 bytes;                // every pixel's bytes as the file holds them
+        QImage::Format decodedFormat; // the drawable format
+        quint32 decoded;              // every decoded pixel, as RGB32 and ARGB32 words are
+    };
+    const Case cases[] = {
+        {"RGB32 with its fourth byte 0", QImage::Format_RGB32, 0x00336699, QImage::Format_RGB32, 0xff336699},
+        {"RGBX8888 with its fourth byte 0", QImage::Format_RGBX8888, 0x00332211, QImage::Format_RGB32, 0xff112233},
+        {"premultiplied ARGB32 with red above alpha", QImage::Format_ARGB32_Premultiplied, 0x80ff4020,
+         QImage::Format_ARGB32_Premultiplied, 0x80804020},
+        {"premultiplied RGBA8888 with red above alpha", QImage::Format_RGBA8888_Premultiplied, 0x802040ff,
+         QImage::Format_ARGB32_Premultiplied, 0x80804020},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage given = test::filledWithWord(QSize(6, 4), c.format, c.bytes);
+        const QByteArray data = test::rawImageData(given);
+        for (const QImage& decoded : {ImageCoding::decode(data), ImageCoding::thumbnail(data, 3, false)}) {
+            ASSERT_FALSE(decoded.isNull());
+            EXPECT_EQ(decoded.format(), c.decodedFormat);
+            EXPECT_EQ(FormatPromise::firstBreach(decoded), std::nullopt);
+            if (decoded.size() == given.size()) {
+                EXPECT_EQ(reinterpret_cast<const quint32*>(decoded.constScanLine(3))[5], c.decoded);
+            }
+        }
+    }
 }
 
 TEST(ImageCoding, ThumbnailsFitTheLongerSideAndTurnOnlyWhenUpright)

@@ -154,6 +154,28 @@ TEST(Renderer, SpotlightsShareOneDimmingWithTheDarkestIntensityAndOneHoleEach)
     }
 }
 
+// A pixelated or blurred patch is the picture itself: outside a spotlight's hole it is
+// dimmed as the picture around it, inside the hole it stays bright.
+TEST(Renderer, FilterPatchesAreDimmedWithThePictureAroundThem)
+{
+    for (const AnnotationKind kind : {AnnotationKind::pixelate, AnnotationKind::blur}) {
+        SCOPED_TRACE(int(kind));
+        TestImages images;
+        DocumentModel doc = onePanel(Qt::white, images, {100, 40});
+        Annotation spotlight = opaqueAnnotation(10, AnnotationKind::spotlight, {{5, 5}, {35, 35}});
+        spotlight.style.filterIntensity = 0.5;
+        spotlight.style.cornerRadius = 0;
+        doc.panels[0].annotations = {spotlight, opaqueAnnotation(11, kind, {{50, 5}, {90, 35}}),
+                                     opaqueAnnotation(12, kind, {{10, 10}, {30, 30}})};
+        const QImage image = render(doc, images);
+        const QColor dimmed = pixelAt(image, 95, 20);
+        EXPECT_NEAR(dimmed.red(), 128, 2);
+        EXPECT_EQ(pixelAt(image, 70, 20), dimmed) << "the patch outside the hole";
+        EXPECT_EQ(pixelAt(image, 50, 5), dimmed) << "its corner";
+        EXPECT_EQ(pixelAt(image, 20, 20), QColor(Qt::white)) << "the patch in the hole";
+    }
+}
+
 TEST(Renderer, SeamPolylines)
 {
     const std::vector<Point> zigzag = Renderer::zigzagLine({0, 0}, {7, 0});

@@ -3,6 +3,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/render/RenderCache.h"
 #include "core/render/Renderer.h"
+#include "support/GoldenImage.h"
 #include "support/RenderFixtures.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +61,6 @@ QImage render(const DocumentModel& doc, const ImageProviding& images, const QTra
     return image;
 }
 
-// Pixels of `a` and `b` (same size) whose channels differ by more than `tolerance`.
-int differingPixels(const QImage& a, const QImage& b, int tolerance)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += !near(a.pixelColor(x, y), b.pixelColor(x, y), tolerance);
-    return count;
-}
-
 } // namespace
 
 TEST(ShapePictureCache, CanvasThroughKeptPicturesLooksLikeDirectDrawing)
@@ -93,7 +84,7 @@ TEST(ShapePictureCache, CanvasThroughKeptPicturesLooksLikeDirectDrawing)
         EXPECT_EQ(cache.shapePictures().pictureCount(), keptShapes);
         const QImage again = render(doc, images, c.transform, &cache);
         EXPECT_EQ(first, again);
-        EXPECT_EQ(differingPixels(direct, first, 2), 0);
+        EXPECT_EQ(differingPixels(direct, first, 2).differing, 0);
     }
 }
 
@@ -115,7 +106,8 @@ TEST(ShapePictureCache, ScrolledByWholePixelsReusesPicturesAndChangedShapesAreDr
     // The chalk rectangle moves; nothing of it stays where it was.
     doc.panels[0].annotations[1].points = {{170, 130}, {300, 200}};
     const QImage moved = render(doc, images, QTransform::fromTranslate(27.25, 22.5), &canvas);
-    EXPECT_EQ(differingPixels(render(doc, images, QTransform::fromTranslate(27.25, 22.5), nullptr), moved, 2), 0);
+    EXPECT_EQ(differingPixels(render(doc, images, QTransform::fromTranslate(27.25, 22.5), nullptr), moved, 2).differing,
+              0);
     EXPECT_EQ(cache.pictureCount(), keptShapes);
     EXPECT_EQ(cache.picturesMade(), made + 1);
 }

@@ -2,7 +2,10 @@
 // between two connections, the fake answering as the desktop's portal does.
 
 #include "platform/portal/PortalScreenshot.h"
+#include "../ScreenSourceContract.h"
 #include "platform/portal/PortalScreenSource.h"
+#include "support/ImageFixtures.h"
+#include "support/RawImages.h"
 #include "support/desktop/PrivateBus.h"
 
 #include <QCoreApplication>
@@ -390,6 +393,20 @@ TEST_F(PortalScreenshotTest, TheSessionsScreenSourceGivesTheScreensFromThePortal
     EXPECT_EQ(std::get<ScreenGrabError>(live).message(), capabilities.whyNot(ScreenCapability::liveGrabs));
     EXPECT_TRUE(source->windowsFrontToBack().empty());
     EXPECT_EQ(source->activeWindow(), std::nullopt);
+}
+
+// The portal's file is read by whichever of Qt's decoders reads its type, some of which pass
+// on what the file holds: the screens keep their format's promise all the same.
+TEST_F(PortalScreenshotTest, TheSessionsScreensKeepTheirFormatsPromise)
+{
+    test::useRawImageDecoder();
+    startPortal();
+    const std::unique_ptr<ScreenSource> source = makePortalScreenSource(*m_clientConnection);
+    const QImage padless =
+        test::filledWithWord(source->screens().front().geometry.size(), QImage::Format_RGB32, 0x00336699);
+    const QString path = writeFile(u"desktop.vraw"_s, test::rawImageData(padless));
+    m_portal->answer = {.timing = Timing::beforeReply, .response = 0, .results = pictureAt(path)};
+    EXPECT_EQ(test::expectPicturesKeepTheirFormat(*source).screens, 1);
 }
 
 TEST(WaylandSession, FollowsTheSessionTypeThenTheWaylandDisplay)

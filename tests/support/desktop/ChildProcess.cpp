@@ -61,7 +61,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         if (!replaced)
             envStrings.push_back(entry);
     }
-    envStrings.insert(envStrings.end(), options.environment.begin(), options.environment.end());
+    for (const std::string& extra : options.environment)
+        if (extra.find('=') != std::string::npos)
+            envStrings.push_back(extra);
     std::vector<char*> envp;
     for (std::string& e : envStrings)
         envp.push_back(e.data());

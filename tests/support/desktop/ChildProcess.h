@@ -14,7 +14,8 @@ namespace vorlix::test {
 class ChildProcess {
 public:
     struct Options {
-        // Extra environment entries "NAME=value", over the test program's own.
+        // Extra environment entries "NAME=value", over the test program's own; a bare "NAME"
+        // leaves that variable out.
         std::vector<std::string> environment;
         // A descriptor of the test program that the child gets as descriptor 3; -1 for none.
         int passAsFd3 = -1;

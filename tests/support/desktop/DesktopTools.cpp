@@ -11,7 +11,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -109,7 +111,55 @@ std::optional<QByteArray> readClipboard(const QString& mimeType)
     return result.output;
 }
 
-HungClipboardHolder::HungClipboardHolder()
+QImage windowPixels(std::uint32_t window, QRect rect)
+{
+    xcb_connection_t* c = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
+    QImage picture;
+    if (xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr)) {
+        if (rect.isEmpty())
+            rect = QRect(0, 0, geometry->width, geometry->height);
+        const bool opaque = geometry->depth == 24;
+        if (opaque || geometry->depth == 32) {
+            picture = QImage(rect.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+            const std::size_t rowBytes = std::size_t(rect.width()) * 4;
+            // A strip at a time: a reply is as large as the server allows.
+            constexpr int stripRows = 64;
+            for (int top = 0; top < rect.height() && !picture.isNull(); top += stripRows) {
+                const int rows = std::min(stripRows, rect.height() - top);
+                xcb_get_image_reply_t* strip = xcb_get_image_reply(
+                    c,
+                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(rect.x()),
+                                  std::int16_t(rect.y() + top), std::uint16_t(rect.width()), std::uint16_t(rows), ~0u),
+                    nullptr);
+                if (!strip || std::size_t(xcb_get_image_data_length(strip)) < rowBytes * std::size_t(rows)) {
+                    picture = QImage();
+                } else {
+                    for (int y = 0; y < rows; ++y) {
+                        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(top + y));
+                        std::memcpy(row, xcb_get_image_data(strip) + std::size_t(y) * rowBytes, rowBytes);
+                        if (opaque)
+                            for (int x = 0; x < rect.width(); ++x)
+                                row[x] |= 0xff000000u;
+                    }
+                }
+                std::free(strip);
+            }
+        }
+        std::free(geometry);
+    }
+    xcb_disconnect(c);
+    return picture;
+}
+
+QImage screenPixels(QRect rect)
+{
+    xcb_connection_t* c = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_disconnect(c);
+    return windowPixels(root, rect);
+}
+
+HungClipboardHolder::HungClipboardHolder(const char* selection)
 {
     m_connection = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
     if (xcb_connection_has_error(m_connection)) {
@@ -121,8 +171,8 @@ HungClipboardHolder::HungClipboardHolder()
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const char name[] = "CLIPBOARD";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(selection)), selection), nullptr);
     if (!atom) {
         xcb_disconnect(c);
         throw std::runtime_error("no clipboard atom");

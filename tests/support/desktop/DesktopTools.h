@@ -7,6 +7,8 @@
 #include "support/EventLoopWaits.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -46,13 +48,21 @@ std::optional<std::uint32_t> waitForWindow(const QString& title, std::chrono::mi
 // owner does not offer that type.
 std::optional<QByteArray> readClipboard(const QString& mimeType = QStringLiteral("UTF8_STRING"));
 
-// A program that takes the clipboard of the process desktop and never answers for it, as a
-// hung one does: whoever asks it for the clipboard's types or data waits in vain. It lets
-// go when it ends.
+// What `window` holds in `rect` (its own coordinates; all of it when empty), read through
+// GetImage as another program reads it: a depth-24 window's pixels opaque, whatever the
+// server left in their pad byte, a depth-32 window's with their alpha (premultiplied). Null
+// when the server refuses.
+QImage windowPixels(std::uint32_t window, QRect rect = {});
+// What the screen shows in `rect`, as a person sees it: opaque.
+QImage screenPixels(QRect rect);
+
+// A program that takes the clipboard (or another selection, such as "PRIMARY") of the
+// process desktop and never answers for it, as a hung one does: whoever asks it for the
+// selection's types or data waits in vain. It lets go when it ends.
 class HungClipboardHolder {
 public:
-    // Takes the clipboard; throws std::runtime_error when it cannot.
-    HungClipboardHolder();
+    // Takes the selection; throws std::runtime_error when it cannot.
+    explicit HungClipboardHolder(const char* selection = "CLIPBOARD");
     ~HungClipboardHolder();
     HungClipboardHolder(const HungClipboardHolder&) = delete;
     HungClipboardHolder& operator=(const HungClipboardHolder&) = delete;

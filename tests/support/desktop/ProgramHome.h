@@ -1,9 +1,11 @@
 #pragma once
 // What tests and benchmarks that start the program itself share: the environment that
-// keeps every folder of the program inside a temporary one, and xdotool's view of its
-// windows.
+// keeps every folder of the program inside a temporary one, xdotool's view of its
+// windows, and its tray menu opened.
 
+#include "support/EventLoopWaits.h"
 #include "support/desktop/DesktopTools.h"
+#include "support/desktop/TrayProbe.h"
 
 #include <QMap>
 #include <QProcessEnvironment>
@@ -80,6 +82,36 @@ inline std::optional<QRect> clientPlace(const QString& window)
     const QRect place(value(QStringLiteral("Absolute upper-left X:")), value(QStringLiteral("Absolute upper-left Y:")),
                       value(QStringLiteral("Width:")), value(QStringLiteral("Height:")));
     return place.width() > 0 && place.height() > 0 ? std::optional(place) : std::nullopt;
+}
+
+// Opens the tray menu of process `pid` with the icon's right button; the menu's window once
+// it shows (the new window of the program taller than a tooltip). Keys for the menu go to
+// that window (sendKeysTo). A busy desktop may lose a click: the icon is clicked again
+// while no menu shows, three times at most.
+inline std::optional<QString> openTrayMenu(pid_t pid)
+{
+    const TrayProbe tray;
+    const std::optional<std::uint32_t> icon = tray.embeddedIconOf(pid);
+    if (!icon)
+        return std::nullopt;
+    const std::optional<QRect> place = tray.screenRect(*icon);
+    if (!place)
+        return std::nullopt;
+    const QStringList before = visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
+    std::optional<QString> menu;
+    const auto menuShown = [&] {
+        for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(pid)}))
+            if (!before.contains(window))
+                if (const std::optional<QRect> shown = windowGeometry(window); shown && shown->height() > 100)
+                    menu = window;
+        return menu.has_value();
+    };
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        if (!movePointer(place->center().x(), place->center().y()) || !click(3))
+            return std::nullopt;
+        waitUntil(menuShown, std::chrono::seconds(5));
+    }
+    return menu;
 }
 
 } // namespace vorlix::test

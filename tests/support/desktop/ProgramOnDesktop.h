@@ -22,36 +22,6 @@
 
 namespace vorlix::test {
 
-// Opens the tray menu of process `pid` with the icon's right button; the menu's window once
-// it shows (the new window of the program taller than a tooltip). Keys for the menu go to
-// that window (sendKeysTo). A busy desktop may lose a click: the icon is clicked again
-// while no menu shows, three times at most.
-inline std::optional<QString> openTrayMenu(pid_t pid)
-{
-    const TrayProbe tray;
-    const std::optional<std::uint32_t> icon = tray.embeddedIconOf(pid);
-    if (!icon)
-        return std::nullopt;
-    const std::optional<QRect> place = tray.screenRect(*icon);
-    if (!place)
-        return std::nullopt;
-    const QStringList before = visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
-    std::optional<QString> menu;
-    const auto menuShown = [&] {
-        for (const QString& window : visibleWindows({QStringLiteral("--pid"), QString::number(pid)}))
-            if (!before.contains(window))
-                if (const std::optional<QRect> shown = windowGeometry(window); shown && shown->height() > 100)
-                    menu = window;
-        return menu.has_value();
-    };
-    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
-        if (!movePointer(place->center().x(), place->center().y()) || !click(3))
-            return std::nullopt;
-        waitUntil(menuShown, std::chrono::seconds(5));
-    }
-    return menu;
-}
-
 struct ProgramOnDesktop {
     QTemporaryDir home;
     QString logPath = home.filePath(QStringLiteral("vorlix.log"));
@@ -63,12 +33,13 @@ struct ProgramOnDesktop {
         return entries;
     }
 
-    // `changes` ("NAME=value") replace the entries of the same names.
+    // `changes` ("NAME=value") replace the entries of the same names; a bare "NAME" leaves
+    // the variable out.
     ChildProcess startProgram(const std::vector<std::string>& changes = {}) const
     {
         std::vector<std::string> entries = environment();
         for (const std::string& change : changes) {
-            const std::string name = change.substr(0, change.find('=') + 1);
+            const std::string name = change.substr(0, change.find('=')) + '=';
             std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(name); });
             entries.push_back(change);
         }

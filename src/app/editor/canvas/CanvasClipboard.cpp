@@ -170,13 +170,4 @@ void CanvasClipboard::copyHoveredColor()
     CopyNotice::show(u"Colore "_s + hex + u" copiato"_s, m_canvas.m_host.noticeWindow());
 }
 
-bool CanvasClipboard::performDrop(const QMimeData& data)
-{
-    const bool added = m_canvas.m_document && m_canvas.m_document->addImage(data);
-    // A drop that adds nothing is refused aloud rather than passed off as done.
-    if (!added)
-        Beeper::beep();
-    return added;
-}
-
 } // namespace vorlix

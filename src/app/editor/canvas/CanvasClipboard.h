@@ -47,9 +47,6 @@ public:
     bool validateMenuItem(EditAction action) const;
     // Copies the hovered colour's hex text and tells so; a beep when no colour is hovered.
     void copyHoveredColor();
-    // Adds each dropped image file as a panel of its own, or the dropped image data as a
-    // PNG panel. False, with a beep, when nothing could be added.
-    bool performDrop(const QMimeData& data);
 
 private:
     void writeSelectionToPasteboard();

@@ -52,9 +52,10 @@ std::optional<PastedImage> PastedImage::read(const QMimeData& data)
     // program's in-process image). For typed data it would decode what was refused above,
     // with none of the checks.
     if (formats.isEmpty() && data.hasImage()) {
-        QImage image = qvariant_cast<QImage>(data.imageData());
-        if (!image.isNull() && image.devicePixelRatio() > 0) {
-            const double density = pixelsPerPointFor(image.width(), image.width() / image.devicePixelRatio());
+        const QImage object = qvariant_cast<QImage>(data.imageData());
+        if (!object.isNull() && object.devicePixelRatio() > 0) {
+            const double density = pixelsPerPointFor(object.width(), object.width() / object.devicePixelRatio());
+            QImage image = ImageCoding::drawable(object);
             image.setDevicePixelRatio(1);
             return PastedImage{std::move(image), density};
         }

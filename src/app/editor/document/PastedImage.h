@@ -18,7 +18,9 @@ class QMimeData;
 namespace vorlix {
 
 struct PastedImage {
-    QImage image; // upright: any EXIF orientation of the data applied
+    // Upright (any EXIF orientation of the data applied), in the format a decoded picture has
+    // and keeping its promise, whatever the data or the image object held.
+    QImage image;
     double pixelsPerPoint = 1;
 
     // 2 when `pointWidth` is above 0 and `pixelWidth / pointWidth` is at least 1.5, else 1.

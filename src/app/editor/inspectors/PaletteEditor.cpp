@@ -1,5 +1,6 @@
 #include "app/editor/inspectors/PaletteEditor.h"
 
+#include "app/support/Alerts.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 
@@ -25,6 +26,7 @@ void PaletteEditor::edit(std::size_t slot)
         m_dialog->setOption(QColorDialog::NoButtons);
         m_dialog->setOption(QColorDialog::ShowAlphaChannel, false);
         m_dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        Alerts::placeWhenShown(m_dialog);
         connect(m_dialog, &QColorDialog::currentColorChanged, this, &PaletteEditor::colorChanged);
     }
     const RGBAColor& c = palette[slot];

@@ -309,7 +309,6 @@ inline constexpr std::array rows = [] {
          .name = "colorPicker",
          .group = utility,
          .title = u"Contagocce",
-         .label = u"Colore",
          .key = 'i',
          .picture = P::colorPicker,
          .gesture = G::pickColor,

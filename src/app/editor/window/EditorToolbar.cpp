@@ -7,6 +7,7 @@
 #include "app/editor/window/ToolButton.h"
 #include "app/support/CopyNotice.h"
 #include "app/support/EditorSettings.h"
+#include "app/support/ImageDrag.h"
 #include "app/support/MenuItems.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
@@ -14,16 +15,21 @@
 
 #include <QActionGroup>
 #include <QClipboard>
+#include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace vorlix {
 
@@ -103,6 +109,83 @@ QIcon swatchIcon(const RGBAColor& color)
     painter.setPen(QPen(QColor(0, 0, 0, 64), 0.5));
     painter.drawEllipse(QRectF(1, 1, 12, 12));
     return QIcon(pixmap);
+}
+
+// Dragging an item out of a menu: a press on the item that moves more than 3 points
+// closes the menu and, on the next turn of the event loop while the button is still down,
+// runs `start`, which begins the drag. A click on the item does nothing; the menu stays.
+class MenuItemDrag final : public QObject {
+public:
+    MenuItemDrag(QMenu* menu, QAction* item, QObject* context, std::function<void()> start)
+        : QObject(menu), m_menu(menu), m_item(item), m_context(context), m_start(std::move(start))
+    {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() != Qt::LeftButton || m_menu->actionAt(press->position().toPoint()) != m_item)
+                return false;
+            m_down = press->position();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (!m_down || QLineF(*m_down, move->position()).length() <= 3)
+                return false;
+            m_down.reset();
+            m_menu->hide();
+            QTimer::singleShot(0, m_context, m_start);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            return std::exchange(m_down, std::nullopt).has_value();
+        default:
+            return false;
+        }
+    }
+
+private:
+    QMenu* m_menu;
+    QAction* m_item;
+    QObject* m_context;
+    std::function<void()> m_start;
+    std::optional<QPointF> m_down;
+};
+
+// One action button: its label, picture and tool tip, and the window's command it runs
+// when it runs one (its key goes into the tip).
+struct ActionRow {
+    BarAction action;
+    const char16_t* label;
+    Picture picture;
+    const char16_t* toolTip;
+    std::optional<EditorCommand> command = std::nullopt;
+};
+
+constexpr std::array<ActionRow, barActionCount> actionRows{{
+    {BarAction::add, u"Aggiungi", Picture::addImage,
+     u"Aggiungi un nuovo scatto o un'immagine al documento (diventa un pannello)"},
+    {BarAction::copy, u"Copia", Picture::copy, u"Copia l'immagine annotata negli appunti", EditorCommand::copyImage},
+    {BarAction::drag, u"Trascina", Picture::drag,
+     u"Trascina questo pulsante in un'altra app per metterci l'immagine annotata"},
+    {BarAction::share, u"Condividi", Picture::share, u"Condividi l'immagine annotata con le altre app"},
+    {BarAction::pin, u"Leggio", Picture::pin, u"Leggio: l'immagine in una finestra sempre sopra le altre",
+     EditorCommand::pinImage},
+    {BarAction::export_, u"Esporta", Picture::export_, u"Esporta l'immagine come PNG o JPEG",
+     EditorCommand::exportImage},
+}};
+static_assert(oneRowPerEnumerator(std::span<const ActionRow>(actionRows), &ActionRow::action),
+              "one row per action, in bar order");
+
+QString actionToolTip(const ActionRow& row)
+{
+    const QString text = QString::fromUtf16(row.toolTip);
+    return row.command ? toolTipWithKey(text, *row.command) : text;
 }
 
 } // namespace
@@ -188,54 +271,58 @@ QWidget* EditorToolbar::makeInfo()
 
 QWidget* EditorToolbar::makeActions()
 {
-    // Each press does nothing while the bar has no owner.
-    auto run = [this](EditorCommand command) {
-        return [this, command] {
-            if (m_owner)
-                m_owner->runCommand(command);
-        };
-    };
-    auto* add = addButton(
-        new ToolButton(drawing(Picture::addImage), QStringLiteral("Aggiungi"),
-                       QStringLiteral("Aggiungi un nuovo scatto o un'immagine al documento (diventa un pannello)")));
-    add->onPress = [this, add] {
-        if (m_owner)
-            m_owner->showAddMenu(add);
-    };
-    auto* copy = addButton(new ToolButton(
-        drawing(Picture::copy), QStringLiteral("Copia"),
-        toolTipWithKey(QStringLiteral("Copia l'immagine annotata negli appunti"), EditorCommand::copyImage)));
-    copy->onPress = run(EditorCommand::copyImage);
-    m_dragButton =
-        new DragButton(drawing(Picture::drag), QStringLiteral("Trascina"),
-                       QStringLiteral("Trascina questo pulsante in un'altra app per metterci l'immagine annotata"));
-    addButton(m_dragButton);
-    m_dragButton->dragData = [this]() -> std::optional<std::pair<QByteArray, QString>> {
-        return m_owner ? m_owner->annotatedImageFile() : std::nullopt;
-    };
-    m_shareButton = addButton(new ToolButton(drawing(Picture::share), QStringLiteral("Condividi"),
-                                             QStringLiteral("Condividi l'immagine annotata con le altre app")));
-    m_shareButton->onPress = [this] {
-        if (m_owner)
-            m_owner->showShareMenu(m_shareButton);
-    };
-    auto* pin = addButton(
-        new ToolButton(drawing(Picture::pin), QStringLiteral("Leggio"),
-                       toolTipWithKey(QStringLiteral("Leggio: l'immagine in una finestra sempre sopra le altre"),
-                                      EditorCommand::pinImage)));
-    pin->onPress = run(EditorCommand::pinImage);
-    auto* exporter = addButton(new ToolButton(
-        drawing(Picture::export_), QStringLiteral("Esporta"),
-        toolTipWithKey(QStringLiteral("Esporta l'immagine come PNG o JPEG"), EditorCommand::exportImage)));
-    exporter->onPress = run(EditorCommand::exportImage);
+    for (const ActionRow& row : actionRows) {
+        const QString label = QString::fromUtf16(row.label);
+        ToolButton* button = row.action == BarAction::drag
+                                 ? (m_dragButton = new DragButton(drawing(row.picture), label, actionToolTip(row)))
+                                 : new ToolButton(drawing(row.picture), label, actionToolTip(row));
+        button->onPress = [this, action = row.action, button] { runAction(action, button); };
+        m_actionButtons[std::size_t(row.action)] = addButton(button);
+    }
+    m_shareButton = actionButton(BarAction::share);
+    m_dragButton->dragData = [this] { return imageFile(); };
+    m_actionsMenuButton = addButton(new ToolButton(drawing(Picture::ellipsisCircle), QStringLiteral("Azioni"),
+                                                   QStringLiteral("Le azioni che non stanno nella barra")));
+    m_actionsMenuButton->onPress = [this] { popUp(makeActionsMenu(), m_actionsMenuButton, 2); };
+    m_actionsMenuButton->setHidden(true);
+    m_actionsSeparator = makeSeparator(20);
 
     auto* background = new ActionsBackground;
     auto* layout = row(background, 1);
     layout->setContentsMargins(4, 2, 4, 2);
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{add, makeSeparator(20), copy, m_dragButton, m_shareButton, pin, exporter})
-        layout->addWidget(widget);
+    layout->addWidget(actionButton(BarAction::add));
+    layout->addWidget(m_actionsSeparator);
+    for (std::size_t i = 1; i < barActionCount; ++i)
+        layout->addWidget(m_actionButtons[i]);
+    layout->addWidget(m_actionsMenuButton);
     return background;
+}
+
+std::optional<std::pair<QByteArray, QString>> EditorToolbar::imageFile() const
+{
+    return m_owner ? m_owner->annotatedImageFile() : std::nullopt;
+}
+
+// Each press does nothing while the bar has no owner; the menus open under `anchor`.
+void EditorToolbar::runAction(BarAction action, QWidget* anchor)
+{
+    if (!m_owner)
+        return;
+    switch (action) {
+    case BarAction::add:
+        m_owner->showAddMenu(anchor);
+        return;
+    case BarAction::share:
+        m_owner->showShareMenu(anchor);
+        return;
+    case BarAction::drag: // a drag, never a press
+        return;
+    case BarAction::copy:
+    case BarAction::pin:
+    case BarAction::export_:
+        m_owner->runCommand(*actionRows[std::size_t(action)].command);
+        return;
+    }
 }
 
 void EditorToolbar::setActiveTool(Tool tool)
@@ -257,8 +344,15 @@ void EditorToolbar::syncActiveTool()
 
 void EditorToolbar::setShowsLabels(bool shows)
 {
+    m_labelsWanted = shows;
+    showLabels(shows);
+}
+
+void EditorToolbar::showLabels(bool shows)
+{
     for (ToolButton* button : m_allButtons)
-        button->setShowsLabel(shows);
+        if (button->showsLabel() != shows)
+            button->setShowsLabel(shows);
 }
 
 // A Linux window has no title-bar buttons beside the bar to keep clear of: the bar starts
@@ -271,25 +365,29 @@ double EditorToolbar::barOrigin() const
     return mapTo(top, QPoint()).x();
 }
 
-ToolbarMetrics EditorToolbar::metrics() const
+ToolbarMetrics EditorToolbar::metrics() const { return metrics(m_labelsWanted); }
+
+// Measured from the parts rather than the layouts, whose hints follow visibility, and for
+// the labels asked for whatever the buttons show now.
+ToolbarMetrics EditorToolbar::metrics(bool labels) const
 {
+    const auto width = [labels](const ToolButton* button) { return button->sizeFor(labels).width() + 1.0; };
     ToolbarMetrics m;
+    m.showsLabels = labels;
     const auto tools = toolbarTools();
     for (std::size_t i = 0; i < tools.size(); ++i)
-        m.toolWidths[i] = fittingWidth(m_toolButtons.at(tools[i]), 45);
+        m.toolWidths[i] = width(m_toolButtons.at(tools[i]));
     for (int g = 1; g < int(toolGroupCount); ++g)
         m.separatorWidths[g - 1] = fittingWidth(m_separators.at(g), 10);
-    m.moreButtonWidth = fittingWidth(m_moreButton, 45);
+    m.moreButtonWidth = width(m_moreButton);
     m.barOrigin = barOrigin();
-    // Measured from the parts rather than the layouts, whose hints follow visibility.
     const double withoutColor = separatorWidth + 2 + m_zoomLabel->width() + 2 + 4;
     m.infoWidthWithoutColor = withoutColor;
     m.infoWidth = withoutColor + m_colorInfo->width() + 2;
-    // Six buttons and a separator, 1 apart, inset by 4 on either side.
-    double actions = 4 + separatorWidth + 6 + 4;
-    for (auto it = m_allButtons.end() - 6; it != m_allButtons.end(); ++it)
-        actions += (*it)->width();
-    m.actionsWidth = actions;
+    for (std::size_t i = 0; i < barActionCount; ++i)
+        m.actionWidths[i] = width(m_actionButtons[i]);
+    m.actionsSeparatorWidth = separatorWidth + 1;
+    m.actionsMenuWidth = width(m_actionsMenuButton);
     return m;
 }
 
@@ -300,7 +398,8 @@ double EditorToolbar::minimumWidth() const { return metrics().minimumWidth(); }
 
 void EditorToolbar::fitTools(double windowWidth)
 {
-    const ToolbarFit fit = fitToolbar(metrics(), windowWidth);
+    const ToolbarFit fit = fitToolbar(metrics(m_labelsWanted), metrics(false), windowWidth);
+    showLabels(fit.showsLabels);
     m_colorInfo->setHidden(!fit.colorShown);
     m_hiddenTools = fit.hiddenTools;
     auto hidden = [this](Tool tool) { return std::ranges::find(m_hiddenTools, tool) != m_hiddenTools.end(); };
@@ -314,7 +413,36 @@ void EditorToolbar::fitTools(double windowWidth)
             m_separators.at(int(g))->setHidden(allHidden);
     }
     m_moreButton->setHidden(m_hiddenTools.empty());
+    m_actionsShown = fit.actionsShown;
+    for (std::size_t i = 0; i < barActionCount; ++i)
+        m_actionButtons[i]->setHidden(i >= m_actionsShown);
+    m_actionsSeparator->setHidden(m_actionsShown == 0);
+    m_actionsMenuButton->setHidden(m_actionsShown == barActionCount);
     syncActiveTool();
+}
+
+std::unique_ptr<QMenu> EditorToolbar::makeActionsMenu()
+{
+    auto menu = std::make_unique<QMenu>();
+    for (std::size_t i = m_actionsShown; i < barActionCount; ++i) {
+        const ActionRow& row = actionRows[i];
+        QAction* action =
+            menu->addAction(drawing(row.picture).templateImage(QSize(16, 16)), QString::fromUtf16(row.label));
+        action->setData(int(i));
+        if (row.action == BarAction::drag) {
+            action->setToolTip(QStringLiteral("Trascina questa voce in un'altra app per metterci l'immagine annotata"));
+            new MenuItemDrag(menu.get(), action, this, [this] {
+                if (const auto data = imageFile())
+                    ImageDrag::begin(m_actionsMenuButton, m_actionsMenuButton->mapFromGlobal(QCursor::pos()),
+                                     data->first, data->second, Qt::CopyAction);
+            });
+            continue;
+        }
+        connect(action, &QAction::triggered, this,
+                [this, which = row.action] { runAction(which, m_actionsMenuButton); });
+    }
+    menu->setToolTipsVisible(true);
+    return menu;
 }
 
 std::unique_ptr<QMenu> EditorToolbar::makeOverflowMenu()

@@ -77,12 +77,11 @@ void GuideExportDialog::accept()
     QPushButton* replace = question->addButton(u"Sostituisci"_s, QMessageBox::AcceptRole);
     question->addButton(u"Annulla"_s, QMessageBox::RejectRole);
     question->setDefaultButton(replace);
-    question->setAttribute(Qt::WA_DeleteOnClose);
     connect(question, &QMessageBox::finished, this, [this, question, replace] {
         if (question->clickedButton() == replace)
             QDialog::accept();
     });
-    question->open();
+    Alerts::openModal(question, this);
 }
 
 GuideExportDialog::Format GuideExportDialog::chosenFormat() const

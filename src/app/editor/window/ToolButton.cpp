@@ -53,9 +53,11 @@ void ToolButton::setActive(bool active)
 void ToolButton::setShowsLabel(bool shows)
 {
     m_showsLabel = shows;
-    setFixedSize(toolButtonSize(shows, labelWidth()).toSize());
+    setFixedSize(sizeFor(shows));
     update();
 }
+
+QSize ToolButton::sizeFor(bool showsLabel) const { return toolButtonSize(showsLabel, labelWidth()).toSize(); }
 
 QRectF ToolButton::hitRect() const
 {

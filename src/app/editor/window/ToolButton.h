@@ -31,8 +31,10 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active);
     bool showsLabel() const { return m_showsLabel; }
-    // Resizes the button: 40 × 36 without label, at least 42 × 48 with one.
+    // Resizes the button to `sizeFor(shows)`.
     void setShowsLabel(bool shows);
+    // 40 × 36 without label, at least 42 × 48 with one.
+    QSize sizeFor(bool showsLabel) const;
     bool isHovered() const { return m_hovered; }
     bool isPressed() const { return m_pressed; }
 

@@ -37,19 +37,33 @@ QSizeF toolButtonSize(bool showsLabel, double labelWidth)
     return {std::max(std::ceil(labelWidth) + 8, 42.0), 48};
 }
 
+double ToolbarMetrics::actionsWidth(std::size_t shown) const
+{
+    shown = std::min(shown, barActionCount);
+    // The insets of 4, less the spacing the last part does not have.
+    double width = 4 + 4 - 1;
+    for (std::size_t i = 0; i < shown; ++i)
+        width += actionWidths[i];
+    if (shown > 0)
+        width += actionsSeparatorWidth;
+    if (shown < barActionCount)
+        width += actionsMenuWidth;
+    return width;
+}
+
 // The bar's right part (information and action areas, their 6-point gap and 2 of slack)
 // and the margins: the bar starts at the bar origin and ends 12 from the window's right
 // edge, less the action area's 9-point overhang.
-double ToolbarMetrics::windowWidth(double tools, bool colorShown) const
+double ToolbarMetrics::windowWidth(double tools, bool colorShown, std::size_t actionsShown) const
 {
     const double info = colorShown ? infoWidth : infoWidthWithoutColor;
-    return tools + barOrigin + (info + actionsWidth + 6 + 2) - 9 + 12;
+    return tools + barOrigin + (info + actionsWidth(actionsShown) + 6 + 2) - 9 + 12;
 }
 
-double ToolbarMetrics::toolsWidth(double window, bool colorShown) const
+double ToolbarMetrics::toolsWidth(double window, bool colorShown, std::size_t actionsShown) const
 {
     const double info = colorShown ? infoWidth : infoWidthWithoutColor;
-    return window - barOrigin - 12 + 9 - (info + actionsWidth + 6 + 2);
+    return window - barOrigin - 12 + 9 - (info + actionsWidth(actionsShown) + 6 + 2);
 }
 
 double ToolbarMetrics::allToolsWidth() const
@@ -93,10 +107,26 @@ double ToolbarMetrics::minimumWidth() const
 
 ToolbarFit fitToolbar(const ToolbarMetrics& metrics, double windowWidth)
 {
-    ToolbarFit fit{metrics.toolsToHide(metrics.toolsWidth(windowWidth, true)), true};
-    if (toolCount - fit.hiddenTools.size() < 4)
-        fit = {metrics.toolsToHide(metrics.toolsWidth(windowWidth, false)), false};
-    return fit;
+    const auto fit = [&](bool colorShown) {
+        return ToolbarFit{metrics.toolsToHide(metrics.toolsWidth(windowWidth, colorShown)), colorShown, barActionCount,
+                          metrics.showsLabels};
+    };
+    if (ToolbarFit shown = fit(true); toolCount - shown.hiddenTools.size() >= 4)
+        return shown;
+    ToolbarFit shown = fit(false);
+    // Narrower than the minimum: once "Altri" alone does not fit beside the actions, they
+    // fold from the last, the tools all staying in "Altri".
+    while (shown.actionsShown > 0 &&
+           metrics.toolsWidth(windowWidth, false, shown.actionsShown) < metrics.moreButtonWidth) {
+        shown.hiddenTools.assign(toolbarTools().begin(), toolbarTools().end());
+        --shown.actionsShown;
+    }
+    return shown;
+}
+
+ToolbarFit fitToolbar(const ToolbarMetrics& wanted, const ToolbarMetrics& unlabelled, double windowWidth)
+{
+    return fitToolbar(windowWidth >= wanted.minimumWidth() ? wanted : unlabelled, windowWidth);
 }
 
 QString zoomText(double magnification) { return QString::number(std::llround(magnification * 100)) + QLatin1Char('%'); }

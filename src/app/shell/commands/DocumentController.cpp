@@ -22,7 +22,12 @@ constexpr qsizetype longestNameShown = 60;
 
 QString shownName(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
+    // A folder chosen by typing its path often ends in a separator, after which a file name
+    // is empty; the root has no name but its path.
+    const QString clean = QDir::cleanPath(path);
+    QString name = QFileInfo(clean).fileName();
+    if (name.isEmpty())
+        name = QDir::toNativeSeparators(clean);
     if (name.size() <= longestNameShown)
         return name;
     const qsizetype kept = (longestNameShown - 1) / 2;

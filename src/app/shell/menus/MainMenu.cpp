@@ -6,6 +6,7 @@
 #include "app/shell/commands/RecentProjects.h"
 #include "app/shell/menus/CommandItem.h"
 #include "app/shell/menus/MenuHost.h"
+#include "app/support/Alerts.h"
 #include "app/support/AppConfig.h"
 #include "app/support/EditorSettings.h"
 #include "app/support/MenuItems.h"
@@ -412,7 +413,11 @@ void showAbout()
             name.toHtmlEscaped(), AppConfig::version().toHtmlEscaped(),
             buildLine(AppConfig::buildNumber(), AppConfig::buildDate(), QLocale()).toHtmlEscaped(),
             page.toString(QUrl::FullyEncoded).toHtmlEscaped(), (page.host() + page.path()).toHtmlEscaped());
-    QMessageBox::about(nullptr, u"Informazioni su "_s + name, text);
+    QMessageBox box(QMessageBox::Information, u"Informazioni su "_s + name, text);
+    const QIcon icon = box.windowIcon();
+    box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+    Alerts::placeWhenShown(&box);
+    box.exec();
 }
 
 } // namespace vorlix::MainMenu

@@ -8,6 +8,7 @@
 #include "app/shell/panels/CaptureSizeCheck.h"
 #include "app/shell/panels/CaptureSizePanel.h"
 #include "app/shell/startup/StatusMenuController.h"
+#include "app/support/Alerts.h"
 #include "app/support/AppConfig.h"
 #include "app/support/FileManager.h"
 #include "app/support/HistorySettings.h"
@@ -154,10 +155,20 @@ bool AppShell::fitsSomeScreen(const CaptureSize& size) { return vorlix::fitsSome
 
 QStringList AppShell::chooseImageFiles()
 {
-    return QFileDialog::getOpenFileNames(nullptr, u"Apri file"_s, QString(), CommandCenter::openableImageFilter());
+    QFileDialog dialog(nullptr, u"Apri file"_s, QString(), CommandCenter::openableImageFilter());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    Alerts::placeWhenShown(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
-QString AppShell::chooseProject() { return QFileDialog::getExistingDirectory(nullptr, u"Apri progetto"_s); }
+QString AppShell::chooseProject()
+{
+    QFileDialog dialog(nullptr, u"Apri progetto"_s);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    Alerts::placeWhenShown(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
 
 void AppShell::openFolder(const QString& folder, QWidget* window) { FileManager::showFolder(folder, window); }
 
@@ -195,13 +206,12 @@ void AppShell::pin(const QImage& image, double pixelsPerPoint, const QString& ti
 void AppShell::chooseImagesToAdd(QWidget* window, std::function<void(const QStringList& paths)> done)
 {
     auto* dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setMimeTypeFilters(CommandCenter::openableImageTypes());
     dialog->setLabelText(QFileDialog::LookIn, u"Scegli le immagini da aggiungere al documento"_s);
     dialog->setWindowTitle(u"Scegli le immagini da aggiungere al documento"_s);
     QObject::connect(dialog, &QFileDialog::filesSelected, window, std::move(done));
-    dialog->open();
+    Alerts::openModal(dialog, window);
 }
 
 // ---- MenuHost ---------------------------------------------------------------------------

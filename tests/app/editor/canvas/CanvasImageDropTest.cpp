@@ -2,6 +2,9 @@
 
 #include "DocumentCanvas.h"
 
+#include "core/imaging/FormatPromise.h"
+#include "support/ImageFixtures.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -70,6 +73,19 @@ TEST_F(CanvasImageDropTest, ImageDataWithoutAFileBecomesOnePanel)
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Aggiungi immagine"_s});
 }
 
+// Another program's image object, its fourth bytes 0 as X leaves them: the panel's picture,
+// which the canvas and every export draw, is opaque as its colours say.
+TEST_F(CanvasImageDropTest, AnImageObjectBecomesAPanelKeepingItsFormatsPromise)
+{
+    QMimeData data;
+    data.setImageData(test::filledWithWord(QSize(40, 30), QImage::Format_RGB32, 0x00336699));
+    EXPECT_EQ(dragAndDrop(data), std::make_pair(true, true));
+    ASSERT_EQ(panelCount(), 2u);
+    const QImage picture = document.images().image(editor().model().panels[1].imageID);
+    EXPECT_EQ(FormatPromise::firstBreach(picture), std::nullopt);
+    EXPECT_EQ(picture.pixel(20, 15), 0xff336699);
+}
+
 TEST_F(CanvasImageDropTest, ADropThatAddsNothingBeepsAndFails)
 {
     QMimeData files;
@@ -97,12 +113,17 @@ TEST_F(CanvasImageDropTest, PicturesFromThisWindowAndOtherThingsAreRefused)
     EXPECT_TRUE(view->canAcceptImages(picture, &otherWindow));
     EXPECT_TRUE(view->canAcceptImages(picture, nullptr));
 
+    // Judged by its types alone, text is refused as it is dragged in; a file list may name
+    // pictures, and is refused aloud at the drop when it names none.
     QMimeData text;
     text.setText(u"testo"_s);
-    text.setUrls({file(u"note.txt"_s, "testo")});
     EXPECT_EQ(dragAndDrop(text), std::make_pair(false, false));
-    EXPECT_EQ(panelCount(), 1u);
     EXPECT_EQ(beeps, 0);
+    QMimeData notes;
+    notes.setUrls({file(u"note.txt"_s, "testo")});
+    EXPECT_EQ(dragAndDrop(notes), std::make_pair(true, false));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(panelCount(), 1u);
 }
 
 } // namespace

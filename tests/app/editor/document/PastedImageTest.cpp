@@ -4,6 +4,7 @@
 
 #include "DocumentFixtures.h"
 
+#include "core/imaging/FormatPromise.h"
 #include "support/ImageFixtures.h"
 
 #include <QMimeData>
@@ -77,4 +78,33 @@ TEST(PastedImage, TheDensityComesFromTheDataOrTheImageObject)
     none.setData(u"image/png"_s, "broken");
     none.setText(u"testo"_s);
     EXPECT_FALSE(PastedImage::read(none));
+}
+
+// Another program's image object is taken as it stands by Qt: what it holds in RGB32's spare
+// byte or above its premultiplied alpha would become the document's alpha. It comes in the
+// format a decoded picture has, keeping its promise, its colours otherwise unchanged.
+TEST(PastedImage, AnImageObjectKeepsItsFormatsPromise)
+{
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        quint32 given;
+        QImage::Format expectedFormat;
+        quint32 expected;
+    };
+    const Case cases[] = {
+        {"RGB32 with its fourth byte 0", QImage::Format_RGB32, 0x00336699, QImage::Format_RGB32, 0xff336699},
+        {"premultiplied ARGB32 with red above alpha", QImage::Format_ARGB32_Premultiplied, 0x80ff4020,
+         QImage::Format_ARGB32_Premultiplied, 0x80804020},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setImageData(filledWithWord(QSize(6, 4), c.format, c.given));
+        const std::optional<PastedImage> pasted = PastedImage::read(data);
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->image.format(), c.expectedFormat);
+        EXPECT_EQ(FormatPromise::firstBreach(pasted->image), std::nullopt);
+        EXPECT_EQ(reinterpret_cast<const quint32*>(pasted->image.constScanLine(3))[5], c.expected);
+    }
 }

@@ -4,21 +4,14 @@
 // (tools that do not fit in "Altri"), and its whole picture in view as large as it opens,
 // until the person zooms.
 
+#include "EditorsInTiles.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/EditorToolbar.h"
-#include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/ToolButton.h"
-#include "app/support/DefaultsStore.h"
-#include "app/support/Settings.h"
 #include "core/document/DocumentAnnotations.h"
-#include "support/ImageFixtures.h"
-#include "support/RecordingEditorHost.h"
-#include "support/desktop/FixtureWindow.h"
 #include "support/desktop/TiledWindows.h"
 
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -26,41 +19,6 @@ using namespace vorlix;
 using namespace vorlix::test;
 
 namespace {
-
-struct EditorsInTiles : testing::Test {
-    QTemporaryDir folder;
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    RecordingEditorHost host{settings};
-
-    // An editor of a 1600 × 1000 picture of four quadrants, shown as the shell shows one.
-    std::unique_ptr<EditorWindow> openEditor()
-    {
-        auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(FixtureWindow::quadrants({1600, 1000})), "png", 1.0, "Aggiungi"));
-        auto window = std::make_unique<EditorWindow>(std::move(document), settings, host,
-                                                     [](ProjectDocument&, auto done) { done(std::nullopt); });
-        window->show();
-        window->raise();
-        window->activateWindow();
-        return window;
-    }
-
-    // Until every window has stopped changing size for a moment.
-    static bool settled(const std::vector<EditorWindow*>& windows)
-    {
-        std::vector<QSize> before;
-        return waitUntil([&] {
-            std::vector<QSize> now;
-            for (const EditorWindow* window : windows)
-                now.push_back(window->windowHandle() && window->windowHandle()->isExposed() ? window->size() : QSize());
-            processEventsFor(std::chrono::milliseconds(300));
-            const bool same = now == before && std::ranges::find(now, QSize()) == now.end();
-            before = now;
-            return same;
-        });
-    }
-};
 
 // Laid out for the tile, nothing black, every shown button of the bar within the tile, and
 // the tools that do not fit behind "Altri".
@@ -82,9 +40,9 @@ testing::AssertionResult wholeInItsTile(EditorWindow& window)
             return testing::AssertionFailure() << button->accessibleName().toStdString() << " at " << place.x() << "+"
                                                << place.width() << " is cut";
     }
-    const std::vector<ToolButton*>& buttons = bar.allButtons();
-    if (!std::all_of(buttons.end() - 6, buttons.end(), [](const ToolButton* action) { return action->isVisible(); }))
-        return testing::AssertionFailure() << "an action button is hidden";
+    for (const BarAction action : allEnumerators<BarAction>())
+        if (!bar.actionButton(action)->isVisible())
+            return testing::AssertionFailure() << "an action button is hidden";
     if (!bar.hiddenTools().empty() && !bar.moreButton()->isVisible())
         return testing::AssertionFailure() << "tools are hidden without Altri";
     return testing::AssertionSuccess();

@@ -98,11 +98,12 @@ double widthShowing(const EditorToolbar& bar, std::size_t count)
 TEST_F(EditorToolbarTest, ButtonsInCreationOrder)
 {
     const auto bar = toolbar(true);
-    ASSERT_EQ(bar->allButtons().size(), toolCount + 1 + 6);
+    ASSERT_EQ(bar->allButtons().size(), toolCount + 1 + 6 + 1);
     QStringList titles;
     for (std::size_t i = toolCount; i < bar->allButtons().size(); ++i)
         titles << bar->allButtons()[i]->title();
-    EXPECT_EQ(titles, (QStringList{"Altri", "Aggiungi", "Copia", "Trascina", "Condividi", "Leggio", "Esporta"}));
+    EXPECT_EQ(titles,
+              (QStringList{"Altri", "Aggiungi", "Copia", "Trascina", "Condividi", "Leggio", "Esporta", "Azioni"}));
     EXPECT_EQ(bar->toolButton(Tool::arrow)->toolTip(), QStringLiteral("Freccia (A)"));
     EXPECT_EQ(bar->toolButton(Tool::ocr)->size(), QSize(42, 48));
     EXPECT_TRUE(bar->toolButton(Tool::select)->isActive());
@@ -110,6 +111,19 @@ TEST_F(EditorToolbarTest, ButtonsInCreationOrder)
     bar->setShowsLabels(false);
     for (ToolButton* b : bar->allButtons())
         EXPECT_EQ(b->size(), QSize(40, 36)) << b->title().toStdString();
+}
+
+// Each control of the bar reads differently: the eyedropper is "Contagocce", beside the
+// indicator of the colour under the pointer, "Colore".
+TEST_F(EditorToolbarTest, NoTwoControlsOfTheBarShareALabel)
+{
+    const auto bar = toolbar(true);
+    QStringList labels{bar->colorIndicator()->caption(), bar->zoomIndicator()->caption()};
+    for (const ToolButton* button : bar->allButtons())
+        labels << button->title();
+    for (const QString& label : labels)
+        EXPECT_EQ(labels.count(label), 1) << label.toStdString();
+    EXPECT_EQ(bar->toolButton(Tool::colorPicker)->title(), QStringLiteral("Contagocce"));
 }
 
 TEST_F(EditorToolbarTest, PressSelectsAToolOnlyAsAClick)
@@ -227,6 +241,37 @@ TEST_F(EditorToolbarTest, ActionButtonsCallTheOwner)
     bar->setOwner(nullptr);
     press(button(*bar, "Esporta"), {20, 16}); // no owner: nothing happens
     EXPECT_EQ(commands.size(), 2u);
+}
+
+// In the narrowest window the actions are all in "Azioni", in bar order, and do there what
+// their buttons do; the menus they open, open under "Azioni".
+TEST_F(EditorToolbarTest, ActionsThatDoNotFitAreChosenFromTheirMenu)
+{
+    const auto bar = toolbar(true);
+    std::vector<EditorCommand> commands;
+    QWidget* addAnchor = nullptr;
+    owner.onCommand = [&](EditorCommand command) { commands.push_back(command); };
+    owner.onAdd = [&](QWidget* anchor) { addAnchor = anchor; };
+    bar->fitTools(150);
+    ASSERT_EQ(bar->actionsShown(), 0u);
+    EXPECT_FALSE(bar->actionsMenuButton()->isHidden());
+    EXPECT_FALSE(bar->toolButton(Tool::select)->showsLabel());
+
+    const auto menu = bar->makeActionsMenu();
+    QStringList titles;
+    for (const QAction* item : menu->actions())
+        titles << item->text();
+    EXPECT_EQ(titles, (QStringList{"Aggiungi", "Copia", "Trascina", "Condividi", "Leggio", "Esporta"}));
+    action(*menu, "Esporta")->trigger();
+    action(*menu, "Copia")->trigger();
+    action(*menu, "Aggiungi")->trigger();
+    EXPECT_EQ(commands, (std::vector{EditorCommand::exportImage, EditorCommand::copyImage}));
+    EXPECT_EQ(addAnchor, bar->actionsMenuButton());
+
+    bar->fitTools(bar->windowWidth(bar->allToolsWidth()));
+    EXPECT_EQ(bar->actionsShown(), barActionCount);
+    EXPECT_TRUE(bar->actionsMenuButton()->isHidden());
+    EXPECT_TRUE(bar->toolButton(Tool::select)->showsLabel());
 }
 
 TEST_F(EditorToolbarTest, ZoomIndicatorAndMenu)

@@ -20,6 +20,7 @@
 #include "app/editor/window/ToolButton.h"
 #include "app/support/Beeper.h"
 #include "app/support/DefaultsStore.h"
+#include "app/support/ForeignText.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
@@ -32,6 +33,7 @@
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
+#include "support/desktop/ForeignDrag.h"
 #include "support/desktop/InterfaceProbe.h"
 
 #include <QAction>
@@ -45,6 +47,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
@@ -810,6 +814,48 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
     processEventsFor(300ms);
     ASSERT_TRUE(sendKeys("Escape"));
     processEventsFor(200ms);
+    EXPECT_LT(probe.stop().longestWait, 500ms);
+}
+
+// Text from another program while typing, which Qt's own text fields read on the interface
+// thread: a middle click pastes the text last selected anywhere, and from a program that
+// holds that selection and never answers pastes nothing, the cursor put where the click
+// landed; text dragged in by a program that hands it over late lands where it was dropped.
+// The editor answers throughout.
+TEST_F(EditorOnDesktop, TextFromAnotherProgramWhileTypingHoldsUpNothing)
+{
+    const ForeignText foreignText; // as the program has
+    const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+    TextSessionEditor* typing = startTyping(*window, 200, 200);
+    ASSERT_NE(typing, nullptr);
+    ASSERT_TRUE(type("Uno"));
+    ASSERT_TRUE(waitUntil([&] { return typing->text() == "Uno"; }));
+    InterfaceProbe probe(getpid(), std::uint32_t(window->winId()));
+    probe.start();
+
+    {
+        const HungClipboardHolder holder("PRIMARY");
+        // Before the first letter.
+        const QPoint before =
+            typing->viewport()->mapToGlobal(typing->cursorRect(QTextCursor(typing->document())).center());
+        ASSERT_TRUE(movePointer(before.x(), before.y()) && click(2));
+        processEventsFor(300ms);
+        ASSERT_TRUE(type("Due"));
+        EXPECT_TRUE(waitUntil([&] { return typing->text() == "DueUno"; })) << typing->text().toStdString();
+    }
+
+    ForeignDrag drag("UTF8_STRING", "Tre", ForeignDrag::Manner::answersLate);
+    QTextCursor last(typing->document());
+    last.movePosition(QTextCursor::End);
+    const QPoint end = typing->viewport()->mapToGlobal(typing->cursorRect(last).center() + QPoint(2, 0));
+    drag.enter(std::uint32_t(window->winId()), end);
+    for (int step = 0; step < 4; ++step) {
+        processEventsFor(100ms);
+        drag.moveTo(end);
+    }
+    EXPECT_TRUE(waitUntil([&] { return drag.status() == ForeignDrag::Status::accepted; }));
+    drag.drop();
+    EXPECT_TRUE(waitUntil([&] { return typing->text() == "DueUnoTre"; }, 8s)) << typing->text().toStdString();
     EXPECT_LT(probe.stop().longestWait, 500ms);
 }
 

@@ -3,11 +3,13 @@
 // setting reaches every open window; a document opens with its whole canvas in view; the
 // badges fade under the pointer; a crop drag past the edge scrolls; paste takes copied
 // image files; copy in a cut-out with nothing left only beeps; the menu's "Condividi"
-// opens at the toolbar's button; the bar gives every tool its room, and tools are chosen
-// safely once its overflow menu has gone.
+// opens at the toolbar's button; the bar gives every tool its room, keeps its controls
+// apart and reachable in a tile of any width, and tools are chosen safely once its
+// overflow menu has gone; "Taglia" takes a text along with the picture under it.
 
 #include "app/editor/window/EditorWindow.h"
 #include "../canvas/CanvasInput.h"
+#include "ToolbarFaults.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/BarIndicator.h"
 #include "app/editor/window/CanvasBadge.h"
@@ -23,6 +25,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/ShownMenus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,23 +48,6 @@ using namespace vorlix::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The menu popped up last, while it is shown.
-QMenu* shownMenu()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-            return menu;
-    return nullptr;
-}
-
-void closeMenus()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-            menu->close();
-    QCoreApplication::processEvents();
-}
 
 QAction* item(const QMenu& menu, const QString& text)
 {
@@ -97,6 +83,22 @@ struct EditorWindowTest : testing::Test, CanvasInput {
                                                          [](ProjectDocument&, auto done) { done(std::nullopt); }));
         EditorWindow& window = *windows.back();
         window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        processEventsFor(20ms);
+        return window;
+    }
+
+    // As a tiling window manager shows one: the window gets the size of its tile, whatever
+    // it asked for, before it is first exposed.
+    EditorWindow& openInTile(const QImage& picture, QSize tile)
+    {
+        auto document = std::make_unique<ProjectDocument>(settings);
+        EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
+        windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings, host,
+                                                         [](ProjectDocument&, auto done) { done(std::nullopt); }));
+        EditorWindow& window = *windows.back();
+        window.show();
+        window.windowHandle()->resize(tile);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         processEventsFor(20ms);
         return window;
@@ -387,6 +389,53 @@ TEST_F(EditorWindowTest, TheBarGivesItsToolsTheRoomFromItsOwnStart)
     }
 }
 
+namespace {
+
+// Until the layouts within layouts have all taken their parts' new sizes.
+void settleLayouts()
+{
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+} // namespace
+
+// A tiling window manager gives an editor the width of its tile, below the window's
+// minimum too: five tiles on a 1366 screen are 269 wide. At every width the bar's
+// controls lie side by side within the window, labels giving way to pictures, tools to
+// "Altri" and actions to "Azioni" as the width asks, and every tool and action is reached
+// by its button or its menu.
+TEST_F(EditorWindowTest, InATileOfAnyWidthTheBarsControlsLieApartAndEveryCommandIsReached)
+{
+    EditorWindow& editor = openInTile(filledImage(300, 200, Qt::white), {269, 600});
+    ASSERT_EQ(editor.width(), 269);
+    for (const bool labels : {true, false}) {
+        SCOPED_TRACE(labels ? "with labels" : "without labels");
+        settings.set(setting::toolbarShowsLabels, labels);
+        std::vector<int> widths = {200, 269, 336, 420, 1920};
+        for (int width = 200; width <= 1920; width += 7)
+            widths.push_back(width);
+        for (const int width : widths) {
+            SCOPED_TRACE(width);
+            editor.resize(width, 600);
+            settleLayouts();
+            ASSERT_EQ(editor.width(), width) << "the window keeps the width its tile has";
+            const QStringList faults = barFaults(editor);
+            ASSERT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        }
+        // From the widest bar to the narrowest, in that order.
+        editor.resize(1920, 600);
+        processEventsFor(1ms);
+        EXPECT_TRUE(editor.toolbar().hiddenTools().empty());
+        EXPECT_EQ(editor.toolbar().toolButton(Tool::arrow)->showsLabel(), labels);
+        editor.resize(200, 600);
+        processEventsFor(1ms);
+        EXPECT_FALSE(editor.toolbar().toolButton(Tool::arrow)->showsLabel());
+        EXPECT_EQ(editor.toolbar().hiddenTools().size(), toolCount);
+        EXPECT_LT(editor.toolbar().actionsShown(), barActionCount);
+    }
+}
+
 // The overflow menu is made for one popup and goes when it closes; choosing tools after
 // it (by the bar, the column's controls or keys) touches none of its items.
 TEST_F(EditorWindowTest, ToolsChosenAfterTheOverflowMenuClosedTouchNothingOfIt)
@@ -415,3 +464,31 @@ TEST_F(EditorWindowTest, ToolsChosenAfterTheOverflowMenuClosedTouchNothingOfIt)
 }
 
 } // namespace
+
+// A text typed just under the top edge of the lower of two panels starts in the gap above
+// it and so belongs to the document. "Taglia" dragged across that panel, left of the text,
+// takes the text along with the picture under it, as far as the picture closes up.
+TEST_F(EditorWindowTest, TagliaLeftOfATextTakesTheTextAlongWithItsPicture)
+{
+    EditorWindow& editor = open(filledImage(800, 300, Qt::white));
+    ASSERT_TRUE(editor.document().addImage(pngOf(filledImage(800, 300, Qt::white)), "png", 1.0, "Aggiungi immagine"));
+    const auto lower = [&] { return frame(editor.document().model().panels.at(1)); };
+    const Rect before = lower();
+    CanvasView& canvas = editor.canvas();
+    canvas.canvas().setTool(Tool::text);
+    click(before.origin + Point{500, 6});
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("piu facile"));
+    canvas.canvas().setTool(Tool::cutStrip);
+    const DocumentModel& model = editor.document().model();
+    ASSERT_EQ(model.annotations.size(), 1u) << "the text starts above the panel";
+    const QUuid text = model.annotations[0].id;
+    const Rect typed = canvasShape(model, text)->bounds();
+    ASSERT_GT(typed.maxX(), before.minX() + 500);
+
+    drag(before.origin + Point{100, 150}, before.origin + Point{300, 150});
+    ASSERT_EQ(lower().width(), before.width() - 200) << "the strip is cut";
+    const Rect moved = canvasShape(editor.document().model(), text)->bounds();
+    EXPECT_EQ(moved.origin - lower().origin, (typed.origin - before.origin - Point{200, 0}));
+    EXPECT_EQ(moved.size, typed.size);
+    EXPECT_LE(moved.maxX(), lower().maxX()) << "the text lies on the picture, not past its edge";
+}

@@ -14,7 +14,7 @@ namespace {
 
 // The row without labels: every button 40 wide (41 with the stack's spacing), the
 // information area 117 with the colour indicator and 61 without, six action buttons on
-// their background 263.
+// their background 263 (48 for "Azioni" alone).
 ToolbarMetrics unlabelledRow()
 {
     ToolbarMetrics m;
@@ -24,7 +24,8 @@ ToolbarMetrics unlabelledRow()
     m.barOrigin = 92;
     m.infoWidth = 117;
     m.infoWidthWithoutColor = 61;
-    m.actionsWidth = 263;
+    m.actionWidths.fill(41);
+    m.actionsMenuWidth = 41;
     return m;
 }
 
@@ -36,6 +37,10 @@ ToolbarMetrics labelledRow()
     for (std::size_t i = 0; i < tools.size(); ++i)
         m.toolWidths[i] = toolButtonSize(true, 6.0 * toolbarLabel(tools[i]).size()).width() + 1;
     m.moreButtonWidth = toolButtonSize(true, 6.0 * 5).width() + 1;
+    for (double& action : m.actionWidths)
+        action = toolButtonSize(true, 6.0 * 8).width() + 1;
+    m.actionsMenuWidth = toolButtonSize(true, 6.0 * 6).width() + 1;
+    m.showsLabels = true;
     return m;
 }
 
@@ -105,7 +110,7 @@ TEST(ToolbarLayout, TheShownToolsFitAndOneMoreWouldNot)
         const double wide = m.windowWidth(m.allToolsWidth(), true);
         EXPECT_TRUE(fitToolbar(m, wide).hiddenTools.empty());
         EXPECT_FALSE(fitToolbar(m, wide - 0.5).hiddenTools.empty());
-        EXPECT_EQ(fitToolbar(m, m.minimumWidth()), (ToolbarFit{tail(4), false}));
+        EXPECT_EQ(fitToolbar(m, m.minimumWidth()), (ToolbarFit{tail(4), false, barActionCount, m.showsLabels}));
         EXPECT_LT(toolCount - fitToolbar(m, m.minimumWidth() - 1).hiddenTools.size(), 4u);
         for (const bool colour : {true, false})
             for (const double tools : {0.0, 120.5, m.allToolsWidth()})
@@ -161,6 +166,44 @@ TEST(ToolbarLayout, SeparatorPaidOnce)
             ahead += separator + m.toolWidths[i];
         }
     }
+}
+
+// Narrower than the minimum width, as only a tiling window manager makes a window, the
+// labels give way to pictures, then the tools fold into "Altri" down to none, then the
+// actions into "Azioni" from the last; each step only where the richer row does not fit,
+// and what shows always fits, down to "Altri", the zoom and "Azioni" alone.
+TEST(ToolbarLayout, BelowTheMinimumLabelsThenToolsThenActionsGiveWay)
+{
+    const ToolbarMetrics labelled = labelledRow();
+    const ToolbarMetrics unlabelled = unlabelledRow();
+    ASSERT_EQ(unlabelled.actionsWidth(0), 48);
+    ASSERT_EQ(unlabelled.actionsWidth(1), 48 + 41 + 10);
+    const double poorest = unlabelled.windowWidth(unlabelled.moreButtonWidth, false, 0);
+    std::size_t actionsBefore = 0;
+    for (double w = 100; w <= 2000; w += 0.5) {
+        SCOPED_TRACE(w);
+        const ToolbarFit fit = fitToolbar(labelled, unlabelled, w);
+        const ToolbarMetrics& m = fit.showsLabels ? labelled : unlabelled;
+        ASSERT_EQ(fit.showsLabels, w >= labelled.minimumWidth());
+        ASSERT_EQ(fit.hiddenTools, tail(toolCount - fit.hiddenTools.size()));
+        const double taken = m.windowWidth(roomTaken(m, fit.hiddenTools.size()), fit.colorShown, fit.actionsShown);
+        if (w >= poorest) {
+            ASSERT_LE(taken, w) << "the bar is wider than its window";
+        }
+        if (fit.actionsShown < barActionCount) {
+            ASSERT_EQ(fit.hiddenTools.size(), toolCount) << "actions fold once every tool has";
+            ASSERT_FALSE(fit.colorShown);
+            if (w >= poorest) {
+                ASSERT_GT(m.windowWidth(m.moreButtonWidth, false, fit.actionsShown + 1), w)
+                    << "one action more would have fitted";
+            }
+        }
+        ASSERT_GE(fit.actionsShown, actionsBefore) << "a wider window shows no fewer actions";
+        actionsBefore = fit.actionsShown;
+    }
+    EXPECT_EQ(fitToolbar(labelled, unlabelled, poorest).actionsShown, 0u);
+    EXPECT_EQ(fitToolbar(labelled, unlabelled, unlabelled.minimumWidth()),
+              (ToolbarFit{tail(4), false, barActionCount, false}));
 }
 
 TEST(ToolbarLayout, ZoomText)

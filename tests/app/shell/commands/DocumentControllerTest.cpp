@@ -169,3 +169,24 @@ TEST(DocumentController, FilesThatDoNotExistAreReportedTogetherAfterTheOthersOpe
     EXPECT_EQ(one.message, u"Impossibile aprire «"_s + QString(29, u'a') + u"…"_s + QString(25, u'a') + u".png»."_s);
     EXPECT_EQ(one.informativeText, u"Il file non esiste.\n"_s + longName);
 }
+
+// "Apri progetto" with a folder's path typed in full, its closing separator included: the
+// alert names the folder, as it does without the separator.
+TEST(DocumentController, AFolderChosenWithAClosingSeparatorIsNamedInTheAlert)
+{
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(u"Vacanze"_s);
+    ASSERT_TRUE(QDir().mkpath(plain));
+    Commands commands;
+    for (const QString& chosen : {plain, plain + u'/', plain + u"//"_s}) {
+        SCOPED_TRACE(chosen.toStdString());
+        commands.host.project = chosen;
+        commands.center.perform(AppCommand::Kind::openProject);
+        ASSERT_FALSE(commands.host.alerts.empty());
+        EXPECT_EQ(commands.host.alerts.back().message, u"Impossibile aprire «Vacanze»."_s);
+        EXPECT_EQ(commands.host.alerts.back().informativeText, u"È una cartella, non un progetto.\n"_s + chosen);
+        commands.host.answers.back()(0);
+    }
+    const CommandAlert root = DocumentController::failureAlert({{u"/"_s, DocumentController::missingReason}});
+    EXPECT_EQ(root.message, u"Impossibile aprire «/»."_s);
+}

@@ -2,7 +2,8 @@
 // later start hands its URL to it and ends at once, the URL's capture (once confirmed)
 // lands in the history folder, either button on the icon opens its menu, and "Esci" in
 // that menu quits it, also past the question about an edited document. A hundred starts
-// at once against a busy instance all get their URLs through.
+// at once against a busy instance all get their URLs through. A start is quiet on the
+// terminal, but for one Italian line where the session has no runtime folder.
 // Its settings, folders and socket live in a temporary folder.
 
 #include "support/desktop/ChildProcess.h"
@@ -16,6 +17,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace vorlix::test;
@@ -339,4 +342,27 @@ TEST_F(VorlixOnDesktop, ANormalStartIsQuietOnTheTerminalUnlessAskedToSpeak)
         else
             EXPECT_TRUE(program.log().contains("The update check failed")) << program.log().data();
     }
+}
+
+// A session without XDG_RUNTIME_DIR (su, cron, a bare X session): the program runs from a
+// private folder in the temporary one, and the first thing it says is so, once, in
+// Italian, naming that folder; Qt's own English warning never shows.
+TEST_F(VorlixOnDesktop, WithoutARuntimeFolderTheStartSaysOnceWhereItsFilesGo)
+{
+    const TrayProbe tray;
+    ProgramOnDesktop program;
+    // The temporary folder the program falls back to is the test's own, not the machine's.
+    const QString temporary = program.home.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ChildProcess vorlix =
+        program.startProgram({"XDG_RUNTIME_DIR", "TMPDIR=" + temporary.toStdString(),
+                              "QT_LOGGING_RULES=", "VORLIX_UPDATE_PAGE_URL=http://127.0.0.1:1/vorlix/"});
+    ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(vorlix.pid()).has_value(); }, 10s)) << program.log().data();
+    processEventsFor(1s);
+    const QString folder =
+        temporary + QStringLiteral("/runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+    EXPECT_EQ(QString::fromUtf8(program.log()).toStdString(),
+              "vorlix: XDG_RUNTIME_DIR non è impostata: i file di questa sessione vanno in " + folder.toStdString() +
+                  "\n");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }

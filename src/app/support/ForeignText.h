@@ -1,0 +1,37 @@
+#pragma once
+// Text from other programs into this program's text fields, without the interface waiting
+// on the program that holds it: the text last selected anywhere (X11's PRIMARY selection),
+// which a middle click pastes, and text dragged onto a field. Qt's own fields read either on
+// the interface thread, at every move of a drag too, and a holder that is slow, hung or gone
+// froze the window for seconds.
+//
+// A middle click puts the cursor where it lands at once, a drop where it ends; the text is
+// read on a worker thread and inserted there when it arrives, nothing when the holder never
+// answers. A drag is judged by the types it offers alone. Text selected or dragged within
+// this program is left to Qt, which has it at hand.
+
+#include <QObject>
+
+#include <memory>
+
+namespace vorlix {
+
+class ClipboardReader;
+
+class ForeignText final : public QObject {
+public:
+    // Takes over the middle clicks and other programs' drags on every text field of the
+    // application for as long as it lives (it watches the application's events); does
+    // nothing without an X11 display.
+    explicit ForeignText(QObject* parent = nullptr);
+    ~ForeignText() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<ClipboardReader> m_selection;
+    std::unique_ptr<ClipboardReader> m_drop;
+};
+
+} // namespace vorlix
