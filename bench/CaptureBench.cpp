@@ -14,6 +14,7 @@
 #include "app/support/Settings.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
+#include "platform/x11/X11HotkeyGrabber.h"
 #include "platform/x11/X11ScreenSource.h"
 #include "support/EventLoopWaits.h"
 #include "support/TaskWaits.h"
@@ -59,7 +60,7 @@ struct Capturing {
     std::unique_ptr<ScreenSource> source;
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
+    HotkeyCenter hotkeyCenter{makeX11HotkeyGrabber()};
     CaptureService service{*source, settings, hotkeyCenter};
     FixtureWindow desktop{desktopPicture(), QPoint(0, 0), QStringLiteral("desktop")};
 

@@ -3,7 +3,7 @@
 // private Xvfb desktop that it starts itself.
 
 #include "core/formats/KeyCombo.h"
-#include "platform/HotkeyCenter.h"
+#include "platform/PlatformSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,8 @@ constexpr std::array<KeyCombo, 8> eightShortcuts{{
 
 void BM_RegisterEightHotkeysAgain(benchmark::State& state)
 {
-    HotkeyCenter center(HotkeyCenter::makePlatformGrabber());
+    const PlatformSession session = makePlatformSession();
+    HotkeyCenter& center = *session.hotkeys;
     for (auto _ : state) {
         center.unregisterAll();
         for (const KeyCombo& combo : eightShortcuts)
@@ -42,7 +43,8 @@ BENCHMARK(BM_RegisterEightHotkeysAgain)->Unit(benchmark::kMillisecond);
 
 void BM_KeyCharacter(benchmark::State& state)
 {
-    HotkeyCenter center(HotkeyCenter::makePlatformGrabber());
+    const PlatformSession session = makePlatformSession();
+    const HotkeyCenter& center = *session.hotkeys;
     for (auto _ : state)
         benchmark::DoNotOptimize(center.keyCharacter({KeyCode::digit2, ctrlShift}));
 }

@@ -9,8 +9,7 @@
 #include "app/capture/ScrollCaptureControl.h"
 #include "core/analysis/ScrollStitcher.h"
 #include "core/formats/HistoryStore.h"
-#include "platform/HotkeyCenter.h"
-#include "platform/ScreenSource.h"
+#include "platform/PlatformSession.h"
 #include "support/EventLoopWaits.h"
 
 #include "ScreenshotFixture.h"
@@ -95,13 +94,13 @@ void BM_ScrollingTurn(benchmark::State& state)
 {
     if (!scaled)
         state.SkipWithError("no scale 2");
-    const std::unique_ptr<ScreenSource> source = makePlatformScreenSource();
+    const PlatformSession session = makePlatformSession();
+    ScreenSource* source = session.screens.get();
     const ScreenInfo screen = source->screens().front();
     PageWindow page;
     page.show();
     waitUntil([&] { return page.isExposed(); });
-    HotkeyCenter hotkeys{HotkeyCenter::makePlatformGrabber()};
-    ScrollCaptureControl control(Rect(0, 0, area.width(), area.height()), screen, hotkeys);
+    ScrollCaptureControl control(Rect(0, 0, area.width(), area.height()), screen, *session.hotkeys);
     std::optional<ScrollStitcher> stitcher(std::in_place);
     source->grab(screen, QRectF(QPointF(0, 0), area)); // the memory of the first grab, kept for the next
     const double startBytes = residentBytes();

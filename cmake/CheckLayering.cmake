@@ -31,8 +31,9 @@ set(test_only_folders
 # Test files that start the whole program as its executables do, and so make its shared
 # instances and hand them to the shell.
 set(test_executables app/walk/WalkMain.cpp)
-# Fixture trees of this check itself, read only when ROOT is one of them.
-set(test_fixture_folders layering)
+# Fixture trees of this check itself and of the check that each file compiles alone
+# (cmake/CheckSourcesCompileAlone.cmake), read only when ROOT is one of them.
+set(test_fixture_folders layering sources-alone)
 
 # Qt modules the core may not use, and their headers by the names code includes them by.
 set(core_refused_qt_modules QtWidgets QtPrintSupport QtDBus QtNetwork QtOpenGLWidgets)

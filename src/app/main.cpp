@@ -12,8 +12,7 @@
 #include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
 #include "platform/GraphicalSession.h"
-#include "platform/HotkeyCenter.h"
-#include "platform/ScreenSource.h"
+#include "platform/PlatformSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,16 +66,17 @@ int main(int argc, char** argv)
     installItalian(app);
     const ForeignText foreignText;
 
-    const std::unique_ptr<ScreenSource> screens = makePlatformScreenSource();
-    AppShell shell(Settings::shared(), *screens, HotkeyCenter::shared());
+    const PlatformSession session = makePlatformSession();
+    AppShell shell(Settings::shared(), *session.screens, *session.hotkeys);
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &AppShell::handleArguments);
     instance.receive();
     shell.start();
-    NoTrayNotice noTray(Settings::shared(), screens->capabilities());
+    NoTrayNotice noTray(Settings::shared(), session.screens->capabilities());
     noTray.start();
     if (!arguments.isEmpty())
         QTimer::singleShot(0, &shell, [&shell, arguments] { shell.handleArguments(arguments); });
-    // The shell, with its windows, goes before the application and the screen source.
+    // The shell, with its windows, goes before the session's services (the grabs are
+    // released while the application's connection is still open) and the application.
     return app.exec();
 }

@@ -1,46 +1,13 @@
 #include "platform/HotkeyCenter.h"
 
-#include "platform/FakeHotkeyGrabber.h"
-#include "platform/x11/X11HotkeyGrabber.h"
-
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QMetaObject>
 
 #include <algorithm>
 
 namespace vorlix {
 
-namespace {
-
-HotkeyCenter* sharedCenter = nullptr;
-
-void dropSharedCenter()
-{
-    delete sharedCenter;
-    sharedCenter = nullptr;
-}
-
-} // namespace
-
-HotkeyCenter& HotkeyCenter::shared()
-{
-    if (!sharedCenter) {
-        sharedCenter = new HotkeyCenter(makePlatformGrabber());
-        // Post routines run while the platform's connection is still open, so the
-        // grabs are released on it.
-        qAddPostRoutine(dropSharedCenter);
-    }
-    return *sharedCenter;
-}
-
-std::unique_ptr<HotkeyGrabber> HotkeyCenter::makePlatformGrabber()
-{
-    if (std::unique_ptr<HotkeyGrabber> x11 = makeX11HotkeyGrabber())
-        return x11;
-    return std::make_unique<FakeHotkeyGrabber>();
-}
-
-HotkeyCenter::HotkeyCenter(std::unique_ptr<HotkeyGrabber> grabber) : m_grabber(std::move(grabber))
+HotkeyCenter::HotkeyCenter(std::unique_ptr<HotkeyGrabber> grabber, ScreenCapabilities session)
+    : m_grabber(std::move(grabber)), m_session(std::move(session))
 {
     m_grabber->setPressHandler([this](std::uint32_t id) { firePressed(id); });
 }
@@ -55,6 +22,8 @@ HotkeyCenter::~HotkeyCenter()
 HotkeyCenter::Registration HotkeyCenter::registerCombo(const KeyCombo& combo, Handler handler)
 {
     const std::uint32_t id = m_nextID++;
+    if (!hearsGlobalKeys())
+        return {id, HotkeyRegistrationError::unavailable()};
     const bool mine = std::ranges::any_of(m_handlers, [&](const auto& entry) { return entry.second.combo == combo; });
     if (mine)
         return {id, HotkeyRegistrationError::alreadyTaken()};

@@ -6,8 +6,13 @@
 // life, also when the registration fails. Handlers run on the main thread, from a
 // later turn of the event loop than the press; a handler unregistered in between does
 // not run. All calls are made on the main thread.
+//
+// A session without global hot keys (ScreenCapability::globalHotkeys) hears no key pressed
+// in another program's window: there the centre grabs nothing, and every registration
+// fails as `unavailable`, whoever asks.
 
 #include "platform/HotkeyGrabber.h"
+#include "platform/ScreenCapabilities.h"
 
 #include <QObject>
 
@@ -31,19 +36,20 @@ public:
         explicit operator bool() const { return !error; }
     };
 
-    // The centre of the running application, made on first use with the grabber of its
-    // platform (X11 on xcb, the fake one elsewhere); gone with the application.
-    static HotkeyCenter& shared();
-    // The grabber the platform offers; the fake one when it offers none.
-    static std::unique_ptr<HotkeyGrabber> makePlatformGrabber();
-
-    explicit HotkeyCenter(std::unique_ptr<HotkeyGrabber> grabber);
+    // Over `grabber`, in a session that allows what `session` says (the session's own
+    // centre is made with its screen source: PlatformSession.h).
+    explicit HotkeyCenter(std::unique_ptr<HotkeyGrabber> grabber, ScreenCapabilities session = {});
     ~HotkeyCenter();
     HotkeyCenter(const HotkeyCenter&) = delete;
     HotkeyCenter& operator=(const HotkeyCenter&) = delete;
 
+    // Whether the session lets registrations hold; why not is the session's reason for
+    // ScreenCapability::globalHotkeys.
+    bool hearsGlobalKeys() const { return m_session.has(ScreenCapability::globalHotkeys); }
+
     // Registers `combo`; a combination already registered here, or held by another
-    // program, is `alreadyTaken`.
+    // program, is `alreadyTaken`; any, where the session has no global hot keys,
+    // `unavailable`.
     Registration registerCombo(const KeyCombo& combo, Handler handler);
     void unregister(std::uint32_t id);
     // Unregisters everything; ids go on counting.
@@ -69,6 +75,7 @@ private:
     void firePressed(std::uint32_t id);
 
     std::unique_ptr<HotkeyGrabber> m_grabber;
+    ScreenCapabilities m_session;
     std::map<std::uint32_t, Entry> m_handlers;
     std::uint32_t m_nextID = 1;
     // Owns the queued handler calls, so none runs after the centre is gone.

@@ -19,13 +19,18 @@ namespace vorlix {
 // Why a combination could not be registered. `status` is the system's error code of a
 // `failed` refusal (0 when the key has no code on this system).
 struct HotkeyRegistrationError {
-    enum class Kind { alreadyTaken, failed };
+    enum class Kind {
+        alreadyTaken, // by this program or another
+        failed,       // refused by the system
+        unavailable,  // the session has no global hot keys
+    };
 
     Kind kind = Kind::failed;
     int status = 0;
 
     static HotkeyRegistrationError alreadyTaken() { return {Kind::alreadyTaken, 0}; }
     static HotkeyRegistrationError failed(int status) { return {Kind::failed, status}; }
+    static HotkeyRegistrationError unavailable() { return {Kind::unavailable, 0}; }
     bool operator==(const HotkeyRegistrationError&) const = default;
 };
 

@@ -1,11 +1,6 @@
 #include "platform/ScreenSource.h"
 
-#include "platform/FakeScreenSource.h"
-#include "platform/portal/PortalScreenSource.h"
-#include "platform/portal/PortalScreenshot.h"
-#include "platform/x11/X11ScreenSource.h"
-
-#include <QCoreApplication>
+#include <QImage>
 
 #include <cmath>
 
@@ -89,17 +84,6 @@ const ScreenInfo* screenOf(const QRect& rect, const std::vector<ScreenInfo>& scr
         }
     }
     return best;
-}
-
-std::unique_ptr<ScreenSource> makePlatformScreenSource()
-{
-    // Under Wayland the program's X11 connection is XWayland's, which sees no other
-    // program's window nor pixel.
-    if (isWaylandSession())
-        return makePortalScreenSource();
-    if (std::unique_ptr<ScreenSource> x11 = makeX11ScreenSource())
-        return x11;
-    return std::make_unique<FakeScreenSource>();
 }
 
 } // namespace vorlix

@@ -185,8 +185,9 @@ const ScreenInfo* screenOf(const QRect& rect, const std::vector<ScreenInfo>& scr
 // bounding box), at the screen's own pixel size; screens outside the picture are left out.
 ScreenPictures splitDesktopPicture(const QImage& desktop, const std::vector<ScreenInfo>& screens);
 
-// The screen source of this session: the desktop portal in a Wayland session, X11 when the
-// application runs on the xcb platform, otherwise an empty fake.
+// The screen source of this session, as the session's platform is chosen
+// (PlatformSession.h): the desktop portal in a Wayland session, X11 when the application
+// runs on the xcb platform, otherwise an empty fake.
 std::unique_ptr<ScreenSource> makePlatformScreenSource();
 
 } // namespace vorlix

@@ -94,19 +94,20 @@ TEST(HotkeyCenter, AQueuedPressOutlivingTheCentreRunsNothing)
     EXPECT_EQ(fired, 0);
 }
 
-TEST(HotkeyCenter, WithoutADisplayTheFakeGrabberServesAndNamesKeysByUsPosition)
+// A session that hears no key pressed in another program's window grabs nothing, whoever
+// asks; ids go on counting.
+TEST(HotkeyCenter, WithoutGlobalHotKeysNothingIsGrabbed)
 {
-    HotkeyCenter& shared = HotkeyCenter::shared();
-    EXPECT_NE(dynamic_cast<FakeHotkeyGrabber*>(&shared.grabber()), nullptr);
-    EXPECT_EQ(&shared, &HotkeyCenter::shared());
-
-    struct Case {
-        std::uint32_t keyCode;
-        const char* expected;
-    };
-    const Case cases[] = {{KeyCode::digit2, "2"}, {KeyCode::o, "o"}, {KeyCode::space, "?"}, {0xFFFF, "?"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keyCode);
-        EXPECT_EQ(shared.keyCharacter({c.keyCode, KeyCombo::Modifiers::command}), QString::fromUtf8(c.expected));
+    auto* grabber = new FakeHotkeyGrabber;
+    HotkeyCenter center{std::unique_ptr<HotkeyGrabber>(grabber),
+                        ScreenCapabilities().without(ScreenCapability::globalHotkeys, QStringLiteral("Nessun tasto."))};
+    EXPECT_FALSE(center.hearsGlobalKeys());
+    for (const std::uint32_t id : {1u, 2u}) {
+        const HotkeyCenter::Registration r = center.registerCombo(ctrlShift2, [] {});
+        EXPECT_EQ(r.id, id);
+        EXPECT_EQ(r.error, HotkeyRegistrationError::unavailable());
     }
+    EXPECT_EQ(grabber->grabCount(), 0u);
+    EXPECT_EQ(center.registrationCount(), 0u);
+    EXPECT_FALSE(grabber->press(ctrlShift2));
 }

@@ -3,8 +3,8 @@
 // other program that holds a combination.
 
 #include "core/formats/LinuxKeyMap.h"
-#include "platform/FakeHotkeyGrabber.h"
 #include "platform/HotkeyCenter.h"
+#include "platform/x11/X11HotkeyGrabber.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 
@@ -64,8 +64,8 @@ class X11Hotkeys : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::unique_ptr<HotkeyGrabber> grabber = HotkeyCenter::makePlatformGrabber();
-        ASSERT_EQ(dynamic_cast<FakeHotkeyGrabber*>(grabber.get()), nullptr) << "not the X11 grabber";
+        std::unique_ptr<HotkeyGrabber> grabber = makeX11HotkeyGrabber();
+        ASSERT_NE(grabber, nullptr) << "not on the xcb platform";
         m_center = std::make_unique<HotkeyCenter>(std::move(grabber));
     }
 

@@ -20,7 +20,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <coroutine>
 #include <cstdlib>
 #include <set>
@@ -204,10 +203,15 @@ QCoro::Task<CaptureOutcome> CaptureService::captureRepeatArea()
         co_await encodedShot(std::get<QImage>(image), remembered->devicePixelRatio, CaptureKind::repeatArea, source));
 }
 
-QCoro::Task<CaptureOutcome> CaptureService::captureDelayed(double seconds)
+QCoro::Task<void> CaptureService::waitBeforeCapture(std::chrono::milliseconds delay)
 {
-    const double wait = captureDelaySeconds(seconds);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(std::llround(wait * 1000)));
+    if (delay > std::chrono::milliseconds::zero())
+        co_await QCoro::sleepFor(delay);
+}
+
+QCoro::Task<CaptureOutcome> CaptureService::captureDelayed(std::chrono::milliseconds delay)
+{
+    co_await waitBeforeCapture(delay);
     CaptureOutcome outcome = co_await captureFullScreen();
     if (auto* shot = std::get_if<std::optional<CapturedShot>>(&outcome); shot && *shot)
         (*shot)->kind = CaptureKind::delayed;
@@ -712,14 +716,6 @@ std::optional<CaptureError> CaptureService::refusal(ScreenCapability capability)
     if (capabilities.has(capability))
         return std::nullopt;
     return CaptureError::platform(capabilities.whyNot(capability));
-}
-
-double captureDelaySeconds(double seconds)
-{
-    // A delay read from an edited settings file may be anything; the sleep must not be.
-    if (!std::isfinite(seconds))
-        return CaptureService::defaultDelay;
-    return std::clamp(seconds, 0.0, CaptureService::maximumDelay);
 }
 
 std::optional<SourceApplication> applicationOf(const std::optional<WindowInfo>& window)

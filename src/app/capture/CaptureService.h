@@ -93,10 +93,6 @@ public:
     using OverlayFactory = std::function<std::unique_ptr<SelectionOverlay>(SelectionOverlaySetup)>;
     using PointerPosition = std::function<QPoint()>;
 
-    // Seconds a delayed capture waits when the delay asked for is not a number.
-    static constexpr double defaultDelay = 3;
-    static constexpr double maximumDelay = 60;
-
     // Without `overlays` the service shows the overlay of this session's screens, on
     // windows it keeps from one capture to the next. A scrolling capture grabs Escape in
     // `hotkeys` while it collects frames.
@@ -114,9 +110,13 @@ public:
     // The last area captured through the overlay again; the overlay when there is none or
     // its screen is gone.
     QCoro::Task<CaptureOutcome> captureRepeatArea();
-    // Waits `seconds` (brought into 0…60; not a number waits the default), then captures
-    // the screen under the pointer. The wait does not count as capturing.
-    QCoro::Task<CaptureOutcome> captureDelayed(double seconds);
+    // Waits `delay` (the captureDelay setting, whose row keeps it within its limits), then
+    // captures the screen under the pointer.
+    QCoro::Task<CaptureOutcome> captureDelayed(std::chrono::milliseconds delay);
+    // Every wait before a capture: the delay of a delayed capture, the pause that lets a
+    // form close before the screen is frozen. A wait does not count as capturing, so
+    // another capture may run meanwhile.
+    static QCoro::Task<void> waitBeforeCapture(std::chrono::milliseconds delay);
     // The front window of the program whose window is active; a beep and no shot when
     // there is none, it is this program, or none of the program's windows could be picked.
     QCoro::Task<CaptureOutcome> captureActiveWindow();
@@ -239,9 +239,6 @@ private:
     QThreadPool m_encoder;
 };
 
-// The wait of a delayed capture asked to wait `seconds`: within 0…maximumDelay, the
-// default for a value that is not a number.
-double captureDelaySeconds(double seconds);
 // The program of `window`; none for no window or one of this program's own.
 std::optional<SourceApplication> applicationOf(const std::optional<WindowInfo>& window);
 // The shot of `image`, encoded; encodingFailed when the picture cannot be encoded.

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace vorlix {
 
@@ -55,17 +56,24 @@ private:
 
 class MemoryDefaultsStore : public DefaultsStore {
 public:
-    QVariant object(const QString& key) const override { return m_values.value(key); }
+    QVariant object(const QString& key) const override
+    {
+        m_read.insert(key);
+        return m_values.value(key);
+    }
     void set(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
 
     const QVariantMap& values() const { return m_values; }
     // How many times a key was written or removed, to tell how often a gesture writes.
     int writeCount(const QString& key) const { return m_writes.value(key).toInt(); }
+    // Every key read since the store was made, to tell what a window shows.
+    const std::set<QString>& keysRead() const { return m_read; }
 
 private:
     QVariantMap m_values;
     QVariantMap m_writes;
+    mutable std::set<QString> m_read;
 };
 
 // ---- Strict conversions of stored values; nothing when the value has another type.

@@ -16,6 +16,7 @@
 #include <QMimeDatabase>
 #include <QThread>
 #include <QThreadPool>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <unistd.h>

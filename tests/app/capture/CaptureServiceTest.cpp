@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 using namespace vorlix;
 using namespace std::chrono_literals;
@@ -476,22 +475,10 @@ TEST_F(CaptureServiceTest, RepeatUsesTheRememberedAreaElseOpensTheOverlay)
     EXPECT_EQ(service->lastArea(), (CaptureArea{wide.id, Rect(0, 0, 5, 5)}));
 }
 
-TEST(CaptureDelay, IsBroughtIntoRangeAndANonNumberWaitsTheDefault)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double infinity = std::numeric_limits<double>::infinity();
-    const std::pair<double, double> cases[] = {{-5, 0},     {0, 0},   {2.5, 2.5},    {60, 60},       {61, 60},
-                                               {1e300, 60}, {nan, 3}, {infinity, 3}, {-infinity, 3}, {-1e300, 0}};
-    for (const auto& [asked, expected] : cases) {
-        SCOPED_TRACE(asked);
-        EXPECT_EQ(captureDelaySeconds(asked), expected);
-    }
-}
-
 TEST_F(CaptureServiceTest, ADelayedShotIsTheScreenUnderThePointerAndDoesNotHoldTheFlagWhileWaiting)
 {
     pointer = QPoint(150, 30);
-    QCoro::Task<CaptureOutcome> delayed = service->captureDelayed(0.05);
+    QCoro::Task<CaptureOutcome> delayed = service->captureDelayed(50ms);
     EXPECT_FALSE(service->isCapturing());
     EXPECT_EQ(source.grabCount(), 0);
 

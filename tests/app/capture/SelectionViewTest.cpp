@@ -76,7 +76,7 @@ TEST_F(SelectionViewInput, ReleaseReportsAnAreaFromThreePointsOnElseAClickOnAWin
         {SelectionMode::window(), {300, 200}, {60, 60}, {}, {{7, true}}}, // the release point picks
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.mode.kind) << " " << c.to.x());
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.mode.kind) << " " << c.to.x());
         reports = {};
         const std::unique_ptr<SelectionView> v = view(c.mode);
         drag(*v, c.from, c.to, Qt::ShiftModifier);

@@ -72,7 +72,7 @@ struct WindowShots : CaptureServiceOnDesktop {
 TEST_F(WindowShots, TheWindowUnderThePointerShowsPickedAtOnceAndIsTakenAsItLooked)
 {
     for (const SelectionMode mode : {SelectionMode::allInOne(), SelectionMode::window()}) {
-        SCOPED_TRACE(int(mode.kind));
+        SCOPED_TRACE(testing::PrintToString(mode.kind));
         // A program that paints once: where the overlay lay, the screen shows the overlay
         // until something else is drawn there.
         const xcb_window_t theirs = other.showPaintedOnce(QRect(500, 250, 320, 180), QColor(40, 160, 90), "theirs");

@@ -7,6 +7,7 @@
 #include "app/support/Settings.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/X11Source.h"
+#include "platform/x11/X11HotkeyGrabber.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ struct X11CaptureService {
     std::unique_ptr<ScreenSource> source = x11Source();
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    HotkeyCenter hotkeyCenter{HotkeyCenter::makePlatformGrabber()};
+    HotkeyCenter hotkeyCenter{makeX11HotkeyGrabber()};
     CaptureService service{*source, settings, hotkeyCenter};
 };
 

@@ -32,6 +32,7 @@
 #include "app/support/Settings.h"
 #include "app/support/TextResultPanel.h"
 #include "core/document/DocumentAnnotations.h"
+#include "platform/FakeHotkeyGrabber.h"
 #include "platform/HotkeyCenter.h"
 #include "support/ImageFixtures.h"
 #include "support/ModelBuilders.h"
@@ -326,7 +327,7 @@ TEST_F(WindowLooks, TheQuickPreviewOfALargeAndASmallShot)
 TEST_F(WindowLooks, TheScrollingCapturePanelWithItsCount)
 {
     const ScreenInfo screen{.id = 1, .name = u"main"_s, .geometry = QRect(0, 0, 800, 600), .devicePixelRatio = 1};
-    HotkeyCenter hotkeys{HotkeyCenter::makePlatformGrabber()};
+    HotkeyCenter hotkeys{std::make_unique<FakeHotkeyGrabber>()};
     ScrollCaptureControl control(Rect(100, 100, 500, 300), screen, hotkeys);
     look(control.panel(), u"scroll-capture"_s);
     control.update(10790, 1);

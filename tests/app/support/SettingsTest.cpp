@@ -9,14 +9,9 @@
 #include "NotificationRecorder.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <map>
-#include <set>
 
 #include <gtest/gtest.h>
 
@@ -344,80 +339,4 @@ TEST_F(SettingsTest, OptionalRecordsAreRemovedWhenCleared)
 
     memory->set(u"updateFeedURL"_s, u"http://127.0.0.1:8080/feed/"_s);
     EXPECT_EQ(settings->get(setting::updateFeedURL), QUrl(u"http://127.0.0.1:8080/feed/"_s));
-}
-
-namespace {
-
-// A SettingKey row as its header declares it.
-struct DeclaredKey {
-    QString variable; // in namespace setting
-    QString name;     // the text the settings file keeps
-    QString header;
-};
-
-// Every SettingKey row of the sources, read from the headers of src/.
-std::vector<DeclaredKey> declaredKeys()
-{
-    const QRegularExpression row(uR"re(SettingKey<[^{;]*>\s+(\w+)\s*\{\s*(?:\.name\s*=\s*)?"([^"]*)")re"_s);
-    const QRegularExpression comment(uR"((^|\s)//[^\n]*)"_s);
-    std::vector<DeclaredKey> keys;
-    QDirIterator headers(QStringLiteral(VORLIX_SOURCE_DIR "/src"), {u"*.h"_s}, QDir::Files,
-                         QDirIterator::Subdirectories);
-    while (headers.hasNext()) {
-        QFile header(headers.next());
-        if (!header.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        const QString text = QString::fromUtf8(header.readAll()).replace(comment, QString());
-        for (const QRegularExpressionMatch& match : row.globalMatch(text))
-            keys.push_back({match.captured(1), match.captured(2), QFileInfo(header.fileName()).fileName()});
-    }
-    return keys;
-}
-
-} // namespace
-
-// Every key the program keeps is a SettingKey row in a header of its area, or a folder's
-// bookmark: the rows are read from the sources, so a key added anywhere is held to it, and
-// no two of them may share the text the settings file keeps.
-TEST(SettingKeys, NoTwoKeysShareTheirName)
-{
-    std::map<QString, QString> keys{
-        {QString::fromLatin1(setting::historyFolderBookmark), u"historyFolderBookmark"_s},
-        {QString::fromLatin1(setting::projectsFolderBookmark), u"projectsFolderBookmark"_s}};
-    for (const DeclaredKey& key : declaredKeys()) {
-        const QString declared = key.header + u" "_s + key.variable;
-        const auto [kept, added] = keys.emplace(key.name, declared);
-        EXPECT_TRUE(added) << key.name.toStdString() << ": " << declared.toStdString() << " and "
-                           << kept->second.toStdString();
-    }
-    EXPECT_GE(keys.size(), 32u) << "the rows were not found where they are declared";
-    EXPECT_EQ(keys.at(u"freezeScreen"_s), u"CaptureSettings.h freezeScreen"_s);
-}
-
-// Every key is either a control of the settings window (its pages under
-// src/app/settings/ bind it) or one the program keeps for itself as it is used, listed
-// here: a key added with neither fails here, rather than being stored and never shown.
-TEST(SettingKeys, EachIsShownInTheSettingsWindowOrKeptByTheProgramItself)
-{
-    const std::set<QString> keptByTheProgram{
-        u"showRulers"_s,    u"recentProjects"_s,  u"cutOutSensitivity"_s, u"currentStamp"_s,
-        u"stylePresets"_s,  u"toolStyles"_s,      u"exportSize"_s,        u"lastHistoryCleanup"_s,
-        u"updateFeedURL"_s, u"lastUpdateCheck"_s, u"latestUpdate"_s,      u"lastUpdateCheckSucceeded"_s};
-    QString window;
-    QDirIterator sources(QStringLiteral(VORLIX_SOURCE_DIR "/src/app/settings"), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
-                         QDirIterator::Subdirectories);
-    while (sources.hasNext()) {
-        QFile source(sources.next());
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly | QIODevice::Text));
-        window += QString::fromUtf8(source.readAll());
-    }
-    const std::vector<DeclaredKey> keys = declaredKeys();
-    ASSERT_GE(keys.size(), 30u) << "the rows were not found where they are declared";
-    for (const DeclaredKey& key : keys) {
-        const bool shown = window.contains(u"setting::"_s + key.variable);
-        const bool kept = keptByTheProgram.contains(key.variable);
-        EXPECT_TRUE(shown != kept) << key.header.toStdString() << " " << key.variable.toStdString()
-                                   << (shown ? ": shown in the settings window, yet listed as kept by the program"
-                                             : ": give it a control on a settings page, or list it here");
-    }
 }

@@ -13,8 +13,7 @@
 #include "app/support/Settings.h"
 #include "app/walk/Walker.h"
 #include "app/walk/Watchdog.h"
-#include "platform/HotkeyCenter.h"
-#include "platform/ScreenSource.h"
+#include "platform/PlatformSession.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 
@@ -231,8 +230,8 @@ int main(int argc, char** argv)
         copied.open(QIODevice::WriteOnly);
         copied.write("Testo copiato da un altro programma\nsu due righe\n");
         copied.close();
-        const std::unique_ptr<ScreenSource> screens = makePlatformScreenSource();
-        AppShell shell(Settings::shared(), *screens, HotkeyCenter::shared());
+        const PlatformSession session = makePlatformSession();
+        AppShell shell(Settings::shared(), *session.screens, *session.hotkeys);
         shell.start();
         shell.handleArguments({arguments.walk.pictures.front()});
 

@@ -139,7 +139,9 @@ TEST(Exporter, EncodedFilesRecordTheExportDensity)
         SCOPED_TRACE(QString::fromUtf16(imageTypeRow(type).title).toStdString());
         const auto data = Exporter::exportImage(doc, images, options(ExportOptions::Native{}, {type, 0.8}));
         ASSERT_TRUE(data);
-        EXPECT_NEAR(ImageCoding::dotsPerInch(*data).value_or(0), 144, 0.5);
+        EXPECT_NEAR(ImageCoding::dotsPerInch(*data).value_or(0), 144, 0.5)
+            << "its writer records no density, or ImageCoding::dotsPerInch (src/core/imaging/ImageCoding.cpp) "
+               "does not read it back";
         EXPECT_EQ(ImageCoding::decode(*data).size(), QSize(40, 20));
     }
 }

@@ -323,7 +323,7 @@ inline constexpr std::array rows = [] {
     });
 }();
 
-// Where each tool's row is; a tool without a row is left to the check below, which says so.
+// Where each tool's row is; a tool without a row is left to the check below, which names it.
 inline constexpr std::array indexOfTool = [] {
     std::array<std::size_t, enumeratorCount<Tool>()> index{};
     index.fill(rows.size());
@@ -332,25 +332,33 @@ inline constexpr std::array indexOfTool = [] {
     return index;
 }();
 
-// Every tool has one row and there is no tool past the rows, the groups follow each other
-// in bar order, a tool has a kind exactly when its gesture makes annotations, and no two
-// tools share a key.
-constexpr bool rowsAreWhole()
+// The first tool whose row breaks the table's rules, if any: every tool has one row, the
+// groups follow each other in bar order, a tool has a kind exactly when its gesture makes
+// annotations, and no two tools share a key.
+constexpr std::optional<Tool> toolWithAFaultyRow()
 {
-    if (!eachEnumeratorOnce(std::span<const ToolRow>(rows), &ToolRow::tool))
-        return false;
+    for (std::size_t tool = 0; tool < indexOfTool.size(); ++tool)
+        if (indexOfTool[tool] == rows.size())
+            return Tool(tool);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0 && rows[i].group < rows[i - 1].group)
-            return false;
+            return rows[i].tool;
         if (makesAnnotations(rows[i].gesture) != rows[i].kind.has_value())
-            return false;
+            return rows[i].tool;
         for (std::size_t j = 0; j < i; ++j)
-            if (rows[j].key == rows[i].key)
-                return false;
+            if (rows[j].tool == rows[i].tool || rows[j].key == rows[i].key)
+                return rows[i].tool;
     }
-    return true;
+    return std::nullopt;
 }
-static_assert(rowsAreWhole(), "one row per tool, in bar order, kinds as the gestures need, keys apart");
+
+// Instantiated with the faulty tool, so that the compiler's message names it:
+// "In instantiation of 'struct vorlix::tools::RowOf<vorlix::Tool::line, true>'".
+template <Tool tool, bool faulty>
+struct RowOf {
+    static_assert(!faulty, "this tool's row: one row per tool, in bar order, kinds as the gestures need, keys apart");
+};
+static_assert(sizeof(RowOf<toolWithAFaultyRow().value_or(Tool{}), toolWithAFaultyRow().has_value()>) > 0);
 
 } // namespace tools
 

@@ -30,6 +30,9 @@ using Request = CaptureDelivery::Request;
 
 namespace {
 
+// After the fixed-size form: time for it to leave the screen before the screen is frozen.
+constexpr std::chrono::milliseconds formClosingPause{300};
+
 // The shots of a capture that takes one at most.
 QCoro::Task<CaptureListOutcome> listed(QCoro::Task<CaptureOutcome> capture)
 {
@@ -80,8 +83,8 @@ void CommandCenter::perform(const AppCommand& command)
         capture(Request::shots, [](CaptureService& service) { return listed(service.captureRepeatArea()); });
         return;
     case K::captureDelayed: {
-        const double seconds = double(m_settings.get(setting::captureDelay));
-        capture(Request::shots, [seconds](CaptureService& service) { return listed(service.captureDelayed(seconds)); });
+        const std::chrono::seconds delay(m_settings.get(setting::captureDelay));
+        capture(Request::shots, [delay](CaptureService& service) { return listed(service.captureDelayed(delay)); });
         return;
     }
     case K::captureActiveWindow:
@@ -107,9 +110,9 @@ void CommandCenter::perform(const AppCommand& command)
         return;
     case K::captureFixedArea:
         if (command.size)
-            captureFixedArea(*command.size, 0);
+            captureFixedArea(*command.size, {});
         else if (const std::optional<CaptureSize> last = m_settings.get(setting::lastCaptureSize))
-            captureFixedArea(*last, 0);
+            captureFixedArea(*last, {});
         else
             perform(K::captureCustomFixedArea);
         return;
@@ -265,7 +268,7 @@ void CommandCenter::openInEditor(const std::vector<CapturedShot>& shots, const Q
     open(std::move(document));
 }
 
-void CommandCenter::captureFixedArea(const CaptureSize& size, double delay)
+void CommandCenter::captureFixedArea(const CaptureSize& size, std::chrono::milliseconds delay)
 {
     if (!m_host.fitsSomeScreen(size)) {
         alert({size.title() + u" è più grande dello schermo"_s,
@@ -276,11 +279,10 @@ void CommandCenter::captureFixedArea(const CaptureSize& size, double delay)
     captureFixedTask(size, delay);
 }
 
-QCoro::Task<void> CommandCenter::captureFixedTask(CaptureSize size, double delay)
+QCoro::Task<void> CommandCenter::captureFixedTask(CaptureSize size, std::chrono::milliseconds delay)
 {
     QPointer<QObject> life = m_life.get();
-    if (delay > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(qRound64(delay * 1000)));
+    co_await CaptureService::waitBeforeCapture(delay);
     if (!life)
         co_return;
     co_await capture(Request::shots, [size](CaptureService& service) {
@@ -298,7 +300,7 @@ void CommandCenter::openCustomFixedForm()
             return;
         if (favorite)
             m_settings.addCaptureSize(size);
-        captureFixedArea(size, 0.3);
+        captureFixedArea(size, formClosingPause);
     });
 }
 

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,9 +124,9 @@ private:
     QCoro::Task<void> capture(CaptureDelivery::Request request, Grab grab, QPointer<ProjectDocument> document = {});
     QCoro::Task<void> deliver(CaptureDelivery delivery, std::vector<CapturedShot> shots,
                               QPointer<ProjectDocument> document);
-    QCoro::Task<void> captureFixedTask(CaptureSize size, double delay);
+    QCoro::Task<void> captureFixedTask(CaptureSize size, std::chrono::milliseconds delay);
     QCoro::Task<void> openPasted();
-    void captureFixedArea(const CaptureSize& size, double delay);
+    void captureFixedArea(const CaptureSize& size, std::chrono::milliseconds delay);
     void openCustomFixedForm();
     void showCaptureError(const CaptureError& error);
     void showHistoryWriteError(const QString& reason, bool openedInEditor);

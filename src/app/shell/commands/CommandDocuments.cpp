@@ -35,8 +35,14 @@ const QString corruptFileMessage = u"Impossibile aprire il file perché non è n
 
 QString registrationErrorText(const HotkeyRegistrationError& error)
 {
-    if (error.kind == HotkeyRegistrationError::Kind::alreadyTaken)
+    switch (error.kind) {
+    case HotkeyRegistrationError::Kind::alreadyTaken:
         return u"alreadyTaken"_s;
+    case HotkeyRegistrationError::Kind::unavailable:
+        return u"unavailable"_s;
+    case HotkeyRegistrationError::Kind::failed:
+        break;
+    }
     return u"failed(%1)"_s.arg(error.status);
 }
 
@@ -138,6 +144,10 @@ QCoro::Task<void> CommandCenter::openPasted()
 std::set<HotkeyAction> CommandCenter::applyHotkeys(HotkeyCenter& hotkeys)
 {
     hotkeys.unregisterAll();
+    // Where the session hears no global hot keys none is registered, and the shortcuts'
+    // page says why rather than marking each as refused.
+    if (!hotkeys.hearsGlobalKeys())
+        return {};
     std::set<HotkeyAction> failed;
     QPointer<QObject> life = m_life.get();
     for (const auto& [action, combo] : m_settings.get(setting::hotkeys).bindings) {

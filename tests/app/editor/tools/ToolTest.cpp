@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -25,20 +26,34 @@ TEST(Tool, KeysAndNamesAreFoundOnlyExactly)
     EXPECT_FALSE(toolNamed("Select"));
 }
 
+// Each kind is drawn by one tool of its own, but blur, which the pixelate tool's style
+// chooses; the tools that draw nothing are listed.
 TEST(Tool, DrawingToolsCoverEveryKindButBlurOnce)
 {
-    std::set<AnnotationKind> kinds;
+    std::map<AnnotationKind, Tool> drawnBy;
     std::set<Tool> drawingNothing;
     for (Tool tool : allTools()) {
-        if (const std::optional<AnnotationKind> kind = annotationKind(tool))
-            EXPECT_TRUE(kinds.insert(*kind).second);
-        else
+        if (const std::optional<AnnotationKind> kind = annotationKind(tool)) {
+            const auto [other, first] = drawnBy.emplace(*kind, tool);
+            EXPECT_TRUE(first) << testing::PrintToString(*kind) << ": drawn by " << testing::PrintToString(tool)
+                               << " and by " << testing::PrintToString(other->second);
+        } else {
             drawingNothing.insert(tool);
+        }
     }
-    EXPECT_EQ(kinds.size(), annotationKindCount - 1);
-    EXPECT_FALSE(kinds.contains(AnnotationKind::blur));
-    EXPECT_EQ(drawingNothing, (std::set{Tool::select, Tool::colorPicker, Tool::ruler, Tool::crop, Tool::cutStrip,
-                                        Tool::cutOut, Tool::ocr}));
+    for (const AnnotationKind kind : allCases<AnnotationKind>())
+        EXPECT_EQ(drawnBy.contains(kind), kind != AnnotationKind::blur)
+            << testing::PrintToString(kind)
+            << (drawnBy.contains(kind) ? ": drawn by a tool, yet only the pixelate tool's style chooses it"
+                                       : ": no tool draws it; give it one, a row in src/app/editor/tools/Tool.h");
+    const std::set<Tool> listed{Tool::select,   Tool::colorPicker, Tool::ruler, Tool::crop,
+                                Tool::cutStrip, Tool::cutOut,      Tool::ocr};
+    for (const Tool tool : allTools())
+        EXPECT_EQ(drawingNothing.contains(tool), listed.contains(tool))
+            << testing::PrintToString(tool)
+            << (listed.contains(tool) ? ": listed here as drawing nothing, yet its row draws a kind"
+                                      : ": draws no kind; its row in src/app/editor/tools/Tool.h names none (list it "
+                                        "here if it should)");
 }
 
 TEST(Tool, TextsFollowTheRows)

@@ -140,7 +140,7 @@ TEST_F(EditorCommandsTest, EachModelCommandIsOneNamedStepThatUndoesAndRedoesExac
         {C::flipVertically, 0, {}, "Capovolgi in verticale", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.command) << " " << c.tag);
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.command) << " " << c.tag);
         open(2);
         if (c.prepare) {
             window->document().editor().perform("Prepara", c.prepare);
@@ -176,7 +176,7 @@ TEST_F(EditorCommandsTest, CommandsWithNothingToActOnBeepAndChangeNothing)
     };
     QGuiApplication::clipboard()->setText("kein Bild");
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.command));
+        SCOPED_TRACE(testing::PrintToString(c.command));
         open(c.panels);
         beeps = 0;
         const DocumentModel before = model();

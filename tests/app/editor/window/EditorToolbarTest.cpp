@@ -164,13 +164,13 @@ TEST_F(EditorToolbarTest, RowFitsTheWindow)
         EXPECT_TRUE(bar->hiddenTools().empty());
         EXPECT_TRUE(bar->moreButton()->isHidden());
 
-        // The ruler goes first (with the colour picker when the ruler is narrower than "Altri").
+        // The last tool goes first (with the one before it when it is narrower than "Altri").
         bar->fitTools(wide - 1);
         ASSERT_FALSE(bar->hiddenTools().empty());
         EXPECT_EQ(bar->hiddenTools(), tail(toolCount - bar->hiddenTools().size()));
         EXPECT_LE(bar->hiddenTools().size(), 2u);
-        EXPECT_TRUE(bar->toolButton(Tool::ruler)->isHidden());
-        EXPECT_FALSE(bar->toolButton(Tool::ocr)->isHidden());
+        EXPECT_TRUE(bar->toolButton(toolbarTools()[toolCount - 1])->isHidden());
+        EXPECT_FALSE(bar->toolButton(toolbarTools()[toolCount - 3])->isHidden());
         EXPECT_FALSE(bar->moreButton()->isHidden());
 
         // Down to the effects: the utilities' group, separator and all, goes.

@@ -79,7 +79,7 @@ TEST_F(ShotDocumentTest, AShotDocumentCarriesItsStampAndWindowLookWithoutUndoSte
 {
     settings.set(setting::timestampOnShots, true);
     for (CaptureKind kind : {CaptureKind::area, CaptureKind::window}) {
-        SCOPED_TRACE(int(kind));
+        SCOPED_TRACE(testing::PrintToString(kind));
         const auto document = ShotDocument::make(shotOf(kind), date, settings);
         ASSERT_TRUE(document);
         const DocumentModel& model = document->model();

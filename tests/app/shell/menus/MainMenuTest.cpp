@@ -3,6 +3,7 @@
 // build line.
 
 #include "app/shell/menus/MainMenu.h"
+#include "app/shell/menus/StatusMenu.h"
 
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/inspectors/PropertyBar.h"
@@ -39,7 +40,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -140,8 +143,8 @@ TEST_F(MainMenuTest, EveryKeyShownIsOneActionsAndRunsItsItem)
     for (QAction* own : editor.actions()) {
         if (own->shortcuts().isEmpty())
             continue;
-        SCOPED_TRACE(own->text().toStdString());
-        EXPECT_TRUE(std::ranges::any_of(shown, [&](const auto& pair) { return pair.second == own; }));
+        EXPECT_TRUE(std::ranges::any_of(shown, [&](const auto& pair) { return pair.second == own; }))
+            << own->text().toStdString() << ": its keys work in the window, yet no item of the menu bar shows them";
     }
 
     // Each key, pressed in the window, triggers its action and nothing else.
@@ -484,5 +487,45 @@ TEST_F(MainMenuTest, EveryEditorCommandIsAMenuItemOrListedAsReachedElsewhere)
         EXPECT_TRUE(inMenus.contains(command) != reachedElsewhere.contains(command))
             << testing::PrintToString(command)
             << (inMenus.contains(command) ? ": in a menu, yet listed as reached elsewhere"
-                                          : ": give it a menu item, or list it here");
+                                          : ": give it an item in the menu bar (src/app/shell/menus/MainMenu.cpp), "
+                                            "or list it here");
+}
+
+// Every app command is an item of the tray menu (StatusMenu.cpp) or of the menu bar
+// (MainMenu.cpp), both built with all they can offer (recent shots, pins), or one of the
+// few reached only by a hot key or a "vorlix:" link, listed here: a command added with
+// neither fails here instead of being reachable only by a link.
+TEST_F(MainMenuTest, EveryAppCommandIsAMenuItemOrListedAsReachedElsewhere)
+{
+    HistoryEntry shot;
+    shot.id = QUuid::createUuid();
+    shot.date = QDateTime::currentDateTime();
+    host.shots = {shot};
+    host.pinnedImages = true;
+    StatusMenu tray(settings, host);
+    tray.rebuild();
+    QMainWindow plain;
+    plain.setMenuBar(MainMenu::build(plain, nullptr, host, settings));
+    std::set<AppCommand::Kind> inMenus;
+    const std::function<void(const QMenu&)> collect = [&](const QMenu& menu) {
+        for (const QAction* item : menu.actions()) {
+            if (item->menu())
+                collect(*item->menu());
+            else if (const std::optional<AppCommand> command = carriedCommand(*item))
+                inMenus.insert(command->kind);
+        }
+    };
+    collect(tray.menu());
+    for (const QMenu* menu : plain.menuBar()->findChildren<QMenu*>())
+        collect(*menu);
+
+    // None today.
+    const std::set<AppCommand::Kind> reachedElsewhere{};
+    for (const AppCommand::Kind command : allEnumerators<AppCommand::Kind>())
+        EXPECT_TRUE(inMenus.contains(command) != reachedElsewhere.contains(command))
+            << testing::PrintToString(command)
+            << (inMenus.contains(command)
+                    ? ": in a menu, yet listed as reached elsewhere"
+                    : ": give it an item in the tray menu (src/app/shell/menus/StatusMenu.cpp) or the menu bar "
+                      "(src/app/shell/menus/MainMenu.cpp), or list it here");
 }

@@ -388,11 +388,20 @@ TEST_F(Shell, EachCapabilityTheSessionLacksIsAskedForWhereItMatters)
             EXPECT_EQ(captures.screensShown(), std::nullopt);
             break;
         }
-        case ScreenCapability::globalHotkeys:
+        case ScreenCapability::globalHotkeys: {
             // No hot key is shown where none is heard, and none can be brought back.
             EXPECT_EQ(item(tray, u"Cattura area"_s)->text(), u"Cattura area"_s);
             EXPECT_FALSE(keys->restoreButton()->isEnabled());
+            // A program started in such a session grabs none of its keys, nor when the
+            // shortcuts' page registers them again.
+            auto* grabber = new FakeHotkeyGrabber;
+            HotkeyCenter deaf{std::unique_ptr<HotkeyGrabber>(grabber), source.capabilities()};
+            AppShell started{settings, source, deaf};
+            started.start();
+            EXPECT_TRUE(started.applyHotkeys().empty());
+            EXPECT_EQ(grabber->grabCount(), 0u);
             break;
+        }
         }
         EXPECT_FALSE(captures.isCapturing());
     }

@@ -29,8 +29,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "core/model/PanelGeometry.h"
 #include "platform/ForeignWindow.h"
-#include "platform/HotkeyCenter.h"
-#include "platform/ScreenSource.h"
+#include "platform/PlatformSession.h"
 #include "support/GoldenImage.h"
 #include "support/ScrollingPage.h"
 #include "support/desktop/ChildProcess.h"
@@ -150,8 +149,7 @@ struct ShotPixels : testing::Test {
     QString historyFolder = folder.filePath(u"scatti"_s);
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    std::unique_ptr<ScreenSource> screens;
-    std::unique_ptr<HotkeyCenter> hotkeys;
+    PlatformSession session;
     std::unique_ptr<AppShell> shell;
 
     // The screen: a page the server paints from its pixels (a window of another program,
@@ -190,10 +188,8 @@ struct ShotPixels : testing::Test {
         settings.set(setting::captureDelay, 1);
         ASSERT_TRUE(QDir().mkpath(folder.filePath(u"progetti"_s)));
         ASSERT_TRUE(settings.projectsBookmark().set(folder.filePath(u"progetti"_s)));
-        screens = makePlatformScreenSource();
-        ASSERT_TRUE(screens);
-        hotkeys = std::make_unique<HotkeyCenter>(HotkeyCenter::makePlatformGrabber());
-        shell = std::make_unique<AppShell>(settings, *screens, *hotkeys);
+        session = makePlatformSession();
+        shell = std::make_unique<AppShell>(settings, *session.screens, *session.hotkeys);
         ASSERT_TRUE(QDir().mkpath(historyFolder));
         ASSERT_TRUE(shell->commands().setHistoryFolder(historyFolder));
 

@@ -1,0 +1,3 @@
+#include <vector>
+
+int count(const std::vector<int>& values) { return int(values.size()); }

@@ -1,0 +1,5 @@
+#include "Whole.h"
+
+#include "Alone.h"
+
+std::string whole() { return std::string("intero") + alone(); }
