@@ -32,14 +32,14 @@ FUZZ_QUICK_TIMEOUT ?= 10
 FUZZ_JOBS ?= $(shell n=$$(nproc); echo $$((n < 4 ? n : 4)))
 FUZZ_TARGETS ?= document clipboard forwarded_arguments history_png image package svg_path
 
-.PHONY: deps configure build run install-configure install uninstall test test-desktop screenshots bench format sanitize-configure sanitize-build test-sanitize walk fuzz-build fuzz fuzz-quick fuzz-seeds clean
+.PHONY: deps configure build run install-configure install uninstall test test-desktop screenshots bench format sanitize-configure sanitize-build sources-alone test-sanitize walk fuzz-build fuzz fuzz-quick fuzz-seeds clean
 
 # The Debian packages a target needs (scripts/install-deps): those for building and running,
 # and for the tests, benchmarks, sanitizer and fuzz runs theirs as well, which also has the
 # build make the tests.
 DEPS_SETS := build
 TESTS_FLAG :=
-test test-desktop screenshots bench sanitize-configure sanitize-build test-sanitize walk fuzz-build fuzz fuzz-quick fuzz-seeds: DEPS_SETS := build test
+test test-desktop screenshots bench sanitize-configure sanitize-build sources-alone test-sanitize walk fuzz-build fuzz fuzz-quick fuzz-seeds: DEPS_SETS := build test
 test test-desktop screenshots bench: TESTS_FLAG := -DVORLIX_BUILD_TESTS=ON
 
 deps:
@@ -115,6 +115,11 @@ sanitize-configure: deps
 
 sanitize-build: sanitize-configure
 	cmake --build $(SANITIZE_BUILD_DIR) --target core_tests vorlix_walk -j $(JOBS)
+
+# Every file of src/ compiled by itself, syntax only, by the sanitizer build's compiler
+# (tests/CMakeLists.txt): the unity builds would hide a missing include.
+sources-alone: sanitize-configure
+	cd $(SANITIZE_BUILD_DIR) && ctest -L '^alone$$' --output-on-failure
 
 test-sanitize: sanitize-build
 	cd $(SANITIZE_BUILD_DIR) && $(SANITIZE_ENV) $(TEST_ENV) \

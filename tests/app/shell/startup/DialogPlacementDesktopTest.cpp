@@ -28,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 using namespace vorlix;
 using namespace vorlix::test;
 using namespace Qt::StringLiterals;
@@ -62,7 +60,6 @@ struct VORLIX_DIALOGS_SUITE : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     RecordingEditorHost host{settings};
-    std::set<const QWidget*> seen;
 
     VORLIX_DIALOGS_SUITE()
     {
@@ -83,21 +80,25 @@ struct VORLIX_DIALOGS_SUITE : testing::Test {
         return window;
     }
 
+    // A dialog checked already carries this mark: a new dialog may well take the memory of
+    // one closed before it, so an address tells them apart no more.
+    static constexpr const char* checkedMark = "placementChecked";
+
     // The dialog shown since the last one, once the window manager has it in its place.
     QDialog* nextDialog()
     {
         QDialog* shown = nullptr;
         waitUntil([&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() &&
-                                                                   !seen.contains(dialog) && dialog->windowHandle() &&
-                                                                   dialog->windowHandle()->isExposed())
+                if (auto* dialog = qobject_cast<QDialog*>(widget);
+                    dialog && dialog->isVisible() && !dialog->property(checkedMark).toBool() &&
+                    dialog->windowHandle() && dialog->windowHandle()->isExposed())
                     shown = dialog;
             return shown != nullptr;
         });
         if (!shown)
             return nullptr;
-        seen.insert(shown);
+        shown->setProperty(checkedMark, true);
         std::optional<QRect> before;
         waitUntil([&] {
             const std::optional<QRect> now = framePlace(idOf(*shown));
