@@ -41,7 +41,7 @@ bool isModifierKey(int key)
 
 const QString recordingPrompt = u"Premi la combinazione…"_s;
 
-QColor withAlpha(QColor color, qreal alpha)
+QColor fadedBy(QColor color, qreal alpha)
 {
     color.setAlphaF(color.alphaF() * alpha);
     return color;
@@ -224,13 +224,13 @@ void ShortcutRecorder::updateTitle()
     QColor color;
     if (m_isRecording) {
         m_label->setText(recordingPrompt);
-        color = withAlpha(text, 0.55);
+        color = fadedBy(text, 0.55);
     } else if (m_combo) {
         m_label->setText(shortcutText(*m_combo, m_hotkeys));
         color = text;
     } else {
         m_label->setText(u"Nessuna"_s);
-        color = withAlpha(text, 0.3);
+        color = fadedBy(text, 0.3);
     }
     QPalette labelPalette = m_label->palette();
     labelPalette.setColor(QPalette::WindowText, color);

@@ -69,7 +69,7 @@ DocumentModel documentWith(AnnotationKind kind)
     return doc;
 }
 
-QImage render(const DocumentModel& doc, const ImageProviding& images)
+QImage renderedAlone(const DocumentModel& doc, const ImageProviding& images)
 {
     QImage image(pictureWidth, pictureHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -90,7 +90,8 @@ TEST(EveryKind, IsReadBackAsWrittenAndDrawnAsItsPicture)
         const DocumentModel written = documentWith(kind);
         const DocumentModel read = decodeDocument(encodeJson(written).dump());
         EXPECT_EQ(read, written);
-        EXPECT_TRUE(matchesGolden(render(read, images), QStringLiteral("kind-%1").arg(QString::fromStdString(name)),
+        EXPECT_TRUE(matchesGolden(renderedAlone(read, images),
+                                  QStringLiteral("kind-%1").arg(QString::fromStdString(name)),
                                   {.channel = 12, .outliers = 40}));
     }
 }

@@ -15,7 +15,7 @@ namespace {
 
 // One panel with a shape of every kind the canvas keeps as a picture, in their variants
 // (outline halo, chalk, opacity layer, measure label), plus a highlighter, which is not kept.
-DocumentModel busyDocument(TestImages& images)
+DocumentModel documentOfKeptShapes(TestImages& images)
 {
     DocumentModel doc;
     doc.panels = {imagePanel(1, {0, 0}, {320, 220})};
@@ -45,8 +45,8 @@ const std::size_t keptShapes = 8; // all but the highlighter
 
 // The document drawn through `transform`, as a canvas with `cache` (kept pictures) or,
 // without one, as an export.
-QImage render(const DocumentModel& doc, const ImageProviding& images, const QTransform& transform,
-              Renderer::RenderCache* cache)
+QImage drawnThrough(const DocumentModel& doc, const ImageProviding& images, const QTransform& transform,
+                    Renderer::RenderCache* cache)
 {
     QImage image(520, 380, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -75,14 +75,14 @@ TEST(ShapePictureCache, CanvasThroughKeptPicturesLooksLikeDirectDrawing)
         {"turned", QTransform::fromTranslate(450, 10).rotate(90).scale(1.25, 1.25)},
     };
     TestImages images;
-    const DocumentModel doc = busyDocument(images);
+    const DocumentModel doc = documentOfKeptShapes(images);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Renderer::RenderCache cache;
-        const QImage direct = render(doc, images, c.transform, nullptr);
-        const QImage first = render(doc, images, c.transform, &cache);
+        const QImage direct = drawnThrough(doc, images, c.transform, nullptr);
+        const QImage first = drawnThrough(doc, images, c.transform, &cache);
         EXPECT_EQ(cache.shapePictures().pictureCount(), keptShapes);
-        const QImage again = render(doc, images, c.transform, &cache);
+        const QImage again = drawnThrough(doc, images, c.transform, &cache);
         EXPECT_EQ(first, again);
         EXPECT_EQ(differingPixels(direct, first, 2).differing, 0);
     }
@@ -91,23 +91,24 @@ TEST(ShapePictureCache, CanvasThroughKeptPicturesLooksLikeDirectDrawing)
 TEST(ShapePictureCache, ScrolledByWholePixelsReusesPicturesAndChangedShapesAreDrawnAfresh)
 {
     TestImages images;
-    DocumentModel doc = busyDocument(images);
+    DocumentModel doc = documentOfKeptShapes(images);
     Renderer::RenderCache canvas;
     const Renderer::ShapePictureCache& cache = canvas.shapePictures();
-    const QImage before = render(doc, images, QTransform::fromTranslate(20.25, 30.5), &canvas);
+    const QImage before = drawnThrough(doc, images, QTransform::fromTranslate(20.25, 30.5), &canvas);
     const qsizetype pixels = cache.pixelCount();
     const std::uint64_t made = cache.picturesMade();
 
-    const QImage scrolled = render(doc, images, QTransform::fromTranslate(27.25, 22.5), &canvas);
+    const QImage scrolled = drawnThrough(doc, images, QTransform::fromTranslate(27.25, 22.5), &canvas);
     EXPECT_EQ(cache.pixelCount(), pixels);
     EXPECT_EQ(cache.picturesMade(), made);
     EXPECT_EQ(scrolled.copy(27, 22, 400, 300), before.copy(20, 30, 400, 300));
 
     // The chalk rectangle moves; nothing of it stays where it was.
     doc.panels[0].annotations[1].points = {{170, 130}, {300, 200}};
-    const QImage moved = render(doc, images, QTransform::fromTranslate(27.25, 22.5), &canvas);
-    EXPECT_EQ(differingPixels(render(doc, images, QTransform::fromTranslate(27.25, 22.5), nullptr), moved, 2).differing,
-              0);
+    const QImage moved = drawnThrough(doc, images, QTransform::fromTranslate(27.25, 22.5), &canvas);
+    EXPECT_EQ(
+        differingPixels(drawnThrough(doc, images, QTransform::fromTranslate(27.25, 22.5), nullptr), moved, 2).differing,
+        0);
     EXPECT_EQ(cache.pictureCount(), keptShapes);
     EXPECT_EQ(cache.picturesMade(), made + 1);
 }

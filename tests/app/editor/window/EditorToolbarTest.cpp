@@ -9,6 +9,7 @@
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 
+#include "ToolbarTools.h"
 #include "support/EditorControlsHooks.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorlix;
+using vorlix::test::toolbarToolsFrom;
 
 namespace {
 
@@ -69,12 +71,6 @@ struct EditorToolbarTest : testing::Test {
         return nullptr;
     }
 };
-
-std::vector<Tool> tail(std::size_t from)
-{
-    const auto tools = toolbarTools();
-    return {tools.begin() + std::ptrdiff_t(from), tools.end()};
-}
 
 // Where the last group (the utilities) begins in bar order.
 std::size_t lastGroupStart() { return toolCount - toolGroups().back().tools.size(); }
@@ -167,7 +163,7 @@ TEST_F(EditorToolbarTest, RowFitsTheWindow)
         // The last tool goes first (with the one before it when it is narrower than "Altri").
         bar->fitTools(wide - 1);
         ASSERT_FALSE(bar->hiddenTools().empty());
-        EXPECT_EQ(bar->hiddenTools(), tail(toolCount - bar->hiddenTools().size()));
+        EXPECT_EQ(bar->hiddenTools(), toolbarToolsFrom(toolCount - bar->hiddenTools().size()));
         EXPECT_LE(bar->hiddenTools().size(), 2u);
         EXPECT_TRUE(bar->toolButton(toolbarTools()[toolCount - 1])->isHidden());
         EXPECT_FALSE(bar->toolButton(toolbarTools()[toolCount - 3])->isHidden());
@@ -176,13 +172,13 @@ TEST_F(EditorToolbarTest, RowFitsTheWindow)
         // Down to the effects: the utilities' group, separator and all, goes.
         const std::size_t utilities = lastGroupStart();
         bar->fitTools(widthShowing(*bar, utilities));
-        EXPECT_EQ(bar->hiddenTools(), tail(utilities));
+        EXPECT_EQ(bar->hiddenTools(), toolbarToolsFrom(utilities));
         EXPECT_TRUE(bar->toolButton(toolbarTools()[utilities])->parentWidget()->isHidden());
         EXPECT_FALSE(bar->toolButton(toolbarTools()[utilities - 1])->parentWidget()->isHidden());
         EXPECT_FALSE(bar->colorIndicator()->isHidden());
 
         bar->fitTools(bar->minimumWidth());
-        EXPECT_EQ(bar->hiddenTools(), tail(4));
+        EXPECT_EQ(bar->hiddenTools(), toolbarToolsFrom(4));
         EXPECT_TRUE(bar->colorIndicator()->isHidden());
 
         bar->fitTools(wide);
@@ -196,7 +192,7 @@ TEST_F(EditorToolbarTest, OverflowMenuListsHiddenToolsByGroup)
     const auto bar = toolbar();
     const std::size_t shown = lastGroupStart() - 1;
     bar->fitTools(widthShowing(*bar, shown));
-    ASSERT_EQ(bar->hiddenTools(), tail(shown));
+    ASSERT_EQ(bar->hiddenTools(), toolbarToolsFrom(shown));
     bar->setActiveTool(Tool::colorPicker);
     EXPECT_TRUE(bar->moreButton()->isActive());
 

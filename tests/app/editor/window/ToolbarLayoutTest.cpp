@@ -3,12 +3,15 @@
 
 #include "app/editor/window/ToolbarLayout.h"
 
+#include "ToolbarTools.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 
 using namespace vorlix;
+using vorlix::test::toolbarToolsFrom;
 
 namespace {
 
@@ -42,12 +45,6 @@ ToolbarMetrics labelledRow()
     m.actionsMenuWidth = toolButtonSize(true, 6.0 * 6).width() + 1;
     m.showsLabels = true;
     return m;
-}
-
-std::vector<Tool> tail(std::size_t from)
-{
-    const auto tools = toolbarTools();
-    return {tools.begin() + std::ptrdiff_t(from), tools.end()};
 }
 
 // The room the shown tools take in the tool area: their widths, the separator in front of
@@ -110,7 +107,8 @@ TEST(ToolbarLayout, TheShownToolsFitAndOneMoreWouldNot)
         const double wide = m.windowWidth(m.allToolsWidth(), true);
         EXPECT_TRUE(fitToolbar(m, wide).hiddenTools.empty());
         EXPECT_FALSE(fitToolbar(m, wide - 0.5).hiddenTools.empty());
-        EXPECT_EQ(fitToolbar(m, m.minimumWidth()), (ToolbarFit{tail(4), false, barActionCount, m.showsLabels}));
+        EXPECT_EQ(fitToolbar(m, m.minimumWidth()),
+                  (ToolbarFit{toolbarToolsFrom(4), false, barActionCount, m.showsLabels}));
         EXPECT_LT(toolCount - fitToolbar(m, m.minimumWidth() - 1).hiddenTools.size(), 4u);
         for (const bool colour : {true, false})
             for (const double tools : {0.0, 120.5, m.allToolsWidth()})
@@ -130,7 +128,7 @@ TEST(ToolbarLayout, NeverLosesATool)
         bool colorShown = false;
         for (double w = 300; w <= 1800; w += 0.5) {
             const ToolbarFit fit = fitToolbar(m, w);
-            ASSERT_EQ(fit.hiddenTools, tail(toolCount - fit.hiddenTools.size())) << w;
+            ASSERT_EQ(fit.hiddenTools, toolbarToolsFrom(toolCount - fit.hiddenTools.size())) << w;
             if (fit.colorShown == colorShown) {
                 ASSERT_LE(fit.hiddenTools.size(), previous) << w;
             }
@@ -157,10 +155,11 @@ TEST(ToolbarLayout, SeparatorPaidOnce)
             if (starts) {
                 SCOPED_TRACE(groupTitle(toolRow(tools[i]).group).toStdString());
                 const double withFirst = ahead + separator + m.toolWidths[i];
-                EXPECT_EQ(m.toolsToHide(withFirst - 0.5), tail(i));
-                EXPECT_EQ(m.toolsToHide(withFirst), tail(i + 1));
+                EXPECT_EQ(m.toolsToHide(withFirst - 0.5), toolbarToolsFrom(i));
+                EXPECT_EQ(m.toolsToHide(withFirst), toolbarToolsFrom(i + 1));
                 if (i + 1 < tools.size() && toolRow(tools[i + 1]).group == toolRow(tools[i]).group) {
-                    EXPECT_EQ(m.toolsToHide(withFirst + m.toolWidths[i + 1]), tail(std::min(i + 2, tools.size())));
+                    EXPECT_EQ(m.toolsToHide(withFirst + m.toolWidths[i + 1]),
+                              toolbarToolsFrom(std::min(i + 2, tools.size())));
                 }
             }
             ahead += separator + m.toolWidths[i];
@@ -185,7 +184,7 @@ TEST(ToolbarLayout, BelowTheMinimumLabelsThenToolsThenActionsGiveWay)
         const ToolbarFit fit = fitToolbar(labelled, unlabelled, w);
         const ToolbarMetrics& m = fit.showsLabels ? labelled : unlabelled;
         ASSERT_EQ(fit.showsLabels, w >= labelled.minimumWidth());
-        ASSERT_EQ(fit.hiddenTools, tail(toolCount - fit.hiddenTools.size()));
+        ASSERT_EQ(fit.hiddenTools, toolbarToolsFrom(toolCount - fit.hiddenTools.size()));
         const double taken = m.windowWidth(roomTaken(m, fit.hiddenTools.size()), fit.colorShown, fit.actionsShown);
         if (w >= poorest) {
             ASSERT_LE(taken, w) << "the bar is wider than its window";
@@ -203,7 +202,7 @@ TEST(ToolbarLayout, BelowTheMinimumLabelsThenToolsThenActionsGiveWay)
     }
     EXPECT_EQ(fitToolbar(labelled, unlabelled, poorest).actionsShown, 0u);
     EXPECT_EQ(fitToolbar(labelled, unlabelled, unlabelled.minimumWidth()),
-              (ToolbarFit{tail(4), false, barActionCount, false}));
+              (ToolbarFit{toolbarToolsFrom(4), false, barActionCount, false}));
 }
 
 TEST(ToolbarLayout, ZoomText)
