@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vorlix;
 using namespace vorlix::test;
 
@@ -92,6 +94,18 @@ struct SettingsInATile : testing::Test {
             return testing::AssertionFailure() << "the settings window stayed floating";
         return testing::AssertionSuccess();
     }
+
+    // Each page in turn, once chosen and laid out for the window's size.
+    void forEachPage(const std::function<void(const SettingsWindowController::Tab&)>& check)
+    {
+        for (const SettingsWindowController::Tab& tab : controller.tabs()) {
+            SCOPED_TRACE(tab.action->text().toStdString());
+            tab.action->trigger();
+            processEventsFor(std::chrono::milliseconds(300));
+            EXPECT_TRUE(laidOutForItsSize(window)) << window.width() << " × " << window.height();
+            check(tab);
+        }
+    }
 };
 
 } // namespace
@@ -107,14 +121,10 @@ TEST_F(SettingsInATile, ItFloatsWholeAndInALowTileEveryPageScrolls)
     ASSERT_TRUE(waitUntil([&] { return serverSize(window)->height() < 600; }))
         << serverSize(window)->width() << " × " << serverSize(window)->height();
     ASSERT_TRUE(settled(window));
-    for (const SettingsWindowController::Tab& tab : controller.tabs()) {
-        SCOPED_TRACE(tab.action->text().toStdString());
-        tab.action->trigger();
-        processEventsFor(std::chrono::milliseconds(300));
-        EXPECT_TRUE(laidOutForItsSize(window)) << window.width() << " × " << window.height();
+    forEachPage([&](const SettingsWindowController::Tab& tab) {
         EXPECT_EQ(blackSquaresUnder(window), 0);
         EXPECT_TRUE(lastControlInView(*tab.page));
-    }
+    });
 }
 
 // In a tile narrower than its pages, each page takes the tile's width: no sideways scroll
@@ -129,11 +139,7 @@ TEST_F(SettingsInATile, InANarrowTileEveryPageTakesTheWidthItIsGiven)
     ASSERT_TRUE(i3Command(QStringLiteral("[id=%1] resize set width 22 ppt").arg(id())));
     ASSERT_TRUE(waitUntil([&] { return serverSize(window)->width() < 500; })) << serverSize(window)->width();
     ASSERT_TRUE(settled(window));
-    for (const SettingsWindowController::Tab& tab : controller.tabs()) {
-        SCOPED_TRACE(tab.action->text().toStdString());
-        tab.action->trigger();
-        processEventsFor(std::chrono::milliseconds(300));
-        EXPECT_TRUE(laidOutForItsSize(window)) << window.width() << " × " << window.height();
+    forEachPage([&](const SettingsWindowController::Tab& tab) {
         auto* scroll = tab.page->view()->findChild<QScrollArea*>();
         ASSERT_TRUE(scroll);
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the page scrolls sideways";
@@ -145,5 +151,5 @@ TEST_F(SettingsInATile, InANarrowTileEveryPageTakesTheWidthItIsGiven)
                 EXPECT_LE(end, right) << control->metaObject()->className() << " "
                                       << control->accessibleName().toStdString() << " ends past the page";
             }
-    }
+    });
 }
