@@ -16,8 +16,10 @@ namespace {
 
 // The test's suite is named after the window manager, so that the programs' tests differ.
 struct VORLIX_ALERTS_SUITE : VorlixInUse {
-    // The one window of the program shown since `before`, once there is one.
-    static std::optional<QString> newWindow(pid_t pid, const QStringList& before)
+    // The one window of the program of the window `type` (_NET_WM_WINDOW_TYPE_…) shown
+    // since `before`, once there is one. Other windows of the program come and go
+    // meanwhile: the tray may show the icon's window again.
+    static std::optional<QString> newWindow(pid_t pid, const QStringList& before, const char* type)
     {
         QStringList shown;
         waitUntil(
@@ -25,6 +27,11 @@ struct VORLIX_ALERTS_SUITE : VorlixInUse {
                 shown = visibleWindowsOf(pid);
                 for (const QString& window : before)
                     shown.removeAll(window);
+                shown.removeIf([&](const QString& window) {
+                    const ToolResult types = runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                                               QStringLiteral("_NET_WM_WINDOW_TYPE")});
+                    return types.exitCode != 0 || !types.output.contains(type);
+                });
                 return !shown.isEmpty();
             },
             10s);
@@ -65,7 +72,7 @@ TEST_F(VORLIX_ALERTS_SUITE, AnAlertShowsAbovePinsAndReturnAnswersIt)
     const QStringList withEditor = visibleWindowsOf(app.pid());
     runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), editor});
     ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+alt+p")));
-    const std::optional<QString> pin = newWindow(app.pid(), withEditor);
+    const std::optional<QString> pin = newWindow(app.pid(), withEditor, "_NET_WM_WINDOW_TYPE_UTILITY");
     ASSERT_TRUE(pin) << log().data();
     std::optional<QRect> pinPlace;
     ASSERT_TRUE(waitUntil([&] { return (pinPlace = clientPlace(*pin)) && pinPixelsIn(*pinPlace) > 1000; }));
@@ -75,7 +82,8 @@ TEST_F(VORLIX_ALERTS_SUITE, AnAlertShowsAbovePinsAndReturnAnswersIt)
     text.write("solo testo");
     text.close();
     startLater({text.fileName()});
-    const std::optional<QString> alert = newWindow(app.pid(), withEditor + QStringList{*pin});
+    const std::optional<QString> alert =
+        newWindow(app.pid(), withEditor + QStringList{*pin}, "_NET_WM_WINDOW_TYPE_DIALOG");
     ASSERT_TRUE(alert) << log().data();
     std::optional<QRect> alertPlace;
     ASSERT_TRUE(waitUntil([&] { return (alertPlace = clientPlace(*alert)).has_value(); }));
