@@ -52,7 +52,12 @@ inline QStringList visibleWindows(const QStringList& criteria)
 {
     QStringList arguments = {QStringLiteral("search"), QStringLiteral("--onlyvisible")};
     arguments << criteria;
-    return QString::fromLatin1(runTool(QStringLiteral("xdotool"), arguments).output).split(u'\n', Qt::SkipEmptyParts);
+    QStringList found =
+        QString::fromLatin1(runTool(QStringLiteral("xdotool"), arguments).output).split(u'\n', Qt::SkipEmptyParts);
+    // xdotool names a window twice when it meets it twice in the tree, as it may while a
+    // window manager reparents it.
+    found.removeDuplicates();
+    return found;
 }
 
 // A window's place on the screen, from xdotool's shell-style answer.
