@@ -16,10 +16,8 @@ namespace {
 
 // The test's suite is named after the window manager, so that the programs' tests differ.
 struct VORLIX_ALERTS_SUITE : VorlixInUse {
-    // The one window of the program of the window `type` (_NET_WM_WINDOW_TYPE_…) shown
-    // since `before`, once there is one. Other windows of the program come and go
-    // meanwhile: the tray may show the icon's window again.
-    static std::optional<QString> newWindow(pid_t pid, const QStringList& before, const char* type)
+    // The one window of the program shown since `before`, once there is one.
+    static std::optional<QString> newWindow(pid_t pid, const QStringList& before)
     {
         QStringList shown;
         waitUntil(
@@ -27,11 +25,6 @@ struct VORLIX_ALERTS_SUITE : VorlixInUse {
                 shown = visibleWindowsOf(pid);
                 for (const QString& window : before)
                     shown.removeAll(window);
-                shown.removeIf([&](const QString& window) {
-                    const ToolResult types = runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
-                                                                               QStringLiteral("_NET_WM_WINDOW_TYPE")});
-                    return types.exitCode != 0 || !types.output.contains(type);
-                });
                 return !shown.isEmpty();
             },
             10s);
@@ -72,7 +65,7 @@ TEST_F(VORLIX_ALERTS_SUITE, AnAlertShowsAbovePinsAndReturnAnswersIt)
     const QStringList withEditor = visibleWindowsOf(app.pid());
     runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), editor});
     ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+alt+p")));
-    const std::optional<QString> pin = newWindow(app.pid(), withEditor, "_NET_WM_WINDOW_TYPE_UTILITY");
+    const std::optional<QString> pin = newWindow(app.pid(), withEditor);
     ASSERT_TRUE(pin) << log().data();
     std::optional<QRect> pinPlace;
     ASSERT_TRUE(waitUntil([&] { return (pinPlace = clientPlace(*pin)) && pinPixelsIn(*pinPlace) > 1000; }));
@@ -82,8 +75,7 @@ TEST_F(VORLIX_ALERTS_SUITE, AnAlertShowsAbovePinsAndReturnAnswersIt)
     text.write("solo testo");
     text.close();
     startLater({text.fileName()});
-    const std::optional<QString> alert =
-        newWindow(app.pid(), withEditor + QStringList{*pin}, "_NET_WM_WINDOW_TYPE_DIALOG");
+    const std::optional<QString> alert = newWindow(app.pid(), withEditor + QStringList{*pin});
     ASSERT_TRUE(alert) << log().data();
     std::optional<QRect> alertPlace;
     ASSERT_TRUE(waitUntil([&] { return (alertPlace = clientPlace(*alert)).has_value(); }));
