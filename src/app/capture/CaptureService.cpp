@@ -595,13 +595,25 @@ QCoro::Task<void> CaptureService::untilShownAgain(QRect area, ScreensShown befor
         co_return; // the window was off its screen
     const QRectF points(place.x() / scale, place.y() / scale, place.width() / scale, place.height() / scale);
     qint64 repainted = 0;
+    bool windowSeen = false;
+    std::optional<qint64> stillSince; // since when the place has shown what it showed before
     while (waited.elapsed() < leaveTimeout.count()) {
         ScreenGrab grab = m_source.grab(shown->screen, points);
         const QImage* now = std::get_if<QImage>(&grab);
         if (!now)
             co_return; // the screen is gone, and the window with it
-        if (shown->fingerprint.shows(*now, place))
-            co_return;
+        if (shown->fingerprint.shows(*now, place)) {
+            // A window that left before the compositing manager painted it at all (it was
+            // fading in) may still be painted in the manager's next frames, once: only a
+            // place that has held still that long shows no window.
+            if (!stillSince)
+                stillSince = waited.elapsed();
+            if (windowSeen || waited.elapsed() - *stillSince >= unpaintedWindowPause.count())
+                co_return;
+        } else {
+            windowSeen = true;
+            stillSince.reset();
+        }
         // A compositing manager that lost count of the window paints its place again only
         // when asked to.
         if (waited.elapsed() - repainted >= leaveRepaintInterval.count()) {

@@ -162,6 +162,9 @@ public:
     // How often untilUncovered looks at the screen, and for how long at most.
     static constexpr std::chrono::milliseconds leavePollInterval{15};
     static constexpr std::chrono::milliseconds leaveTimeout{1000};
+    // How long untilUncovered looks at a place that shows what it showed before, where the
+    // window that left it has not been seen there.
+    static constexpr std::chrono::milliseconds unpaintedWindowPause{150};
     // How often untilUncovered asks for the window's place to be painted again meanwhile.
     static constexpr std::chrono::milliseconds leaveRepaintInterval{250};
     // How far around a window untilUncovered looks, in logical pixels: the shadows that

@@ -274,10 +274,11 @@ TEST_F(CaptureServiceTest, WithoutFreezingAnAreaIsGrabbedLiveAndWindowModeNeverF
     EXPECT_TRUE(script.setups.at(0).frozen.empty());
     // What the screens show is looked at once before the overlay covers them. A grab sees
     // what is on the screen: the overlay is taken off first, and the area looked at until it
-    // shows again what lay under the overlay (at once here), then grabbed.
+    // shows again what lay under the overlay (here, where the overlay never showed, until
+    // it has held still), then grabbed.
     EXPECT_EQ(grabsBeforeShown, int(source.screens().size()));
     EXPECT_EQ(grabsWhileShown, 0);
-    EXPECT_EQ(source.grabCount() - grabsBeforeShown, 2);
+    EXPECT_GE(source.grabCount() - grabsBeforeShown, 2);
     EXPECT_TRUE(samePixels(shot->image, sideScreen.copy(10, 20, 30, 15)));
     EXPECT_EQ(shot->pixelsPerPoint, 1);
 
@@ -689,6 +690,27 @@ TEST_F(CaptureServiceTest, UntilUncoveredWaitsForWhatTheWindowCoveredNotForAPict
         const qint64 waitedFor = msUntilUncovered(screen, leaving.frame);
 
         EXPECT_EQ(screen.grabs(), pictures.size());
+        EXPECT_LT(waitedFor, CaptureService::leaveTimeout.count());
+    }
+}
+
+TEST_F(CaptureServiceTest, UntilUncoveredTrustsThePlaceOfAWindowNeverSeenThereOnlyOnceItHeldStill)
+{
+    const LeavingWindow leaving{{.id = 7, .name = "plain", .geometry = QRect(0, 0, 683, 384)},
+                                QRect(203, 114, 260, 110)};
+    {
+        // The window left as the compositing manager began to fade it in, before it painted
+        // any of it; the manager paints it once more, faintly, before it fades it out.
+        const std::vector<QImage> pictures{leaving.desktop, leaving.desktop, leaving.shown(0.03), leaving.desktop};
+        ChangingScreen screen(leaving.screen, pictures);
+        msUntilUncovered(screen, leaving.frame);
+        EXPECT_EQ(screen.grabs(), pictures.size());
+    }
+    {
+        // Never painted at all.
+        ChangingScreen screen(leaving.screen, {leaving.desktop});
+        const qint64 waitedFor = msUntilUncovered(screen, leaving.frame);
+        EXPECT_GE(waitedFor, CaptureService::unpaintedWindowPause.count());
         EXPECT_LT(waitedFor, CaptureService::leaveTimeout.count());
     }
 }
