@@ -20,6 +20,7 @@
 
 using namespace vorlix;
 
+namespace AnnotationDrawingBench {
 namespace {
 
 CanvasShape shapeOf(AnnotationKind kind, std::vector<Point> points, QString text = {})
@@ -115,7 +116,9 @@ void BM_DrawOneRectangle(benchmark::State& state)
 BENCHMARK(BM_DrawOneRectangle)->ArgName("plain0_outline1_chalk2")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace AnnotationDrawingBench
 
+namespace AnnotationDrawingBench {
 namespace {
 
 // A pasted 90,000-point pencil scribble across a 400 x 300 view (a Lissajous figure
@@ -178,3 +181,4 @@ BENCHMARK(BM_DrawLongPencil)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace AnnotationDrawingBench

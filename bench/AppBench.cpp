@@ -23,6 +23,7 @@
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
+#include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
 #include "support/desktop/TrayProbe.h"
 
@@ -83,7 +84,7 @@ QStringList otherCommand(benchmark::State& state, const char* variable)
 
 // A photograph over the whole screen, below what the program shows.
 struct PhotoOnScreen {
-    FixtureWindow window{bench::photoFixture(VORLIX_BENCH_DESKTOP_WIDTH, VORLIX_BENCH_DESKTOP_HEIGHT), QPoint(0, 0),
+    FixtureWindow window{bench::photoFixture(programDesktop.width, programDesktop.height), QPoint(0, 0),
                          QStringLiteral("photo")};
     PhotoOnScreen() { window.showAndWait(); }
 };
@@ -337,8 +338,6 @@ void BM_XdotoolKeyAlone(benchmark::State& state)
 }
 BENCHMARK(BM_XdotoolKeyAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-#if VORLIX_BENCH_DESKTOP_WIDTH > 1920
-
 // Ctrl+Shift+2 (the area hot key) until the overlay's veil darkens a white window, then
 // Escape until the screen is as before.
 void BM_HotkeyUntilOverlayPainted(benchmark::State& state)
@@ -377,7 +376,6 @@ void BM_HotkeyUntilOverlayPainted(benchmark::State& state)
         processEventsFor(std::chrono::milliseconds(300));
     }
 }
-BENCHMARK(BM_HotkeyUntilOverlayPainted)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Whether `shown` differs from `under` darkened by the veil alone, beyond rounding.
 bool differsFromVeiled(const QImage& shown, const QImage& under)
@@ -442,7 +440,6 @@ void BM_FirstHotkeyAfterStartUntilOverlayPainted(benchmark::State& state)
         movePointer(pointer.x(), pointer.y());
     }
 }
-BENCHMARK(BM_FirstHotkeyAfterStartUntilOverlayPainted)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Another program's capture overlay (VORLIX_BENCH_OTHER_OVERLAY_COMMAND), started afresh
 // each time: from its start until its window darkens a white window's middle.
@@ -474,7 +471,6 @@ void BM_OtherProgramOverlayUntilPainted(benchmark::State& state)
         processEventsFor(std::chrono::milliseconds(300));
     }
 }
-BENCHMARK(BM_OtherProgramOverlayUntilPainted)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The argument's number of shots (5,000 for the goal, none to compare) in the history
 // folder, as the program writes them; from pressing the right button on the tray icon
@@ -515,8 +511,7 @@ void BM_TrayMenuWithShotsFirstPaint(benchmark::State& state)
     for (auto _ : state) {
         const std::set<std::uint32_t> before = watch.shownWindowsOf(vorlix.process.pid());
         movePointer(icon.center().x(), icon.center().y());
-        const QImage screen =
-            probe.grab(QRect(QPoint(0, 0), QSize(VORLIX_BENCH_DESKTOP_WIDTH, VORLIX_BENCH_DESKTOP_HEIGHT)));
+        const QImage screen = probe.grab(QRect(QPoint(0, 0), QSize(programDesktop.width, programDesktop.height)));
         std::optional<std::uint32_t> menu;
         // The menu opens on the press. xdotool's click holds the button for 100 ms before it
         // lets go and returns, so it runs beside the watch instead of before it.
@@ -550,9 +545,31 @@ void BM_TrayMenuWithShotsFirstPaint(benchmark::State& state)
         processEventsFor(std::chrono::milliseconds(300));
     }
 }
-BENCHMARK(BM_TrayMenuWithShotsFirstPaint)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-#endif
+// The overlay and tray menu figures are taken on the large desktop only; the program is
+// built once for both desktops, so they are registered by the size it runs on.
+[[maybe_unused]] const bool largeDesktopBenchmarksRegistered = [] {
+    if (programDesktop.width <= 1920)
+        return false;
+    benchmark::RegisterBenchmark("BM_HotkeyUntilOverlayPainted", BM_HotkeyUntilOverlayPainted)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_FirstHotkeyAfterStartUntilOverlayPainted",
+                                 BM_FirstHotkeyAfterStartUntilOverlayPainted)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_OtherProgramOverlayUntilPainted", BM_OtherProgramOverlayUntilPainted)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_TrayMenuWithShotsFirstPaint", BM_TrayMenuWithShotsFirstPaint)
+        ->Arg(0)
+        ->Arg(5000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+    return true;
+}();
 
 // Ctrl+Shift+1 (full screen) with the quick preview after a capture: until the shot's
 // PNG is complete in the history folder; "bytes" is its size.

@@ -34,6 +34,7 @@
 
 using namespace vorlix;
 
+namespace CanvasSessionsBench {
 namespace {
 
 DocumentModel onePanel(QSize size)
@@ -147,3 +148,4 @@ void BM_CutOutFirstPreview(benchmark::State& state)
 BENCHMARK(BM_CutOutFirstPreview)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
+} // namespace CanvasSessionsBench

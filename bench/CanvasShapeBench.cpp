@@ -12,6 +12,7 @@
 
 using namespace vorlix;
 
+namespace CanvasShapeBench {
 namespace {
 
 constexpr int shapeCount = 500;
@@ -96,3 +97,4 @@ void BM_ShapeHandlesOf500(benchmark::State& state)
 BENCHMARK(BM_ShapeHandlesOf500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace CanvasShapeBench

@@ -12,6 +12,7 @@
 
 using namespace vorlix;
 
+namespace CurveBench {
 namespace {
 
 constexpr int lineCount = 500;
@@ -133,3 +134,4 @@ void BM_CurveBuildLongBentLine(benchmark::State& state)
 BENCHMARK(BM_CurveBuildLongBentLine)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace CurveBench

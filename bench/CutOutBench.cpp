@@ -10,6 +10,7 @@
 
 using namespace vorlix;
 
+namespace CutOutBench {
 namespace {
 
 QImage region(int side)
@@ -61,3 +62,4 @@ BENCHMARK(BM_RemoveBackground)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace CutOutBench

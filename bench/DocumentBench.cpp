@@ -8,6 +8,7 @@
 
 using namespace vorlix;
 
+namespace DocumentBench {
 namespace {
 
 // 20 panels in a column; `textBoxes` text annotations and the rest mixed shapes, spread
@@ -55,3 +56,4 @@ void BM_TopmostAnnotation(benchmark::State& state)
 BENCHMARK(BM_TopmostAnnotation)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace DocumentBench

@@ -28,6 +28,7 @@
 
 using namespace vorlix;
 
+namespace EditorCanvasBench {
 namespace {
 
 Annotation shape(int n, AnnotationKind kind, std::vector<Point> points, QString text = {})
@@ -299,3 +300,4 @@ void BM_PressHitTest(benchmark::State& state)
 BENCHMARK(BM_PressHitTest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+} // namespace EditorCanvasBench

@@ -13,6 +13,7 @@
 
 using namespace vorlix;
 
+namespace FilterBench {
 namespace {
 
 // Deterministic busy content: stripes and noise, opaque.
@@ -78,3 +79,4 @@ void BM_WarmRegion(benchmark::State& state)
 BENCHMARK(BM_WarmRegion)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace FilterBench

@@ -13,6 +13,7 @@
 
 using namespace vorlix;
 
+namespace GuideBench {
 namespace {
 
 constexpr int stepCount = 20;
@@ -60,3 +61,4 @@ void BM_GuideLayout20Steps(benchmark::State& state)
 BENCHMARK(BM_GuideLayout20Steps)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace GuideBench

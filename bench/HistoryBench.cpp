@@ -17,6 +17,7 @@
 using namespace vorlix;
 using namespace Qt::StringLiterals;
 
+namespace HistoryBench {
 namespace {
 
 const QDateTime firstShot(QDate(2024, 3, 5), QTime(9, 0, 0), QTimeZone::utc());
@@ -123,3 +124,4 @@ void BM_RecentFiveOfHistory(benchmark::State& state)
 BENCHMARK(BM_RecentFiveOfHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+} // namespace HistoryBench

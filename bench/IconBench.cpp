@@ -16,6 +16,7 @@
 
 using namespace vorlix;
 
+namespace IconBench {
 namespace {
 
 void allIconsAt24Pixels(benchmark::State& state)
@@ -56,3 +57,4 @@ void parseIconPathData(benchmark::State& state)
 BENCHMARK(parseIconPathData)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace IconBench

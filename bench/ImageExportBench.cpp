@@ -24,6 +24,7 @@
 using namespace vorlix;
 using namespace vorlix::test;
 
+namespace ImageExportBench {
 namespace {
 
 struct Shot {
@@ -119,3 +120,4 @@ void BM_BackgroundExportLongestFrame5K(benchmark::State& state)
 BENCHMARK(BM_BackgroundExportLongestFrame5K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+} // namespace ImageExportBench

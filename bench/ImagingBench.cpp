@@ -21,6 +21,7 @@
 
 using namespace vorlix;
 
+namespace ImagingBench {
 namespace {
 
 const QImage& fixture()
@@ -254,3 +255,4 @@ void BM_JpegPreview1024(benchmark::State& state)
 BENCHMARK(BM_JpegPreview1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+} // namespace ImagingBench

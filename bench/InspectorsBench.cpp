@@ -22,6 +22,7 @@
 
 using namespace vorlix;
 
+namespace InspectorsBench {
 namespace {
 
 DocumentModel benchDocument()
@@ -130,3 +131,4 @@ void BM_ColumnSliderDragStep(benchmark::State& state)
 BENCHMARK(BM_ColumnSliderDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+} // namespace InspectorsBench

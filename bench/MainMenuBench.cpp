@@ -21,6 +21,7 @@
 
 using namespace vorlix;
 
+namespace MainMenuBench {
 namespace {
 
 struct Editor {
@@ -78,3 +79,4 @@ void BM_MenuOpening(benchmark::State& state)
 BENCHMARK(BM_MenuOpening)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace MainMenuBench

@@ -10,6 +10,7 @@
 
 using namespace vorlix;
 
+namespace ModelBench {
 namespace {
 
 DocumentModel largeDocument()
@@ -96,7 +97,9 @@ void BM_UndoRedo(benchmark::State& state)
 BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace ModelBench
 
+namespace ModelBench {
 namespace {
 
 // Heap bytes held by 1,000 undo steps, each moving one annotation of a document of
@@ -121,3 +124,4 @@ void BM_UndoHistoryMemory(benchmark::State& state)
 BENCHMARK(BM_UndoHistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+} // namespace ModelBench

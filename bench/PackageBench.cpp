@@ -19,6 +19,7 @@
 using namespace vorlix;
 namespace Package = vorlix::ProjectPackage;
 
+namespace PackageBench {
 namespace {
 
 constexpr int panelCount = 10;
@@ -103,7 +104,9 @@ void BM_OpenPackage(benchmark::State& state)
 BENCHMARK(BM_OpenPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+} // namespace PackageBench
 
+namespace PackageBench {
 namespace {
 
 // Twenty 5K shots open in one document, each drawn once: what the image store holds.
@@ -127,3 +130,4 @@ void BM_TwentyShotsOpen(benchmark::State& state)
 BENCHMARK(BM_TwentyShotsOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
+} // namespace PackageBench

@@ -9,6 +9,7 @@
 
 using namespace vorlix;
 
+namespace PanelGeometryBench {
 namespace {
 
 Panel busyPanel()
@@ -68,3 +69,4 @@ void BM_PanelSegmentsAndSeams(benchmark::State& state)
 BENCHMARK(BM_PanelSegmentsAndSeams);
 
 } // namespace
+} // namespace PanelGeometryBench

@@ -17,6 +17,7 @@
 using namespace vorlix;
 using namespace vorlix::test;
 
+namespace PropertyBarBench {
 namespace {
 
 DocumentModel threePanels()
@@ -70,3 +71,4 @@ void BM_SwitchSelectionKind(benchmark::State& state)
 BENCHMARK(BM_SwitchSelectionKind)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace PropertyBarBench

@@ -17,6 +17,7 @@
 
 using namespace vorlix;
 
+namespace QuickPreviewBench {
 namespace {
 
 CapturedShot shotOf(int width, int height)
@@ -56,3 +57,4 @@ void BM_ThumbnailPicture(benchmark::State& state)
 BENCHMARK(BM_ThumbnailPicture)->Args({5120, 2880})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace QuickPreviewBench

@@ -14,6 +14,7 @@
 
 using namespace vorlix;
 
+namespace RecognitionBench {
 namespace {
 
 const QStringList sampleLines{
@@ -93,3 +94,4 @@ void BM_TextLinesOfBand(benchmark::State& state)
 BENCHMARK(BM_TextLinesOfBand)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace RecognitionBench

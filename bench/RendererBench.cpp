@@ -26,6 +26,7 @@
 
 using namespace vorlix;
 
+namespace RendererBench {
 namespace {
 
 // Images with previews cached per size bucket (256 x 2^k), as the image store keeps them.
@@ -317,3 +318,4 @@ void BM_SamplerFirstQueryThenManyQueries(benchmark::State& state)
 BENCHMARK(BM_SamplerFirstQueryThenManyQueries)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace RendererBench

@@ -13,6 +13,7 @@
 
 using namespace vorlix;
 
+namespace SelectionPainterBench {
 namespace {
 
 const QImage& frozenScreen()
@@ -112,3 +113,4 @@ void BM_HoverChange(benchmark::State& bench)
 BENCHMARK(BM_HoverChange)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace SelectionPainterBench

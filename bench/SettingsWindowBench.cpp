@@ -19,6 +19,7 @@
 
 using namespace vorlix;
 
+namespace SettingsWindowBench {
 namespace {
 
 // The shell's answers: the history folder in a temporary folder, an up-to-date checker, the
@@ -87,3 +88,4 @@ void BM_SettingsTabSwitch(benchmark::State& state)
 BENCHMARK(BM_SettingsTabSwitch)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace SettingsWindowBench

@@ -12,6 +12,7 @@
 
 using namespace vorlix;
 
+namespace StitchBench {
 namespace {
 
 constexpr int frameWidth = 5120;
@@ -88,3 +89,4 @@ void BM_MakeTallImage(benchmark::State& state)
 BENCHMARK(BM_MakeTallImage)->Unit(benchmark::kMillisecond);
 
 } // namespace
+} // namespace StitchBench

@@ -12,6 +12,7 @@
 
 using namespace vorlix;
 
+namespace TextLayoutBench {
 namespace {
 
 struct TextBox {
@@ -87,3 +88,4 @@ void BM_DrawTextBox(benchmark::State& state)
 BENCHMARK(BM_DrawTextBox)->ArgNames({"outline", "zoom"})->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMicrosecond);
 
 } // namespace
+} // namespace TextLayoutBench

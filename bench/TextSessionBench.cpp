@@ -27,6 +27,7 @@
 
 using namespace vorlix;
 
+namespace TextSessionBench {
 namespace {
 
 const QUuid calloutID = test::uuid(500);
@@ -139,3 +140,4 @@ void BM_KeystrokeInWrappingCallout(benchmark::State& state)
 BENCHMARK(BM_KeystrokeInWrappingCallout)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+} // namespace TextSessionBench

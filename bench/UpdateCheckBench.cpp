@@ -21,6 +21,7 @@
 using namespace vorlix;
 using namespace std::chrono_literals;
 
+namespace UpdateCheckBench {
 namespace {
 
 // Answers every request with one record after `delay`.
@@ -102,3 +103,4 @@ void BM_UpdateCheckLongestStallWhileTheServerWaits(benchmark::State& state)
 BENCHMARK(BM_UpdateCheckLongestStallWhileTheServerWaits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
+} // namespace UpdateCheckBench
