@@ -4,7 +4,7 @@
 // definition into a small file of the program's own: the shared mains, and the tests run
 // on several desktops, are compiled once and read the desktop here at run time.
 
-#include "support/desktop/Desktop.h"
+#include "support/desktop/DesktopKinds.h"
 
 namespace vorlix::test {
 
