@@ -9,6 +9,7 @@
 // it, and with the test program if that dies first.
 
 #include "support/desktop/ChildProcess.h"
+#include "support/desktop/DesktopKinds.h"
 
 #include <QSize>
 #include <QString>
@@ -20,23 +21,6 @@
 #include <vector>
 
 namespace vorlix::test {
-
-// The compositing manager of a desktop.
-enum class Compositor {
-    none,
-    plain,          // xcompmgr as it starts: windows shown as they are, at once
-    xcompmgrFading, // xcompmgr -c -f: shadows under windows, which fade in and out
-    picomFading,    // picom with shadows and fading, on its own defaults
-};
-
-// The window manager of a desktop, each on its own defaults.
-enum class WindowManager {
-    none,
-    openbox, // stacking, no panel
-    icewm,   // stacking, with its task bar and a system tray in it
-    fluxbox, // stacking, with its tool bar and a system tray in it
-    i3,      // tiling, with its bar at the bottom, which holds a system tray
-};
 
 // The window manager a name such as "i3" gives; none for a name that is no window manager.
 std::optional<WindowManager> windowManagerNamed(std::string_view name);

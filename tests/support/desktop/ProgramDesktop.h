@@ -1,9 +1,10 @@
 #pragma once
 // The desktop a test or benchmark program asked for in its CMake declaration
 // (vorlix_add_desktop_test, vorlix_add_desktop_benchmark), which writes this one
-// definition into a small file of the program's own: the shared mains are compiled once.
+// definition into a small file of the program's own: the shared mains, and the tests run
+// on several desktops, are compiled once and read the desktop here at run time.
 
-#include "support/desktop/Desktop.h"
+#include "support/desktop/DesktopKinds.h"
 
 namespace vorlix::test {
 

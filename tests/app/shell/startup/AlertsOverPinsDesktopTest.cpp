@@ -14,8 +14,7 @@ using namespace vorlix::test;
 
 namespace {
 
-// The test's suite is named after the window manager, so that the programs' tests differ.
-struct VORLIX_ALERTS_SUITE : VorlixInUse {
+struct AlertsOverPins : VorlixInUse {
     // The one window of the program shown since `before`, once there is one.
     static std::optional<QString> newWindow(pid_t pid, const QStringList& before)
     {
@@ -52,7 +51,7 @@ int pinPixelsIn(const QRect& area)
 
 } // namespace
 
-TEST_F(VORLIX_ALERTS_SUITE, AnAlertShowsAbovePinsAndReturnAnswersIt)
+TEST_F(AlertsOverPins, AnAlertShowsAbovePinsAndReturnAnswersIt)
 {
     ChildProcess app = startFirst();
     const QString picture = files.filePath(QStringLiteral("quadranti.png"));

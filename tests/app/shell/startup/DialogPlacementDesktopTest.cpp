@@ -16,6 +16,7 @@
 #include "support/ImageFixtures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/FixtureWindow.h"
+#include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
 
 #include <QApplication>
@@ -56,12 +57,12 @@ std::optional<QRect> framePlace(const QString& window)
 
 QString idOf(const QWidget& widget) { return QString::number(widget.winId()); }
 
-struct VORLIX_DIALOGS_SUITE : testing::Test {
+struct Dialogs : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     RecordingEditorHost host{settings};
 
-    VORLIX_DIALOGS_SUITE()
+    Dialogs()
     {
         // The program's own dialogs: Italian, its file lists; the projects folder not chosen.
         installItalian(*qApp);
@@ -114,7 +115,7 @@ struct VORLIX_DIALOGS_SUITE : testing::Test {
     // without one) where it fits.
     testing::AssertionResult placedWell(const QDialog& dialog, const QWidget* over)
     {
-        const QRect screen(QPoint(), QSize(VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT));
+        const QRect screen(0, 0, programDesktop.width, programDesktop.height);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const std::optional<QRect> frame = framePlace(idOf(dialog));
         const std::optional<QRect> under = over ? framePlace(idOf(*over)) : std::optional(area);
@@ -148,7 +149,7 @@ struct VORLIX_DIALOGS_SUITE : testing::Test {
 
 } // namespace
 
-TEST_F(VORLIX_DIALOGS_SUITE, EveryDialogOpensWholeOnTheScreenOverItsWindow)
+TEST_F(Dialogs, EveryDialogOpensWholeOnTheScreenOverItsWindow)
 {
     const std::unique_ptr<EditorWindow> editor = openEditor();
     EditorCommands& commands = editor->commands();

@@ -2,9 +2,8 @@
 // and a window of another program that lie under where the menu opens: each shot shows the
 // screen as it was before the menu opened, with nothing of the menus (the tray menu,
 // "Altro", the fixed sizes) nor of the windows under them half painted again; and a
-// capture by hot key while the quick preview shows holds nothing of the preview. Built
-// once for each desktop of its CMakeLists (VORLIX_MENU_CAPTURE_SUITE): openbox without a
-// compositing manager, and i3.
+// capture by hot key while the quick preview shows holds nothing of the preview. Run on
+// each desktop of its CMakeLists: openbox without a compositing manager, and i3.
 
 #include "app/shell/startup/VorlixInUse.h"
 
@@ -55,7 +54,7 @@ Difference differenceIn(const QImage& shot, QRect place, const QImage& before, c
     return found;
 }
 
-struct VORLIX_MENU_CAPTURE_SUITE : VorlixInUse {
+struct MenuCapture : VorlixInUse {
     // The program's editor, filling the screen but the tray, and a window of this test
     // program half under the tray menu.
     std::optional<QRect> editorClient;
@@ -137,7 +136,7 @@ struct VORLIX_MENU_CAPTURE_SUITE : VorlixInUse {
 
 } // namespace
 
-TEST_F(VORLIX_MENU_CAPTURE_SUITE, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
+TEST_F(MenuCapture, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
 {
     writeSetting(QStringLiteral("afterCapture"), QStringLiteral("quickPreview"));
     writeSetting(QStringLiteral("captureDelay"), QStringLiteral("1"));

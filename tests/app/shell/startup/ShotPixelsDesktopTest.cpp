@@ -35,6 +35,7 @@
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
+#include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
 
 #include <QAbstractButton>
@@ -211,7 +212,7 @@ struct ShotPixels : testing::Test {
         ASSERT_TRUE(quadrants->showAndWait());
         scene = QRegion(pageRect) + messageRect + QRect(40, 620, 200, 120);
         processEventsFor(300ms);
-        screen = screenPixels(QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT));
+        screen = screenPixels(QRect(0, 0, programDesktop.width, programDesktop.height));
         ASSERT_FALSE(screen.isNull());
         ASSERT_EQ(screen.copy(pageRect).convertToFormat(QImage::Format_ARGB32),
                   pagePicture().convertToFormat(QImage::Format_ARGB32))
@@ -353,7 +354,7 @@ struct ShotPixels : testing::Test {
         runDeferredDeletes();
         const bool bare = waitUntil(
             [&] {
-                const QImage now = screenPixels(QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT));
+                const QImage now = screenPixels(QRect(0, 0, programDesktop.width, programDesktop.height));
                 return differingPixels(now, screen, 0, scene).differing == 0;
             },
             5s);
@@ -437,8 +438,10 @@ struct ShotPixels : testing::Test {
             }
         EXPECT_LE(difference.differingShare(), tolerance.share) << where << difference.summary();
         if (difference.differingShare() > tolerance.share) {
-            const QString stem = QDir(QStringLiteral(VORLIX_PIXELS_FAILURES)).filePath(QString::number(outputs));
-            QDir().mkpath(QStringLiteral(VORLIX_PIXELS_FAILURES));
+            // Beside the test program and named after it: each desktop's program keeps its own.
+            const QString failures = QCoreApplication::applicationFilePath() + u"-failures"_s;
+            const QString stem = QDir(failures).filePath(QString::number(outputs));
+            QDir().mkpath(failures);
             part.save(stem + u"-actual.png"_s);
             seen.expected.save(stem + u"-expected.png"_s);
             difference.diff.save(stem + u"-diff.png"_s);
@@ -688,13 +691,10 @@ struct ShotPixels : testing::Test {
     }
 };
 
-// The suite is named after the desktop, so that the programs' tests differ.
-struct VORLIX_PIXELS_SUITE : ShotPixels {};
-
 // The hot keys: an area dragged over the page goes on to every output of the editor; the
 // whole screen and an all-in-one area to the history and the editor's copy; the text hot
 // key's area to the reader.
-TEST_F(VORLIX_PIXELS_SUITE, HotKeys)
+TEST_F(ShotPixels, HotKeys)
 {
     const QRect area = pageRect.adjusted(20, 10, -10, -10);
     ASSERT_TRUE(hotkeyOpensOverlay(u"ctrl+shift+2"_s));
@@ -722,7 +722,7 @@ TEST_F(VORLIX_PIXELS_SUITE, HotKeys)
 
 // Every capture item of the tray menu, chosen with the pointer: each shot in the history
 // and in the editor's copy; the text item's area to the reader.
-TEST_F(VORLIX_PIXELS_SUITE, TrayMenu)
+TEST_F(ShotPixels, TrayMenu)
 {
     const QRect area = pageRect.adjusted(30, 20, -40, -20);
     ASSERT_TRUE(chooseInTrayMenu(u"Cattura area"_s));
@@ -769,7 +769,7 @@ TEST_F(VORLIX_PIXELS_SUITE, TrayMenu)
 
 // Links another program hands over, with the quick preview after each shot: the history,
 // the preview's copy and the file its thumbnail drags; "Modifica" goes on to the editor.
-TEST_F(VORLIX_PIXELS_SUITE, Links)
+TEST_F(ShotPixels, Links)
 {
     settings.set(setting::afterCapture, AfterCapture::quickPreview);
     const auto expectPreview = [&](const QString& road, const Seen& shown) {
@@ -815,7 +815,7 @@ TEST_F(VORLIX_PIXELS_SUITE, Links)
 
 // A scrolling capture chosen in the tray menu over a page scrolled with the wheel: the
 // stitched page in the history and in every output of the editor.
-TEST_F(VORLIX_PIXELS_SUITE, Scrolling)
+TEST_F(ShotPixels, Scrolling)
 {
     const QRect window(460, 90, 300, 300);
     PageWindow scrolled(window, 1200);

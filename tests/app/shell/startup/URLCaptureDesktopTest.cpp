@@ -9,6 +9,7 @@
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
+#include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
 #include "support/desktop/ProgramOnDesktop.h"
 #include "support/desktop/TrayProbe.h"
@@ -114,7 +115,7 @@ struct URLCapture : testing::Test, ProgramOnDesktop {
                type.exitCode == 0 && type.output.contains("_NET_WM_WINDOW_TYPE_DIALOG");
     }
 
-    static QRect screen() { return QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT); }
+    static QRect screen() { return QRect(0, 0, programDesktop.width, programDesktop.height); }
 
     // One connection for all the tests: a new one may be given the ids of the windows the
     // last test destroyed, while a compositing manager still fades them out under those ids.

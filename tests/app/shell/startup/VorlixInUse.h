@@ -11,6 +11,7 @@
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
+#include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
 #include "support/desktop/ProgramOnDesktop.h"
 #include "support/desktop/TrayProbe.h"
@@ -83,7 +84,7 @@ struct VorlixInUse : testing::Test, ProgramOnDesktop {
     }
     static bool editorShown() { return !visibleWindows({QStringLiteral("--name"), editorTitlePattern}).isEmpty(); }
 
-    static QRect screen() { return QRect(0, 0, VORLIX_DESKTOP_WIDTH, VORLIX_DESKTOP_HEIGHT); }
+    static QRect screen() { return QRect(0, 0, programDesktop.width, programDesktop.height); }
 
     // Presses the area hot key until the program's overlay covers the screen (the key is
     // grabbed a moment after the tray icon shows).
