@@ -14,10 +14,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace vorlix::Alerts {
 
@@ -111,7 +113,8 @@ protected:
         if (watched == m_watched && m_watched->isExposed() &&
             ((event->type() == QEvent::Expose && m_awaitingFrame) ||
              (event->type() == QEvent::Move && m_corrections > 0))) {
-            m_awaitingFrame = false;
+            if (std::exchange(m_awaitingFrame, false))
+                lookAgainLater();
             correct();
         }
         return QObject::eventFilter(watched, event);
@@ -198,6 +201,18 @@ private:
             m_requested = request;
             m_dialog.setGeometry(request);
         }
+    }
+
+    // A window manager may still change the frame after showing it (i3 adds a floating
+    // window's title bar) without the dialog hearing of it: the frame is looked at again a
+    // few times while it settles.
+    void lookAgainLater()
+    {
+        for (const int ms : {100, 300, 700})
+            QTimer::singleShot(ms, this, [this] {
+                if (m_dialog.isVisible())
+                    correct();
+            });
     }
 
     QDialog& m_dialog;

@@ -65,8 +65,10 @@ TEST(Desktop, EveryWindowManagerStartsManagesWindowsAndEndsWithTheDesktop)
         {
             Desktop desktop({.size = {800, 600}, .windowManager = c.manager});
             pids = desktop.processIds();
+            // i3 starts its bar, which holds the tray, only once it runs itself: on a loaded
+            // machine seconds later.
             const bool tray =
-                waitUntil([&] { return desktop.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }, c.tray ? 5s : 500ms);
+                waitUntil([&] { return desktop.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }, c.tray ? 20s : 500ms);
             EXPECT_EQ(tray, c.tray);
         }
         EXPECT_TRUE(waitUntil([&] { return allEnded(pids); }, 5s));

@@ -141,6 +141,9 @@ struct Dialogs : testing::Test {
         open();
         QPointer<QDialog> dialog = nextDialog();
         ASSERT_TRUE(dialog) << "no dialog";
+        // Where it settles: a window manager may still frame it anew a moment later.
+        waitUntil([&] { return !dialog || placedWell(*dialog, over); }, 1500ms);
+        ASSERT_TRUE(dialog);
         EXPECT_TRUE(placedWell(*dialog, over));
         dialog->reject();
         EXPECT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
