@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPromise>
 #include <QScopeGuard>
@@ -30,7 +31,23 @@ namespace vorlix {
 
 namespace {
 
-CaptureOutcome noShot() { return std::optional<CapturedShot>{}; }
+Q_LOGGING_CATEGORY(captureLog, "vorlix.capture", QtWarningMsg)
+
+// A capture that ends without a shot and without an error the person sees: why, for those
+// who turn the category on (the desktop tests do).
+void tellNoShot(const char* why) { qCInfo(captureLog, "No shot: %s", why); }
+
+CaptureOutcome noShot(const char* why)
+{
+    tellNoShot(why);
+    return std::optional<CapturedShot>{};
+}
+
+CaptureListOutcome noShots(const char* why)
+{
+    tellNoShot(why);
+    return std::vector<CapturedShot>{};
+}
 
 CaptureOutcome outcomeOf(std::variant<CapturedShot, CaptureError> shot)
 {
@@ -154,14 +171,14 @@ QCoro::Task<CaptureOutcome> CaptureService::captureArea()
         co_return *error;
     std::vector<CapturedShot>& list = std::get<std::vector<CapturedShot>>(shots);
     if (list.empty())
-        co_return noShot();
+        co_return noShot("nothing was chosen");
     co_return std::optional<CapturedShot>(std::move(list.front()));
 }
 
 QCoro::Task<CaptureOutcome> CaptureService::captureFullScreen()
 {
     if (m_isCapturing)
-        co_return noShot();
+        co_return noShot("another capture is under way");
     BusyGuard busy(*this);
     co_await clearPassingWindows();
     const std::optional<SourceApplication> source = applicationOf(m_source.activeWindow());
@@ -192,7 +209,7 @@ QCoro::Task<CaptureOutcome> CaptureService::captureRepeatArea()
         co_return co_await captureArea();
 
     if (m_isCapturing)
-        co_return noShot();
+        co_return noShot("another capture is under way");
     BusyGuard busy(*this);
     co_await clearPassingWindows();
     const std::optional<SourceApplication> source = applicationOf(m_source.activeWindow());
@@ -226,14 +243,14 @@ QCoro::Task<CaptureOutcome> CaptureService::captureActiveWindow()
 QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<WindowInfo> active)
 {
     if (m_isCapturing)
-        co_return noShot();
+        co_return noShot("another capture is under way");
     BusyGuard busy(*this);
     co_await clearPassingWindows();
     if (std::optional<CaptureError> refused = refusal(ScreenCapability::windowCapture))
         co_return *refused;
     if (!active || active->ours) {
         Beeper::beep();
-        co_return noShot();
+        co_return noShot(active ? "the active window is the program's own" : "no window is active");
     }
     // The program's front window among those a user could pick: the active one itself may
     // be too small or too transparent to be one of them. A window that names no process
@@ -245,7 +262,7 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<W
     const auto target = std::find_if(shown.begin(), shown.end(), ofTheProgram);
     if (target == shown.end()) {
         Beeper::beep();
-        co_return noShot();
+        co_return noShot("the active program shows no window to capture");
     }
     // No overlay has covered the screen: where nothing lies over the window, the screen
     // shows it as it is.
@@ -254,7 +271,7 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<W
         co_return *error;
     const std::optional<QImage>& picture = std::get<std::optional<QImage>>(image);
     if (!picture)
-        co_return noShot();
+        co_return noShot("the window is gone");
     co_return outcomeOf(
         co_await encodedShot(*picture, picture->devicePixelRatio(), CaptureKind::window, applicationOf(*target)));
 }
@@ -262,7 +279,7 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFrontWindowOf(std::optional<W
 QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode mode)
 {
     if (m_isCapturing)
-        co_return std::vector<CapturedShot>{};
+        co_return noShots("another capture is under way");
     BusyGuard busy(*this);
     co_await clearPassingWindows();
     const std::optional<WindowInfo> front = m_source.activeWindow();
@@ -276,7 +293,7 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     const std::vector<ScreenInfo> screens = m_source.screens();
     // Without a screen no overlay window could ever answer.
     if (screens.empty())
-        co_return std::vector<CapturedShot>{};
+        co_return noShots("no screen");
 
     // A live overlay lets the screen show through see-through windows, which takes a
     // compositing manager; without one every overlay shows a frozen picture, also in the
@@ -312,7 +329,7 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     if (!result) {
         if (front)
             m_source.activateWindow(front->id);
-        co_return std::vector<CapturedShot>{};
+        co_return noShots("the selection was cancelled");
     }
     if (const auto* area = std::get_if<AreaChosen>(&*result))
         co_return co_await chosenArea(area->selection, *overlay, std::move(frozen), std::move(before), source);
@@ -336,7 +353,7 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
 QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
 {
     if (m_isCapturing)
-        co_return noShot();
+        co_return noShot("another capture is under way");
     BusyGuard busy(*this);
     co_await clearPassingWindows();
     if (std::optional<CaptureError> refused = refusal(ScreenCapability::scrolling))
@@ -345,7 +362,7 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
     const std::optional<SourceApplication> source = applicationOf(front);
     const std::vector<ScreenInfo> screens = m_source.screens();
     if (screens.empty())
-        co_return noShot();
+        co_return noShot("no screen");
 
     // The page is chosen on the live screen; only without a compositing manager, where a
     // see-through overlay shows black, does the overlay show a picture of it.
@@ -370,7 +387,7 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
     if (front)
         m_source.activateWindow(front->id);
     if (!selection)
-        co_return noShot();
+        co_return noShot("the selection was cancelled");
     co_return co_await collectScrolling(*selection, source);
 }
 
@@ -444,11 +461,11 @@ QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection
     }
     control.hide();
     if (control.isCancelled())
-        co_return noShot();
+        co_return noShot("the scrolling capture was cancelled");
     std::optional<QImage> image = stitcher->makeImage();
     stitcher.reset(); // the rows are in the image now
     if (!image)
-        co_return noShot();
+        co_return noShot("the scrolled page gave no picture");
     co_return outcomeOf(
         co_await encodedShot(std::move(*image), screen.devicePixelRatio, CaptureKind::scrolling, std::move(source)));
 }

@@ -17,6 +17,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -29,6 +30,8 @@ namespace vorlix {
 using Request = CaptureDelivery::Request;
 
 namespace {
+
+Q_LOGGING_CATEGORY(captureLog, "vorlix.capture", QtWarningMsg)
 
 // After the fixed-size form: time for it to leave the screen before the screen is frozen.
 constexpr std::chrono::milliseconds formClosingPause{300};
@@ -319,6 +322,7 @@ void CommandCenter::captureWindows(ProjectDocument& document)
 
 void CommandCenter::showCaptureError(const CaptureError& error)
 {
+    qCInfo(captureLog, "The capture failed: %s", qPrintable(error.message));
     if (error.kind == CaptureError::Kind::permissionDenied)
         showPermissionAlert();
     else

@@ -114,7 +114,7 @@ struct MenuCapture : VorlixInUse {
     // No pixel of `shot`, which shows `place`, differs from the screen before in `region`.
     void expectAsBefore(const QImage& shot, QRect place, const QRegion& region, const char* what) const
     {
-        ASSERT_EQ(shot.size(), place.size()) << what;
+        ASSERT_EQ(shot.size(), place.size()) << what << "\n" << log().data();
         const QRegion looked = region.intersected(inside());
         const Difference difference = differenceIn(shot, place, before, looked);
         EXPECT_GT(difference.compared, 2000) << what << ": too little of the menus over the windows";

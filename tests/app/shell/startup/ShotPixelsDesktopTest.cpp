@@ -51,6 +51,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -185,6 +186,8 @@ struct ShotPixels : testing::Test {
             return true;
         }();
         (void)identified;
+        // A capture that ends without a shot says why on the test's output.
+        QLoggingCategory::setFilterRules(u"vorlix.capture.info=true"_s);
         settings.set(setting::checksForUpdates, false);
         settings.set(setting::captureDelay, 1);
         ASSERT_TRUE(QDir().mkpath(folder.filePath(u"progetti"_s)));
