@@ -397,7 +397,21 @@ struct ShotPixels : testing::Test {
             10s);
         if (found)
             editorsSeen.insert(found);
+        else
+            ADD_FAILURE() << "no new editor showed within 10 s; the editors: " << editorsNow();
         return found;
+    }
+
+    // Each editor window as visible or not, exposed or not, and seen before or new.
+    std::string editorsNow() const
+    {
+        std::string list;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* editor = dynamic_cast<EditorWindow*>(widget))
+                list += std::string(list.empty() ? "" : ", ") + (editor->isVisible() ? "visible" : "hidden") +
+                        (editor->windowHandle() && editor->windowHandle()->isExposed() ? " exposed" : " unexposed") +
+                        (editorsSeen.contains(editor) ? " seen" : " new");
+        return list.empty() ? "none" : list;
     }
 
     // What the screen showed in `source`, and which of it the scene holds: the part every
