@@ -176,10 +176,11 @@ std::vector<std::uint32_t> WindowedSelectionOverlay::windowNumbers() const
 
 void WindowedSelectionOverlay::close()
 {
-    m_pointerGrab.reset();
+    // The keyboard first: giving the pointer back waits until the server has taken both.
     if (m_keyboardHolder)
         m_keyboardHolder->releaseKeyboard();
     m_keyboardHolder = nullptr;
+    m_pointerGrab.reset();
     for (const QPointer<SelectionView>& view : m_views) {
         if (!view)
             continue;

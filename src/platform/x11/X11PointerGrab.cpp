@@ -13,7 +13,10 @@ public:
     ~X11PointerGrab() override
     {
         xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
+        // A round trip, not only a flush: another program may grab the moment we answer,
+        // and the server must have taken our releases first, the keyboard's too, which
+        // Qt queues on this same connection.
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
 private:
