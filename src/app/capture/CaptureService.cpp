@@ -14,7 +14,6 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFuture>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPromise>
 #include <QScopeGuard>
@@ -29,9 +28,9 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-namespace {
-
 Q_LOGGING_CATEGORY(captureLog, "vorlix.capture", QtWarningMsg)
+
+namespace {
 
 // A capture that ends without a shot and without an error the person sees: why, for those
 // who turn the category on (the desktop tests do).

@@ -28,6 +28,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCursor>
+#include <QLoggingCategory>
 #include <QPoint>
 #include <QString>
 #include <QThreadPool>
@@ -42,6 +43,9 @@
 #include <vector>
 
 namespace vorlix {
+
+// Why a capture ended without a shot or failed, for those who turn it on (info).
+Q_DECLARE_LOGGING_CATEGORY(captureLog)
 
 class HotkeyCenter;
 class Settings;

@@ -17,7 +17,6 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -30,8 +29,6 @@ namespace vorlix {
 using Request = CaptureDelivery::Request;
 
 namespace {
-
-Q_LOGGING_CATEGORY(captureLog, "vorlix.capture", QtWarningMsg)
 
 // After the fixed-size form: time for it to leave the screen before the screen is frozen.
 constexpr std::chrono::milliseconds formClosingPause{300};
