@@ -38,8 +38,7 @@ inline constexpr std::array screenCapabilityRows{
     ScreenCapabilityRow{.capability = ScreenCapability::liveGrabs, .name = "liveGrabs"},
     ScreenCapabilityRow{.capability = ScreenCapability::globalHotkeys, .name = "globalHotkeys"},
 };
-static_assert(oneRowPerEnumerator(std::span<const ScreenCapabilityRow>(screenCapabilityRows),
-                                  &ScreenCapabilityRow::capability),
+static_assert(everyEnumeratorHasItsRow<screenCapabilityRows, &ScreenCapabilityRow::capability>(),
               "one row per ScreenCapability, in the enumeration's order");
 
 inline std::string_view nameOf(ScreenCapability capability)

@@ -235,30 +235,31 @@ inline constexpr std::array table{
 };
 
 // A URL names one command only: no word of a row is a word of another, or "capture/" and
-// another's capture word; words are lower case, as URLs are read.
-constexpr bool urlWordsApart()
+// another's capture word; words are lower case, as URLs are read. The first command whose
+// words break this.
+constexpr std::optional<K> commandWithAClashingUrlWord()
 {
     constexpr std::string_view capturePrefix = "capture/";
     for (const CommandRow& row : table)
         for (const std::string_view word : row.urlWords) {
             for (const char c : word)
                 if (c >= 'A' && c <= 'Z')
-                    return false;
+                    return row.kind;
             for (const CommandRow& other : table)
                 for (const std::string_view otherWord : other.urlWords) {
                     if (&other == &row || word.empty() || otherWord.empty())
                         continue;
                     if (word == otherWord || (other.isCaptureWord && word.starts_with(capturePrefix) &&
                                               word.substr(capturePrefix.size()) == otherWord))
-                        return false;
+                        return row.kind;
                 }
         }
-    return true;
+    return std::nullopt;
 }
 static_assert(textsFollowEnumeration<K>(), "one text per AppCommand::Kind, in the enumeration's order");
-static_assert(oneRowPerEnumerator(std::span<const CommandRow>(table), &CommandRow::kind),
+static_assert(everyEnumeratorHasItsRow<table, &CommandRow::kind>(),
               "one command row per AppCommand::Kind, in the enumeration's order");
-static_assert(urlWordsApart(), "a URL word names one command only");
+static_assert(noRowAtFault<commandWithAClashingUrlWord>(), "a URL word names one command only");
 
 } // namespace commandRows
 

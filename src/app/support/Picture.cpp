@@ -334,17 +334,17 @@ constexpr std::array rows = std::to_array<PictureRow>({
 
 constexpr bool isDrawn(const PictureRow& row) { return row.ink[0].kind != Ink::Kind::none; }
 
-// Every picture has its row, in order, and a drawing of its own or of a picture that has one.
-constexpr bool rowsAreWhole()
+// The first picture with neither a drawing of its own nor one of a picture that has one, or
+// with both.
+constexpr std::optional<Picture> pictureWithoutADrawing()
 {
-    if (!oneRowPerEnumerator(std::span<const PictureRow>(rows), &PictureRow::picture))
-        return false;
     for (const PictureRow& row : rows)
         if (isDrawn(row) == row.drawnAs.has_value() || (row.drawnAs && !isDrawn(rows[std::size_t(*row.drawnAs)])))
-            return false;
-    return true;
+            return row.picture;
+    return std::nullopt;
 }
-static_assert(rowsAreWhole(), "one row per Picture, in order, each drawn or drawn as a picture that is");
+static_assert(everyEnumeratorHasItsRow<rows, &PictureRow::picture>(), "one row per Picture, in order");
+static_assert(noRowAtFault<pictureWithoutADrawing>(), "each Picture drawn, or drawn as a picture that is");
 
 QPainterPath circle(const std::array<double, 4>& box)
 {

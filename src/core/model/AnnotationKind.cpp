@@ -159,7 +159,7 @@ constexpr std::array facts = [] {
     });
 }();
 
-static_assert(oneRowPerEnumerator(std::span<const KindFacts>(facts), &KindFacts::kind),
+static_assert(everyEnumeratorHasItsRow<facts, &KindFacts::kind>(),
               "one row of facts per kind, in the enumeration's order");
 
 const KindFacts& factsOf(AnnotationKind kind) { return facts[static_cast<std::size_t>(kind)]; }

@@ -1,5 +1,7 @@
 #include "core/model/DocumentModel.h"
 
+#include "core/model/EnumerationTable.h"
+
 namespace vorlix {
 
 namespace {
@@ -23,31 +25,31 @@ constexpr auto documentFields = std::tuple{
     field("cutMark", &DocumentModel::cutMark),
 };
 
-// Whether the last row of kindsOfFormatVersions is the current version and names every
-// kind, in order, and the versions rise.
-constexpr bool currentVersionKnowsEveryKind()
+// Whether the versions of kindsOfFormatVersions rise to the current one, its last row.
+constexpr bool formatVersionsRiseToTheCurrent()
 {
     for (std::size_t i = 1; i < kindsOfFormatVersions.size(); ++i)
         if (kindsOfFormatVersions[i].version <= kindsOfFormatVersions[i - 1].version)
             return false;
-    const FormatVersionKinds& current = kindsOfFormatVersions.back();
-    if (current.version != DocumentModel::currentFormatVersion)
-        return false;
-    std::string_view rest = current.kinds;
+    return kindsOfFormatVersions.back().version == DocumentModel::currentFormatVersion;
+}
+
+// The first kind that the current version's row does not name in its place, or the last
+// kind when the row names more after it.
+constexpr std::optional<AnnotationKind> kindUnknownToTheCurrentVersion()
+{
+    std::string_view rest = kindsOfFormatVersions.back().kinds;
     for (const auto& [kind, text] : EnumTexts<AnnotationKind>::table) {
-        if (!rest.starts_with(text))
-            return false;
-        rest.remove_prefix(text.size());
-        if (!rest.empty()) {
-            if (rest.front() != ' ')
-                return false;
-            rest.remove_prefix(1);
-        }
+        const bool last = kind == EnumTexts<AnnotationKind>::table.back().first;
+        if (!rest.starts_with(text) || (last ? rest.size() != text.size() : rest.substr(text.size(), 1) != " "))
+            return kind;
+        rest.remove_prefix(last ? text.size() : text.size() + 1);
     }
-    return rest.empty();
+    return std::nullopt;
 }
 static_assert(textsFollowEnumeration<AnnotationKind>());
-static_assert(currentVersionKnowsEveryKind(),
+static_assert(formatVersionsRiseToTheCurrent(), "the format versions rise, and the last is the current one");
+static_assert(noRowAtFault<kindUnknownToTheCurrentVersion>(),
               "a new annotation kind needs a new format version: raise DocumentModel::currentFormatVersion and add "
               "its row to kindsOfFormatVersions");
 

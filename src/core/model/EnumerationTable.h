@@ -2,15 +2,16 @@
 // Compile-time checks of a table of facts indexed by an enumeration, held against the
 // enumeration itself rather than against another table:
 //
-//     static_assert(oneRowPerEnumerator(rows, &CommandRow::kind));
+//     static_assert(everyEnumeratorHasItsRow<rows, &CommandRow::kind>(), "one row per command");
 //
 // fails to compile until every enumerator has its row, in the declaration's order, and
-// no row names a value past the last enumerator. The enumeration's size is read from the
-// enumeration: its enumerators run from 0 without gaps, and the first value that has no
-// name ends them.
+// no row names a value past the last enumerator; the compiler's message names the first
+// enumerator at fault. The enumeration's size is read from the enumeration: its enumerators
+// run from 0 without gaps, and the first value that has no name ends them.
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -65,32 +66,48 @@ constexpr std::array<E, enumeratorCount<E>()> allEnumerators()
     return all;
 }
 
-// One row per enumerator, in declaration order: row i is the row of E(i).
+// The first enumerator whose row is missing or out of place, where row i is the row of
+// E(i), or else the value a row past the last enumerator names.
 template <class Row, class E>
-constexpr bool oneRowPerEnumerator(std::type_identity_t<std::span<const Row>> rows, E Row::*field)
+constexpr std::optional<E> enumeratorOutOfRow(std::type_identity_t<std::span<const Row>> rows, E Row::*field)
 {
-    if (rows.size() != enumeratorCount<E>())
-        return false;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].*field != E(i))
-            return false;
+    constexpr std::size_t count = enumeratorCount<E>();
+    for (std::size_t i = 0; i < count; ++i)
+        if (i >= rows.size() || rows[i].*field != E(i))
+            return E(i);
+    if (rows.size() > count)
+        return rows[count].*field;
+    return std::nullopt;
+}
+
+// Compiles only while `faulty` is false. A table's check instantiates it with the value whose
+// row breaks the table's rule, so that the compiler's message names that value: "in
+// instantiation of function template specialization 'vorlix::rowKeepsTheRule<
+// vorlix::Tool::line, true>'", beside the check that states the rule.
+template <auto value, bool faulty>
+constexpr bool rowKeepsTheRule()
+{
+    static_assert(!faulty, "the row of the value named in this instantiation breaks its table's rule");
     return true;
 }
 
-// One row per enumerator, in any order.
-template <class Row, class E>
-constexpr bool eachEnumeratorOnce(std::type_identity_t<std::span<const Row>> rows, E Row::*field)
+// Compiles while `findFault`, a function that returns the value whose row breaks a rule
+// (a std::optional of an enumeration), finds none, and fails naming the value it finds.
+template <auto findFault>
+constexpr bool noRowAtFault()
 {
-    if (rows.size() != enumeratorCount<E>())
-        return false;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (std::size_t(rows[i].*field) >= rows.size())
-            return false;
-        for (std::size_t j = 0; j < i; ++j)
-            if (rows[j].*field == rows[i].*field)
-                return false;
-    }
-    return true;
+    constexpr auto found = findFault();
+    return rowKeepsTheRule<found.value_or(typename decltype(found)::value_type{}), found.has_value()>();
+}
+
+// Compiles while every enumerator has its row of `rows`, in declaration order (row i is
+// the row of E(i)), and fails naming the first enumerator whose row is missing or
+// out of place.
+template <const auto& rows, auto field>
+constexpr bool everyEnumeratorHasItsRow()
+{
+    constexpr auto found = enumeratorOutOfRow(std::span(rows), field);
+    return rowKeepsTheRule<found.value_or(typename decltype(found)::value_type{}), found.has_value()>();
 }
 
 } // namespace vorlix

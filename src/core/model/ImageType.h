@@ -37,7 +37,7 @@ inline constexpr std::array rows = std::to_array<ImageTypeRow>({
     {.type = ImageType::png, .title = u"PNG", .suffixes = {u"png"}, .keepsAlpha = true},
     {.type = ImageType::jpeg, .title = u"JPEG", .suffixes = {u"jpg", u"jpeg"}, .hasQuality = true},
 });
-static_assert(oneRowPerEnumerator(std::span<const ImageTypeRow>(rows), &ImageTypeRow::type),
+static_assert(everyEnumeratorHasItsRow<rows, &ImageTypeRow::type>(),
               "one row per image type, in the enumeration's order");
 
 } // namespace imageTypes

@@ -166,17 +166,13 @@ concept TextCodedEnum = std::is_enum_v<E> && requires
 };
 
 // The texts follow the enumeration: one per case, in declaration order. Checked wherever
-// the texts are read, so a case added without its text does not compile.
+// the texts are read, so a case added without its text does not compile, and the
+// compiler's message names it.
 template <TextCodedEnum E>
 constexpr bool textsFollowEnumeration()
 {
-    constexpr auto& table = EnumTexts<E>::table;
-    if (table.size() != enumeratorCount<E>())
-        return false;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].first != E(i))
-            return false;
-    return true;
+    using Row = typename std::remove_cv_t<decltype(EnumTexts<E>::table)>::value_type;
+    return everyEnumeratorHasItsRow<EnumTexts<E>::table, &Row::first>();
 }
 
 template <TextCodedEnum E>

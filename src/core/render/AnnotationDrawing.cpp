@@ -545,17 +545,18 @@ constexpr std::array kindRows = [] {
     });
 }();
 
-static_assert(oneRowPerEnumerator(std::span<const KindDrawing>(kindRows), &KindDrawing::kind),
+static_assert(everyEnumeratorHasItsRow<kindRows, &KindDrawing::kind>(),
               "one drawing row per kind, in the enumeration's order");
 
-constexpr bool everyRowIsWhole()
+constexpr std::optional<AnnotationKind> kindWithAPartialDrawing()
 {
     for (const KindDrawing& row : kindRows)
         if (!row.draw || (row.inPanel == PanelDrawing::filter) != (row.filter != nullptr))
-            return false;
-    return true;
+            return row.kind;
+    return std::nullopt;
 }
-static_assert(everyRowIsWhole(), "every kind has its drawing, and a filter exactly when it is drawn as one");
+static_assert(noRowAtFault<kindWithAPartialDrawing>(),
+              "every kind has its drawing, and a filter exactly when it is drawn as one");
 
 void drawPlain(QPainter& painter, const CanvasShape& shape, std::optional<long long> number,
                QPainter::CompositionMode highlighterBlend)

@@ -462,17 +462,17 @@ constexpr std::array kindRows = [] {
     });
 }();
 
-static_assert(oneRowPerEnumerator(std::span<const KindBehaviour>(kindRows), &KindBehaviour::kind),
+static_assert(everyEnumeratorHasItsRow<kindRows, &KindBehaviour::kind>(),
               "one row of behaviour per kind, in the enumeration's order");
 
-constexpr bool everyRowHasItsFunctions()
+constexpr std::optional<AnnotationKind> kindWithoutAFunction()
 {
     for (const KindBehaviour& row : kindRows)
         if (!row.shapeBounds || !row.hitTest || !row.handles || !row.resized)
-            return false;
-    return true;
+            return row.kind;
+    return std::nullopt;
 }
-static_assert(everyRowHasItsFunctions(), "every kind has its bounds, hit test, handles and resizing");
+static_assert(noRowAtFault<kindWithoutAFunction>(), "every kind has its bounds, hit test, handles and resizing");
 
 } // namespace
 

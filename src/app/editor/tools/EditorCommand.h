@@ -179,20 +179,20 @@ inline constexpr std::array rows = std::to_array<EditorCommandRow>({
      .keys = {Qt::CTRL | Qt::META | Qt::Key_R}},
 });
 
-// No key runs two commands.
-constexpr bool keysApart()
+// The first command with a key that an earlier command runs already.
+constexpr std::optional<EditorCommand> commandWithATakenKey()
 {
     constexpr std::size_t width = std::tuple_size_v<decltype(EditorCommandRow::keys)>;
     for (std::size_t i = 0; i < rows.size() * width; ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (rows[i / width].keys[i % width] != none &&
                 rows[i / width].keys[i % width] == rows[j / width].keys[j % width])
-                return false;
-    return true;
+                return rows[i / width].command;
+    return std::nullopt;
 }
-static_assert(oneRowPerEnumerator(std::span<const EditorCommandRow>(rows), &EditorCommandRow::command),
+static_assert(everyEnumeratorHasItsRow<rows, &EditorCommandRow::command>(),
               "one row per EditorCommand, in the enumeration's order");
-static_assert(keysApart(), "no key runs two editor commands");
+static_assert(noRowAtFault<commandWithATakenKey>(), "no key runs two editor commands");
 
 } // namespace editorCommands
 

@@ -20,7 +20,7 @@ constexpr std::array groups{
     GroupRow{.group = ToolGroup::effects, .title = u"Effetti"},
     GroupRow{.group = ToolGroup::utility, .title = u"Utilità"},
 };
-static_assert(oneRowPerEnumerator(std::span<const GroupRow>(groups), &GroupRow::group), "one title per tool group");
+static_assert(everyEnumeratorHasItsRow<groups, &GroupRow::group>(), "one title per tool group");
 
 } // namespace
 

@@ -352,13 +352,8 @@ constexpr std::optional<Tool> toolWithAFaultyRow()
     return std::nullopt;
 }
 
-// Instantiated with the faulty tool, so that the compiler's message names it:
-// "In instantiation of 'struct vorlix::tools::RowOf<vorlix::Tool::line, true>'".
-template <Tool tool, bool faulty>
-struct RowOf {
-    static_assert(!faulty, "this tool's row: one row per tool, in bar order, kinds as the gestures need, keys apart");
-};
-static_assert(sizeof(RowOf<toolWithAFaultyRow().value_or(Tool{}), toolWithAFaultyRow().has_value()>) > 0);
+static_assert(noRowAtFault<toolWithAFaultyRow>(),
+              "one row per tool, in bar order, kinds as the gestures need, keys apart");
 
 } // namespace tools
 

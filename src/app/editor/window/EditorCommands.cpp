@@ -134,8 +134,7 @@ constexpr std::array handlers = std::to_array<EditorCommands::Handling>({
     {.command = C::zoomToFit, .run = &H::zoomToFit, .validate = &H::always},
     {.command = C::toggleRulers, .run = &H::toggleRulers, .validate = &H::rulersState},
 });
-static_assert(oneRowPerEnumerator(std::span<const EditorCommands::Handling>(handlers),
-                                  &EditorCommands::Handling::command),
+static_assert(everyEnumeratorHasItsRow<handlers, &EditorCommands::Handling::command>(),
               "one handler row per EditorCommand, in the enumeration's order");
 
 const EditorCommands::Handling& handling(EditorCommand command) { return handlers[std::size_t(command)]; }

@@ -179,8 +179,7 @@ constexpr std::array<ActionRow, barActionCount> actionRows{{
     {BarAction::export_, u"Esporta", Picture::export_, u"Esporta l'immagine come PNG o JPEG",
      EditorCommand::exportImage},
 }};
-static_assert(oneRowPerEnumerator(std::span<const ActionRow>(actionRows), &ActionRow::action),
-              "one row per action, in bar order");
+static_assert(everyEnumeratorHasItsRow<actionRows, &ActionRow::action>(), "one row per action, in bar order");
 
 QString actionToolTip(const ActionRow& row)
 {
