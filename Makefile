@@ -118,8 +118,9 @@ sanitize-build: sanitize-configure
 	cmake --build $(SANITIZE_BUILD_DIR) --target core_tests vorlix_walk -j $(JOBS)
 
 # Every file of src/ compiled by itself, syntax only, by the sanitizer build's compiler
-# (tests/CMakeLists.txt): the unity builds would hide a missing include.
-sources-alone: sanitize-configure
+# (tests/CMakeLists.txt): the unity builds would hide a missing include. Some files include
+# what Qt's moc makes of them, which the sanitizer build makes first.
+sources-alone: sanitize-build
 	cd $(SANITIZE_BUILD_DIR) && ctest -L '^alone$$' --output-on-failure
 
 test-sanitize: sanitize-build
