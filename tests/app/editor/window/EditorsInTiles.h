@@ -9,6 +9,7 @@
 #include "support/ImageFixtures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/FixtureWindow.h"
+#include "support/desktop/TiledWindows.h"
 
 #include <QWindow>
 
@@ -38,14 +39,18 @@ struct EditorsInTiles : testing::Test {
         return window;
     }
 
-    // Until every window has stopped changing size for a moment.
+    // Until every window has stopped changing size for a moment, at the size the window
+    // manager gave it: on a busy machine i3 may still be tiling when the sizes first hold.
     static bool settled(const std::vector<EditorWindow*>& windows)
     {
         std::vector<QSize> before;
         return waitUntil([&] {
             std::vector<QSize> now;
             for (const EditorWindow* window : windows)
-                now.push_back(window->windowHandle() && window->windowHandle()->isExposed() ? window->size() : QSize());
+                now.push_back(window->windowHandle() && window->windowHandle()->isExposed() &&
+                                      laidOutForItsSize(*window)
+                                  ? window->size()
+                                  : QSize());
             processEventsFor(std::chrono::milliseconds(300));
             const bool same = now == before && std::ranges::find(now, QSize()) == now.end();
             before = now;
