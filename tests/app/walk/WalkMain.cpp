@@ -6,7 +6,7 @@
 // than the limit (Watchdog.h), and when the program quits by itself.
 //
 //   vorlix_walk --seed 7 --wm openbox --size 1366x768 [--scale 2] [--seconds 40]
-//               [--compositor none|plain|xcompmgr|picom] [--stall-ms 1000]
+//               [--compositor none|plain|xcompmgr|picom|built-in] [--stall-ms 1000]
 
 #include "app/shell/startup/AppShell.h"
 #include "app/support/QtTexts.h"
@@ -51,7 +51,8 @@ struct Arguments {
 const std::map<std::string, Compositor> compositors{{"none", Compositor::none},
                                                     {"plain", Compositor::plain},
                                                     {"xcompmgr", Compositor::xcompmgrFading},
-                                                    {"picom", Compositor::picomFading}};
+                                                    {"picom", Compositor::picomFading},
+                                                    {"built-in", Compositor::builtIn}};
 
 std::optional<Arguments> parse(int argc, char** argv)
 {
@@ -159,8 +160,8 @@ int main(int argc, char** argv)
 {
     const std::optional<Arguments> parsed = parse(argc, argv);
     if (!parsed) {
-        std::cerr << "usage: vorlix_walk --seed N --wm openbox|icewm|fluxbox|i3 --size WxH [--scale 2] [--seconds 40] "
-                     "[--compositor none|plain|xcompmgr|picom] [--stall-ms 1000]\n";
+        std::cerr << "usage: vorlix_walk --seed N --wm openbox|icewm|fluxbox|i3|xfwm4 --size WxH [--scale 2] "
+                     "[--seconds 40] [--compositor none|plain|xcompmgr|picom|built-in] [--stall-ms 1000]\n";
         return 2;
     }
     Arguments arguments = *parsed;
@@ -179,9 +180,7 @@ int main(int argc, char** argv)
     useFolders(home.path());
     installStandIns(home.filePath(QStringLiteral("bin")));
 
-    // Openbox has no tray of its own; the others carry one in their bars.
-    const bool trayOfItsOwn =
-        arguments.windowManager != WindowManager::openbox && arguments.windowManager != WindowManager::none;
+    const bool trayOfItsOwn = hasTrayOfItsOwn(arguments.windowManager);
     std::unique_ptr<Desktop> desktop;
     try {
         desktop = std::make_unique<Desktop>(DesktopOptions{.size = arguments.size,

@@ -1,4 +1,5 @@
 #include "support/desktop/Desktop.h"
+#include "support/desktop/PrivateBus.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,10 +37,15 @@ bar {
 struct WindowManagerRow {
     WindowManager manager;
     const char* name;
+    bool trayOfItsOwn;
 };
 constexpr WindowManagerRow windowManagerRows[] = {
-    {WindowManager::none, "none"},       {WindowManager::openbox, "openbox"}, {WindowManager::icewm, "icewm"},
-    {WindowManager::fluxbox, "fluxbox"}, {WindowManager::i3, "i3"},
+    {.manager = WindowManager::none, .name = "none", .trayOfItsOwn = false},
+    {.manager = WindowManager::openbox, .name = "openbox", .trayOfItsOwn = false},
+    {.manager = WindowManager::icewm, .name = "icewm", .trayOfItsOwn = true},
+    {.manager = WindowManager::fluxbox, .name = "fluxbox", .trayOfItsOwn = true},
+    {.manager = WindowManager::i3, .name = "i3", .trayOfItsOwn = true},
+    {.manager = WindowManager::xfwm4, .name = "xfwm4", .trayOfItsOwn = false},
 };
 const Desktop::Client trayClient{
     "trayer",
@@ -59,6 +65,8 @@ Desktop::Client compositorClient(Compositor compositor)
     case Compositor::picomFading:
         // Its defaults, not the user's configuration; Xvfb has no OpenGL.
         return {"picom", {"--config", "/dev/null", "--backend", "xrender", "--shadow", "--fading"}, selection};
+    case Compositor::builtIn:
+        throw std::logic_error("only the window manager runs its own compositing manager, as it starts");
     }
     throw std::logic_error("no compositing manager to start");
 }
@@ -85,8 +93,18 @@ const char* windowManagerName(WindowManager manager)
     return "?";
 }
 
-Desktop::Client Desktop::windowManagerClient(WindowManager manager) const
+bool hasTrayOfItsOwn(WindowManager manager)
 {
+    for (const WindowManagerRow& row : windowManagerRows)
+        if (row.manager == manager)
+            return row.trayOfItsOwn;
+    return false;
+}
+
+Desktop::Client Desktop::windowManagerClient(WindowManager manager, Compositor compositor)
+{
+    if (compositor == Compositor::builtIn && manager != WindowManager::xfwm4)
+        throw std::logic_error(std::string(windowManagerName(manager)) + " has no compositing manager of its own");
     switch (manager) {
     case WindowManager::none:
         break;
@@ -101,6 +119,19 @@ Desktop::Client Desktop::windowManagerClient(WindowManager manager) const
         const std::filesystem::path configuration = std::filesystem::path(m_home) / "i3.conf";
         std::ofstream(configuration) << i3Configuration;
         return {"i3", {"-c", configuration.string()}, "WM_S0", true};
+    }
+    case WindowManager::xfwm4: {
+        // Its settings service, started by the bus when asked for, keeps them in the
+        // desktop's home; the accessibility bus it would look for is not there.
+        if (!m_bus)
+            m_bus = std::make_unique<PrivateBus>(PrivateBus::Activation{.services = {QStringLiteral("org.xfce.Xfconf")},
+                                                                        .environment = clientEnvironment()});
+        const bool compositing = compositor == Compositor::builtIn;
+        return {"xfwm4",
+                {compositing ? "--compositor=on" : "--compositor=off", "--sm-client-disable"},
+                "WM_S0",
+                true,
+                {"DBUS_SESSION_BUS_ADDRESS=" + m_bus->address().toStdString(), "NO_AT_BRIDGE=1"}};
     }
     }
     throw std::logic_error("no window manager to start");
@@ -154,12 +185,15 @@ Desktop::Desktop(const DesktopOptions& options) : m_size(options.size)
     // The extras start side by side: none waits for another.
     std::vector<Client> extras;
     if (options.windowManager != WindowManager::none)
-        extras.push_back(windowManagerClient(options.windowManager));
+        extras.push_back(windowManagerClient(options.windowManager, options.compositor));
     if (options.tray)
         extras.push_back(trayClient);
-    if (options.compositor != Compositor::none)
+    if (options.compositor != Compositor::none && options.compositor != Compositor::builtIn)
         extras.push_back(compositorClient(options.compositor));
     startClients(extras);
+    if (options.compositor == Compositor::builtIn && !waitForSelectionOwner("_NET_WM_CM_S0", clientTimeout))
+        throw std::runtime_error(std::string(windowManagerName(options.windowManager)) +
+                                 " did not start its compositing manager");
     if (options.wallpaper)
         paintWallpaper();
 }
@@ -177,9 +211,12 @@ std::vector<std::string> Desktop::clientEnvironment() const
 
 void Desktop::startClients(const std::vector<Client>& clients)
 {
-    for (const Client& client : clients)
+    for (const Client& client : clients) {
+        std::vector<std::string> environment = clientEnvironment();
+        environment.insert(environment.end(), client.environment.begin(), client.environment.end());
         m_clients.emplace_back(client.program, client.arguments,
-                               ChildProcess::Options{.environment = clientEnvironment(), .passAsFd3 = -1});
+                               ChildProcess::Options{.environment = environment, .passAsFd3 = -1});
+    }
     for (const Client& client : clients)
         if (!client.selection.empty() && !waitForSelectionOwner(client.selection, clientTimeout))
             throw std::runtime_error(client.program + " did not take " + client.selection);
@@ -188,7 +225,10 @@ void Desktop::startClients(const std::vector<Client>& clients)
             throw std::runtime_error(client.program + " owns its selection but does not manage windows");
 }
 
-void Desktop::startWindowManager(WindowManager manager) { startClients({windowManagerClient(manager)}); }
+void Desktop::startWindowManager(WindowManager manager)
+{
+    startClients({windowManagerClient(manager, Compositor::none)});
+}
 
 void Desktop::startTray() { startClients({trayClient}); }
 
@@ -213,6 +253,7 @@ void Desktop::stop()
         m_clients.back().stop();
         m_clients.pop_back();
     }
+    m_bus.reset();
     m_server.stop();
     if (!m_home.empty()) {
         std::error_code ignored;

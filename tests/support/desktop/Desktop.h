@@ -1,10 +1,11 @@
 #pragma once
 // A private X11 desktop for a test: an Xvfb server on a display number of its own
 // (depth 24, no reset when the last client leaves), and on request a window manager
-// (openbox, or another one of those people use: icewm, fluxbox, i3), a system tray (trayer)
-// and a compositing manager (xcompmgr, or one that fades windows and draws their shadows).
-// The window managers run with a home folder of the desktop's own, which holds their
-// configuration and goes with the desktop. Each extra counts as started once it owns its manager
+// (openbox, or another one of those people use: icewm, fluxbox, i3, xfwm4), a system tray
+// (trayer) and a compositing manager (xcompmgr, or one that fades windows and draws their
+// shadows, or xfwm4's own). The window managers run with a home folder of the desktop's own,
+// which holds their configuration and goes with the desktop; xfwm4, without the rest of its
+// desktop, reads its settings through a session bus of the desktop's own. Each extra counts as started once it owns its manager
 // selection. Everything it started ends with
 // it, and with the test program if that dies first.
 
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +24,13 @@
 
 namespace vorlix::test {
 
+class PrivateBus;
+
 // The window manager a name such as "i3" gives; none for a name that is no window manager.
 std::optional<WindowManager> windowManagerNamed(std::string_view name);
 const char* windowManagerName(WindowManager manager);
+// Whether the window manager's own bar holds a system tray.
+bool hasTrayOfItsOwn(WindowManager manager);
 
 struct DesktopOptions {
     QSize size{1280, 800};
@@ -52,6 +58,7 @@ public:
     QString displayName() const;
     QSize size() const { return m_size; }
 
+    // xfwm4 without its compositing manager.
     void startWindowManager(WindowManager manager = WindowManager::openbox);
     void startTray();
     void startCompositor(Compositor compositor = Compositor::plain);
@@ -73,6 +80,8 @@ public:
         // Whether it is the window manager, which counts as started once it also manages a
         // window.
         bool managesWindows = false;
+        // Entries of its environment ("NAME=value") beside the desktop's.
+        std::vector<std::string> environment = {};
     };
 
 private:
@@ -82,7 +91,8 @@ private:
     // Waits until the window manager takes a mapped window into its frame.
     bool waitForManagedWindow(std::chrono::milliseconds timeout) const;
     std::vector<std::string> clientEnvironment() const;
-    Client windowManagerClient(WindowManager manager) const;
+    // The window manager, with its own compositing manager when `compositor` is builtIn.
+    Client windowManagerClient(WindowManager manager, Compositor compositor);
 
     int m_display = -1;
     QSize m_size;
@@ -90,6 +100,8 @@ private:
     std::string m_home;
     ChildProcess m_server;
     std::vector<ChildProcess> m_clients;
+    // The session bus of the window manager's settings service, for xfwm4.
+    std::unique_ptr<PrivateBus> m_bus;
 };
 
 // The desktop the test program's main started and its QGuiApplication runs on.

@@ -47,29 +47,29 @@ TEST(Desktop, DesktopsRunSideBySideOnDisplaysOfTheirOwnAndLeaveNothingRunning)
 }
 
 // Each window manager a test may ask for starts, takes a window into its frame and keeps
-// its own settings in the desktop's home folder; those with a
-// system tray of their own have one.
+// its own settings in the desktop's home folder; those with a system tray of their own have
+// one, and xfwm4 runs its compositing manager when asked to.
 TEST(Desktop, EveryWindowManagerStartsManagesWindowsAndEndsWithTheDesktop)
 {
     struct Case {
         WindowManager manager;
-        bool tray;
+        Compositor compositor = Compositor::none;
     };
-    const Case cases[] = {{WindowManager::openbox, false},
-                          {WindowManager::icewm, true},
-                          {WindowManager::fluxbox, true},
-                          {WindowManager::i3, true}};
+    const Case cases[] = {{WindowManager::openbox}, {WindowManager::icewm},
+                          {WindowManager::fluxbox}, {WindowManager::i3},
+                          {WindowManager::xfwm4},   {WindowManager::xfwm4, Compositor::builtIn}};
     for (const Case& c : cases) {
         SCOPED_TRACE(windowManagerName(c.manager));
         std::vector<pid_t> pids;
         {
-            Desktop desktop({.size = {800, 600}, .windowManager = c.manager});
+            Desktop desktop({.size = {800, 600}, .windowManager = c.manager, .compositor = c.compositor});
             pids = desktop.processIds();
             // i3 starts its bar, which holds the tray, only once it runs itself: on a loaded
             // machine seconds later.
-            const bool tray =
-                waitUntil([&] { return desktop.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); }, c.tray ? 20s : 500ms);
-            EXPECT_EQ(tray, c.tray);
+            const bool tray = waitUntil([&] { return desktop.hasSelectionOwner("_NET_SYSTEM_TRAY_S0"); },
+                                        hasTrayOfItsOwn(c.manager) ? 20s : 500ms);
+            EXPECT_EQ(tray, hasTrayOfItsOwn(c.manager));
+            EXPECT_EQ(desktop.hasSelectionOwner("_NET_WM_CM_S0"), c.compositor == Compositor::builtIn);
         }
         EXPECT_TRUE(waitUntil([&] { return allEnded(pids); }, 5s));
     }

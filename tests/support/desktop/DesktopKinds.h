@@ -11,6 +11,7 @@ enum class Compositor {
     plain,          // xcompmgr as it starts: windows shown as they are, at once
     xcompmgrFading, // xcompmgr -c -f: shadows under windows, which fade in and out
     picomFading,    // picom with shadows and fading, on its own defaults
+    builtIn,        // the window manager's own (xfwm4's), on its defaults
 };
 
 // The window manager of a desktop, each on its own defaults.
@@ -20,6 +21,7 @@ enum class WindowManager {
     icewm,   // stacking, with its task bar and a system tray in it
     fluxbox, // stacking, with its tool bar and a system tray in it
     i3,      // tiling, with its bar at the bottom, which holds a system tray
+    xfwm4,   // stacking, no panel; its compositing manager runs when the desktop asks for it
 };
 
 } // namespace vorlix::test
