@@ -21,6 +21,8 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <numeric>
+#include <unordered_map>
 
 namespace vorlix {
 
@@ -39,6 +41,7 @@ struct Monitor {
 
 struct Atoms {
     xcb_atom_t clientListStacking = XCB_ATOM_NONE;
+    xcb_atom_t clientList = XCB_ATOM_NONE;
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
     xcb_atom_t wmPid = XCB_ATOM_NONE;
     xcb_atom_t wmName = XCB_ATOM_NONE;
@@ -87,6 +90,7 @@ struct Extents {
 Atoms internAtoms(xcb_connection_t* connection)
 {
     const std::array names{"_NET_CLIENT_LIST_STACKING",
+                           "_NET_CLIENT_LIST",
                            "_NET_ACTIVE_WINDOW",
                            "_NET_WM_PID",
                            "_NET_WM_NAME",
@@ -110,8 +114,9 @@ Atoms internAtoms(xcb_connection_t* connection)
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
-    return {atoms[0], atoms[1], atoms[2], atoms[3],  atoms[4],  atoms[5],  atoms[6],
-            atoms[7], atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], {atoms[13], atoms[14], atoms[15]}};
+    return {atoms[0],  atoms[1],  atoms[2],  atoms[3],  atoms[4],
+            atoms[5],  atoms[6],  atoms[7],  atoms[8],  atoms[9],
+            atoms[10], atoms[11], atoms[12], atoms[13], {atoms[14], atoms[15], atoms[16]}};
 }
 
 // A grab comes in strips of about this many bytes, a few asked for ahead of the one being
@@ -255,7 +260,9 @@ private:
     // shownChildren gives them) tell what lies over it.
     std::optional<WindowInfo> describe(xcb_window_t window, const std::vector<Monitor>& monitors,
                                        std::optional<xcb_window_t> top, const std::vector<RootChild>& children) const;
-    std::vector<xcb_window_t> stackingFrontToBack() const;
+    // The windows the window manager lists, front to back as it tells; where it lists none,
+    // the root's children.
+    std::vector<xcb_window_t> listedFrontToBack() const;
     // The root's device pixels under `points` of `screen`, within the screen; nothing when
     // the screen is not shown.
     std::optional<QRect> rootPixels(const ScreenInfo& screen, const QRectF& points) const;
@@ -557,12 +564,21 @@ std::optional<WindowInfo> X11ScreenSource::describe(xcb_window_t window, const s
     return info;
 }
 
-std::vector<xcb_window_t> X11ScreenSource::stackingFrontToBack() const
+std::vector<xcb_window_t> X11ScreenSource::listedFrontToBack() const
 {
+    // Both lists asked for at once: the stacking one where the window manager keeps it.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (const xcb_atom_t list : {m_atoms.clientListStacking, m_atoms.clientList})
+        if (list != XCB_ATOM_NONE)
+            cookies.push_back(xcb_get_property(m_connection, 0, m_root, list, XCB_ATOM_WINDOW, 0, 1024));
     std::vector<xcb_window_t> windows;
-    if (m_atoms.clientListStacking != XCB_ATOM_NONE)
-        for (std::uint32_t window : cardinals(m_root, m_atoms.clientListStacking, XCB_ATOM_WINDOW))
-            windows.push_back(window);
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+        if (windows.empty() && reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW) {
+            const auto* listed = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+            windows.assign(listed, listed + xcb_get_property_value_length(reply.get()) / 4);
+        }
+    }
     if (windows.empty()) {
         // No window manager keeps a list: the root's children, bottom to top.
         Reply<xcb_query_tree_reply_t> tree(
@@ -576,40 +592,61 @@ std::vector<xcb_window_t> X11ScreenSource::stackingFrontToBack() const
     return windows;
 }
 
+// The places in `tops` (the root children that hold some windows), front to back as the
+// screen shows them: the root's `children` come bottom to top, and that order is the
+// server's own, where a window manager's stacking list may keep the order the windows came
+// in (fluxbox) or lag behind a raise. Windows in one holder keep their order; those whose
+// holder is not shown come last.
+std::vector<std::size_t> stackedFrontToBack(const std::vector<std::optional<xcb_window_t>>& tops,
+                                            const std::vector<RootChild>& children)
+{
+    std::unordered_map<xcb_window_t, std::size_t> heights; // 1 for the bottom one
+    for (std::size_t i = 0; i < children.size(); ++i)
+        heights[children[i].window] = i + 1;
+    const auto height = [&](std::size_t i) {
+        const auto found = tops[i] ? heights.find(*tops[i]) : heights.end();
+        return found == heights.end() ? std::size_t(0) : found->second;
+    };
+    std::vector<std::size_t> order(tops.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return height(a) > height(b); });
+    return order;
+}
+
 std::vector<WindowInfo> X11ScreenSource::windowsFrontToBack(const std::set<std::uint32_t>& excluded,
                                                             OwnWindows own) const
 {
-    const std::vector<xcb_window_t> stacking = stackingFrontToBack();
+    const std::vector<xcb_window_t> listed = listedFrontToBack();
     std::vector<xcb_get_window_attributes_cookie_t> cookies;
-    cookies.reserve(stacking.size());
-    for (xcb_window_t window : stacking)
+    cookies.reserve(listed.size());
+    for (xcb_window_t window : listed)
         cookies.push_back(xcb_get_window_attributes(m_connection, window));
     const std::vector<Monitor> shown = monitors();
     std::vector<xcb_window_t> kept;
-    for (std::size_t i = 0; i < stacking.size(); ++i) {
+    for (std::size_t i = 0; i < listed.size(); ++i) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(m_connection, cookies[i], nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT || attributes->override_redirect ||
-            excluded.contains(stacking[i]))
+            excluded.contains(listed[i]))
             continue;
-        const std::vector<std::uint32_t> states = cardinals(stacking[i], m_atoms.wmState, XCB_ATOM_ATOM);
+        const std::vector<std::uint32_t> states = cardinals(listed[i], m_atoms.wmState, XCB_ATOM_ATOM);
         if (std::find(states.begin(), states.end(), m_atoms.wmStateHidden) != states.end())
             continue;
-        const std::vector<std::uint32_t> types = cardinals(stacking[i], m_atoms.windowType, XCB_ATOM_ATOM);
+        const std::vector<std::uint32_t> types = cardinals(listed[i], m_atoms.windowType, XCB_ATOM_ATOM);
         if (!types.empty() && std::none_of(types.begin(), types.end(), [&](std::uint32_t type) {
                 return std::find(m_atoms.pickableTypes.begin(), m_atoms.pickableTypes.end(), type) !=
                        m_atoms.pickableTypes.end();
             }))
             continue;
-        if (const std::optional<double> alpha = opacity(stacking[i]); alpha && *alpha <= largestUnpickableOpacity)
+        if (const std::optional<double> alpha = opacity(listed[i]); alpha && *alpha <= largestUnpickableOpacity)
             continue;
-        kept.push_back(stacking[i]);
+        kept.push_back(listed[i]);
     }
     const std::vector<std::optional<xcb_window_t>> tops = topLevels(kept);
     const std::vector<RootChild> children = shownChildren();
     std::vector<WindowInfo> windows;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
+    for (const std::size_t i : stackedFrontToBack(tops, children)) {
         std::optional<WindowInfo> info = describe(kept[i], shown, tops[i], children);
         if (!info || (info->ours && own == OwnWindows::leftOut) || info->frame.width() <= largestUnpickableSide ||
             info->frame.height() <= largestUnpickableSide)

@@ -159,6 +159,37 @@ QImage screenPixels(QRect rect)
     return windowPixels(root, rect);
 }
 
+std::optional<int> stackingPlace(std::uint32_t window)
+{
+    xcb_connection_t* c = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
+    std::optional<int> place;
+    xcb_window_t frame = window;
+    for (int depth = 0; depth < 16 && !place; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr);
+        if (!tree)
+            break;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent != root) {
+            frame = parent;
+            continue;
+        }
+        // The root's children come bottom to top.
+        xcb_query_tree_reply_t* top = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        if (!top)
+            break;
+        const xcb_window_t* children = xcb_query_tree_children(top);
+        const int count = xcb_query_tree_children_length(top);
+        if (const xcb_window_t* found = std::find(children, children + count, frame); found != children + count)
+            place = int(found - children);
+        std::free(top);
+        break;
+    }
+    xcb_disconnect(c);
+    return place;
+}
+
 HungClipboardHolder::HungClipboardHolder(const char* selection)
 {
     m_connection = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);

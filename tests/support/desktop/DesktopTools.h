@@ -56,6 +56,11 @@ QImage windowPixels(std::uint32_t window, QRect rect = {});
 // What the screen shows in `rect`, as a person sees it: opaque.
 QImage screenPixels(QRect rect);
 
+// How high `window` lies on the screen: the place, counted from the bottom, of its frame (its
+// ancestor that is a child of the root) among the root's children, as the X server stacks
+// them. A higher place lies over a lower one. Nothing when the window is gone.
+std::optional<int> stackingPlace(std::uint32_t window);
+
 // A program that takes the clipboard (or another selection, such as "PRIMARY") of the
 // process desktop and never answers for it, as a hung one does: whoever asks it for the
 // selection's types or data waits in vain. It lets go when it ends.

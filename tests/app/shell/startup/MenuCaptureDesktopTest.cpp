@@ -62,14 +62,6 @@ struct MenuCapture : VorlixInUse {
     FixtureWindow fixture{busyPicture({300, 260}, 90), QPoint(100, 100), QStringLiteral("Finestra d'altri")};
     QImage before; // the screen before any menu opened
 
-    static bool overlayShown(pid_t pid)
-    {
-        for (const QString& window : visibleWindowsOf(pid))
-            if (windowGeometry(window) == screen())
-                return true;
-        return false;
-    }
-
     // Where a shot may show the menus: the editor's and the other window's insides, whose
     // pixels are the same whichever window has the focus.
     QRegion inside() const
@@ -94,21 +86,6 @@ struct MenuCapture : VorlixInUse {
                 menus += windowGeometry(window).value_or(QRect());
         sendKeysTo(*menu, keys.back());
         return menus;
-    }
-
-    // The shot the history folder holds beyond `known`, once whole.
-    QImage newShot(const QStringList& known) const
-    {
-        QImage shot;
-        waitUntil(
-            [&] {
-                for (const QString& name : shots())
-                    if (!known.contains(name))
-                        shot = ImageCoding::decode(contents(QDir(historyFolder).filePath(name)));
-                return !shot.isNull();
-            },
-            10s);
-        return shot.convertToFormat(QImage::Format_RGB32);
     }
 
     // No pixel of `shot`, which shows `place`, differs from the screen before in `region`.

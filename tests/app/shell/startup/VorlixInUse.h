@@ -78,28 +78,60 @@ struct VorlixInUse : testing::Test, ProgramOnDesktop {
         return QDir(historyFolder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     }
 
+    // The shot the history folder holds beyond `known`, once whole; a null image when none
+    // comes within a few seconds.
+    QImage newShot(const QStringList& known) const
+    {
+        QImage shot;
+        waitUntil(
+            [&] {
+                for (const QString& name : shots())
+                    if (!known.contains(name))
+                        shot = ImageCoding::decode(contents(QDir(historyFolder).filePath(name)));
+                return !shot.isNull();
+            },
+            10s);
+        return shot.convertToFormat(QImage::Format_RGB32);
+    }
+
     static QStringList visibleWindowsOf(pid_t pid)
     {
         return visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
     }
     static bool editorShown() { return !visibleWindows({QStringLiteral("--name"), editorTitlePattern}).isEmpty(); }
 
+    // Whether `window` lies over `below` on the screen, as the X server stacks them, within
+    // a few seconds.
+    static bool liesOver(const QString& window, const QString& below)
+    {
+        return waitUntil(
+            [&] {
+                const std::optional<int> place = stackingPlace(window.toUInt());
+                const std::optional<int> under = stackingPlace(below.toUInt());
+                return place && under && *place > *under;
+            },
+            3s);
+    }
+
     static QRect screen() { return QRect(0, 0, programDesktop.width, programDesktop.height); }
+
+    // Whether a window of the program covers the whole screen, as its overlay does.
+    static bool overlayShown(pid_t pid)
+    {
+        for (const QString& window : visibleWindowsOf(pid))
+            if (windowGeometry(window) == screen())
+                return true;
+        return false;
+    }
 
     // Presses the area hot key until the program's overlay covers the screen (the key is
     // grabbed a moment after the tray icon shows).
     static bool openOverlayWithHotkey(pid_t pid, const QString& keys = QStringLiteral("ctrl+shift+2"))
     {
-        const auto overlayShown = [pid] {
-            for (const QString& window : visibleWindowsOf(pid))
-                if (windowGeometry(window) == screen())
-                    return true;
-            return false;
-        };
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!sendKeys(keys))
                 return false;
-            if (waitUntil(overlayShown, 4s)) {
+            if (waitUntil([pid] { return overlayShown(pid); }, 4s)) {
                 // The overlay takes the pointer as it shows; give it that turn.
                 processEventsFor(300ms);
                 return true;
