@@ -1,9 +1,9 @@
 #pragma once
 // Window-manager hints for floating windows that the toolkit does not offer: staying on
-// every virtual desktop, staying above other windows once the window exists, and keeping the
-// client area's proportions while the user resizes. All are requests; a window manager that
-// ignores them leaves the window as it is. Sessions other than X11 (Wayland, the offscreen
-// platform) ignore these calls.
+// every virtual desktop, staying above other windows once the window exists (and no longer),
+// and keeping the client area's proportions while the user resizes. All are requests; a
+// window manager that ignores them leaves the window as it is. Sessions other than X11
+// (Wayland, the offscreen platform) ignore these calls.
 
 #include <QSize>
 
@@ -22,6 +22,14 @@ void showOnAllDesktops(QWindow& window);
 // under another id; this asks the window manager alone. Works before the window is shown
 // and while it is shown.
 void keepAboveOthers(QWindow& window);
+
+// Lets a shown `window` fall back among the other windows (X11: _NET_WM_STATE_ABOVE taken
+// away), as the window manager keeps it.
+void stopKeepingAboveOthers(QWindow& window);
+
+// Whether the window manager keeps the shown `window` above other windows now; false where
+// no window manager tells.
+bool isKeptAboveOthers(QWindow& window);
 
 // Asks that the client area keep the proportions `ratio` (width : height) when the user
 // resizes the window (X11: the aspect fields of WM_NORMAL_HINTS). The toolkit rewrites

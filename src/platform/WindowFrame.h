@@ -1,7 +1,8 @@
 #pragma once
 // The frame a window manager puts around a top-level window (its title bar and borders),
 // known before the window is first shown, so that the window can be sized and placed
-// with its frame in view from the start. Sessions other than X11 answer nothing.
+// with its frame in view from the start; and where the frame lies on the screen and among
+// the other windows. Sessions other than X11 answer nothing.
 
 #include <QMargins>
 #include <QRect>
@@ -23,5 +24,10 @@ std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::millise
 // the window manager's frame around the window, or the window itself where none frames it.
 // Nothing for a window not shown, or without X11.
 std::optional<QRect> windowFramePlace(const QWindow& window);
+
+// How high `window`'s frame lies among the windows on the screen, as the display server
+// stacks them whatever the window manager says: a higher place lies over a lower one.
+// Nothing for a window not shown, or without X11.
+std::optional<int> windowStackingPlace(const QWindow& window);
 
 } // namespace vorlix

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace vorlix {
 
 namespace {
 
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t netWmStateRemove = 0;
 constexpr std::uint32_t netWmStateAdd = 1;
 constexpr std::uint32_t sourceApplication = 1;
 
@@ -23,6 +25,23 @@ constexpr std::size_t sizeHintsFields = 18;
 constexpr std::uint32_t aspectFlag = 1u << 7;
 constexpr std::size_t minAspectField = 11;
 constexpr std::size_t maxAspectField = 13;
+
+// The atoms of the window's _NET_WM_STATE.
+std::vector<xcb_atom_t> states(xcb_connection_t* c, xcb_window_t window)
+{
+    const Reply<xcb_get_property_reply_t> current(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, internAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!current || current->format != 32)
+        return {};
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
+    return {atoms, atoms + xcb_get_property_value_length(current.get()) / 4};
+}
+
+bool hasState(xcb_connection_t* c, xcb_window_t window, xcb_atom_t state)
+{
+    const std::vector<xcb_atom_t> held = states(c, window);
+    return std::find(held.begin(), held.end(), state) != held.end();
+}
 
 // Adds `added` to the window's _NET_WM_STATE: asked of the window manager for a shown window,
 // written into the list it reads when the window is mapped otherwise (the toolkit adds its
@@ -36,14 +55,8 @@ void addState(xcb_connection_t* c, QWindow& window, xcb_atom_t added)
             sendToWindowManager(c, root, id, state, {netWmStateAdd, added, 0, sourceApplication, 0});
         return;
     }
-    const Reply<xcb_get_property_reply_t> current(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
-    if (current && current->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(current.get()));
-        const int count = xcb_get_property_value_length(current.get()) / 4;
-        if (std::find(atoms, atoms + count, added) != atoms + count)
-            return;
-    }
+    if (hasState(c, id, added))
+        return;
     xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &added);
 }
 
@@ -73,6 +86,24 @@ void keepAboveOthers(QWindow& window)
         return;
     addState(c, window, internAtom(c, "_NET_WM_STATE_ABOVE"));
     xcb_flush(c);
+}
+
+void stopKeepingAboveOthers(QWindow& window)
+{
+    xcb_connection_t* c = qtX11Connection();
+    if (!c || !window.isVisible())
+        return;
+    const auto id = xcb_window_t(window.winId());
+    if (const xcb_window_t root = rootOf(c, id); root != XCB_WINDOW_NONE)
+        sendToWindowManager(c, root, id, internAtom(c, "_NET_WM_STATE"),
+                            {netWmStateRemove, internAtom(c, "_NET_WM_STATE_ABOVE"), 0, sourceApplication, 0});
+    xcb_flush(c);
+}
+
+bool isKeptAboveOthers(QWindow& window)
+{
+    xcb_connection_t* c = qtX11Connection();
+    return c && window.isVisible() && hasState(c, xcb_window_t(window.winId()), internAtom(c, "_NET_WM_STATE_ABOVE"));
 }
 
 void keepAspectRatio(QWindow& window, QSize ratio)

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorlix {
@@ -20,6 +21,20 @@ std::optional<QMargins> frameExtentsProperty(xcb_connection_t* c, xcb_window_t w
         return std::nullopt;
     const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+}
+
+// The frame around `window`: its ancestor that is a child of the root, or itself where
+// none frames it; nothing when it is gone.
+std::optional<xcb_window_t> frameOf(xcb_connection_t* c, xcb_window_t window)
+{
+    for (;;) {
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
 }
 
 // Whether the running window manager lists `atom` among what it supports (_NET_SUPPORTED).
@@ -76,21 +91,34 @@ std::optional<QRect> windowFramePlace(const QWindow& window)
     xcb_connection_t* c = qtX11Connection();
     if (!c || !window.handle())
         return std::nullopt;
-    // The frame is the window's ancestor that is a child of the root.
-    auto frame = xcb_window_t(window.winId());
-    for (;;) {
-        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr));
-        if (!tree)
-            return std::nullopt;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            break;
-        frame = tree->parent;
-    }
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
+    const std::optional<xcb_window_t> frame = frameOf(c, xcb_window_t(window.winId()));
+    if (!frame)
+        return std::nullopt;
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, *frame), nullptr));
     if (!geometry)
         return std::nullopt;
     const int border = geometry->border_width;
     return QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+}
+
+std::optional<int> windowStackingPlace(const QWindow& window)
+{
+    xcb_connection_t* c = qtX11Connection();
+    if (!c || !window.handle() || !window.isVisible())
+        return std::nullopt;
+    const auto id = xcb_window_t(window.winId());
+    const std::optional<xcb_window_t> frame = frameOf(c, id);
+    const xcb_window_t root = rootOf(c, id);
+    if (!frame || root == XCB_WINDOW_NONE)
+        return std::nullopt;
+    // The root's children come bottom to top.
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const xcb_window_t* found = std::find(children, children + count, *frame);
+    return found == children + count ? std::nullopt : std::optional<int>(int(found - children));
 }
 
 } // namespace vorlix
