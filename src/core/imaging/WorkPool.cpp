@@ -1,6 +1,7 @@
 #include "core/imaging/WorkPool.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 
@@ -9,12 +10,13 @@ namespace vorlix {
 QThreadPool& workPool()
 {
     static QThreadPool pool;
-    static const bool prepared = [] {
+    // Waited for as the application object goes, as Qt waits for its own pool then.
+    static const bool waitedForAtTheEnd = [] {
         pool.setObjectName(u"vorlix-work"_s);
         qAddPostRoutine([] { pool.waitForDone(); });
         return true;
     }();
-    Q_UNUSED(prepared);
+    Q_UNUSED(waitedForAtTheEnd);
     return pool;
 }
 
