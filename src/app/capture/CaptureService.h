@@ -241,7 +241,7 @@ private:
     LeftBehind m_leftBehind;
     std::optional<CaptureArea> m_lastArea;
     ScrollCaptureControl* m_scrolling = nullptr; // while a scrolling capture collects frames
-    // One thread of its own, so that an encoder that spreads its work over the global pool
+    // One thread of its own, so that an encoder that spreads its work over the work pool
     // never waits behind the thread it runs on.
     QThreadPool m_encoder;
 };

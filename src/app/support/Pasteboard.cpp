@@ -3,6 +3,7 @@
 #include "app/support/Beeper.h"
 #include "app/support/CopyNotice.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 #include "platform/ClipboardReader.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QThread>
-#include <QThreadPool>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -325,7 +325,7 @@ void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<Q
             CopyNotice::show(*notice, window);
     };
     QThread* const interfaceThread = QThread::currentThread();
-    QThreadPool::globalInstance()->start([image, pixelsPerPoint, land, interfaceThread] {
+    workPool().start([image, pixelsPerPoint, land, interfaceThread] {
         // The data is made here too: a large PNG is written to its file on this thread.
         auto data = std::make_shared<std::unique_ptr<QMimeData>>();
         if (const std::optional<QByteArray> png = ImageCoding::encode(image, ImageType::png, pixelsPerPoint, 0.9)) {

@@ -9,12 +9,12 @@
 
 #include "core/analysis/RecognitionEngine.h"
 #include "core/analysis/RunTogether.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPolygon>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -302,7 +302,7 @@ QFuture<Result> recognize(const QImage& image)
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, image] {
+    workPool().start([promise, image] {
         promise->addResult(recognizeNow(image));
         promise->finish();
     });

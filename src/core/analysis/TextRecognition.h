@@ -39,7 +39,7 @@ struct Result {
 // at once: each call borrows its own engine from a shared pool of initialised ones.
 Result recognizeNow(const QImage& image);
 
-// Runs `recognizeNow` on a worker thread of the global thread pool.
+// Runs `recognizeNow` on a thread of the work pool (core/imaging/WorkPool.h).
 QFuture<Result> recognize(const QImage& image);
 
 // Runs `recognizeNow` on a worker thread and calls `onResult` exactly once, on the thread

@@ -4,6 +4,7 @@
 #include "core/formats/PngChunks.h"
 
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryFile>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
@@ -356,21 +356,20 @@ namespace {
 // so a sync begun is finished.
 void syncLater(int fd, const QString& path, SyncAfterNaming sync)
 {
-    QThreadPool::globalInstance()->start(
-        [fd, path, receiver = QPointer<QObject>(sync.receiver), failed = std::move(sync.failed)] {
-            const int result = ::fsync(fd);
-            const int error = errno;
-            ::close(fd);
-            if (result == 0 || !failed)
-                return;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [receiver, failed, error = HistoryError(HistoryError::Kind::write, path, qt_error_string(error))] {
-                    if (receiver)
-                        failed(error);
-                },
-                Qt::QueuedConnection);
-        });
+    workPool().start([fd, path, receiver = QPointer<QObject>(sync.receiver), failed = std::move(sync.failed)] {
+        const int result = ::fsync(fd);
+        const int error = errno;
+        ::close(fd);
+        if (result == 0 || !failed)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [receiver, failed, error = HistoryError(HistoryError::Kind::write, path, qt_error_string(error))] {
+                if (receiver)
+                    failed(error);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace
@@ -548,8 +547,8 @@ void HistoryStore::thumbnailLater(const HistoryEntry& entry, int maxPixelSize, Q
     }
     // The table goes with the worker, so the store may go meanwhile; the answer is handed
     // over on the interface thread, where the receiver is checked.
-    QThreadPool::globalInstance()->start([thumbnails = m_thumbnails, path, maxPixelSize,
-                                          receiver = QPointer<QObject>(receiver), done = std::move(done)] {
+    workPool().start([thumbnails = m_thumbnails, path, maxPixelSize, receiver = QPointer<QObject>(receiver),
+                      done = std::move(done)] {
         const QImage picture = thumbnails->thumbnail(path, maxPixelSize);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

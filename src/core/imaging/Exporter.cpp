@@ -51,8 +51,18 @@ std::optional<PixelSize> pixelSize(const Rect& bounds, double density)
     return PixelSize{static_cast<std::int64_t>(w), static_cast<std::int64_t>(h)};
 }
 
-std::variant<QImage, RenderFailure> render(const DocumentModel& document, const ImageProviding& images,
-                                           const ExportOptions& options)
+namespace {
+
+// The bitmap an export makes: its size, the canvas it shows, and what it starts from.
+struct Layout {
+    Rect bounds;
+    int width = 0;
+    int height = 0;
+    bool opaque = false; // the format keeps no alpha: everything is composed over white
+    CanvasBackground background;
+};
+
+std::variant<Layout, RenderFailure> layout(const DocumentModel& document, const ExportOptions& options)
 {
     const Rect bounds = canvasBounds(document);
     if (!(bounds.width() > 0) || !(bounds.height() > 0))
@@ -64,48 +74,103 @@ std::variant<QImage, RenderFailure> render(const DocumentModel& document, const 
     if (size->width > maximumPixelSide || size->height > maximumPixelSide ||
         size->width * size->height * 4 > maximumBitmapBytes)
         return RenderFailure::tooLarge;
-
-    const int width = static_cast<int>(size->width);
-    const int height = static_cast<int>(size->height);
-    QImage image = largeImage(width, height, bitmapFormat);
-    if (image.isNull())
-        return RenderFailure::outOfMemory;
-    image.setColorSpace(QColorSpace::SRgb);
-
-    CanvasBackground background = options.background.value_or(document.background);
+    Layout l{bounds, static_cast<int>(size->width), static_cast<int>(size->height), false,
+             options.background.value_or(document.background)};
     if (!imageTypeRow(options.format.type).keepsAlpha) {
         // The file keeps no alpha: everything, a translucent background colour included, is
         // composed over opaque white.
-        image.fill(Qt::white);
-        if (std::holds_alternative<TransparentBackground>(background))
-            background = ColorBackground{RGBAColor{1, 1, 1, 1}};
-    } else {
-        image.fill(Qt::transparent);
+        l.opaque = true;
+        if (std::holds_alternative<TransparentBackground>(l.background))
+            l.background = ColorBackground{RGBAColor{1, 1, 1, 1}};
     }
+    return l;
+}
 
+// The pixels of `rect` (inside the image) as an image of their own sharing the memory.
+QImage view(QImage& image, const QRect& rect)
+{
+    return QImage(image.bits() + rect.y() * image.bytesPerLine() + static_cast<qsizetype>(rect.x()) * 4, rect.width(),
+                  rect.height(), image.bytesPerLine(), image.format());
+}
+
+// Draws the document into `image`, the layout's whole bitmap, in tiles the raster engine
+// addresses safely; only rows `first` ... `end` - 1 are cleared and drawn.
+void drawRows(const DocumentModel& document, const ImageProviding& images, const Layout& l, QImage& image, int first,
+              int end, Renderer::RenderCache* cache)
+{
+    view(image, QRect(0, first, l.width, end - first)).fill(l.opaque ? Qt::white : Qt::transparent);
     Renderer::Options drawOptions;
-    drawOptions.backgroundOverride = background;
-
+    drawOptions.backgroundOverride = l.background;
+    drawOptions.cache = cache;
     // Each axis has its own factor, so the bounds fill the rounded pixel size exactly.
-    const double sx = width / bounds.width();
-    const double sy = height / bounds.height();
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (int top = 0; top < height; top += tileSide) {
-        const int tileHeight = std::min(tileSide, height - top);
-        for (int left = 0; left < width; left += tileSide) {
-            const int tileWidth = std::min(tileSide, width - left);
-            // A view of the tile's pixels inside the one bitmap.
-            QImage tile(bits + top * stride + static_cast<qsizetype>(left) * 4, tileWidth, tileHeight, stride,
-                        bitmapFormat);
+    const double sx = l.width / l.bounds.width();
+    const double sy = l.height / l.bounds.height();
+    const bool whole = first == 0 && end == l.height;
+    if (!whole)
+        drawOptions.visibleRect =
+            Rect(l.bounds.minX(), l.bounds.minY() + first / sy, l.bounds.width(), (end - first) / sy);
+    for (int top = 0; top < l.height; top += tileSide) {
+        const int tileHeight = std::min(tileSide, l.height - top);
+        if (top >= end || top + tileHeight <= first)
+            continue;
+        for (int left = 0; left < l.width; left += tileSide) {
+            QImage tile = view(image, QRect(left, top, std::min(tileSide, l.width - left), tileHeight));
             QPainter painter(&tile);
+            if (!whole)
+                painter.setClipRect(QRect(0, first - top, tile.width(), end - first));
             painter.translate(-left, -top);
             painter.scale(sx, sy);
-            painter.translate(-bounds.minX(), -bounds.minY());
+            painter.translate(-l.bounds.minX(), -l.bounds.minY());
             Renderer::draw(document, images, painter, drawOptions);
         }
     }
+}
+
+// A shadow's picture is worked out for the painted part and the reach of its blur around
+// it; the three boxes that stand for a wide blur may reach a pixel further, where its
+// edge is copied outwards: rows are drawn with a few more on each side.
+constexpr int rowMargin = 4;
+
+} // namespace
+
+std::variant<QImage, RenderFailure> render(const DocumentModel& document, const ImageProviding& images,
+                                           const ExportOptions& options)
+{
+    const auto planned = layout(document, options);
+    if (const auto* failure = std::get_if<RenderFailure>(&planned))
+        return *failure;
+    const Layout& l = std::get<Layout>(planned);
+    QImage image = largeImage(l.width, l.height, bitmapFormat);
+    if (image.isNull())
+        return RenderFailure::outOfMemory;
+    image.setColorSpace(QColorSpace::SRgb);
+    drawRows(document, images, l, image, 0, l.height, nullptr);
     return image;
+}
+
+std::variant<QImage, RenderFailure> renderRows(const DocumentModel& document, const ImageProviding& images,
+                                               const ExportOptions& options, int first, int end,
+                                               Renderer::RenderCache* cache)
+{
+    const auto planned = layout(document, options);
+    if (const auto* failure = std::get_if<RenderFailure>(&planned))
+        return *failure;
+    const Layout& l = std::get<Layout>(planned);
+    first = std::max(first, 0);
+    end = std::min(end, l.height);
+    if (first >= end)
+        return QImage();
+    // The whole bitmap, of which only the rows drawn are ever touched: a large one is
+    // mapped memory that costs nothing until written.
+    QImage image = largeImage(l.width, l.height, bitmapFormat);
+    if (image.isNull())
+        return RenderFailure::outOfMemory;
+    drawRows(document, images, l, image, std::max(first - rowMargin, 0), std::min(end + rowMargin, l.height), cache);
+    QImage rows = image.copy(0, first, l.width, end - first);
+    if (rows.isNull())
+        return RenderFailure::outOfMemory;
+    rows.setColorSpace(QColorSpace::SRgb);
+    return rows;
 }
 
 std::optional<QImage> renderImage(const DocumentModel& document, const ImageProviding& images,

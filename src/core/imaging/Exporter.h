@@ -13,9 +13,10 @@
 // coordinates) are drawn in tiles into the one bitmap; exports too large to hold are
 // refused with a reason rather than drawn wrong.
 //
-// Stateless: the document is drawn with no render cache, so nothing is shared with the
-// canvas and exports may run on any thread (several at once), given an ImageProviding
-// that is safe there (the ImageStore is).
+// Stateless: the document is drawn with no render cache (only a caller of `renderRows`
+// may lend one of its own), so nothing is shared with the canvas and exports may run on
+// any thread (several at once), given an ImageProviding that is safe there (the
+// ImageStore is).
 
 #include "core/model/DocumentModel.h"
 #include "core/model/ExportOptions.h"
@@ -31,6 +32,10 @@
 #include <variant>
 
 namespace vorlix {
+
+namespace Renderer {
+class RenderCache;
+}
 
 namespace Exporter {
 
@@ -68,6 +73,16 @@ std::optional<PixelSize> pixelSize(const Rect& bounds, double density);
 // The whole document in a new bitmap, or why there is none.
 std::variant<QImage, RenderFailure> render(const DocumentModel& document, const ImageProviding& images,
                                            const ExportOptions& options);
+// Rows `first` ... `end` - 1 of the bitmap `render` makes, each pixel exactly as there,
+// at the cost of those rows: they are drawn within the whole bitmap's layout, so that
+// every stroke, gradient, picture and layer meets the same edges as in the whole render,
+// while the other rows are never touched (a large bitmap is mapped memory that costs
+// nothing until written). Rows outside the bitmap are left out; a null image when none
+// is left. Filtered pieces and darkness answers are taken from `cache` when given (its
+// shape pictures are not used), so that rows after rows filter once.
+std::variant<QImage, RenderFailure> renderRows(const DocumentModel& document, const ImageProviding& images,
+                                               const ExportOptions& options, int first, int end,
+                                               Renderer::RenderCache* cache = nullptr);
 // The same, with nothing for every failure.
 std::optional<QImage> renderImage(const DocumentModel& document, const ImageProviding& images,
                                   const ExportOptions& options);

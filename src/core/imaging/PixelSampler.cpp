@@ -4,68 +4,139 @@
 #include "core/imaging/Exporter.h"
 #include "core/model/PanelGeometry.h"
 #include "core/render/Filters.h"
+#include "core/render/RenderCache.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
 namespace vorlix {
 
-const PixelSampler::Composite* PixelSampler::composite(const DocumentModel& document, const ImageProviding& images)
+namespace {
+
+// Rows of the band rendered around a colour asked: the pointer mostly moves within it.
+constexpr int bandRows = 32;
+// The most bytes one band of a run may have, and all kept bands together.
+constexpr qsizetype largestBandBytes = qsizetype(16) << 20;
+constexpr qsizetype keptBytes = qsizetype(64) << 20;
+
+ExportOptions sampledExport()
 {
-    if (m_composite)
-        return &*m_composite;
     ExportOptions options;
     options.resolution = ExportOptions::Native{};
     options.background = TransparentBackground{};
-    auto image = Exporter::renderImage(document, images, options);
-    if (!image || image->width() < 1 || image->height() < 1)
-        return nullptr;
-    if (image->format() != QImage::Format_RGBA8888_Premultiplied)
-        *image = image->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const Rect bounds = canvasBounds(document);
-    m_composite = Composite{std::move(*image), bounds.origin, 0};
-    m_composite->scale = m_composite->image.width() / bounds.width();
-    return &*m_composite;
+    return options;
 }
 
-std::optional<QPoint> PixelSampler::pixel(const Composite& c, Point point) const
+} // namespace
+
+PixelSampler::PixelSampler() : m_cache(std::make_unique<Renderer::RenderCache>()) {}
+
+PixelSampler::~PixelSampler() = default;
+
+void PixelSampler::invalidate()
 {
-    const double x = std::floor(c.scale * (point.x - c.origin.x));
-    const double y = std::floor(c.scale * (point.y - c.origin.y));
-    if (!(x >= 0) || !(y >= 0) || x >= c.image.width() || y >= c.image.height())
+    m_grid.reset();
+    m_bands.clear();
+    m_cache->clear();
+}
+
+std::optional<PixelSampler::Grid> PixelSampler::grid(const DocumentModel& document)
+{
+    if (m_grid)
+        return m_grid;
+    const Rect bounds = canvasBounds(document);
+    if (!(bounds.width() > 0) || !(bounds.height() > 0))
+        return std::nullopt;
+    const auto size = Exporter::pixelSize(bounds, Exporter::pixelsPerPoint(document, sampledExport()));
+    // Beyond these the export is refused, and so is every row of it.
+    if (!size || size->width > Exporter::maximumPixelSide || size->height > Exporter::maximumPixelSide)
+        return std::nullopt;
+    m_grid = Grid{bounds.origin, size->width / bounds.width(), int(size->width), int(size->height)};
+    return m_grid;
+}
+
+std::optional<QPoint> PixelSampler::pixel(const Grid& g, Point point) const
+{
+    const double x = std::floor(g.scale * (point.x - g.origin.x));
+    const double y = std::floor(g.scale * (point.y - g.origin.y));
+    if (!(x >= 0) || !(y >= 0) || x >= g.width || y >= g.height)
         return std::nullopt;
     return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
+const uchar* PixelSampler::row(const Grid& g, int y, int direction, int rows, const DocumentModel& document,
+                               const ImageProviding& images)
+{
+    // A run asks for row after row of the same band: the band of the last answer first.
+    const auto holds = [y](const Band& band) { return y >= band.first && y < band.first + band.image.height(); };
+    if (m_lastBand < m_bands.size() && holds(m_bands[m_lastBand]))
+        return m_bands[m_lastBand].image.constScanLine(y - m_bands[m_lastBand].first);
+    if (const auto kept = std::find_if(m_bands.begin(), m_bands.end(), holds); kept != m_bands.end()) {
+        m_lastBand = std::size_t(kept - m_bands.begin());
+        return kept->image.constScanLine(y - kept->first);
+    }
+    const qsizetype rowBytes = qsizetype(g.width) * 4;
+    rows = int(std::clamp<qsizetype>(rows, bandRows, std::max<qsizetype>(bandRows, largestBandBytes / rowBytes)));
+    const int first = direction == 0 ? y / bandRows * bandRows : direction > 0 ? y : y - rows + 1;
+    auto rendered = Exporter::renderRows(document, images, sampledExport(), std::max(first, 0),
+                                         std::min(first + rows, g.height), m_cache.get());
+    auto* image = std::get_if<QImage>(&rendered);
+    if (!image || image->isNull())
+        return nullptr;
+    m_renderedRows += image->height();
+    Band band{std::max(first, 0), std::move(*image)};
+    // The oldest bands go first; the new one stays, whatever its size.
+    qsizetype total = band.image.sizeInBytes();
+    for (const Band& kept : m_bands)
+        total += kept.image.sizeInBytes();
+    auto keptFrom = m_bands.begin();
+    for (; keptFrom != m_bands.end() && total > keptBytes; ++keptFrom)
+        total -= keptFrom->image.sizeInBytes();
+    m_bands.erase(m_bands.begin(), keptFrom);
+    m_bands.push_back(std::move(band));
+    m_lastBand = m_bands.size() - 1;
+    const Band& added = m_bands.back();
+    return added.image.constScanLine(y - added.first);
+}
+
 std::optional<RGBAColor> PixelSampler::color(Point point, const DocumentModel& document, const ImageProviding& images)
 {
-    const Composite* c = composite(document, images);
-    if (!c)
+    const auto g = grid(document);
+    if (!g)
         return std::nullopt;
-    const auto p = pixel(*c, point);
+    const auto p = pixel(*g, point);
     if (!p)
         return std::nullopt;
-    const uchar* bytes = c->image.constScanLine(p->y()) + static_cast<qsizetype>(p->x()) * 4;
-    if (bytes[3] == 0)
+    const uchar* line = row(*g, p->y(), 0, bandRows, document, images);
+    if (!line)
+        return std::nullopt;
+    const QRgb premultiplied = reinterpret_cast<const QRgb*>(line)[p->x()];
+    if (qAlpha(premultiplied) == 0)
         return std::nullopt;
     // Un-premultiplied: R / 255 / (A / 255) = R / A.
-    const double a = bytes[3];
-    return RGBAColor{bytes[0] / a, bytes[1] / a, bytes[2] / a, 1};
+    const double a = qAlpha(premultiplied);
+    return RGBAColor{qRed(premultiplied) / a, qGreen(premultiplied) / a, qBlue(premultiplied) / a, 1};
 }
 
 std::optional<Rect> PixelSampler::edges(Point point, const DocumentModel& document, const ImageProviding& images,
                                         int tolerance)
 {
-    const Composite* c = composite(document, images);
-    if (!c)
+    const auto g = grid(document);
+    if (!g)
         return std::nullopt;
-    const auto p = pixel(*c, point);
+    const auto p = pixel(*g, point);
     if (!p)
         return std::nullopt;
-    const QImage& image = c->image;
-    const auto at = [&](int x, int y) { return image.constScanLine(y) + static_cast<qsizetype>(x) * 4; };
-    const uchar* start = at(p->x(), p->y());
-    if (start[3] == 0)
+    const int x = p->x();
+    const int y = p->y();
+    const uchar* line = row(*g, y, 0, bandRows, document, images);
+    if (!line)
+        return std::nullopt;
+    std::array<uchar, 4> start{};
+    std::copy_n(line + static_cast<qsizetype>(x) * 4, 4, start.begin());
+    if (qAlpha(reinterpret_cast<const QRgb*>(line)[x]) == 0)
         return std::nullopt;
     const auto differs = [&](const uchar* other) {
         for (int i = 0; i < 4; ++i) {
@@ -74,24 +145,27 @@ std::optional<Rect> PixelSampler::edges(Point point, const DocumentModel& docume
         }
         return false;
     };
-    const int x = p->x();
-    const int y = p->y();
     // From the start pixel in steps of `step` until a differing pixel or the edge; the
     // last similar position.
     const auto reach = [&](int from, int step, int end, auto pixel) {
-        for (int i = from + step; i != end; i += step)
-            if (differs(pixel(i)))
+        for (int i = from + step; i != end; i += step) {
+            const uchar* other = pixel(i, step, std::abs(i - from));
+            if (!other || differs(other))
                 return i - step;
+        }
         return end - step;
     };
-    const auto onRow = [&](int i) { return at(i, y); };
-    const auto onColumn = [&](int i) { return at(x, i); };
+    const auto onRow = [&](int i, int, int) { return line + static_cast<qsizetype>(i) * 4; };
     const int left = reach(x, -1, -1, onRow);
-    const int right = reach(x, 1, image.width(), onRow);
+    const int right = reach(x, 1, g->width, onRow);
+    const auto onColumn = [&](int i, int step, int walked) {
+        const uchar* other = row(*g, i, step, walked, document, images);
+        return other ? other + static_cast<qsizetype>(x) * 4 : nullptr;
+    };
     const int top = reach(y, -1, -1, onColumn);
-    const int bottom = reach(y, 1, image.height(), onColumn);
-    return Rect(c->origin.x + left / c->scale, c->origin.y + top / c->scale, (right - left + 1) / c->scale,
-                (bottom - top + 1) / c->scale);
+    const int bottom = reach(y, 1, g->height, onColumn);
+    return Rect(g->origin.x + left / g->scale, g->origin.y + top / g->scale, (right - left + 1) / g->scale,
+                (bottom - top + 1) / g->scale);
 }
 
 const Panel* panelAt(const DocumentModel& document, Point point)

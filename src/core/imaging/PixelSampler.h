@@ -4,27 +4,43 @@
 // document queries that go with them: the panel under a point and whether the image
 // under some points is dark.
 //
-// The sampler renders the whole document once, at its native density on a transparent
-// background, and answers every query from that picture until `invalidate()`. The
-// owner invalidates after every change of the document (and when it switches to
-// another document: the sampler does not notice). Main thread only.
+// The pixels are those of a native export on a transparent background, exactly. The
+// sampler renders only bands of the export's rows, across its whole width, around what
+// it is asked (Exporter::renderRows), and keeps them, with the filtered pieces they
+// needed, until `invalidate()`: the first query after a change costs a band of rows,
+// never the whole picture, and later ones in the same band a lookup. The owner
+// invalidates after every change of the document (and when it switches to another
+// document: the sampler does not notice). Main thread only.
 
 #include "core/model/DocumentModel.h"
 #include "core/model/Geometry.h"
 #include "core/render/ImageProviding.h"
 
 #include <QImage>
+#include <QPoint>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace vorlix {
 
+namespace Renderer {
+class RenderCache;
+}
+
 class PixelSampler {
 public:
-    // Drops the rendered picture; the next query renders again.
-    void invalidate() { m_composite.reset(); }
-    bool hasComposite() const { return m_composite.has_value(); }
+    PixelSampler();
+    ~PixelSampler();
+    PixelSampler(const PixelSampler&) = delete;
+    PixelSampler& operator=(const PixelSampler&) = delete;
+
+    // Drops the kept rows and filtered pieces; the next query renders again.
+    void invalidate();
+    // Rows of the export rendered since the sampler was made.
+    std::int64_t renderedRows() const { return m_renderedRows; }
 
     // The un-premultiplied, opaque colour at a canvas point; nothing where nothing is
     // drawn, outside the picture, or when the document cannot be rendered.
@@ -32,20 +48,39 @@ public:
 
     // The canvas rectangle of the runs of pixels through the point, horizontally and
     // vertically, that differ from the point's pixel by at most `tolerance` in each
-    // byte (R, G, B, A, premultiplied). Nothing where no pixel is drawn.
+    // byte (R, G, B, A, premultiplied). Nothing where no pixel is drawn. A run up or
+    // down renders the rows it crosses, in bands that double as it goes.
     std::optional<Rect> edges(Point point, const DocumentModel& document, const ImageProviding& images, int tolerance);
 
 private:
-    struct Composite {
-        QImage image;     // RGBA8888_Premultiplied
-        Point origin;     // canvas point of the top-left pixel's corner
-        double scale = 1; // pixels per canvas point
+    // The export's pixels: the canvas point of the top-left pixel's corner, pixels per
+    // point, and the size.
+    struct Grid {
+        Point origin;
+        double scale = 1;
+        int width = 0;
+        int height = 0;
+    };
+    // Rendered rows `first` ... `first` + image height - 1, as the export has them
+    // (ARGB32_Premultiplied).
+    struct Band {
+        int first = 0;
+        QImage image;
     };
 
-    const Composite* composite(const DocumentModel& document, const ImageProviding& images);
-    std::optional<QPoint> pixel(const Composite& composite, Point point) const;
+    std::optional<Grid> grid(const DocumentModel& document);
+    std::optional<QPoint> pixel(const Grid& grid, Point point) const;
+    // The pixels of row `y`, four bytes each; a band of rows is rendered when none kept
+    // holds it: `rows` rows from `y` on in `direction` (1 down, -1 up), or with
+    // `direction` 0 the aligned band around `y`. Nothing when the rows cannot be rendered.
+    const uchar* row(const Grid& grid, int y, int direction, int rows, const DocumentModel& document,
+                     const ImageProviding& images);
 
-    std::optional<Composite> m_composite;
+    std::optional<Grid> m_grid;
+    std::vector<Band> m_bands;  // least recently rendered first
+    std::size_t m_lastBand = 0; // the one that held the row last asked for
+    std::unique_ptr<Renderer::RenderCache> m_cache;
+    std::int64_t m_renderedRows = 0;
 };
 
 // The topmost panel (last in drawing order) whose frame holds the point (left and top

@@ -1,10 +1,10 @@
 #include "core/imaging/PngEncoder.h"
 #include "core/imaging/AwayFromProcessor.h"
 #include "core/imaging/LargePageImage.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QColorSpace>
 #include <QScopeGuard>
-#include <QThreadPool>
 #include <QtEndian>
 
 #include <isa-l/igzip_lib.h>
@@ -77,7 +77,7 @@ struct BandQueue {
 };
 
 // Calls work(0...count-1, worker) on up to `threads` threads: the calling one and threads
-// of the global pool, each with its own worker number below `threads`. The caller never
+// of the work pool, each with its own worker number below `threads`. The caller never
 // waits for an item no thread has taken, so this is safe on a pool thread while the pool
 // is full: helpers queued behind other work just find nothing left when they start.
 // (Taking only idle threads would often find none: the helpers of the previous call still
@@ -92,10 +92,10 @@ void forEachBand(int count, int threads, std::function<void(int item, int worker
     auto queue = std::make_shared<BandQueue>();
     queue->work = std::move(work);
     queue->count = count;
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool& pool = workPool();
     const int callersProcessor = sched_getcpu();
     for (int helper = 1; helper < std::min(threads, count); ++helper)
-        pool->start([queue, helper, callersProcessor] {
+        pool.start([queue, helper, callersProcessor] {
             const AwayFromProcessor away(callersProcessor);
             queue->drain(helper);
         });
@@ -895,7 +895,7 @@ void appendPixels(const std::vector<CompressedBand>& bands, QByteArray& out)
 
 int threadsFor(const PngEncoderSettings& settings)
 {
-    return settings.maxThreads > 0 ? settings.maxThreads : std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    return settings.maxThreads > 0 ? settings.maxThreads : std::max(1, workPool().maxThreadCount());
 }
 
 } // namespace

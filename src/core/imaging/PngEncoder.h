@@ -17,7 +17,7 @@ namespace vorlix {
 struct PngEncoderSettings {
     int filter;         // PNG_FILTER_* mask: one bit = a fixed filter, several = the best of them per row
     int level;          // ISA-L's compression level for bands that are not flat, 0...3
-    int maxThreads = 0; // threads compressing bands, the calling one included; 0: the global pool's size
+    int maxThreads = 0; // threads compressing bands, the calling one included; 0: the work pool's size
 
     static PngEncoderSettings fast(); // what encode() uses
 };
@@ -30,7 +30,7 @@ inline constexpr qsizetype pngMinimumBandBytes = qsizetype(1) << 19;
 // dotsPerInch in whole dots per metre; a non-empty description becomes a "Description"
 // tEXt chunk (iTXt when it is not printable Latin-1). A colour space other than sRGB
 // is embedded as its ICC profile. Callable from any thread, a pool thread included: the
-// caller compresses bands itself and is helped by threads of the global pool, never
+// caller compresses bands itself and is helped by threads of the work pool, never
 // waiting for a band no thread has started.
 std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, const QString& description,
                                     const PngEncoderSettings& settings = PngEncoderSettings::fast());

@@ -1,9 +1,11 @@
 #pragma once
 // Layer: a transparency layer, the group drawing QPainter lacks. What is drawn
-// through `painter()` goes into an offscreen premultiplied image that covers the
-// target's device pixels inside its clip and the affected area; `end()` (or the
-// destructor) composites that image back as one picture with the layer's opacity,
-// through the target painter's opacity, composition mode and clip at that moment.
+// through `painter()` goes into an offscreen premultiplied image laid out over the
+// target's device pixels in the affected area, of which only the part inside the
+// target's clip is drawn; `end()` (or the destructor) composites that part back as
+// one picture with the layer's opacity, through the target painter's opacity,
+// composition mode and clip at that moment. Laid out whatever the clip, the layer
+// draws each pixel alike whichever part of the target is painted.
 // Shapes with opacity below 1 therefore do not show their own overlaps, and a layer
 // may clear parts of what it drew (composition mode Clear) without touching what is
 // underneath.
@@ -36,7 +38,7 @@ public:
     QPainter& painter() { return m_painter; }
     // The layer covers no device pixel: what is drawn is discarded.
     bool isEmpty() const { return m_area.isEmpty(); }
-    // The device pixels the layer covers.
+    // The device pixels the layer covers: those within the bounds and the clip.
     QRect deviceArea() const { return m_area; }
     // Composites the layer onto the target; later calls do nothing.
     void end();
@@ -44,7 +46,8 @@ public:
 private:
     QPainter& m_target;
     double m_opacity;
-    QRect m_area;
+    QRect m_layout; // the device pixels within the bounds, the image's
+    QRect m_area;   // those of them within the target's clip
     QImage m_image;
     QPainter m_painter;
     bool m_ended = false;

@@ -1,6 +1,7 @@
 #include "platform/portal/PortalScreenshot.h"
 
 #include "core/imaging/FormatPromise.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -192,7 +192,7 @@ void PortalScreenshot::loadPicture(const QString& uri)
     // result comes back to the main thread only if this request is still the one awaited.
     QPointer<PortalScreenshot> self(this);
     const std::uint64_t generation = m_generation;
-    QThreadPool::globalInstance()->start([self, generation, uri] {
+    workPool().start([self, generation, uri] {
         PortalScreenshotResult result = readPicture(uri);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -12,9 +12,13 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 
 using namespace vorlix;
 using vorlix::test::pngOf;
@@ -76,6 +80,30 @@ TEST(Pasteboard, ALargePNGIsGivenWholeWithoutBeingHeldInMemory)
     EXPECT_EQ(data->formats(), (QStringList{u"image/png"_s, u"application/x-qt-image"_s}));
     EXPECT_EQ(data->data(u"image/png"_s), png);
     EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32), noise);
+}
+
+// Qt converts and scales pictures on its global pool while the interface thread waits for
+// them: a large picture's copy is encoded on threads of the program's own.
+TEST(Pasteboard, CopyingAPictureLeavesQtsGlobalPoolToItsDrawing)
+{
+    QImage noise(2400, 2000, QImage::Format_RGB32);
+    std::uint32_t seed = 11;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, (seed = seed * 1103515245 + 12345) >> 8);
+    QGuiApplication::clipboard()->setText(u"prima"_s);
+
+    Pasteboard::copyImage(noise, 1, std::nullopt, nullptr);
+    int busiest = 0;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            busiest = std::max(busiest, QThreadPool::globalInstance()->activeThreadCount());
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data && data->hasFormat(u"image/png"_s);
+        },
+        30s));
+    EXPECT_EQ(busiest, 0);
+    EXPECT_EQ(QImage::fromData(QGuiApplication::clipboard()->mimeData()->data(u"image/png"_s)), noise);
 }
 
 TEST(Pasteboard, CopyReplacesTheClipboardAndShowsTheNoticeWhenGiven)

@@ -1,6 +1,7 @@
 #include "core/formats/HistoryStore.h"
 #include "core/formats/PngChunks.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ TEST_F(HistoryStoreTest, AddWritesTheShotUnderItsLocalDateAndReadsBackTheSameRec
         const std::string json = encodeHistoryEntry(shot(shotTime));
         EXPECT_EQ(PngChunks::readHeader(stored)->description, QString::fromStdString(json));
 
-        QThreadPool::globalInstance()->waitForDone();
+        workPool().waitForDone();
         QCoreApplication::processEvents();
         EXPECT_EQ(syncFailures, 0);
     }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vorlix;
 using namespace vorlix::test;
 
@@ -190,6 +192,53 @@ TEST(Exporter, TallDocumentIsDrawnWholeBeyondTheRasterLimits)
     EXPECT_TRUE(near(image->pixelColor(15, 39500), QColor(0, 115, 0), 2));
     EXPECT_TRUE(near(image->pixelColor(15, 39999), QColor(0, 115, 0), 2));
     EXPECT_EQ(image->pixelColor(20, 36005), QColor(Qt::red));
+}
+
+// Rows rendered alone are the whole render's, pixel for pixel: across the raster engine's
+// tiles, with strokes, layers and a spotlight crossing them, over an opaque format's white,
+// and cut to the bitmap.
+TEST(Exporter, RowsAloneAreThoseOfTheWholeRender)
+{
+    TestImages images;
+    DocumentModel doc;
+    doc.padding = 3.3;
+    doc.panelCornerRadius = 6;
+    doc.panels = {imagePanel(1, {0, 0}, {60, 40000})};
+    QImage picture(60, 40000, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 4, (y / 7) % 256, (x * y) % 256));
+    images.add(doc.panels[0].imageID, picture);
+    Style thin = Style::defaults(AnnotationKind::line);
+    thin.lineWidth = 1;
+    Style translucent = Style::defaults(AnnotationKind::arrow);
+    translucent.opacity = 0.6;
+    doc.panels[0].annotations = {
+        Annotation::make(uuid(5), AnnotationKind::spotlight, {{10, 16000}, {50, 16800}}),
+        Annotation::make(uuid(6), AnnotationKind::line, {{1.5, 100.2}, {58.3, 32900.7}}, {}, thin),
+        Annotation::make(uuid(7), AnnotationKind::arrow, {{55.2, 16300.1}, {4.4, 16420.6}}, {}, translucent),
+        Annotation::make(uuid(8), AnnotationKind::blur, {{5, 32700}, {45, 32850}})};
+    struct Case {
+        int first;
+        int end;
+        ImageType type;
+    };
+    for (const Case c :
+         {Case{0, 20, ImageType::png}, Case{16370, 16400, ImageType::png}, Case{16380, 16440, ImageType::jpeg},
+          Case{32760, 32800, ImageType::png}, Case{40000, 40050, ImageType::png}}) {
+        SCOPED_TRACE(testing::Message() << c.first << "..." << c.end);
+        const ExportOptions o = options(ExportOptions::Native{}, {c.type, 0.9});
+        const QImage whole = *Exporter::renderImage(doc, images, o);
+        const auto rows = Exporter::renderRows(doc, images, o, c.first, c.end);
+        ASSERT_TRUE(std::holds_alternative<QImage>(rows));
+        const int end = std::min(c.end, whole.height());
+        EXPECT_EQ(std::get<QImage>(rows), whole.copy(0, c.first, whole.width(), end - c.first));
+    }
+    EXPECT_TRUE(
+        std::get<QImage>(Exporter::renderRows(doc, images, options(ExportOptions::Native{}), 50000, 50010)).isNull());
+    EXPECT_EQ(
+        std::get<Exporter::RenderFailure>(Exporter::renderRows(doc, images, options(ExportOptions::Scale{1e6}), 0, 10)),
+        Exporter::RenderFailure::tooLarge);
 }
 
 TEST(Exporter, ExportBackgroundTexts)

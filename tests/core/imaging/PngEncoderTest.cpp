@@ -1,5 +1,6 @@
 #include "core/imaging/PngEncoder.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QColorSpace>
 #include <QThreadPool>
@@ -10,9 +11,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 using namespace vorlix;
 
@@ -229,21 +232,40 @@ TEST(PngEncoder, LevelsTheCompressorRejectsGiveNothing)
     EXPECT_EQ(encodePng(input, 72, {}, withFilter(PNG_FILTER_UP, -1)), std::nullopt);
 }
 
-// Encoders running on every pool thread at once still finish: each compresses its own
-// bands rather than waiting for pool threads that are all taken.
+// Encoders running on every thread of the pool their helpers come from still finish:
+// each compresses its own bands rather than waiting for pool threads that are all taken.
 TEST(PngEncoder, EncodesOnEveryPoolThreadAtOnce)
 {
     const QImage input = picture(1200, 900, QImage::Format_RGB32, false);
     const QByteArray reference = *encodePng(input, 72, {});
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int encoders = pool->maxThreadCount() * 2;
+    QThreadPool& pool = workPool();
+    const int encoders = pool.maxThreadCount() * 2;
     std::atomic<int> decodedAlike{0};
     for (int i = 0; i < encoders; ++i)
-        pool->start([&] {
+        pool.start([&] {
             const auto png = encodePng(input, 72, {});
             if (png && QImage::fromData(*png) == QImage::fromData(reference))
                 ++decodedAlike;
         });
-    ASSERT_TRUE(pool->waitForDone(60'000));
+    ASSERT_TRUE(pool.waitForDone(60'000));
     EXPECT_EQ(decodedAlike, encoders);
+}
+
+// Qt converts and scales pictures in bands on its global pool while the interface thread
+// waits for them: a large encoding spreads over threads of its own, none of that pool's.
+TEST(PngEncoder, LeavesQtsGlobalPoolToItsDrawing)
+{
+    const QImage input = picture(2400, 2400, QImage::Format_RGB32, false, true);
+    PngEncoderSettings settings = PngEncoderSettings::fast();
+    settings.maxThreads = 4;
+    std::atomic<bool> encoded{false};
+    std::thread encoder([&] {
+        EXPECT_TRUE(encodePng(input, 72, {}, settings));
+        encoded = true;
+    });
+    int busiest = 0;
+    while (!encoded)
+        busiest = std::max(busiest, QThreadPool::globalInstance()->activeThreadCount());
+    encoder.join();
+    EXPECT_EQ(busiest, 0);
 }

@@ -1,5 +1,8 @@
 #include "core/render/Layer.h"
 
+#include <QLinearGradient>
+#include <QPainterPath>
+
 #include <gtest/gtest.h>
 
 using namespace vorlix;
@@ -98,4 +101,42 @@ TEST(Layer, EmptyAreasDiscardTheirDrawing)
     layer.end();
     painter.end();
     EXPECT_EQ(target.pixel(2, 2), qRgb(255, 255, 255));
+}
+
+// What a layer draws into a pixel does not hang on which part of the target is painted:
+// a band of rows painted alone comes out as in the whole drawing, the thin line (stroked
+// from its ends as clipped to the device) and the gradient (stepped along each span) too.
+TEST(Layer, DrawsEachPixelAlikeWhicheverPartIsPainted)
+{
+    const auto draw = [](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        Layer layer(painter, QRectF(2, 3, 190, 90), 0.7);
+        QPainter& p = layer.painter();
+        QPainterPath lines;
+        lines.moveTo(2.5, 3.3);
+        lines.lineTo(191.7, 91.1);
+        lines.moveTo(190.1, 4.2);
+        lines.lineTo(3.7, 88.9);
+        p.strokePath(lines, QPen(Qt::blue, 1));
+        QLinearGradient light(0, 0, 190, 37);
+        light.setColorAt(0, Qt::red);
+        light.setColorAt(1, Qt::yellow);
+        p.fillRect(QRectF(2.3, 50.2, 189.4, 20.5), light);
+    };
+    QImage whole = canvas(200, 100, Qt::white);
+    {
+        QPainter painter(&whole);
+        draw(painter);
+    }
+    for (const int first : {5, 13, 37, 51, 64}) {
+        SCOPED_TRACE(first);
+        QImage part = canvas(200, 100, Qt::white);
+        {
+            QPainter painter(&part);
+            painter.setClipRect(0, first, 200, 16);
+            draw(painter);
+        }
+        EXPECT_EQ(part.copy(0, first, 200, 16), whole.copy(0, first, 200, 16));
+        EXPECT_EQ(part.pixel(100, first - 1), qRgb(255, 255, 255));
+    }
 }

@@ -41,8 +41,8 @@ void CanvasPointerFeedback::hover(Point point)
         m_canvas.setAutoRuler(std::nullopt);
     }
 
-    // The sampler answers from a picture it keeps until the document changes, so a move
-    // costs a lookup.
+    // The sampler answers from rows of the picture it keeps until the document changes:
+    // a move costs a lookup, or after a change a band of rows.
     const std::optional<RGBAColor> color = colorAt(point);
     if (color != state.hoveredColor)
         m_canvas.setHoveredColor(color);

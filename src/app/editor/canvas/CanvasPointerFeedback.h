@@ -1,8 +1,8 @@
 #pragma once
 // What the canvas shows of the pointer while no button is held: the cursor that says what
 // a click would do, the automatic ruler under it, and the colour under it. It keeps the
-// sampler that answers the colours and the ruler's edges from a picture of the document,
-// kept until the document changes.
+// sampler that answers the colours and the ruler's edges from rows of the document's
+// picture, kept until the document changes.
 
 #include "app/editor/canvas/CanvasState.h"
 #include "core/imaging/PixelSampler.h"

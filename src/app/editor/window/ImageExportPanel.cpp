@@ -7,6 +7,7 @@
 #include "app/support/Files.h"
 #include "app/support/Settings.h"
 #include "core/formats/ImageStore.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSlider>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -199,7 +199,7 @@ void ImageExportPanel::exportInBackground(const DocumentModel& model, const Imag
     // Copies, so that the window may close or the document change while the worker runs.
     auto store = std::make_shared<const ImageStore>(images);
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([model, store, options, path, guard, done = std::move(done)] {
+    workPool().start([model, store, options, path, guard, done = std::move(done)] {
         const ImageExportOutcome outcome = exportNow(model, *store, options, path);
         // The answer goes through the application object, which outlives every worker: the
         // receiver may be deleted on the interface thread at any moment, so it is looked at

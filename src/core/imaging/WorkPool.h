@@ -1,0 +1,19 @@
+#pragma once
+// The threads long work runs on: encoding pictures, filling the clipboard, exporting,
+// writing and reading the history, recognising text, loading a shot. Never Qt's global
+// pool (QThreadPool::globalInstance()), which Qt's own drawing uses to convert and scale
+// images in bands while the interface thread waits for them: long work queued there
+// held a dialog's drawing for tens of seconds on two processors.
+//
+// One pool for the whole program, like Qt's, made on first use with a thread per
+// processor. It is waited for as the application object goes, as Qt's is, so work
+// begun is finished. A task may start helpers on it and do their share itself when none
+// is free (the PNG encoder does): it never waits for a task that has not started.
+
+#include <QThreadPool>
+
+namespace vorlix {
+
+QThreadPool& workPool();
+
+} // namespace vorlix
