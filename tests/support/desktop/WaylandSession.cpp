@@ -123,9 +123,7 @@ WaylandSession::WaylandSession(QSize size)
     m_gid = m_dropsRoot ? gid_t(m_uid) : getgid();
     writeFiles();
     startSway();
-    // A keyboard on the seat for the whole session: where a wtype brings the first one, its
-    // keys reach a program before the program has taken the keyboard, and are lost.
-    m_keyboard = start({"wtype", "-s", "86400000"});
+    startKeyboard();
     startBus();
     startPipeWire();
 }
@@ -304,8 +302,29 @@ void WaylandSession::startSway()
     const QStringList lines = QString::fromUtf8(readFile(told)).split(u'\n');
     m_waylandDisplay = lines.value(0);
     m_display = lines.value(1);
+    m_swaySocket = lines.value(2);
     if (m_waylandDisplay.isEmpty())
         throw std::runtime_error("sway named no Wayland display:\n" + swayLog().toStdString());
+}
+
+void WaylandSession::startKeyboard()
+{
+    // A keyboard on the seat for the whole session: where a wtype brings the first one, its
+    // keys reach a program before the program has taken the keyboard, and are lost. One
+    // started while sway is still setting up its seat may find no seat to join.
+    const auto seatHasKeyboard = [&] {
+        const Result seats = run({QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"),
+                                  QStringLiteral("-t"), QStringLiteral("get_seats")});
+        return seats.exitCode == 0 && seats.output.contains("\"type\": \"keyboard\"");
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_keyboard = start({"wtype", "-s", "86400000"}, {}, m_root.filePath(QStringLiteral("keyboard.log")));
+        if (waitUntil([&] { return !m_keyboard.isRunning() || seatHasKeyboard(); }, 5s) && m_keyboard.isRunning())
+            return;
+        processEventsFor(200ms);
+    }
+    throw std::runtime_error("wtype gave sway no keyboard: " +
+                             readFile(m_root.filePath(QStringLiteral("keyboard.log"))).toStdString());
 }
 
 void WaylandSession::startBus()
@@ -373,11 +392,8 @@ bool WaylandSession::type(const QStringList& arguments) const
 
 std::vector<QJsonObject> WaylandSession::windows() const
 {
-    const Result tree = run({QStringLiteral("swaymsg"), QStringLiteral("-s"),
-                             QString::fromUtf8(readFile(m_root.filePath(QStringLiteral("run/session"))))
-                                 .split(u'\n')
-                                 .value(2),
-                             QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+    const Result tree = run({QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"),
+                             QStringLiteral("-t"), QStringLiteral("get_tree")});
     std::vector<QJsonObject> found;
     if (tree.exitCode == 0)
         collectWindows(QJsonDocument::fromJson(tree.output).object(), found);

@@ -99,6 +99,7 @@ private:
                                         const std::vector<std::string>& changes) const;
     void writeFiles();
     void startSway();
+    void startKeyboard();
     void startBus();
     void startPipeWire();
 
@@ -109,6 +110,7 @@ private:
     gid_t m_gid = 0;
     QString m_waylandDisplay;
     QString m_display;
+    QString m_swaySocket;
     ChildProcess m_sway;
     ChildProcess m_keyboard;
     ChildProcess m_bus;

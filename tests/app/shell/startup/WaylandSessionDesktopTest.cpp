@@ -249,7 +249,6 @@ TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCo
     QSet<QString> before = shots();
     hand(u"vorlix://capture/all-in-one"_s);
     ASSERT_TRUE(overlayShows(shown)) << log().data();
-    processEventsFor(3s);
     ASSERT_TRUE(m_session->type({u"f"_s}));
     QImage shot = newShot(before);
     ASSERT_FALSE(shot.isNull()) << "no shot of the whole screen\n" << log().data();
