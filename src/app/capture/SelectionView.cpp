@@ -52,9 +52,7 @@ QScreen* screenOf(const QRect& geometry)
 } // namespace
 
 SelectionView::SelectionView(const QRect& geometry, SelectionViewState state, Settings& settings)
-    : QWidget(nullptr, overlayFlags()),
-      m_settings(settings),
-      m_opaque(!state.frozen.isNull())
+    : QWidget(nullptr, overlayFlags()), m_settings(settings), m_opaque(!state.frozen.isNull())
 {
     // With a frozen picture every pixel is painted; without one the live screen shows
     // through (a compositing manager draws what lies under the veil).

@@ -1,10 +1,10 @@
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/editor/tools/EditorCommand.h"
 #include "app/settings/GeneralSettingsViewController.h"
 #include "app/settings/SettingsTabController.h"
 #include "app/settings/ShortcutSettingsViewController.h"
 #include "app/settings/ShotsSettingsViewController.h"
-#include "app/editor/tools/EditorCommand.h"
 #include "app/support/Picture.h"
 #include "app/support/Settings.h"
 

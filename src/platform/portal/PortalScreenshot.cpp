@@ -90,10 +90,7 @@ QString portalScreenshotMessage(PortalScreenshotErrorKind kind)
     return {};
 }
 
-QStringList temporaryFolders()
-{
-    return {QDir::tempPath(), u"/tmp"_s, u"/var/tmp"_s};
-}
+QStringList temporaryFolders() { return {QDir::tempPath(), u"/tmp"_s, u"/var/tmp"_s}; }
 
 bool isPortalLeftover(const QString& path, const QStringList& folders)
 {

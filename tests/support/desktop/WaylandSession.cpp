@@ -147,8 +147,8 @@ void WaylandSession::writeFiles()
     const QString run = m_root.filePath(QStringLiteral("run"));
     // The root folder leads the session's user to its own folders; the runtime folder is
     // the user's alone, as the bus and PipeWire ask.
-    bool made = chmod(m_root.path().toLocal8Bit().constData(), 0755) == 0 && makeFolder(home(), 0755) &&
-                makeFolder(run, 0700);
+    bool made =
+        chmod(m_root.path().toLocal8Bit().constData(), 0755) == 0 && makeFolder(home(), 0755) && makeFolder(run, 0700);
     if (m_dropsRoot)
         made = made && makeFolder(temporaryFolder(), 01777) &&
                makeFolder(temporaryFolder() + QStringLiteral("/.X11-unix"), 01777) &&
@@ -246,7 +246,8 @@ ChildProcess WaylandSession::start(const std::vector<std::string>& command, cons
     int error = -1;
     if (!errorFile.isEmpty())
         error = open(errorFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ChildProcess process(line.front(), {line.begin() + 1, line.end()}, {.environment = {}, .passAsFd3 = -1, .standardError = error});
+    ChildProcess process(line.front(), {line.begin() + 1, line.end()},
+                         {.environment = {}, .passAsFd3 = -1, .standardError = error});
     if (error >= 0)
         close(error);
     return process;
@@ -293,7 +294,8 @@ void WaylandSession::startSway()
                                    "mount --bind \"$0\" /tmp && exec \"$@\"", text(temporaryFolder())});
     }
     const int error = open(log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    m_sway = ChildProcess(line.front(), {line.begin() + 1, line.end()}, {.environment = {}, .passAsFd3 = -1, .standardError = error});
+    m_sway = ChildProcess(line.front(), {line.begin() + 1, line.end()},
+                          {.environment = {}, .passAsFd3 = -1, .standardError = error});
     close(error);
 
     const QString told = m_root.filePath(QStringLiteral("run/session"));
@@ -346,7 +348,7 @@ void WaylandSession::startBus()
                                           "    <allow own=\"*\"/>\n"
                                           "  </policy>\n"
                                           "</busconfig>\n")
-                                   .arg(socket)))
+                               .arg(socket)))
         throw std::runtime_error("cannot write the bus configuration");
     m_bus = start({"dbus-daemon", "--config-file=" + text(config), "--nofork"}, {},
                   m_root.filePath(QStringLiteral("bus.log")));

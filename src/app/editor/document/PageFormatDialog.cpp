@@ -44,8 +44,7 @@ double marginOf(const QMarginsF& margins, PageFormatDialog::Side side)
 
 } // namespace
 
-PageFormatDialog::PageFormatDialog(const QPageLayout& format, QWidget* parent)
-    : QDialog(parent), m_paper(new QComboBox)
+PageFormatDialog::PageFormatDialog(const QPageLayout& format, QWidget* parent) : QDialog(parent), m_paper(new QComboBox)
 {
     setWindowTitle(u"Formato di stampa"_s);
     const QPageSize given = format.pageSize();

@@ -2,8 +2,8 @@
 #include "app/support/ExportSettings.h"
 
 #include "app/editor/document/DocumentPrinting.h"
-#include "app/editor/document/PastedImage.h"
 #include "app/editor/document/PageFormatDialog.h"
+#include "app/editor/document/PastedImage.h"
 #include "app/support/Alerts.h"
 #include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"

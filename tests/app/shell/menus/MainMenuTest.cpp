@@ -28,12 +28,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -555,7 +555,9 @@ TEST_F(MainMenuTest, ThePageFormatAskedForIsTheNextPrintsAndNothingIsSaidOnTheTe
     item(bar, u"Formato di stampa…"_s)->trigger();
     QCoreApplication::processEvents();
     qInstallMessageHandler(before);
-    EXPECT_EQ(said, QStringList());
+    // What the offscreen platform of the tests says of itself is not the dialog's.
+    said.removeIf([](const QString& text) { return text.startsWith(u"This plugin does not support"_s); });
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
 
     auto* format = shown.operator()<PageFormatDialog>();
     ASSERT_NE(format, nullptr);

@@ -133,7 +133,8 @@ protected:
             Settings settings(std::make_unique<QSettingsDefaultsStore>(config + u"/Vorlix/Vorlix.ini"_s),
                               notifications);
             settings.set(setting::lastCaptureSize,
-                         std::optional(CaptureSize{.width = fixedSize.width(), .height = fixedSize.height(), .ratioOnly = false}));
+                         std::optional(CaptureSize{
+                             .width = fixedSize.width(), .height = fixedSize.height(), .ratioOnly = false}));
         }
         QSettings ini(config + u"/Vorlix/Vorlix.ini"_s, QSettings::IniFormat);
         ini.setValue(u"checksForUpdates"_s, false);
@@ -222,8 +223,8 @@ protected:
     {
         const QString folder = QDir::current().filePath(u"wayland-failures"_s);
         QDir().mkpath(folder);
-        const QString test = QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name())
-                                 .replace(u'/', u'-');
+        const QString test =
+            QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()).replace(u'/', u'-');
         picture.save(folder + u'/' + test + u'-' + name + u".png"_s);
     }
 
@@ -278,11 +279,26 @@ TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCo
         ASSERT_TRUE(overlayShows(shown)) << log().data();
         const QRect dragged(100, 120, 200, 150);
         ASSERT_EQ(m_session
-                      ->run({u"xdotool"_s, u"mousemove"_s, QString::number(dragged.left()),
-                             QString::number(dragged.top()), u"mousedown"_s, u"1"_s, u"sleep"_s, u"0.2"_s,
-                             u"mousemove"_s, u"200"_s, u"200"_s, u"sleep"_s, u"0.2"_s, u"mousemove"_s,
-                             QString::number(dragged.right() + 1), QString::number(dragged.bottom() + 1),
-                             u"sleep"_s, u"0.2"_s, u"mouseup"_s, u"1"_s})
+                      ->run({u"xdotool"_s,
+                             u"mousemove"_s,
+                             QString::number(dragged.left()),
+                             QString::number(dragged.top()),
+                             u"mousedown"_s,
+                             u"1"_s,
+                             u"sleep"_s,
+                             u"0.2"_s,
+                             u"mousemove"_s,
+                             u"200"_s,
+                             u"200"_s,
+                             u"sleep"_s,
+                             u"0.2"_s,
+                             u"mousemove"_s,
+                             QString::number(dragged.right() + 1),
+                             QString::number(dragged.bottom() + 1),
+                             u"sleep"_s,
+                             u"0.2"_s,
+                             u"mouseup"_s,
+                             u"1"_s})
                       .exitCode,
                   0);
         shot = newShot(before);
@@ -306,18 +322,20 @@ TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCo
             },
             5s));
         const QJsonObject rect = overlay->value(u"rect"_s).toObject();
-        EXPECT_EQ(QRect(rect.value(u"x"_s).toInt(), rect.value(u"y"_s).toInt(), rect.value(u"width"_s).toInt(),
-                        rect.value(u"height"_s).toInt()),
-                  QRect(QPoint(0, 0), outputSize));
-        EXPECT_EQ(overlay->value(u"fullscreen_mode"_s).toInt(), 1);
+        const QString place = u"%1,%2 %3×%4"_s.arg(rect.value(u"x"_s).toInt())
+                                  .arg(rect.value(u"y"_s).toInt())
+                                  .arg(rect.value(u"width"_s).toInt())
+                                  .arg(rect.value(u"height"_s).toInt());
+        EXPECT_EQ(place, u"0,0 %1×%2"_s.arg(outputSize.width()).arg(outputSize.height()));
+        EXPECT_EQ(overlay->value(u"fullscreen_mode"_s).toInt(), 1) << "not full screen";
     }
     ASSERT_TRUE(m_session->type({u"-k"_s, u"Escape"_s}));
     EXPECT_TRUE(waitUntil([&] { return differingPixels(m_session->screenshot(), shown) == 0; }, 10s))
         << "the overlay stayed";
 
     // The shot's copy, whose notice shows and goes.
-    ASSERT_TRUE(m_session->type({u"-M"_s, u"ctrl"_s, u"-M"_s, u"shift"_s, u"-k"_s, u"c"_s, u"-m"_s, u"shift"_s,
-                                 u"-m"_s, u"ctrl"_s}));
+    ASSERT_TRUE(m_session->type(
+        {u"-M"_s, u"ctrl"_s, u"-M"_s, u"shift"_s, u"-k"_s, u"c"_s, u"-m"_s, u"shift"_s, u"-m"_s, u"ctrl"_s}));
     processEventsFor(2500ms);
     const QString said = QString::fromUtf8(log());
     EXPECT_FALSE(said.contains(u"does not support setting window opacity"_s)) << said.toStdString();
