@@ -9,6 +9,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
