@@ -8,10 +8,10 @@
 
 #include "app/capture/ScrollCaptureControl.h"
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/document/PageFormatDialog.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/window/EditorWindow.h"
-#include "app/editor/document/PageFormatDialog.h"
 #include "app/editor/window/GuideExportDialog.h"
 #include "app/editor/window/ImageExportPanel.h"
 #include "app/settings/SettingsWindowController.h"

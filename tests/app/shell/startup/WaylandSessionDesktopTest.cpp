@@ -278,29 +278,12 @@ TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCo
         hand(u"vorlix://capture/area"_s);
         ASSERT_TRUE(overlayShows(shown)) << log().data();
         const QRect dragged(100, 120, 200, 150);
-        ASSERT_EQ(m_session
-                      ->run({u"xdotool"_s,
-                             u"mousemove"_s,
-                             QString::number(dragged.left()),
-                             QString::number(dragged.top()),
-                             u"mousedown"_s,
-                             u"1"_s,
-                             u"sleep"_s,
-                             u"0.2"_s,
-                             u"mousemove"_s,
-                             u"200"_s,
-                             u"200"_s,
-                             u"sleep"_s,
-                             u"0.2"_s,
-                             u"mousemove"_s,
-                             QString::number(dragged.right() + 1),
-                             QString::number(dragged.bottom() + 1),
-                             u"sleep"_s,
-                             u"0.2"_s,
-                             u"mouseup"_s,
-                             u"1"_s})
-                      .exitCode,
-                  0);
+        const QString drag = u"mousemove %1 %2 mousedown 1 sleep 0.2 mousemove 200 200 sleep 0.2 mousemove %3 %4 "
+                             u"sleep 0.2 mouseup 1"_s.arg(dragged.left())
+                                 .arg(dragged.top())
+                                 .arg(dragged.right() + 1)
+                                 .arg(dragged.bottom() + 1);
+        ASSERT_EQ(m_session->run(QStringList{u"xdotool"_s} + drag.split(u' ')).exitCode, 0);
         shot = newShot(before);
         ASSERT_FALSE(shot.isNull()) << "no shot of the dragged area\n" << log().data();
         EXPECT_EQ(differingPixels(shot, shown.copy(dragged)), 0);
