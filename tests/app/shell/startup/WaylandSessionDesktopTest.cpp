@@ -139,6 +139,8 @@ protected:
         QSettings ini(config + u"/Vorlix/Vorlix.ini"_s, QSettings::IniFormat);
         ini.setValue(u"checksForUpdates"_s, false);
         ini.sync();
+        m_command = reachableCommand();
+        ASSERT_FALSE(m_command.isEmpty()) << "cannot copy the program for the session's user";
         m_fixture = m_session->home() + u"/fixture.png"_s;
         ASSERT_TRUE(fixturePicture().save(m_fixture));
         m_session->giveToUser(config);
@@ -151,6 +153,27 @@ protected:
         m_bus.reset();
         QDBusConnection::disconnectFromBus(u"wayland-session"_s);
         m_session.reset();
+    }
+
+    // The command as the session's user can run it: the build's, or, where the build folder
+    // is closed to other users (a checkout in root's home), a copy laid out as installed,
+    // the program in lib/vorlix/ beside the command's bin/.
+    QString reachableCommand() const
+    {
+        const auto runs = [&](const char* path) {
+            return m_session->run({u"test"_s, u"-x"_s, QString::fromUtf8(path)}).exitCode == 0;
+        };
+        if (runs(VORLIX_EXECUTABLE) && runs(VORLIX_PROGRAM))
+            return QString::fromUtf8(VORLIX_EXECUTABLE);
+        const QString installed = m_session->home() + u"/installed"_s;
+        const QString command = installed + u"/bin/vorlix"_s;
+        const QString program = installed + u"/lib/vorlix/vorlix"_s;
+        if (!QDir().mkpath(installed + u"/bin"_s) || !QDir().mkpath(installed + u"/lib/vorlix"_s) ||
+            !QFile::copy(QString::fromUtf8(VORLIX_EXECUTABLE), command) ||
+            !QFile::copy(QString::fromUtf8(VORLIX_PROGRAM), program))
+            return {};
+        m_session->giveToUser(installed);
+        return command;
     }
 
     bool onWayland() const { return QString::fromLatin1(GetParam()) == "wayland"_L1; }
@@ -187,8 +210,7 @@ protected:
     {
         if (m_lastURL.isValid())
             processEventsFor(std::chrono::milliseconds(std::max<qint64>(0, 1200 - m_lastURL.elapsed())));
-        const WaylandSession::Result handed =
-            m_session->run({QString::fromUtf8(VORLIX_EXECUTABLE), url}, programEnvironment(), 15s);
+        const WaylandSession::Result handed = m_session->run({m_command, url}, programEnvironment(), 15s);
         EXPECT_EQ(handed.exitCode, 0) << url.toStdString();
         m_lastURL.start();
     }
@@ -233,6 +255,7 @@ protected:
     waylandtest::FakeNotifications m_notifications;
     QString m_logPath;
     QString m_historyFolder;
+    QString m_command;
     QString m_fixture;
     ChildProcess m_program;
     QElapsedTimer m_lastURL;
@@ -240,7 +263,7 @@ protected:
 
 TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCoversItWhole)
 {
-    m_program = m_session->start({VORLIX_EXECUTABLE, m_fixture.toStdString()}, programEnvironment(), m_logPath);
+    m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
     ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
     const QString outOfThePortal = m_session->temporaryFolder() + u"/out.png"_s;
 
