@@ -6,12 +6,14 @@
 #include "app/support/Settings.h"
 #include "platform/PointerGrab.h"
 #include "platform/ScreenVeil.h"
+#include "platform/WindowSystem.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cstdio>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +25,35 @@ namespace {
 // A press smaller than this (in points) on either side is a click, not an area.
 constexpr double minimumDrag = 3;
 
+Qt::WindowFlags overlayFlags()
+{
+    switch (windowSystem()) {
+    case WindowSystem::wayland:
+        // The compositor places every window and knows nothing of staying above: the
+        // window covers its screen full screen on it (showOverScreen).
+        return Qt::Window | Qt::FramelessWindowHint;
+    case WindowSystem::x11:
+    case WindowSystem::none:
+        break;
+    }
+    // Override-redirect, so that it also covers panels and docks, and above the rest.
+    return Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
+}
+
+// The screen whose area is `geometry` (global logical pixels), or the one holding its centre.
+QScreen* screenOf(const QRect& geometry)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens)
+        if (screen->geometry() == geometry)
+            return screen;
+    return QGuiApplication::screenAt(geometry.center());
+}
+
 } // namespace
 
 SelectionView::SelectionView(const QRect& geometry, SelectionViewState state, Settings& settings)
-    : QWidget(nullptr,
-              Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint),
-      m_settings(settings),
-      m_opaque(!state.frozen.isNull())
+    : QWidget(nullptr, overlayFlags()), m_settings(settings), m_opaque(!state.frozen.isNull())
 {
     // With a frozen picture every pixel is painted; without one the live screen shows
     // through (a compositing manager draws what lies under the veil).
@@ -48,6 +72,7 @@ void SelectionView::restart(const QRect& geometry, SelectionViewState state)
     m_state.showsLoupe = m_settings.get(setting::showsLoupe);
     if (!m_state.frozen.isNull())
         m_state.frozen.setDevicePixelRatio(m_state.scale);
+    m_screenGeometry = geometry;
     setGeometry(geometry);
     update();
 }
@@ -78,6 +103,18 @@ void SelectionView::setMouse(QPointF point)
 
 void SelectionView::showOverScreen()
 {
+    switch (windowSystem()) {
+    case WindowSystem::wayland:
+        // A window of its own size would be tiled or placed where the compositor likes:
+        // only full screen on its screen's output does it cover that screen whole.
+        if (QScreen* screen = screenOf(m_screenGeometry))
+            setScreen(screen);
+        showFullScreen();
+        return;
+    case WindowSystem::x11:
+    case WindowSystem::none:
+        break;
+    }
     show();
     // A kept window keeps its place in the stack, below every window made after it:
     // mapping it again does not bring it up.

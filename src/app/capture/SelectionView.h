@@ -1,6 +1,7 @@
 #pragma once
 // One overlay window of the selection overlay: a borderless top-level window over one
-// screen (override-redirect on X11, so it also covers panels and docks) that shows the
+// screen (override-redirect on X11, so it also covers panels and docks; full screen on its
+// screen under a Wayland compositor, which places every window itself) that shows the
 // screen's frozen picture and turns mouse and keys on that screen into a selection. It
 // reports the user's decisions through five callbacks and leaves what follows to the
 // overlay.
@@ -38,8 +39,8 @@ public:
     // Shows `state` over `geometry` from now on, as a new window would; for a kept window.
     void restart(const QRect& geometry, SelectionViewState state);
 
-    // Shows the window on top of every other. A frozen one is veiled by the display server
-    // at once, before its own first frame is painted.
+    // Shows the window over its whole screen, on top of every other. On X11 a frozen one is
+    // veiled by the display server at once, before its own first frame is painted.
     void showOverScreen();
 
     // Lets go of the frozen picture of a hidden window.
@@ -77,6 +78,7 @@ private:
 
     SelectionViewState m_state;
     Settings& m_settings;
+    QRect m_screenGeometry; // global logical pixels
     bool m_opaque = false;
     int m_paintCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "app/settings/SettingsWindowController.h"
 
+#include "app/editor/tools/EditorCommand.h"
 #include "app/settings/GeneralSettingsViewController.h"
 #include "app/settings/SettingsTabController.h"
 #include "app/settings/ShortcutSettingsViewController.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
@@ -39,6 +41,16 @@ SettingsWindow::SettingsWindow(QWidget* parent)
 {
     // The window itself takes the focus when it opens, so that no field starts focused.
     setFocusPolicy(Qt::ClickFocus);
+    // Esc and the keys of the editor's "Chiudi" close it, as they close the program's other
+    // windows. A shortcut field that is listening takes every key itself.
+    const auto closeOn = [this](QKeySequence keys) {
+        auto* shortcut = new QShortcut(keys, this, this, &QWidget::close);
+        shortcut->setContext(Qt::WindowShortcut);
+    };
+    closeOn(QKeySequence(Qt::Key_Escape));
+    for (const QKeyCombination key : row(EditorCommand::closeWindow).keys)
+        if (key != editorCommands::none)
+            closeOn(QKeySequence(key));
 }
 
 SettingsWindowController::SettingsWindowController(Settings& settings, SettingsHost& host)

@@ -1,5 +1,7 @@
 #include "app/support/CopyNotice.h"
 
+#include "platform/WindowSystem.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -21,6 +23,10 @@ namespace {
 
 constexpr QColor pillColor{0, 0, 0, 204}; // black at 0.8
 constexpr int checkSize = 16;
+
+// A Wayland compositor blends no opacity a program asks for: there the notice shows and
+// goes without fading.
+bool fades() { return windowSystem() != WindowSystem::wayland; }
 
 // A white disc with a check mark cut out of it, so the pill shows through the mark.
 class CheckMark : public QWidget {
@@ -102,9 +108,11 @@ public:
     void present()
     {
         move(placement(size(), anchorRect(m_window)));
-        setWindowOpacity(0);
+        if (fades())
+            setWindowOpacity(0);
         show();
-        animateOpacity(1, fadeIn);
+        if (fades())
+            animateOpacity(1, fadeIn);
         m_holdTimer.start(hold);
     }
 
@@ -168,13 +176,18 @@ void dismiss()
 
 void Notice::beginFadeOut()
 {
-    animateOpacity(0, fadeOut);
-    QObject::connect(m_fade, &QAbstractAnimation::finished, this, [this] {
+    const auto close = [this] {
         // A newer notice may have taken the slot meanwhile; it stays.
         if (shown == this)
             shown = nullptr;
         closeNow();
-    });
+    };
+    if (!fades()) {
+        close();
+        return;
+    }
+    animateOpacity(0, fadeOut);
+    QObject::connect(m_fade, &QAbstractAnimation::finished, this, close);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // fades out. It never takes focus or clicks; only one notice is on screen at a time.
 //
 // Timeline of one notice: `fadeIn` to full opacity, visible until `hold` after it was shown,
-// then `fadeOut` to nothing, then closed. A new notice closes the one still shown at once.
+// then `fadeOut` to nothing, then closed; under a Wayland compositor, which blends no
+// opacity a program asks for, it shows whole and closes after `hold`. A new notice closes
+// the one still shown at once.
 
 #include <QPoint>
 #include <QRect>

@@ -8,10 +8,14 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QUrl>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -27,15 +31,8 @@ const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 const QString screenshotInterface = u"org.freedesktop.portal.Screenshot"_s;
 const QString requestInterface = u"org.freedesktop.portal.Request"_s;
 
-// Reads the picture the portal wrote; runs on a worker thread.
-PortalScreenshotResult readPicture(const QString& uri)
+PortalScreenshotResult decodedPicture(const QFileInfo& file)
 {
-    // Some portals leave spaces and accents of the file name unencoded.
-    const QUrl url(uri, QUrl::TolerantMode);
-    if (!url.isValid() || !url.isLocalFile())
-        return PortalScreenshotError{PortalScreenshotErrorKind::badPicture,
-                                     portalScreenshotMessage(PortalScreenshotErrorKind::badPicture)};
-    const QFileInfo file(url.toLocalFile());
     if (!file.isFile() || file.size() <= 0 || file.size() > PortalScreenshot::maximumFileSize)
         return PortalScreenshotError{PortalScreenshotErrorKind::badPicture,
                                      portalScreenshotMessage(PortalScreenshotErrorKind::badPicture)};
@@ -49,6 +46,22 @@ PortalScreenshotResult readPicture(const QString& uri)
     // Whichever of Qt's decoders read the file passes on what it holds.
     FormatPromise::keep(image);
     return image;
+}
+
+// Reads the picture the portal wrote, and takes away a file it left in a temporary folder;
+// runs on a worker thread.
+PortalScreenshotResult readPicture(const QString& uri)
+{
+    // Some portals leave spaces and accents of the file name unencoded.
+    const QUrl url(uri, QUrl::TolerantMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return PortalScreenshotError{PortalScreenshotErrorKind::badPicture,
+                                     portalScreenshotMessage(PortalScreenshotErrorKind::badPicture)};
+    const QString path = url.toLocalFile();
+    PortalScreenshotResult result = decodedPicture(QFileInfo(path));
+    if (isPortalLeftover(path, temporaryFolders()))
+        QFile::remove(path);
+    return result;
 }
 
 PortalScreenshotErrorKind kindOfCallError(const QString& name)
@@ -75,6 +88,23 @@ QString portalScreenshotMessage(PortalScreenshotErrorKind kind)
         return u"L'immagine dello schermo ricevuta dal portale del desktop non è leggibile."_s;
     }
     return {};
+}
+
+QStringList temporaryFolders() { return {QDir::tempPath(), u"/tmp"_s, u"/var/tmp"_s}; }
+
+bool isPortalLeftover(const QString& path, const QStringList& folders)
+{
+    const QFileInfo file(path);
+    // A link may lead anywhere; a file of another user is not the portal's for us.
+    if (file.isSymLink() || !file.isFile() || file.ownerId() != ::getuid())
+        return false;
+    const QString folder = file.absoluteDir().canonicalPath();
+    if (folder.isEmpty())
+        return false;
+    return std::any_of(folders.begin(), folders.end(), [&](const QString& temporary) {
+        const QString root = QDir(temporary).canonicalPath();
+        return !root.isEmpty() && root != u"/"_s && (folder == root || folder.startsWith(root + u'/'));
+    });
 }
 
 bool isWaylandSession(const QProcessEnvironment& environment)

@@ -8,7 +8,10 @@
 // on the main thread, exactly once, with the picture or a typed error carrying its Italian
 // message; after `cancel` (or the object's end) it does not run at all. One request at a
 // time: a new one cancels the one under way. The picture is loaded as the portal wrote it,
-// in device pixels of the whole desktop; the portal's file is left where it is.
+// in device pixels of the whole desktop. A file the portal left in a temporary folder is
+// removed once read (the portal of wlroots desktops writes /tmp/out.png, readable by every
+// user, each time); a file anywhere else is the desktop's to keep (GNOME's goes among the
+// user's pictures) and stays.
 
 #include <QDBusConnection>
 #include <QImage>
@@ -16,6 +19,7 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -46,6 +50,12 @@ using PortalScreenshotResult = std::variant<QImage, PortalScreenshotError>;
 
 // The Italian message shown for each kind of failure.
 QString portalScreenshotMessage(PortalScreenshotErrorKind kind);
+
+// The temporary folders: the system's (TMPDIR, or /tmp) and /var/tmp.
+QStringList temporaryFolders();
+// Whether the picture at `path` is one the portal left for this program alone in one of
+// `folders` or below: a plain file (no link) of this user's, which nothing else will read.
+bool isPortalLeftover(const QString& path, const QStringList& folders);
 
 // Whether the desktop session is Wayland, where X11 grabs through XWayland see nothing:
 // XDG_SESSION_TYPE says so when it names "wayland" or "x11"; otherwise a set WAYLAND_DISPLAY does.

@@ -8,6 +8,7 @@
 
 #include "app/capture/ScrollCaptureControl.h"
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/document/PageFormatDialog.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/window/EditorWindow.h"
@@ -483,6 +484,13 @@ TEST_F(WindowLooks, TheExportDialogs)
         for (const QString& english : {u"Look in:"_s, u"File name:"_s, u"Files of type:"_s, u"&Cancel"_s, u"Cancel"_s})
             EXPECT_FALSE(texts.contains(english)) << english.toStdString();
     }
+}
+
+TEST_F(WindowLooks, ThePageFormatDialog)
+{
+    PageFormatDialog format(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 12.5, 10, 12.5),
+                                        QPageLayout::Millimeter));
+    look(format, u"page-format"_s);
 }
 
 TEST_F(WindowLooks, TheAboutBoxWithTheProgramsIcon)

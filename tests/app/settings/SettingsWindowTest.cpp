@@ -1,8 +1,9 @@
-// The settings window: its tabs, the size a page may take, where it opens and what a
-// second opening leaves alone.
+// The settings window: its tabs, the size a page may take, where it opens, what a second
+// opening leaves alone and the keys that close it.
 
 #include "app/settings/SettingsTabController.h"
 #include "app/settings/SettingsWindowController.h"
+#include "app/settings/ShortcutRecorder.h"
 
 #include "SettingsFixture.h"
 #include "support/EventLoopWaits.h"
@@ -11,9 +12,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -130,4 +134,53 @@ TEST_F(SettingsWindowTest, TakesTheSizeOfItsLargestPageWithinTheScreenOnEveryPag
         EXPECT_LE(controller.window().height(), screenHeight);
         EXPECT_EQ(controller.window().width(), 580);
     }
+}
+
+// Esc and the keys of the editor's "Chiudi" close the window as they close the program's
+// other windows: on every page, the window or a field focused; a shortcut field that
+// listens takes them for itself.
+TEST_F(SettingsWindowTest, EscAndTheCloseKeysCloseItOnEveryPage)
+{
+    SettingsWindow& window = controller.window();
+    const auto open = [&](int tab) {
+        controller.show();
+        controller.selectTab(tab);
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    };
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W, Qt::CTRL | Qt::Key_F4};
+    for (const QKeyCombination key : keys) {
+        for (int tab = 0; tab < int(controller.tabs().size()); ++tab) {
+            for (const bool inField : {false, true}) {
+                SCOPED_TRACE(testing::Message() << QKeySequence(key).toString().toStdString() << " on page " << tab
+                                                << (inField ? " in a field" : ""));
+                ASSERT_TRUE(open(tab));
+                QWidget* target = &window;
+                if (inField) {
+                    const QList<QWidget*> fields = controller.tabs()[std::size_t(tab)].page->findChildren<QWidget*>();
+                    const auto field = std::find_if(fields.begin(), fields.end(), [](QWidget* widget) {
+                        return widget->isVisibleTo(widget->window()) && (widget->focusPolicy() & Qt::TabFocus) &&
+                               !qobject_cast<ShortcutRecorder*>(widget);
+                    });
+                    ASSERT_NE(field, fields.end());
+                    target = *field;
+                    target->setFocus(Qt::TabFocusReason);
+                }
+                QTest::keyClick(target, key.key(), key.keyboardModifiers());
+                EXPECT_FALSE(window.isVisible());
+            }
+        }
+    }
+
+    ASSERT_TRUE(open(2));
+    ShortcutRecorder* field = controller.tabs()[2].page->findChild<ShortcutRecorder*>();
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 12));
+    ASSERT_TRUE(field->isRecording());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->isRecording());
+    EXPECT_TRUE(window.isVisible());
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 12));
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(window.isVisible());
 }

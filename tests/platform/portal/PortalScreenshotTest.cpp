@@ -12,9 +12,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -193,13 +196,12 @@ QImage testPicture()
     return image;
 }
 
-TEST_F(PortalScreenshotTest, PictureOfThePortalArrivesDecodedAndStaysOnDisk)
+TEST_F(PortalScreenshotTest, PictureOfThePortalArrivesDecoded)
 {
     startPortal();
     const QImage expected = testPicture();
     // Portals write the file name as it is or percent-encoded.
     const QString path = m_files.filePath(u"Schermata dell'11 dicembre – città.png"_s);
-    ASSERT_TRUE(expected.save(path, "PNG"));
     const QUrl url = QUrl::fromLocalFile(path);
 
     struct Case {
@@ -214,6 +216,7 @@ TEST_F(PortalScreenshotTest, PictureOfThePortalArrivesDecodedAndStaysOnDisk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(expected.save(path, "PNG"));
         m_portal->answer = {.timing = c.timing, .response = 0, .results = {{u"uri"_s, c.uri}}};
         PortalScreenshot portal(*m_clientConnection);
         const auto result = await(portal);
@@ -222,13 +225,94 @@ TEST_F(PortalScreenshotTest, PictureOfThePortalArrivesDecodedAndStaysOnDisk)
         ASSERT_NE(image, nullptr) << qPrintable(std::get<PortalScreenshotError>(*result).message);
         EXPECT_EQ(image->convertToFormat(QImage::Format_ARGB32), expected);
         EXPECT_FALSE(portal.isRunning());
-        EXPECT_TRUE(QFile::exists(path));
     }
     // A non-interactive, non-modal request without a parent window.
     EXPECT_EQ(m_portal->parentWindow, QString());
     EXPECT_EQ(m_portal->options.value(u"interactive"_s), QVariant(false));
     EXPECT_EQ(m_portal->options.value(u"modal"_s), QVariant(false));
     EXPECT_FALSE(m_portal->options.value(u"handle_token"_s).toString().isEmpty());
+}
+
+// A portal may leave its picture in a temporary folder, readable by every user: once read,
+// it goes. A file anywhere else is the desktop's, and a link may lead anywhere: they stay.
+TEST_F(PortalScreenshotTest, ThePortalsFileGoesOnceReadOnlyFromATemporaryFolder)
+{
+    startPortal();
+    // Beside the test's working folder, which is no temporary one.
+    QTemporaryDir elsewhere(QDir::current().filePath(u"portal-elsewhere-XXXXXX"_s));
+    ASSERT_TRUE(elsewhere.isValid());
+    ASSERT_FALSE(elsewhere.path().startsWith(QDir::tempPath()));
+    const QString inTemporary = m_files.filePath(u"out.png"_s);
+    const QString kept = elsewhere.filePath(u"Schermata.png"_s);
+    const QString link = m_files.filePath(u"link.png"_s);
+    const QString garbage = m_files.filePath(u"garbage.png"_s);
+
+    struct Case {
+        const char* name;
+        QString answered;
+        bool stays;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"a file in a temporary folder", inTemporary, false, true},
+        {"a file elsewhere", kept, true, true},
+        {"a link in a temporary folder", link, true, true},
+        {"an unreadable file in a temporary folder", garbage, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testPicture().save(inTemporary, "PNG"));
+        ASSERT_TRUE(testPicture().save(kept, "PNG"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(kept, link));
+        writeFile(u"garbage.png"_s, "not a picture");
+        m_portal->answer = {.timing = Timing::beforeReply, .response = 0, .results = pictureAt(c.answered)};
+        PortalScreenshot portal(*m_clientConnection);
+        const auto result = await(portal);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(std::holds_alternative<QImage>(*result), c.decoded);
+        EXPECT_EQ(QFileInfo(c.answered).isSymLink() || QFileInfo::exists(c.answered), c.stays);
+        EXPECT_TRUE(QFileInfo::exists(kept)); // also behind the link
+    }
+}
+
+TEST(PortalLeftover, OnlyAPlainFileOfOursInOrBelowATemporaryFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(u"tmp/sub"_s) && dir.mkpath(u"tmp-other"_s) && dir.mkpath(u"home"_s));
+    const auto file = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("x");
+        return path;
+    };
+    const QString temporary = dir.filePath(u"tmp"_s);
+    const QStringList folders{temporary};
+    const QString picture = file(u"home/picture.png"_s);
+    QFile::link(picture, dir.filePath(u"tmp/link.png"_s));
+    struct Case {
+        QString path;
+        bool leftover;
+    };
+    const Case cases[] = {
+        {file(u"tmp/out.png"_s), true},
+        {file(u"tmp/sub/shot.png"_s), true},
+        {file(u"tmp/sub/../shot.png"_s), true},
+        {file(u"tmp-other/shot.png"_s), false}, // a name that only begins like the folder's
+        {picture, false},
+        {dir.filePath(u"tmp/link.png"_s), false},
+        {dir.filePath(u"tmp/missing.png"_s), false},
+        {temporary, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(isPortalLeftover(c.path, folders), c.leftover);
+    }
+    EXPECT_FALSE(isPortalLeftover(file(u"home/other.png"_s), {}));
+    EXPECT_TRUE(temporaryFolders().contains(QDir::tempPath()));
 }
 
 TEST_F(PortalScreenshotTest, RefusalsAndUnreadableAnswersAreErrors)
@@ -259,7 +343,8 @@ TEST_F(PortalScreenshotTest, RefusalsAndUnreadableAnswersAreErrors)
         m_portal->answer = {.timing = Timing::beforeReply, .response = c.response, .results = c.results};
         expectError(await(portal), c.kind);
     }
-    EXPECT_TRUE(QFile::exists(garbage));
+    // Read once the portal answered with it, and left in a temporary folder.
+    EXPECT_FALSE(QFile::exists(garbage));
 }
 
 TEST_F(PortalScreenshotTest, SilentPortalTimesOutAndIsAskedToClose)

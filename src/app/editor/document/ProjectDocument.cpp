@@ -2,6 +2,7 @@
 #include "app/support/ExportSettings.h"
 
 #include "app/editor/document/DocumentPrinting.h"
+#include "app/editor/document/PageFormatDialog.h"
 #include "app/editor/document/PastedImage.h"
 #include "app/support/Alerts.h"
 #include "app/support/Beeper.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -279,13 +279,11 @@ void ProjectDocument::showPrintDialog(QWidget* window)
 
 void ProjectDocument::showPageLayoutDialog(QWidget* window)
 {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    if (m_pageLayout)
-        printer->setPageLayout(*m_pageLayout);
-    auto* dialog = new QPageSetupDialog(printer.get());
-    QObject::connect(dialog, &QDialog::accepted, dialog, [document = QPointer<ProjectDocument>(this), printer] {
+    // Without a format of its own the document starts from the system's default printer's.
+    auto* dialog = new PageFormatDialog(m_pageLayout ? *m_pageLayout : QPrinter(QPrinter::HighResolution).pageLayout());
+    QObject::connect(dialog, &QDialog::accepted, dialog, [document = QPointer<ProjectDocument>(this), dialog] {
         if (document)
-            document->m_pageLayout = printer->pageLayout();
+            document->m_pageLayout = dialog->pageLayout();
     });
     Alerts::openModal(dialog, window);
 }

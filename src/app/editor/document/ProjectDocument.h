@@ -117,7 +117,7 @@ public:
     // Asks for a printer with the print dialog (window-modal on `window`) and prints;
     // a failure is shown in an alert.
     void showPrintDialog(QWidget* window);
-    // The page format for printing, asked with the page setup dialog (window-modal on
+    // The page format for printing, asked with PageFormatDialog (window-modal on
     // `window`) and kept for this document's later prints.
     void showPageLayoutDialog(QWidget* window);
 

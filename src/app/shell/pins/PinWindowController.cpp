@@ -5,6 +5,7 @@
 #include "app/support/Picture.h"
 #include "app/support/SystemFont.h"
 #include "platform/FloatingWindow.h"
+#include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -37,6 +38,15 @@ constexpr Qt::WindowFlags floatingFlags = Qt::Tool | Qt::WindowStaysOnTopHint | 
 constexpr Qt::WindowFlags panelFlags =
     floatingFlags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 constexpr std::array opacityPercents{100, 80, 60, 40, 20};
+
+// A Wayland compositor blends no opacity a program asks for: there a pin stays opaque.
+bool takesOpacity() { return windowSystem() != WindowSystem::wayland; }
+
+void setPinOpacity(QWidget& window, double opacity)
+{
+    if (takesOpacity())
+        window.setWindowOpacity(opacity);
+}
 
 // The size closest to `size` with the proportions of `aspect`, following the side the
 // user changed more since `previous`. Off by a pixel counts as kept: sizes are whole
@@ -295,7 +305,7 @@ bool PinWindowController::isTransparentToClicks() const
     return m_window->windowFlags().testFlag(Qt::WindowTransparentForInput);
 }
 
-void PinWindowController::setOpacity(int percent) { m_window->setWindowOpacity(percent / 100.0); }
+void PinWindowController::setOpacity(int percent) { setPinOpacity(*m_window, percent / 100.0); }
 
 void PinWindowController::lockClicked()
 {
@@ -303,7 +313,7 @@ void PinWindowController::lockClicked()
         return;
     setTransparentToClicks(true);
     if (m_window->windowOpacity() == 1.0)
-        m_window->setWindowOpacity(transparentOpacity);
+        setPinOpacity(*m_window, transparentOpacity);
     showLockBar();
 }
 
@@ -312,7 +322,7 @@ void PinWindowController::unlock()
     if (!isTransparentToClicks())
         return;
     setTransparentToClicks(false);
-    m_window->setWindowOpacity(1.0);
+    setPinOpacity(*m_window, 1.0);
     hideLockBar();
 }
 
@@ -388,6 +398,10 @@ std::unique_ptr<QMenu> PinWindowController::makeMenu()
     QMenu* opacity = menu->addMenu(u"Opacità"_s);
     for (const int percent : opacityPercents)
         opacity->addAction(u"%1%"_s.arg(percent), this, [this, percent] { setOpacity(percent); });
+    if (!takesOpacity()) {
+        opacity->menuAction()->setEnabled(false);
+        opacity->menuAction()->setToolTip(u"In una sessione Wayland il desktop non rende trasparenti le finestre."_s);
+    }
     QAction* lock = menu->addAction(u"Trasparente ai clic"_s, this, [this] { lockClicked(); });
     lock->setToolTip(u"L'immagine resta visibile ma i clic passano alle finestre sotto. La barra in alto resta "
                      u"attiva: da lì si sposta, si sblocca e si chiude."_s);

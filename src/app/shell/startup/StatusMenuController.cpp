@@ -4,6 +4,7 @@
 #include "app/support/AppConfig.h"
 #include "app/support/Icons.h"
 #include "platform/TrayColors.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -70,7 +71,11 @@ StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& up
             m_content.menu().popup(QCursor::pos());
     });
     rebuild();
-    m_statusItem->show();
+    // Under X11 an icon shown before any tray runs appears when one starts; elsewhere Qt
+    // has no tray to wait for (it would fall back on X11's, and say so on the terminal):
+    // the icon shows only where a tray takes it now.
+    if (windowSystem() == WindowSystem::x11 || QSystemTrayIcon::isSystemTrayAvailable())
+        m_statusItem->show();
 }
 
 StatusMenuController::~StatusMenuController()

@@ -6,6 +6,7 @@
 #include "app/shell/menus/StatusMenu.h"
 
 #include "app/editor/canvas/CanvasView.h"
+#include "app/editor/document/PageFormatDialog.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/window/EditorCommands.h"
@@ -27,12 +28,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -221,7 +225,7 @@ TEST_F(MainMenuTest, EveryItemShowsItsPictureAndOpensWhatItSays)
     const Dialog dialogs[] = {
         {u"Esporta immagine…"_s, [&] { return shown.operator()<ImageExportPanel>(); }},
         {u"Esporta come guida…"_s, [&] { return shown.operator()<GuideExportDialog>(); }},
-        {u"Formato di stampa…"_s, [&] { return shown.operator()<QPageSetupDialog>(); }},
+        {u"Formato di stampa…"_s, [&] { return shown.operator()<PageFormatDialog>(); }},
         {u"Stampa…"_s, [&] { return shown.operator()<QPrintDialog>(); }},
     };
     for (const Dialog& d : dialogs) {
@@ -528,4 +532,65 @@ TEST_F(MainMenuTest, EveryAppCommandIsAMenuItemOrListedAsReachedElsewhere)
                     ? ": in a menu, yet listed as reached elsewhere"
                     : ": give it an item in the tray menu (src/app/shell/menus/StatusMenu.cpp) or the menu bar "
                       "(src/app/shell/menus/MainMenu.cpp), or list it here");
+}
+
+// "Formato di stampa…" asks for the paper and margins without a word on the terminal (Qt's
+// page setup dialog complains there about every printer but the system's, such as the PDF
+// printer of a computer without printers); the next "Stampa…" prints on that format.
+TEST_F(MainMenuTest, ThePageFormatAskedForIsTheNextPrintsAndNothingIsSaidOnTheTerminal)
+{
+    EditorWindow& editor = openEditor();
+    const QMenuBar& bar = *editor.menuBar();
+    const auto shown = []<class Window>() -> Window* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<Window*>(widget); window && window->isVisible())
+                return window;
+        return nullptr;
+    };
+
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { said << text; });
+    item(bar, u"Formato di stampa…"_s)->trigger();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(before);
+    // What the offscreen platform of the tests says of itself is not the dialog's.
+    said.removeIf([](const QString& text) { return text.startsWith(u"This plugin does not support"_s); });
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+
+    auto* format = shown.operator()<PageFormatDialog>();
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->windowTitle(), u"Formato di stampa"_s);
+    format->paperField().setCurrentIndex(format->paperField().findText(u"A5 (148 × 210 mm)"_s));
+    for (const auto side : {PageFormatDialog::Side::top, PageFormatDialog::Side::bottom, PageFormatDialog::Side::left,
+                            PageFormatDialog::Side::right})
+        format->marginField(side).setValue(side == PageFormatDialog::Side::left ? 25 : 12.5);
+    QPushButton* confirm = nullptr;
+    for (QPushButton* button : format->findChildren<QPushButton*>())
+        if (button->text() == u"OK"_s)
+            confirm = button;
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return shown.operator()<PageFormatDialog>() == nullptr; }));
+
+    item(bar, u"Stampa…"_s)->trigger();
+    QCoreApplication::processEvents();
+    auto* print = shown.operator()<QPrintDialog>();
+    ASSERT_NE(print, nullptr);
+    const QPageLayout layout = print->printer()->pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(25, 12.5, 12.5, 12.5));
+    print->close();
+    QCoreApplication::processEvents();
+
+    // Asked again, the dialog starts from the format kept.
+    item(bar, u"Formato di stampa…"_s)->trigger();
+    QCoreApplication::processEvents();
+    format = shown.operator()<PageFormatDialog>();
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_DOUBLE_EQ(format->marginField(PageFormatDialog::Side::left).value(), 25);
+    format->close();
+    QCoreApplication::processEvents();
 }

@@ -1,0 +1,357 @@
+// The program in a Wayland session as a person on a wlroots desktop has it (sway, its
+// desktop portal with the -wlr and -gtk backends): on Qt's xcb platform through XWayland,
+// the program's own choice, and on Qt's wayland platform, which many set for every program.
+// The whole screen and an area chosen by keys come from the real portal, each shot pixel
+// for pixel what grim takes of the output; the overlay covers the output whole; the
+// portal's picture does not stay in /tmp; and the terminal hears nothing of what the
+// platform lacks.
+
+#include "app/support/CaptureSettings.h"
+#include "app/support/DefaultsStore.h"
+#include "app/support/NotificationCenter.h"
+#include "app/support/Settings.h"
+#include "support/EventLoopWaits.h"
+#include "support/desktop/WaylandSession.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// The fake needs moc, which does not reach into anonymous namespaces.
+namespace vorlix::waylandtest {
+
+// The desktop's notification service, so that the program's notice of a missing tray is a
+// notification rather than an alert that would change the screen between two pictures.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    int count = 0;
+
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString&, const QString&, const QStringList&,
+                const QVariantMap&, int)
+    {
+        return uint(++count);
+    }
+};
+
+} // namespace vorlix::waylandtest
+
+namespace {
+
+using namespace vorlix;
+using namespace vorlix::test;
+
+constexpr QSize outputSize{1280, 800};
+constexpr QSize fixedSize{240, 150};
+
+// Blocks of colours from a fixed seed: every area of the picture differs from every other.
+QImage fixturePicture()
+{
+    QImage picture(720, 480, QImage::Format_RGB32);
+    QRandomGenerator colours(7);
+    for (int y = 0; y < picture.height(); y += 6)
+        for (int x = 0; x < picture.width(); x += 6) {
+            const QRgb colour = 0xff000000u | colours.generate();
+            for (int dy = 0; dy < 6; ++dy)
+                for (int dx = 0; dx < 6; ++dx)
+                    picture.setPixel(x + dx, y + dy, colour);
+        }
+    return picture;
+}
+
+qint64 differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return qint64(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x)
+            differing += (left.pixel(x, y) & 0xffffff) != (right.pixel(x, y) & 0xffffff);
+    return differing;
+}
+
+// Where `part` lies in `whole`, pixel for pixel.
+std::optional<QPoint> placeOf(const QImage& part, const QImage& whole)
+{
+    const QImage small = part.convertToFormat(QImage::Format_RGB32);
+    const QImage large = whole.convertToFormat(QImage::Format_RGB32);
+    for (int top = 0; top + small.height() <= large.height(); ++top)
+        for (int left = 0; left + small.width() <= large.width(); ++left) {
+            bool same = true;
+            for (int y = 0; same && y < small.height(); ++y)
+                same = std::equal(reinterpret_cast<const QRgb*>(small.constScanLine(y)),
+                                  reinterpret_cast<const QRgb*>(small.constScanLine(y)) + small.width(),
+                                  reinterpret_cast<const QRgb*>(large.constScanLine(top + y)) + left,
+                                  [](QRgb a, QRgb b) { return (a & 0xffffff) == (b & 0xffffff); });
+            if (same)
+                return QPoint(left, top);
+        }
+    return std::nullopt;
+}
+
+class WaylandProgram : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<QString> why = WaylandSession::whyUnavailable())
+            GTEST_SKIP() << why->toStdString();
+        try {
+            m_session = std::make_unique<WaylandSession>(outputSize);
+        } catch (const std::exception& failure) {
+            FAIL() << failure.what();
+        }
+        m_bus.emplace(QDBusConnection::connectToBus(m_session->busAddress(), u"wayland-session"_s));
+        ASSERT_TRUE(m_bus->isConnected()) << m_bus->lastError().message().toStdString();
+        ASSERT_TRUE(m_bus->registerObject(u"/org/freedesktop/Notifications"_s, &m_notifications,
+                                          QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(m_bus->registerService(u"org.freedesktop.Notifications"_s));
+
+        m_logPath = m_session->home() + u"/vorlix.log"_s;
+        m_historyFolder = m_session->home() + u"/Downloads/Vorlix"_s;
+        const QString config = m_session->home() + u"/.config"_s;
+        {
+            NotificationCenter notifications;
+            Settings settings(std::make_unique<QSettingsDefaultsStore>(config + u"/Vorlix/Vorlix.ini"_s),
+                              notifications);
+            settings.set(setting::lastCaptureSize,
+                         std::optional(CaptureSize{
+                             .width = fixedSize.width(), .height = fixedSize.height(), .ratioOnly = false}));
+        }
+        QSettings ini(config + u"/Vorlix/Vorlix.ini"_s, QSettings::IniFormat);
+        ini.setValue(u"checksForUpdates"_s, false);
+        ini.sync();
+        m_command = reachableCommand();
+        ASSERT_FALSE(m_command.isEmpty()) << "cannot copy the program for the session's user";
+        m_fixture = m_session->home() + u"/fixture.png"_s;
+        ASSERT_TRUE(fixturePicture().save(m_fixture));
+        m_session->giveToUser(config);
+        m_session->giveToUser(m_fixture);
+    }
+
+    void TearDown() override
+    {
+        m_program.stop();
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(u"wayland-session"_s);
+        m_session.reset();
+    }
+
+    // The command as the session's user can run it: the build's, or, where the build folder
+    // is closed to other users (a checkout in root's home), a copy laid out as installed,
+    // the program in lib/vorlix/ beside the command's bin/.
+    QString reachableCommand() const
+    {
+        const auto runs = [&](const char* path) {
+            return m_session->run({u"test"_s, u"-x"_s, QString::fromUtf8(path)}).exitCode == 0;
+        };
+        if (runs(VORLIX_EXECUTABLE) && runs(VORLIX_PROGRAM))
+            return QString::fromUtf8(VORLIX_EXECUTABLE);
+        const QString installed = m_session->home() + u"/installed"_s;
+        const QString command = installed + u"/bin/vorlix"_s;
+        const QString program = installed + u"/lib/vorlix/vorlix"_s;
+        if (!QDir().mkpath(installed + u"/bin"_s) || !QDir().mkpath(installed + u"/lib/vorlix"_s) ||
+            !QFile::copy(QString::fromUtf8(VORLIX_EXECUTABLE), command) ||
+            !QFile::copy(QString::fromUtf8(VORLIX_PROGRAM), program))
+            return {};
+        m_session->giveToUser(installed);
+        return command;
+    }
+
+    bool onWayland() const { return QString::fromLatin1(GetParam()) == "wayland"_L1; }
+
+    std::vector<std::string> programEnvironment() const
+    {
+        return {"QT_QPA_PLATFORM=" + std::string(GetParam()), "QT_LOGGING_RULES=vorlix.*.info=true"};
+    }
+
+    QByteArray log() const
+    {
+        QFile file(m_logPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QSet<QString> shots() const
+    {
+        const QStringList names = QDir(m_historyFolder).entryList({u"*.png"_s}, QDir::Files);
+        return {names.begin(), names.end()};
+    }
+
+    std::vector<QJsonObject> programWindows() const
+    {
+        std::vector<QJsonObject> found;
+        for (const QJsonObject& window : m_session->windows())
+            if (window.value(u"pid"_s).toInt() == m_program.pid())
+                found.push_back(window);
+        return found;
+    }
+
+    // Hands `url` to the running program by a later start, as a desktop shortcut does; one a
+    // second at most, as the program takes them.
+    void hand(const QString& url)
+    {
+        if (m_lastURL.isValid())
+            processEventsFor(std::chrono::milliseconds(std::max<qint64>(0, 1200 - m_lastURL.elapsed())));
+        const WaylandSession::Result handed = m_session->run({m_command, url}, programEnvironment(), 15s);
+        EXPECT_EQ(handed.exitCode, 0) << url.toStdString();
+        m_lastURL.start();
+    }
+
+    // Waits until the output shows something other than `before`, the overlay, and then until
+    // it holds still: the overlay has the keyboard once it is drawn.
+    bool overlayShows(const QImage& before) const
+    {
+        return waitUntil(
+                   [&] {
+                       const QImage now = m_session->screenshot();
+                       return !now.isNull() && differingPixels(now, before) > 0;
+                   },
+                   15s) &&
+               !m_session->settledScreenshot().isNull();
+    }
+
+    // The new shot in the history once it is whole; null when none came, and then the output
+    // as it shows goes beside the test program, into wayland-failures/.
+    QImage newShot(const QSet<QString>& before) const
+    {
+        QSet<QString> added;
+        if (!waitUntil([&] { return !(added = shots() - before).isEmpty(); }, 20s)) {
+            keep(u"output"_s, m_session->screenshot());
+            return {};
+        }
+        return QImage(QDir(m_historyFolder).filePath(*added.begin()));
+    }
+
+    // Keeps a picture of a failure beside the test program.
+    void keep(const QString& name, const QImage& picture) const
+    {
+        const QString folder = QDir::current().filePath(u"wayland-failures"_s);
+        QDir().mkpath(folder);
+        const QString test =
+            QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()).replace(u'/', u'-');
+        picture.save(folder + u'/' + test + u'-' + name + u".png"_s);
+    }
+
+    std::unique_ptr<WaylandSession> m_session;
+    std::optional<QDBusConnection> m_bus;
+    waylandtest::FakeNotifications m_notifications;
+    QString m_logPath;
+    QString m_historyFolder;
+    QString m_command;
+    QString m_fixture;
+    ChildProcess m_program;
+    QElapsedTimer m_lastURL;
+};
+
+TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCoversItWhole)
+{
+    m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+    const QString outOfThePortal = m_session->temporaryFolder() + u"/out.png"_s;
+
+    // The whole screen: "Tutto in uno", then F.
+    QImage shown = m_session->settledScreenshot();
+    ASSERT_FALSE(shown.isNull()) << "the output never settled";
+    QSet<QString> before = shots();
+    hand(u"vorlix://capture/all-in-one"_s);
+    ASSERT_TRUE(overlayShows(shown)) << log().data();
+    ASSERT_TRUE(m_session->type({u"f"_s}));
+    QImage shot = newShot(before);
+    ASSERT_FALSE(shot.isNull()) << "no shot of the whole screen\n" << log().data();
+    EXPECT_EQ(shot.size(), outputSize);
+    EXPECT_EQ(differingPixels(shot, shown), 0);
+    EXPECT_FALSE(QFile::exists(outOfThePortal)) << "the portal's picture stayed in /tmp";
+
+    // An area of the fixed size, moved by the arrow keys and taken with Return.
+    shown = m_session->settledScreenshot();
+    ASSERT_FALSE(shown.isNull());
+    before = shots();
+    hand(u"vorlix://capture/fixed"_s);
+    ASSERT_TRUE(overlayShows(shown)) << log().data();
+    ASSERT_TRUE(m_session->type({u"-M"_s, u"shift"_s, u"-k"_s, u"Right"_s, u"-k"_s, u"Right"_s, u"-k"_s, u"Down"_s,
+                                 u"-m"_s, u"shift"_s, u"-k"_s, u"Return"_s}));
+    shot = newShot(before);
+    ASSERT_FALSE(shot.isNull()) << "no shot of the area\n" << log().data();
+    EXPECT_EQ(shot.size(), fixedSize);
+    EXPECT_TRUE(placeOf(shot, shown).has_value()) << "the area's pixels are nowhere on the output";
+    EXPECT_FALSE(QFile::exists(outOfThePortal));
+
+    // An area dragged with the pointer, which only XWayland's programs can be given here.
+    if (!onWayland()) {
+        shown = m_session->settledScreenshot();
+        before = shots();
+        hand(u"vorlix://capture/area"_s);
+        ASSERT_TRUE(overlayShows(shown)) << log().data();
+        const QRect dragged(100, 120, 200, 150);
+        const QString drag = u"mousemove %1 %2 mousedown 1 sleep 0.2 mousemove 200 200 sleep 0.2 mousemove %3 %4 "
+                             u"sleep 0.2 mouseup 1"_s.arg(dragged.left())
+                                 .arg(dragged.top())
+                                 .arg(dragged.right() + 1)
+                                 .arg(dragged.bottom() + 1);
+        ASSERT_EQ(m_session->run(QStringList{u"xdotool"_s} + drag.split(u' ')).exitCode, 0);
+        shot = newShot(before);
+        ASSERT_FALSE(shot.isNull()) << "no shot of the dragged area\n" << log().data();
+        EXPECT_EQ(differingPixels(shot, shown.copy(dragged)), 0);
+        EXPECT_FALSE(QFile::exists(outOfThePortal));
+    }
+
+    // The area overlay covers the whole output, where no pointer drags over a Wayland window.
+    shown = m_session->settledScreenshot();
+    hand(u"vorlix://capture/area"_s);
+    ASSERT_TRUE(overlayShows(shown)) << log().data();
+    if (onWayland()) {
+        std::optional<QJsonObject> overlay;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const QJsonObject& window : programWindows())
+                    if (window.value(u"focused"_s).toBool())
+                        overlay = window;
+                return overlay.has_value();
+            },
+            5s));
+        const QJsonObject rect = overlay->value(u"rect"_s).toObject();
+        const QString place = u"%1,%2 %3×%4"_s.arg(rect.value(u"x"_s).toInt())
+                                  .arg(rect.value(u"y"_s).toInt())
+                                  .arg(rect.value(u"width"_s).toInt())
+                                  .arg(rect.value(u"height"_s).toInt());
+        EXPECT_EQ(place, u"0,0 %1×%2"_s.arg(outputSize.width()).arg(outputSize.height()));
+        EXPECT_EQ(overlay->value(u"fullscreen_mode"_s).toInt(), 1) << "not full screen";
+    }
+    ASSERT_TRUE(m_session->type({u"-k"_s, u"Escape"_s}));
+    EXPECT_TRUE(waitUntil([&] { return differingPixels(m_session->screenshot(), shown) == 0; }, 10s))
+        << "the overlay stayed";
+
+    // The shot's copy, whose notice shows and goes.
+    ASSERT_TRUE(m_session->type(
+        {u"-M"_s, u"ctrl"_s, u"-M"_s, u"shift"_s, u"-k"_s, u"c"_s, u"-m"_s, u"shift"_s, u"-m"_s, u"ctrl"_s}));
+    processEventsFor(2500ms);
+    const QString said = QString::fromUtf8(log());
+    EXPECT_FALSE(said.contains(u"does not support setting window opacity"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u"systemTrayWindowChanged"_s)) << said.toStdString();
+    EXPECT_TRUE(m_program.isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, WaylandProgram, testing::Values("xcb", "wayland"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
+
+#include "WaylandSessionDesktopTest.moc"

@@ -1,0 +1,120 @@
+#pragma once
+// A Wayland desktop of the test's own, as a person on a wlroots desktop has one: sway on
+// its headless backend (drawn by the processor, one output), XWayland, a session bus on
+// which the desktop portal and its backends for such desktops start when asked (-wlr, which
+// takes the screenshots, and -gtk, without which the portal offers none), and PipeWire,
+// without which the -wlr backend does not start. Input comes from wtype, pictures of the
+// output from grim, the windows' places from swaymsg.
+//
+// Sway refuses to run as root: run by root, the session runs as a user id of its own that
+// no account uses, named by nss_wrapper (the bus asks for the name), in namespaces of its
+// own whose /tmp is a folder of the session's (the -wlr backend writes every screenshot
+// to /tmp/out.png, which another test's session would share) and whose network is its own
+// (XWayland's display number is then always free). Run by anyone else, it runs as that user
+// with the machine's /tmp. Every process the session starts ends with it, and when the test
+// program dies.
+
+#include "support/desktop/ChildProcess.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlix::test {
+
+class WaylandSession {
+public:
+    struct Result {
+        int exitCode = -1; // -1 when the command did not start or did not finish in time
+        QByteArray output;
+    };
+
+    // Why no session can be made here; nothing when one can. Root without the right to take
+    // another user id, or to make namespaces (a container that forbids them), is such a case.
+    static std::optional<QString> whyUnavailable();
+
+    // Starts the whole session with one output of `size`; throws std::runtime_error, saying
+    // what failed and with sway's own words, when it cannot.
+    explicit WaylandSession(QSize size);
+    ~WaylandSession();
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    QSize size() const { return m_size; }
+    // The home of the session's user, which may write there.
+    QString home() const { return m_root.filePath(QStringLiteral("home")); }
+    // What the session's processes see as /tmp, seen from the test program.
+    QString temporaryFolder() const;
+
+    // The environment of the session's programs: its user, home, runtime folder, displays
+    // and bus; `changes` ("NAME=value") come over it.
+    std::vector<std::string> environment(const std::vector<std::string>& changes = {}) const;
+    // Starts `command` in the session as its user, standard error into `errorFile` (none:
+    // nowhere).
+    ChildProcess start(const std::vector<std::string>& command, const std::vector<std::string>& changes = {},
+                       const QString& errorFile = {}) const;
+    // Runs `command` in the session as its user and waits for it, keeping the test program's
+    // event loop turning.
+    Result run(const QStringList& command, const std::vector<std::string>& changes = {},
+               std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // The session bus, which the test program may join too.
+    QString busAddress() const;
+
+    // Gives `path` and everything below it to the session's user.
+    void giveToUser(const QString& path) const;
+
+    // The output as it shows now (grim); null when grim fails.
+    QImage screenshot() const;
+    // The output once nothing on it has changed for `quiet`; null when it never settles
+    // within `timeout`.
+    QImage settledScreenshot(std::chrono::milliseconds quiet = std::chrono::milliseconds(400),
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Keys through wtype: its arguments, such as {"-k", "Return"} or {"-M", "shift", "-k", "Right"}.
+    bool type(const QStringList& arguments) const;
+    // The windows sway manages (tiled, floating or full screen), from its tree: each node with
+    // a "pid".
+    std::vector<QJsonObject> windows() const;
+
+    // The sway log, for a failure's message.
+    QByteArray swayLog() const;
+
+private:
+    // `command` as the session's user in its namespaces, with its environment.
+    std::vector<std::string> asUser(const std::vector<std::string>& command,
+                                    const std::vector<std::string>& changes) const;
+    // The same from within the namespaces.
+    std::vector<std::string> asUserHere(const std::vector<std::string>& command,
+                                        const std::vector<std::string>& changes) const;
+    void writeFiles();
+    void startSway();
+    void startKeyboard();
+    void startBus();
+    void startPipeWire();
+
+    QSize m_size;
+    QTemporaryDir m_root;
+    bool m_dropsRoot = false;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    QString m_waylandDisplay;
+    QString m_display;
+    QString m_swaySocket;
+    ChildProcess m_sway;
+    ChildProcess m_keyboard;
+    ChildProcess m_bus;
+    ChildProcess m_pipeWire;
+};
+
+} // namespace vorlix::test
