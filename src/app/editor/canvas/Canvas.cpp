@@ -98,22 +98,15 @@ void Canvas::stateChanged()
 void Canvas::setTool(Tool tool)
 {
     const Tool old = m_state.tool;
-    const ToolGesture was = toolRow(old).gesture;
-    const ToolGesture gesture = toolRow(tool).gesture;
+    const ToolKeeps keeping = keeps(tool);
     m_state.tool = tool;
     noteActivity();
-    // Leaving the crop tool applies the crop; only Escape or cancelling drops it.
-    if (was != ToolGesture::crop && gesture == ToolGesture::crop)
+    if (keeping == ToolKeeps::cropSession && keeps(old) != ToolKeeps::cropSession)
         m_sessions.beginCrop();
-    else if (was == ToolGesture::crop && gesture != ToolGesture::crop)
-        m_sessions.applyCrop();
     // A tool's own marks and session go with it.
-    if (gesture != ToolGesture::measure)
-        setMeasurement(std::nullopt);
-    if (gesture != ToolGesture::readText)
-        setTextRegion(std::nullopt);
-    if (gesture != ToolGesture::cutOut)
-        m_sessions.cancelCutOut();
+    for (const ToolKeeps mark : allEnumerators<ToolKeeps>())
+        if (mark != keeping)
+            drop(mark);
     m_sessions.commitTextEditing();
     if (tool != Tool::select && tool != old) {
         setSelection({});
@@ -121,6 +114,26 @@ void Canvas::setTool(Tool tool)
     }
     m_host.refreshCursor();
     stateChanged();
+}
+
+void Canvas::drop(ToolKeeps mark)
+{
+    switch (mark) {
+    case ToolKeeps::nothing:
+        return;
+    case ToolKeeps::cropSession:
+        m_sessions.applyCrop(); // leaving the tool applies the crop; only Escape or cancelling drops it
+        return;
+    case ToolKeeps::cutOutSession:
+        m_sessions.cancelCutOut();
+        return;
+    case ToolKeeps::measurement:
+        setMeasurement(std::nullopt);
+        return;
+    case ToolKeeps::textRegion:
+        setTextRegion(std::nullopt);
+        return;
+    }
 }
 
 void Canvas::setSelection(std::set<QUuid> selection)
@@ -213,7 +226,7 @@ void Canvas::sessionDidChange()
 
 std::vector<Segment> Canvas::measureSegments() const
 {
-    if (toolRow(m_state.tool).gesture != ToolGesture::measure)
+    if (keeps(m_state.tool) != ToolKeeps::measurement)
         return {};
     const double ppp = m_state.measurement ? pixelsPerPoint(m_state.measurement->start) : 1;
     return vorlix::measureSegments(m_state.measurement, m_state.autoRuler, ppp);

@@ -109,8 +109,8 @@ public:
     // ones that call it.
     Tool tool() const { return m_state.tool; }
     // Runs the tool change, also when the tool is the current one: it ends or starts the
-    // tool's session, drops the marks of the tool left and, for a new tool other than
-    // select, the selection. The window, its commands, the tool letters (CanvasKeyboard)
+    // tool's session, drops what the tool left kept and, for a new tool other than select,
+    // the selection. The window, its commands, the tool letters (CanvasKeyboard)
     // and a session that ends by choosing select (CanvasSessions).
     void setTool(Tool tool) override;
     // Selecting annotations ends a panel selection. The gestures, the selection's
@@ -218,6 +218,9 @@ private:
     // Repaints what a change of the document touched: during a gesture only the old and
     // new places of what moved, with their handles.
     void repaintChange(const DocumentChange& change, const std::optional<Rect>& boundsBefore);
+
+    // Drops what a tool kept for a newly chosen tool that keeps something else (setTool).
+    void drop(ToolKeeps mark);
 
     void modelDidChange(const DocumentChange& change);
     void toolStylesDidReset();

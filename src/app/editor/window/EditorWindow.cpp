@@ -145,7 +145,7 @@ EditorWindow::~EditorWindow()
 
 bool EditorWindow::rulersShown() const
 {
-    return m_settings.get(setting::showRulers) || m_canvas->canvas().tool() == Tool::ruler;
+    return m_settings.get(setting::showRulers) || keeps(m_canvas->canvas().tool()) == ToolKeeps::measurement;
 }
 
 void EditorWindow::setZoom(double magnification)
