@@ -269,7 +269,7 @@ QUuid Canvas::place(const CanvasShape& shape, const QString& actionName)
 
 void Canvas::setNumberingStart(std::int64_t start)
 {
-    m_editor.perform(u"Cambia numero di partenza"_s, [start](DocumentModel& doc) { doc.numberingStart = start; });
+    changeDocument(u"Cambia numero di partenza"_s, false, [start](DocumentModel& doc) { doc.numberingStart = start; });
 }
 
 void Canvas::toolStylesDidReset()
@@ -333,8 +333,60 @@ void Canvas::showDocumentSettings()
 
 void Canvas::changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change)
 {
-    applyChange(ContinuousChange::Subject::document, actionName, continuous, change);
+    if (continuous)
+        applyChange(ContinuousChange::Subject::document, actionName, true, change);
+    else
+        commitChange(actionName, change);
     m_host.refitFrame();
+}
+
+void Canvas::commitChange(const QString& actionName, const DocumentEditor::Mutation& change)
+{
+    m_sessions.commitTextEditing();
+    // A wheel or style change keeps its own step; only a change of the document itself
+    // takes this one in.
+    if (m_state.isChanging(ContinuousChange::Subject::style))
+        endContinuousChange();
+    const bool dragging = m_state.hasDrag();
+    const bool folding =
+        m_editor.isInteracting() && (dragging || m_state.isChanging(ContinuousChange::Subject::document));
+    if (!folding) {
+        m_editor.perform(actionName, change);
+        return;
+    }
+    // Updates replay on the document as the interaction found it: start from what the drag
+    // or the slider has made so far, so that its work is kept under this change's name.
+    const DocumentModel sofar = m_editor.model();
+    m_editor.updateInteraction([&](DocumentModel& doc) {
+        doc = sofar;
+        change(doc);
+    });
+    m_state.continuousChange.reset();
+    m_editor.endInteraction(actionName);
+    // The gesture is over; its remaining pointer events have nothing left to move.
+    if (dragging)
+        m_gestures.cancel();
+}
+
+// ---- History ------------------------------------------------------------------------------
+
+void Canvas::undo()
+{
+    settleForHistory();
+    m_editor.undo();
+}
+
+void Canvas::redo()
+{
+    settleForHistory();
+    m_editor.redo();
+}
+
+void Canvas::settleForHistory()
+{
+    endContinuousChange();
+    // A drag still under way would replay itself over the restored document on its next move.
+    m_gestures.cancel();
 }
 
 // ---- Continuous changes -------------------------------------------------------------------

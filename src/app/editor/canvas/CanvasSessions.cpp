@@ -396,6 +396,8 @@ void CanvasSessions::recognizeText()
                                });
 }
 
+void CanvasSessions::closeTextResult() { m_canvas.setTextRegion(std::nullopt); }
+
 void CanvasSessions::textRecognized(const TextRecognition::Result& result, const Rect& region)
 {
     // The canvas drops the region when its window closes, so a late result finds none.

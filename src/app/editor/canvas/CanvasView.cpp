@@ -360,7 +360,7 @@ void CanvasView::showTextResult(const TextRecognition::Result& result, const Rec
     auto* popover = new TextRegionPopover(result, this);
     popover->onClosed = [this] {
         m_textPopover = nullptr;
-        m_canvas->setTextRegion(std::nullopt);
+        m_canvas->sessions().closeTextResult();
     };
     m_textPopover = popover;
     m_textPopoverRegion = region;

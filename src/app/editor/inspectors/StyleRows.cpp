@@ -278,8 +278,7 @@ void PropertyBar::numberStartChanged(int value)
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    canvas->canvas().editor().perform(u"Cambia numero di partenza"_s,
-                                      [value](DocumentModel& model) { model.numberingStart = value; });
+    canvas->canvas().setNumberingStart(value);
     if (m_numberStartLabel)
         m_numberStartLabel->setText(QString::number(value));
 }
