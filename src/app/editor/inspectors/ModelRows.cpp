@@ -7,6 +7,7 @@
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
