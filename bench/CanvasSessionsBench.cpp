@@ -120,7 +120,7 @@ void BM_RecognizeRegionToClipboard(benchmark::State& state)
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         if (clipboard->text().isEmpty())
             state.SkipWithError("no text reached the clipboard");
-        f->view.canvas().setTextRegion(std::nullopt);
+        f->view.canvas().sessions().closeTextResult();
         QApplication::processEvents();
     }
     state.counters["releaseMs"] = releaseMs;

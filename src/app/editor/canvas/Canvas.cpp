@@ -98,22 +98,15 @@ void Canvas::stateChanged()
 void Canvas::setTool(Tool tool)
 {
     const Tool old = m_state.tool;
-    const ToolGesture was = toolRow(old).gesture;
-    const ToolGesture gesture = toolRow(tool).gesture;
+    const ToolKeeps keeping = keeps(tool);
     m_state.tool = tool;
     noteActivity();
-    // Leaving the crop tool applies the crop; only Escape or cancelling drops it.
-    if (was != ToolGesture::crop && gesture == ToolGesture::crop)
+    if (keeping == ToolKeeps::cropSession && keeps(old) != ToolKeeps::cropSession)
         m_sessions.beginCrop();
-    else if (was == ToolGesture::crop && gesture != ToolGesture::crop)
-        m_sessions.applyCrop();
     // A tool's own marks and session go with it.
-    if (gesture != ToolGesture::measure)
-        setMeasurement(std::nullopt);
-    if (gesture != ToolGesture::readText)
-        setTextRegion(std::nullopt);
-    if (gesture != ToolGesture::cutOut)
-        m_sessions.cancelCutOut();
+    for (const ToolKeeps mark : allEnumerators<ToolKeeps>())
+        if (mark != keeping)
+            drop(mark);
     m_sessions.commitTextEditing();
     if (tool != Tool::select && tool != old) {
         setSelection({});
@@ -121,6 +114,26 @@ void Canvas::setTool(Tool tool)
     }
     m_host.refreshCursor();
     stateChanged();
+}
+
+void Canvas::drop(ToolKeeps mark)
+{
+    switch (mark) {
+    case ToolKeeps::nothing:
+        return;
+    case ToolKeeps::cropSession:
+        m_sessions.applyCrop(); // leaving the tool applies the crop; only Escape or cancelling drops it
+        return;
+    case ToolKeeps::cutOutSession:
+        m_sessions.cancelCutOut();
+        return;
+    case ToolKeeps::measurement:
+        setMeasurement(std::nullopt);
+        return;
+    case ToolKeeps::textRegion:
+        setTextRegion(std::nullopt);
+        return;
+    }
 }
 
 void Canvas::setSelection(std::set<QUuid> selection)
@@ -213,7 +226,7 @@ void Canvas::sessionDidChange()
 
 std::vector<Segment> Canvas::measureSegments() const
 {
-    if (toolRow(m_state.tool).gesture != ToolGesture::measure)
+    if (keeps(m_state.tool) != ToolKeeps::measurement)
         return {};
     const double ppp = m_state.measurement ? pixelsPerPoint(m_state.measurement->start) : 1;
     return vorlix::measureSegments(m_state.measurement, m_state.autoRuler, ppp);
@@ -256,7 +269,7 @@ QUuid Canvas::place(const CanvasShape& shape, const QString& actionName)
 
 void Canvas::setNumberingStart(std::int64_t start)
 {
-    m_editor.perform(u"Cambia numero di partenza"_s, [start](DocumentModel& doc) { doc.numberingStart = start; });
+    changeDocument(u"Cambia numero di partenza"_s, false, [start](DocumentModel& doc) { doc.numberingStart = start; });
 }
 
 void Canvas::toolStylesDidReset()
@@ -320,8 +333,60 @@ void Canvas::showDocumentSettings()
 
 void Canvas::changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change)
 {
-    applyChange(ContinuousChange::Subject::document, actionName, continuous, change);
+    if (continuous)
+        applyChange(ContinuousChange::Subject::document, actionName, true, change);
+    else
+        commitChange(actionName, change);
     m_host.refitFrame();
+}
+
+void Canvas::commitChange(const QString& actionName, const DocumentEditor::Mutation& change)
+{
+    m_sessions.commitTextEditing();
+    // A wheel or style change keeps its own step; only a change of the document itself
+    // takes this one in.
+    if (m_state.isChanging(ContinuousChange::Subject::style))
+        endContinuousChange();
+    const bool dragging = m_state.hasDrag();
+    const bool folding =
+        m_editor.isInteracting() && (dragging || m_state.isChanging(ContinuousChange::Subject::document));
+    if (!folding) {
+        m_editor.perform(actionName, change);
+        return;
+    }
+    // Updates replay on the document as the interaction found it: start from what the drag
+    // or the slider has made so far, so that its work is kept under this change's name.
+    const DocumentModel sofar = m_editor.model();
+    m_editor.updateInteraction([&](DocumentModel& doc) {
+        doc = sofar;
+        change(doc);
+    });
+    m_state.continuousChange.reset();
+    m_editor.endInteraction(actionName);
+    // The gesture is over; its remaining pointer events have nothing left to move.
+    if (dragging)
+        m_gestures.cancel();
+}
+
+// ---- History ------------------------------------------------------------------------------
+
+void Canvas::undo()
+{
+    settleForHistory();
+    m_editor.undo();
+}
+
+void Canvas::redo()
+{
+    settleForHistory();
+    m_editor.redo();
+}
+
+void Canvas::settleForHistory()
+{
+    endContinuousChange();
+    // A drag still under way would replay itself over the restored document on its next move.
+    m_gestures.cancel();
 }
 
 // ---- Continuous changes -------------------------------------------------------------------

@@ -6,6 +6,9 @@
 // the document goes through the editor, and every change the editor reports is taken in
 // here (the selection pruned, the frame refit, the changed area redrawn, the owner told),
 // with the continuous changes that end as one undo step and the idle return to select.
+// Outside the canvas the editor is seen read-only: the window's commands and the property
+// bar change the document through `changeDocument` (and the parts' operations), which
+// keeps a drag, a slider or the text being typed whole.
 //
 // Its parts, each with its own file named after it, do the rest:
 //   CanvasGestures         the current tool's press, drags, release and cancel
@@ -68,7 +71,8 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    DocumentEditor& editor() const { return m_editor; }
+    // The document's editor, to read: the canvas and its parts alone change the document.
+    const DocumentEditor& editor() const { return m_editor; }
     const ImageProviding& images() const { return m_images; }
     const CanvasState& state() const override { return m_state; }
     // The running session of type S, if that is the one that runs.
@@ -79,7 +83,8 @@ public:
     }
     // Told what the window shows may have changed; none tells nobody.
     void setOwner(CanvasOwner* owner) { m_owner = owner; }
-    // The document that takes dropped and pasted pictures and cut-outs.
+    // The document that takes dropped and pasted pictures and cut-outs: the view's drops,
+    // the clipboard and the sessions.
     void setDocument(ProjectDocument* document);
     ProjectDocument* document() const override;
 
@@ -105,28 +110,25 @@ public:
 
     // ---- The state's changes ----
     // The only writers of `CanvasState`. Each repaints what it changes and tells the owner
-    // when what the window shows may have changed; the parts named after each are the
-    // ones that call it.
+    // when what the window shows may have changed. Those a part alone calls are private,
+    // reached through the part's interface; the public ones name their callers beyond
+    // the parts.
     Tool tool() const { return m_state.tool; }
     // Runs the tool change, also when the tool is the current one: it ends or starts the
-    // tool's session, drops the marks of the tool left and, for a new tool other than
-    // select, the selection. The window, its commands, the tool letters (CanvasKeyboard)
-    // and a session that ends by choosing select (CanvasSessions).
+    // tool's session, drops what the tool left kept and, for a new tool other than select,
+    // the selection. The window, its commands, the tool letters (CanvasKeyboard) and a
+    // session that ends by choosing select (CanvasSessions).
     void setTool(Tool tool) override;
     // Selecting annotations ends a panel selection. The gestures, the selection's
-    // commands, the clipboard, the sessions that place what they made, the keys.
+    // commands, the clipboard, the sessions that place what they made, and Escape
+    // (CanvasKeyboard).
     void setSelection(std::set<QUuid> selection) override;
+    // The panel selected, which the panel commands act on. The gestures (a panel grabbed),
+    // the selection's commands (a panel removed), the sessions (a cut-out placed as a
+    // panel), and Escape (CanvasKeyboard).
     void setSelectedPanel(std::optional<QUuid> panelID) override;
-    // The snap guides of a panel being moved (CanvasGestures).
-    void setGuides(std::vector<Guide> guides) override;
-    // The ruler's ends (CanvasGestures; Escape drops them, CanvasKeyboard).
+    // The ruler's ends. The gestures, and Escape (CanvasKeyboard).
     void setMeasurement(std::optional<Measurement> measurement) override;
-    // The recognition region (CanvasGestures draws it, CanvasSessions drops it with its
-    // result); a result shown for another region goes.
-    void setTextRegion(std::optional<Rect> region) override;
-    // The gesture under way (CanvasGestures only); every change repaints but the steps of
-    // a shape being drawn, which the document's change repaints.
-    void setDrag(Drag drag) override;
 
     // ---- Styles and continuous changes ----
     // Ends a continuous change (wheel, slider, caption) still holding the editor's
@@ -139,9 +141,11 @@ public:
     Style numberStyle() const { return style(AnnotationKind::number); }
 
     // ---- The document ----
-    // Adds a drawn or typed shape as one undo step under a new id and selects just it.
+    // Adds a drawn or typed shape as one undo step under a new id and selects just it
+    // (CanvasGestures: a number or a stamp placed).
     QUuid place(const CanvasShape& shape, const QString& actionName) override;
-    // One undo step "Cambia numero di partenza".
+    // One undo step "Cambia numero di partenza", made as `changeDocument` makes it: the
+    // property bar's stepper.
     void setNumberingStart(std::int64_t start);
     // The document as drawn, hit and framed: with a running crop, its preview panel in place.
     DocumentModel displayModel() const;
@@ -162,10 +166,22 @@ public:
     // shows the document's settings.
     bool showsDocumentSettings() const;
     void showDocumentSettings();
-    // A change of the whole document. A continuous one (a slider moving) changes the
+    // A change of the document from outside the canvas: the window's commands and the
+    // property bar. A continuous one (a slider moving, a caption typed) changes the
     // document without an undo step until the non-continuous change that ends it, which
-    // makes the whole gesture one step named `actionName`.
+    // makes the whole gesture one step named `actionName`. A non-continuous one first
+    // commits the text being typed and ends a style change, each as its own step; made
+    // while a drag or a continuous change of the document holds the editor's interaction,
+    // it ends that interaction with this change on top of what it did so far, as one step
+    // under this name, and the drag moves nothing more.
     void changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change);
+
+    // ---- History ----
+    // Back one step, or on one, once a continuous change still open is kept as its own
+    // step and a gesture under way is cancelled (it would replay itself over the restored
+    // document on its next move). The window's commands.
+    void undo();
+    void redo();
 
     // ---- Measurement ----
     // The lines pinning would insert; none unless the tool is the ruler.
@@ -195,6 +211,14 @@ public:
 
 private:
     // ---- Asked only by the parts, through their interfaces ----
+    // The snap guides of a panel being moved (CanvasGestures).
+    void setGuides(std::vector<Guide> guides) override;
+    // The recognition region: CanvasGestures draws it, CanvasSessions drops it with its
+    // result or when the result shown is closed; a result shown for another region goes.
+    void setTextRegion(std::optional<Rect> region) override;
+    // The gesture under way (CanvasGestures); every change repaints but the steps of a
+    // shape being drawn, which the document's change repaints.
+    void setDrag(Drag drag) override;
     // Tells the owner that what the window shows may have changed (the sessions and the
     // style editing, whose own state changed).
     void stateChanged() override;
@@ -218,6 +242,13 @@ private:
     // Repaints what a change of the document touched: during a gesture only the old and
     // new places of what moved, with their handles.
     void repaintChange(const DocumentChange& change, const std::optional<Rect>& boundsBefore);
+
+    // Drops what a tool kept for a newly chosen tool that keeps something else (setTool).
+    void drop(ToolKeeps mark);
+    // The non-continuous change of `changeDocument`.
+    void commitChange(const QString& actionName, const DocumentEditor::Mutation& change);
+    // Keeps an open continuous change and cancels a gesture before undo or redo.
+    void settleForHistory();
 
     void modelDidChange(const DocumentChange& change);
     void toolStylesDidReset();

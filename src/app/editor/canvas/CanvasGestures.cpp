@@ -100,7 +100,7 @@ bool CanvasGestures::grabHandle(Point point)
     const DocumentModel& model = m_editor.model();
     const CanvasState& state = m_canvas.state();
     const double m = m_host.magnification();
-    if (toolRow(state.tool).gesture == ToolGesture::hand)
+    if (grabsPanels(toolRow(state.tool).gesture))
         if (std::optional<PanelCornerHit> corner = panelCorner(model, state.selectedPanel, point, m)) {
             beginGesture();
             m_canvas.setDrag(drag::ScalingPanel{corner->id, corner->anchor, std::move(corner->panel)});
@@ -150,7 +150,7 @@ bool CanvasGestures::grabAnnotation(Point point, bool shift, int clickCount)
 
 bool CanvasGestures::grabPanel(Point point, bool shift)
 {
-    if (toolRow(m_canvas.state().tool).gesture != ToolGesture::hand || shift)
+    if (!grabsPanels(toolRow(m_canvas.state().tool).gesture) || shift)
         return false;
     const vorlix::Panel* panel = panelAt(m_editor.model(), point);
     if (!panel)

@@ -73,7 +73,7 @@ bool CanvasKeyboard::key(std::optional<std::uint32_t> code, const QString& text,
         return m_canvas.styleEditing().applyStylePreset(std::distance(digitKeys.begin(), digit));
     }
     if (is(keycode::returnKey, keycode::enter)) {
-        if (toolRow(m_canvas.state().tool).gesture != ToolGesture::measure)
+        if (keeps(m_canvas.state().tool) != ToolKeeps::measurement)
             return false;
         m_canvas.pinMeasure();
         return true;

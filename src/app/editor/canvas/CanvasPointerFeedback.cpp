@@ -34,7 +34,7 @@ void CanvasPointerFeedback::hover(Point point)
     m_host.setCursor(cursorAt(point));
 
     const CanvasState& state = m_canvas.state();
-    if (toolRow(state.tool).gesture == ToolGesture::measure && !state.measurement) {
+    if (keeps(state.tool) == ToolKeeps::measurement && !state.measurement) {
         const std::optional<Rect> edges = m_sampler.edges(point, m_editor.model(), m_images, autoRulerTolerance);
         m_canvas.setAutoRuler(edges ? std::optional(AutoRuler{point, *edges}) : std::nullopt);
     } else if (state.autoRuler) {
@@ -61,7 +61,7 @@ std::optional<QCursor> CanvasPointerFeedback::editCursorAt(Point point) const
     const DocumentModel& model = m_editor.model();
     const CanvasState& state = m_canvas.state();
     const double m = m_host.magnification();
-    if (toolRow(state.tool).gesture == ToolGesture::hand)
+    if (grabsPanels(toolRow(state.tool).gesture))
         if (const std::optional<PanelCornerHit> corner = panelCorner(model, state.selectedPanel, point, m)) {
             const bool falling = (corner->anchor.x < point.x) == (corner->anchor.y < point.y);
             return QCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
@@ -94,8 +94,7 @@ QCursor CanvasPointerFeedback::cursorAt(Point point) const
         if (const std::optional<QUuid> hit =
                 topmostAnnotation(model, point, annotationHitTolerance / m_host.magnification())) {
             const std::optional<Annotation> over = annotation(model, *hit);
-            const bool typesInto = row.gesture == ToolGesture::type || row.gesture == ToolGesture::callout;
-            return typesInto && over && isTextual(over->kind) ? Qt::IBeamCursor : Qt::OpenHandCursor;
+            return writesText(row.gesture) && over && isTextual(over->kind) ? Qt::IBeamCursor : Qt::OpenHandCursor;
         }
     }
     const bool overPanel = panelAt(model, point);

@@ -154,7 +154,7 @@ void CanvasSessions::applyCrop()
     m_canvas.endContinuousChange();
     crop.apply(m_editor);
     m_host.refitFrame();
-    if (toolRow(m_canvas.state().tool).gesture == ToolGesture::crop)
+    if (keeps(m_canvas.state().tool) == ToolKeeps::cropSession)
         m_canvas.setTool(Tool::select);
 }
 
@@ -164,7 +164,7 @@ void CanvasSessions::cancelCrop()
         return;
     setSession(NoSession{});
     m_host.refitFrame();
-    if (toolRow(m_canvas.state().tool).gesture == ToolGesture::crop)
+    if (keeps(m_canvas.state().tool) == ToolKeeps::cropSession)
         m_canvas.setTool(Tool::select);
 }
 
@@ -194,7 +194,7 @@ void CanvasSessions::followCropPanel()
     if (!crop || crop->follow(m_editor.model()))
         return;
     m_session = NoSession{};
-    if (toolRow(m_canvas.state().tool).gesture == ToolGesture::crop)
+    if (keeps(m_canvas.state().tool) == ToolKeeps::cropSession)
         m_canvas.setTool(Tool::select);
 }
 
@@ -395,6 +395,8 @@ void CanvasSessions::recognizeText()
                                        textRecognized(result, started);
                                });
 }
+
+void CanvasSessions::closeTextResult() { m_canvas.setTextRegion(std::nullopt); }
 
 void CanvasSessions::textRecognized(const TextRecognition::Result& result, const Rect& region)
 {

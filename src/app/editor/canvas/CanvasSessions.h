@@ -151,6 +151,8 @@ public:
     // clipboard, and the host shows the result while the region is still the one read. A
     // region under 4 x 4 points, or one that renders nothing, is dropped at once.
     void recognizeText();
+    // The result shown beside the region was closed: the region goes with it (the view).
+    void closeTextResult();
 
 private:
     // Replaces the running session (ending none of its work) and redraws.

@@ -90,7 +90,7 @@ void drawMeasurement(QPainter& painter, const Canvas& canvas, const Rect& visibl
 void drawAutoRuler(QPainter& painter, const Canvas& canvas, double m)
 {
     const CanvasState& state = canvas.state();
-    if (toolRow(state.tool).gesture != ToolGesture::measure || state.measurement || !state.autoRuler)
+    if (keeps(state.tool) != ToolKeeps::measurement || state.measurement || !state.autoRuler)
         return;
     const Point p = state.autoRuler->point;
     const Rect& e = state.autoRuler->edges;
@@ -360,7 +360,7 @@ void CanvasView::showTextResult(const TextRecognition::Result& result, const Rec
     auto* popover = new TextRegionPopover(result, this);
     popover->onClosed = [this] {
         m_textPopover = nullptr;
-        m_canvas->setTextRegion(std::nullopt);
+        m_canvas->sessions().closeTextResult();
     };
     m_textPopover = popover;
     m_textPopoverRegion = region;

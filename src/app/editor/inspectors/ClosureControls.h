@@ -5,11 +5,10 @@
 #include "app/editor/inspectors/ValueSlider.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 
 #include <functional>
-
-class QLabel;
 
 namespace vorlix {
 

@@ -261,7 +261,7 @@ void PropertyColumn::refresh()
     const bool cropping = canvas && canvas->canvas().session<CropSession>();
     m_applyCropButton->setVisible(cropping);
     m_cancelCropButton->setVisible(cropping);
-    m_pinMeasureButton->setVisible(state && state->tool == Tool::ruler && state->measurement);
+    m_pinMeasureButton->setVisible(state && keeps(state->tool) == ToolKeeps::measurement && state->measurement);
     const CutOutSession* cutOut = canvas ? canvas->canvas().session<CutOutSession>() : nullptr;
     const bool cuttingOut = cutOut != nullptr;
     const bool hasCutOut = cutOut && cutOut->result();
@@ -277,7 +277,7 @@ void PropertyColumn::refresh()
     for (SwatchButton* swatch : m_swatches)
         swatch->setSelected(context && swatch->color() == context->style.strokeColor);
 
-    const bool cutOutTool = state && state->tool == Tool::cutOut;
+    const bool cutOutTool = state && keeps(state->tool) == ToolKeeps::cutOutSession;
     if (cutOutTool) {
         m_measure.reset();
         {
@@ -357,7 +357,7 @@ void PropertyColumn::measureChanged()
 {
     if (!m_canvas)
         return;
-    if (m_canvas->canvas().tool() == Tool::cutOut) {
+    if (keeps(m_canvas->canvas().tool()) == ToolKeeps::cutOutSession) {
         const long percent = std::lround(sliderValue());
         m_measureValue->setText(QString::number(percent) + u'%');
         m_canvas->canvas().sessions().setCutOutSensitivity(double(percent) / 100);

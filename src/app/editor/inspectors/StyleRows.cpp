@@ -1,13 +1,9 @@
-// The property bar's style rows: the head row, then the rows of the style-row table turned
-// into controls with their bindings, and the controls that act on the canvas directly
-// (stamps, the number the numbering starts from).
+#include "app/editor/inspectors/StyleRows.h"
 
 #include "app/editor/inspectors/PropertyBar.h"
-
 #include "app/editor/inspectors/SegmentedControl.h"
 #include "app/editor/inspectors/StyleBinding.h"
-#include "app/editor/inspectors/StylePresetsMenu.h"
-#include "app/editor/inspectors/StyleRowTable.h"
+#include "app/editor/inspectors/StylePresetMenu.h"
 #include "app/editor/inspectors/SwatchButton.h"
 #include "app/editor/inspectors/ValueSlider.h"
 #include "app/support/Alerts.h"
@@ -19,9 +15,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +53,8 @@ IndexAccess indexAccess(const ChoiceAccess& access) { return {.get = access.get,
 
 } // namespace
 
-void PropertyBar::buildStyleRows(const std::set<AnnotationKind>& kinds)
+StyleRows::StyleRows(PropertyBar& bar, const std::set<AnnotationKind>& kinds)
+    : BarRows(&bar), m_bar(bar), m_canvas(bar.canvas())
 {
     std::vector<QWidget*> head;
     if (QWidget* presets = presetMenu(kinds))
@@ -62,21 +62,23 @@ void PropertyBar::buildStyleRows(const std::set<AnnotationKind>& kinds)
     QPushButton* reset = textButton(u"Ripristina"_s, u"Riporta colore, spessore e opzioni a quelli predefiniti"_s);
     connect(reset, &QPushButton::clicked, this, [this] { resetStyle(); });
     head.push_back(reset);
-    addRow(head);
+    bar.addRow(head);
 
     for (const StyleRow& row : styleRows(kinds)) {
         std::vector<QWidget*> items;
         for (const StyleRowItem& item : row)
-            appendStyleItem(item, items);
-        addRow(items);
+            appendItem(item, items);
+        bar.addRow(items);
     }
 }
 
-void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*>& items)
+StyleRows::~StyleRows() = default;
+
+void StyleRows::appendItem(const StyleRowItem& item, std::vector<QWidget*>& items)
 {
     CanvasView* canvas = m_canvas;
     struct Append {
-        PropertyBar& bar;
+        StyleRows& rows;
         CanvasView* canvas;
         std::vector<QWidget*>& items;
 
@@ -87,7 +89,7 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
             slider->setValueQuietly(s.minimum);
             QLabel* value = valueLabel(30);
             const SliderFormat format = s.format;
-            bar.addBinding(
+            rows.addBinding(
                 std::make_unique<SliderBinding>(canvas, s.actionName, slider, value, s.field, s.step,
                                                 [format](double v) { return formatSliderValue(format, v); }));
             items.push_back(group({label(s.title), slider, value}));
@@ -98,7 +100,7 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
             box->setAttribute(Qt::WA_MacSmallSize);
             box->setFont(systemFont(11));
             box->setToolTip(t.tip);
-            bar.addBinding(std::make_unique<ToggleBinding>(canvas, t.actionName, box, t.field));
+            rows.addBinding(std::make_unique<ToggleBinding>(canvas, t.actionName, box, t.field));
             items.push_back(box);
         }
         void operator()(const ChoiceItem& c) const
@@ -107,7 +109,7 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
             control->setFont(systemFont(11));
             for (const QString& text : c.labels)
                 control->addSegment(text);
-            bar.addBinding(std::make_unique<ChoiceBinding>(canvas, c.actionName, control, indexAccess(c.access)));
+            rows.addBinding(std::make_unique<ChoiceBinding>(canvas, c.actionName, control, indexAccess(c.access)));
             items.push_back(control);
         }
         void operator()(const ImageChoiceItem& c) const
@@ -123,7 +125,7 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
                 control->setIconSize(QSize(cursorPreviewSize, cursorPreviewSize));
             for (int i = 0; i < control->count() && i < c.tips.size(); ++i)
                 control->segment(i)->setAccessibleName(c.tips[i]);
-            bar.addBinding(std::make_unique<ChoiceBinding>(canvas, c.actionName, control, indexAccess(c.access)));
+            rows.addBinding(std::make_unique<ChoiceBinding>(canvas, c.actionName, control, indexAccess(c.access)));
             items.push_back(control);
         }
         void operator()(const LabelItem& l) const { items.push_back(label(l.text)); }
@@ -131,20 +133,20 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
         void operator()(const StampButtonsItem& s) const
         {
             for (const QString& stamp : stampCatalogue().mid(s.first, s.count))
-                items.push_back(bar.stampButton(stamp));
+                items.push_back(rows.stampButton(stamp));
         }
         void operator()(SpecialItem special) const
         {
             switch (special) {
             case SpecialItem::fontPopup:
-                items.push_back(bar.fontPopup());
+                items.push_back(rows.fontPopup());
                 return;
             case SpecialItem::backgroundPopup:
-                items.push_back(bar.backgroundColorPopup());
+                items.push_back(rows.backgroundColorPopup());
                 return;
             case SpecialItem::numberStartValue:
-                bar.m_numberStartLabel = valueLabel(26);
-                items.push_back(bar.m_numberStartLabel);
+                rows.m_numberStartLabel = valueLabel(26);
+                items.push_back(rows.m_numberStartLabel);
                 return;
             case SpecialItem::numberStartStepper: {
                 auto* stepper = new QSpinBox;
@@ -154,15 +156,15 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
                 // The value label beside it shows the number: only the arrows are needed.
                 stepper->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
                 stepper->setFixedWidth(18);
-                connect(stepper, &QSpinBox::valueChanged, &bar,
-                        [bar = &bar](int value) { bar->numberStartChanged(value); });
-                bar.m_numberStepper = stepper;
+                connect(stepper, &QSpinBox::valueChanged, &rows,
+                        [rows = &rows](int value) { rows->numberStartChanged(value); });
+                rows.m_numberStepper = stepper;
                 items.push_back(stepper);
                 return;
             }
             case SpecialItem::otherStamp: {
                 QPushButton* other = textButton(u"Altro…"_s, u"Qualsiasi emoji o simbolo"_s);
-                connect(other, &QPushButton::clicked, &bar, [bar = &bar] { bar->chooseOtherStamp(); });
+                connect(other, &QPushButton::clicked, &rows, [rows = &rows] { rows->chooseOtherStamp(); });
                 items.push_back(other);
                 return;
             }
@@ -172,10 +174,11 @@ void PropertyBar::appendStyleItem(const StyleRowItem& item, std::vector<QWidget*
     std::visit(Append{*this, canvas, items}, item);
 }
 
-void PropertyBar::refreshStyleRows(const CanvasStyleEditing::StyleContext& context)
+void StyleRows::refresh(const std::optional<CanvasStyleEditing::StyleContext>& context)
 {
-    for (const std::unique_ptr<StyleBinding>& binding : m_bindings)
-        binding->update(context);
+    if (context)
+        for (const std::unique_ptr<StyleBinding>& binding : m_bindings)
+            binding->update(*context);
     refreshPresetTitle();
     refreshStampButtons();
     CanvasView* canvas = m_canvas;
@@ -190,18 +193,24 @@ void PropertyBar::refreshStyleRows(const CanvasStyleEditing::StyleContext& conte
     }
 }
 
-QWidget* PropertyBar::presetMenu(const std::set<AnnotationKind>& kinds)
+StyleBinding& StyleRows::addBinding(std::unique_ptr<StyleBinding> binding)
+{
+    m_bindings.push_back(std::move(binding));
+    return *m_bindings.back();
+}
+
+QWidget* StyleRows::presetMenu(const std::set<AnnotationKind>& kinds)
 {
     if (kinds.size() != 1)
         return nullptr;
-    auto* presets = new StylePresetMenu(m_canvas, m_settings, this);
+    auto* presets = new StylePresetMenu(m_canvas, m_bar.settings(), &m_bar);
     QToolButton* popup = presets->makePopup(*kinds.begin());
     presets->setParent(popup); // the menu's commands live as long as the pop-up
     m_presetPopup = popup;
     return popup;
 }
 
-void PropertyBar::refreshPresetTitle()
+void StyleRows::refreshPresetTitle()
 {
     if (!m_presetPopup)
         return;
@@ -209,7 +218,63 @@ void PropertyBar::refreshPresetTitle()
         presets->refreshTitle();
 }
 
-QComboBox* PropertyBar::backgroundColorPopup()
+const std::vector<std::optional<QString>>& StyleRows::fontFamilies()
+{
+    static const std::vector<std::optional<QString>> families = [] {
+        static const char* const candidates[] = {
+            "Helvetica Neue", "Avenir Next",      "Georgia",         "Times New Roman",  "Courier New",
+            "Menlo",          "Marker Felt",      "Chalkboard SE",   "Noteworthy",       "DejaVu Sans",
+            "DejaVu Serif",   "DejaVu Sans Mono", "Liberation Sans", "Liberation Serif", "Liberation Mono",
+            "Noto Sans",      "Noto Serif",
+        };
+        const QStringList installed = QFontDatabase::families();
+        std::vector<std::optional<QString>> list{std::nullopt};
+        for (const char* candidate : candidates) {
+            const QString family = QString::fromLatin1(candidate);
+            if (installed.contains(family, Qt::CaseInsensitive))
+                list.emplace_back(family);
+        }
+        return list;
+    }();
+    return families;
+}
+
+QComboBox* StyleRows::fontPopup()
+{
+    auto* popup = new QComboBox;
+    popup->setAttribute(Qt::WA_MacSmallSize);
+    popup->setFont(systemFont(11));
+    popup->setToolTip(QStringLiteral("Carattere"));
+    const std::vector<std::optional<QString>>& families = fontFamilies();
+    for (const std::optional<QString>& family : families) {
+        if (!family) {
+            popup->addItem(QStringLiteral("Sistema"));
+            continue;
+        }
+        popup->addItem(*family);
+        QFont font(*family);
+        font.setPixelSize(12);
+        popup->setItemData(popup->count() - 1, font, Qt::FontRole);
+    }
+    IndexAccess access{
+        .get =
+            [](const Style& style) {
+                const std::vector<std::optional<QString>>& list = fontFamilies();
+                const auto found = std::find(list.begin(), list.end(), style.fontName);
+                return found == list.end() ? 0 : int(found - list.begin());
+            },
+        .set =
+            [](Style& style, int index) {
+                const std::vector<std::optional<QString>>& list = fontFamilies();
+                if (index >= 0 && std::size_t(index) < list.size())
+                    style.fontName = list[std::size_t(index)];
+            },
+    };
+    addBinding(std::make_unique<PopupBinding>(m_canvas, QStringLiteral("Cambia carattere"), popup, access));
+    return popup;
+}
+
+QComboBox* StyleRows::backgroundColorPopup()
 {
     auto* popup = new QComboBox;
     popup->setAttribute(Qt::WA_MacSmallSize);
@@ -217,7 +282,7 @@ QComboBox* PropertyBar::backgroundColorPopup()
     popup->setToolTip(u"Colore dello sfondo"_s);
     popup->setIconSize(QSize(14, 14));
     popup->addItem(u"Automatico"_s);
-    Settings& settings = m_settings;
+    Settings& settings = m_bar.settings();
     const auto palette = [&settings] { return settings.get(setting::palette).migratedToCurrentStandard(); };
     for (const RGBAColor& color : palette().colors)
         popup->addItem(SwatchButton::image(color), color.hexString());
@@ -226,7 +291,7 @@ QComboBox* PropertyBar::backgroundColorPopup()
     return popup;
 }
 
-QAbstractButton* PropertyBar::stampButton(const QString& stamp)
+QAbstractButton* StyleRows::stampButton(const QString& stamp)
 {
     auto* button = new QToolButton;
     button->setText(stamp);
@@ -239,7 +304,7 @@ QAbstractButton* PropertyBar::stampButton(const QString& stamp)
     return button;
 }
 
-void PropertyBar::refreshStampButtons()
+void StyleRows::refreshStampButtons()
 {
     CanvasView* canvas = m_canvas;
     const QString shown = canvas ? canvas->canvas().styleEditing().displayedStamp() : QString();
@@ -248,38 +313,50 @@ void PropertyBar::refreshStampButtons()
             button->setChecked(canvas && button->text() == shown);
 }
 
-void PropertyBar::stampChosen(const QString& stamp)
+// ---- Actions
+
+void StyleRows::resetStyle()
+{
+    CanvasView* canvas = m_canvas;
+    if (!canvas)
+        return;
+    canvas->canvas().styleEditing().resetStyleToDefaults();
+    canvas->setFocus(Qt::OtherFocusReason);
+}
+
+void StyleRows::stampChosen(const QString& stamp)
 {
     if (CanvasView* canvas = m_canvas)
         canvas->canvas().styleEditing().chooseStamp(stamp);
     refreshStampButtons();
 }
 
-void PropertyBar::chooseOtherStamp()
+void StyleRows::chooseOtherStamp()
 {
     CanvasView* canvas = m_canvas;
     Alerts::askText(u"Altro timbro"_s, u"Scrivi o incolla un'emoji o un simbolo."_s,
-                    canvas ? canvas->canvas().styleEditing().displayedStamp() : QString(), u"Usa"_s, 20, 120, window(),
-                    [bar = QPointer(this)](std::optional<QString> answer) {
+                    canvas ? canvas->canvas().styleEditing().displayedStamp() : QString(), u"Usa"_s, 20, 120,
+                    m_bar.window(),
+                    [bar = QPointer<PropertyBar>(&m_bar), rows = QPointer(this)](std::optional<QString> answer) {
                         if (!bar)
                             return;
-                        CanvasView* canvas = bar->m_canvas;
+                        CanvasView* canvas = bar->canvas();
                         if (canvas)
                             canvas->setFocus(Qt::OtherFocusReason);
                         if (!answer || !canvas)
                             return;
                         canvas->canvas().styleEditing().chooseStamp(leadingGraphemes(*answer, 3));
-                        bar->refreshStampButtons();
+                        if (rows)
+                            rows->refreshStampButtons();
                     });
 }
 
-void PropertyBar::numberStartChanged(int value)
+void StyleRows::numberStartChanged(int value)
 {
     CanvasView* canvas = m_canvas;
     if (!canvas)
         return;
-    canvas->canvas().editor().perform(u"Cambia numero di partenza"_s,
-                                      [value](DocumentModel& model) { model.numberingStart = value; });
+    canvas->canvas().setNumberingStart(value);
     if (m_numberStartLabel)
         m_numberStartLabel->setText(QString::number(value));
 }

@@ -51,7 +51,7 @@ QString groupTitle(ToolGroup group) { return QString::fromUtf16(groups[std::size
 bool worksOnPanels(Tool tool)
 {
     const ToolRow& row = toolRow(tool);
-    return row.gesture == ToolGesture::cutStrip || (row.kind && isPanelFilter(*row.kind));
+    return worksOnPanelImages(row.gesture) || (row.kind && isPanelFilter(*row.kind));
 }
 
 std::optional<Tool> toolForKey(char key)

@@ -1,8 +1,11 @@
 #pragma once
 // The editing tools of the annotation editor, one row each in `toolRows`: every fact that
 // the toolbar, the menus, the canvas's press and cursor and the idle return know of a
-// tool. Adding a tool is adding its enumerator and its row; a row of a new gesture or
-// cursor then makes the compiler point at the switches that have to learn it.
+// tool. Adding a tool is adding its enumerator and its row. What the canvas and the window
+// do with a tool beyond its row follows from its gesture, through the switches below
+// (`grabsObjects`, `keeps`, …), never from the tool's name: a row of a new gesture or
+// cursor makes the compiler point at every switch that has to learn it, here and in
+// CanvasGestures and CanvasPointerFeedback.
 //
 // Two orders: the declaration's (the Strumenti menu) and the rows' (the toolbar, group
 // by group). The text of a tool is its case name ("colorPicker"): menus carry it, and
@@ -93,6 +96,105 @@ constexpr bool grabsObjects(ToolGesture gesture)
         return false;
     }
     return false;
+}
+
+// Whether a press grabs a panel before the tool begins: it moves the panel under it, or
+// scales the selected one by a corner; the pointer shows a corner it would grab.
+constexpr bool grabsPanels(ToolGesture gesture)
+{
+    switch (gesture) {
+    case ToolGesture::hand:
+        return true;
+    case ToolGesture::draw:
+    case ToolGesture::place:
+    case ToolGesture::type:
+    case ToolGesture::callout:
+    case ToolGesture::crop:
+    case ToolGesture::readText:
+    case ToolGesture::measure:
+    case ToolGesture::cutStrip:
+    case ToolGesture::cutOut:
+    case ToolGesture::pickColor:
+        return false;
+    }
+    return false;
+}
+
+// Whether the tool writes text: over a text the pointer shows where typing would go.
+constexpr bool writesText(ToolGesture gesture)
+{
+    switch (gesture) {
+    case ToolGesture::type:
+    case ToolGesture::callout:
+        return true;
+    case ToolGesture::hand:
+    case ToolGesture::draw:
+    case ToolGesture::place:
+    case ToolGesture::crop:
+    case ToolGesture::readText:
+    case ToolGesture::measure:
+    case ToolGesture::cutStrip:
+    case ToolGesture::cutOut:
+    case ToolGesture::pickColor:
+        return false;
+    }
+    return false;
+}
+
+// Whether the gesture works on a panel's image whatever the tool draws, so that a press
+// off every panel only beeps.
+constexpr bool worksOnPanelImages(ToolGesture gesture)
+{
+    switch (gesture) {
+    case ToolGesture::cutStrip:
+        return true;
+    case ToolGesture::hand:
+    case ToolGesture::draw:
+    case ToolGesture::place:
+    case ToolGesture::type:
+    case ToolGesture::callout:
+    case ToolGesture::crop:
+    case ToolGesture::readText:
+    case ToolGesture::measure:
+    case ToolGesture::cutOut:
+    case ToolGesture::pickColor:
+        return false;
+    }
+    return false;
+}
+
+// What the canvas keeps for a tool while it is the current one; choosing a tool that keeps
+// something else drops it.
+enum class ToolKeeps : std::uint8_t {
+    nothing,
+    cropSession,   // opened when the tool is chosen; choosing another applies the crop
+    cutOutSession, // the cut-out its press begins; choosing another cancels it
+    measurement,   // the ruler's ends and the automatic ruler: Return pins them, the
+                   // window shows its pixel rulers, the column its pin button
+    textRegion,    // the region whose text is read, and the result shown beside it
+};
+
+constexpr ToolKeeps keeps(ToolGesture gesture)
+{
+    switch (gesture) {
+    case ToolGesture::crop:
+        return ToolKeeps::cropSession;
+    case ToolGesture::cutOut:
+        return ToolKeeps::cutOutSession;
+    case ToolGesture::measure:
+        return ToolKeeps::measurement;
+    case ToolGesture::readText:
+        return ToolKeeps::textRegion;
+    case ToolGesture::hand:
+    case ToolGesture::draw:
+    case ToolGesture::place:
+    case ToolGesture::type:
+    case ToolGesture::callout:
+    case ToolGesture::cutStrip:
+    case ToolGesture::pickColor:
+        return ToolKeeps::nothing;
+    }
+    return ToolKeeps::nothing;
 }
 
 // Whether the gesture makes annotations of the tool's kind, which its row then names.
@@ -361,6 +463,9 @@ inline constexpr std::size_t toolCount = tools::rows.size();
 inline constexpr std::size_t toolGroupCount = std::size_t(tools::rows.back().group) + 1;
 
 constexpr const ToolRow& toolRow(Tool tool) { return tools::rows[tools::indexOfTool[std::size_t(tool)]]; }
+
+// What the canvas keeps for the tool while it is the current one (its gesture's).
+constexpr ToolKeeps keeps(Tool tool) { return keeps(toolRow(tool).gesture); }
 
 // Every tool in the order of the declaration (the Strumenti menu's).
 std::span<const Tool> allTools();

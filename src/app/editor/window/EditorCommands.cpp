@@ -229,31 +229,7 @@ void EditorCommands::addKeys(QWidget& window)
 
 void EditorCommands::perform(const QString& actionName, const DocumentEditor::Mutation& edit)
 {
-    CanvasView& canvas = m_window.canvas();
-    DocumentEditor& editor = canvas.canvas().editor();
-    canvas.canvas().sessions().commitTextEditing();
-    // A wheel or style change keeps its own step; only a change of the document itself
-    // takes the command in.
-    if (canvas.canvas().state().isChanging(ContinuousChange::Subject::style))
-        canvas.canvas().endContinuousChange();
-    const bool folding =
-        editor.isInteracting() &&
-        (canvas.canvas().state().hasDrag() || canvas.canvas().state().isChanging(ContinuousChange::Subject::document));
-    if (folding) {
-        // Updates replay on the document as the interaction found it: start from what the
-        // drag has made so far, so that its work is kept under the command's name.
-        const DocumentModel sofar = editor.model();
-        editor.updateInteraction([&](DocumentModel& doc) {
-            doc = sofar;
-            edit(doc);
-        });
-        editor.endInteraction(actionName);
-        // The gesture is over; its remaining pointer events have nothing left to move.
-        canvas.canvas().gestures().cancel();
-    } else {
-        editor.perform(actionName, edit);
-    }
-    canvas.updateFrameForCanvas();
+    m_window.canvas().canvas().changeDocument(actionName, false, edit);
 }
 
 void EditorCommands::setLayoutMode(const CommandArgument& argument)

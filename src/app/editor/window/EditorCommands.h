@@ -137,9 +137,10 @@ public:
     MenuItemState arrangeState(const CommandArgument&) const;
     MenuItemState numbersState(const CommandArgument&) const;
 
-    // One change of the document as one undo step named `actionName`. A change made while
-    // the canvas holds an interaction open (a drag, a slider) ends that interaction with
-    // this change on top of what it did so far, as one step under this name.
+    // One change of the document as one undo step named `actionName`, made by the canvas
+    // (`Canvas::changeDocument`): a change made while the canvas holds an interaction open
+    // (a drag, a slider) ends that interaction with this change on top of what it did so
+    // far, as one step under this name.
     void perform(const QString& actionName, const DocumentEditor::Mutation& edit);
     // The add button's menu, popped up under `anchor`; "Dagli appunti" is disabled while
     // the clipboard holds no picture.

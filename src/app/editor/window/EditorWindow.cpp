@@ -145,7 +145,7 @@ EditorWindow::~EditorWindow()
 
 bool EditorWindow::rulersShown() const
 {
-    return m_settings.get(setting::showRulers) || m_canvas->canvas().tool() == Tool::ruler;
+    return m_settings.get(setting::showRulers) || keeps(m_canvas->canvas().tool()) == ToolKeeps::measurement;
 }
 
 void EditorWindow::setZoom(double magnification)
@@ -186,8 +186,7 @@ void EditorWindow::undo()
         typing->undo();
         return;
     }
-    settleForHistory();
-    m_document->editor().undo();
+    m_canvas->canvas().undo();
 }
 
 void EditorWindow::redo()
@@ -196,15 +195,7 @@ void EditorWindow::redo()
         typing->redo();
         return;
     }
-    settleForHistory();
-    m_document->editor().redo();
-}
-
-void EditorWindow::settleForHistory()
-{
-    m_canvas->canvas().endContinuousChange();
-    // A drag still under way would replay itself over the restored document on its next move.
-    m_canvas->canvas().gestures().cancel();
+    m_canvas->canvas().redo();
 }
 
 void EditorWindow::showEvent(QShowEvent* event)

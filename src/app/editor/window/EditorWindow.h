@@ -111,9 +111,6 @@ private:
     void updateRulers();
     void placeBadges();
     void fitToolbar();
-    // Ends what still holds the document's editor open, so that a step of the history is
-    // not replayed under a change in progress.
-    void settleForHistory();
 
     std::unique_ptr<ProjectDocument> m_document;
     Settings& m_settings;

@@ -9,6 +9,11 @@
 // What lies outside the commands (windows, forms, the preview, pinned images, folders
 // and file choosers, alerts) is asked of its CommandHost. Main thread only; the
 // application shell makes one for the whole run.
+//
+// Its parts are in files named after it: CommandCenter.cpp (perform, the captures and
+// their delivery, alerts), CommandCenterDocuments.cpp (documents opened, the folder and
+// permission alerts), CommandCenterHistory.cpp (the shots' history) and
+// CommandCenterHotkeys.cpp (the stored hot keys bound to their commands).
 
 #include "app/capture/CaptureService.h"
 #include "app/shell/commands/CaptureDelivery.h"

@@ -83,15 +83,13 @@ TEST_F(CanvasTextRecognitionTest, RegionsTooSmallAreDroppedAndAnEmptyOneLeavesTh
 {
     click(blank.origin);
     EXPECT_EQ(view->canvas().state().textRegion, std::nullopt);
-    view->canvas().setTextRegion(Rect(blank.origin, Size{3, 100}));
-    view->canvas().sessions().recognizeText();
+    drag(blank.origin, blank.origin + Point{3, 100});
     EXPECT_EQ(view->canvas().state().textRegion, std::nullopt);
     test::processEventsFor(50ms);
     EXPECT_EQ(view->textPopover(), nullptr);
 
     // 4 x 4 points of white are read and found empty.
-    view->canvas().setTextRegion(blank);
-    view->canvas().sessions().recognizeText();
+    drag(blank.origin, {blank.maxX(), blank.maxY()});
     ASSERT_TRUE(test::waitUntil([&] { return popover() != nullptr; }, engineTimeout));
     EXPECT_EQ(clipboard()->text(), u"prima"_s);
     EXPECT_EQ(popover()->resultView()->header()->text(), u"Nessun testo trovato"_s);

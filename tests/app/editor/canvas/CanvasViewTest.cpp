@@ -216,17 +216,27 @@ TEST(CanvasViewTest, ResizingRecentresASmallCanvas)
 TEST(CanvasViewTest, ToolChangeClearsMarksAndTheSelectionOfOtherTools)
 {
     ShownCanvas canvas(document(300, 200));
+    // A region being drawn for its text.
+    canvas.view.canvas().setTool(Tool::ocr);
+    canvas.view.canvas().press({280, 180}, {}, 1);
+    canvas.view.canvas().drag({295, 195}, {});
+    ASSERT_TRUE(canvas.view.canvas().state().textRegion);
     canvas.view.canvas().setSelection({test::uuid(10)});
     canvas.view.canvas().setMeasurement(Measurement{{0, 0}, {10, 10}});
-    canvas.view.canvas().setTextRegion(Rect(0, 0, 20, 20));
 
-    // The same tool again: marks go, the selection stays, and the window hears of it.
+    // Select: marks go, the selection stays, and the window hears of it.
     canvas.stateChanges = 0;
     canvas.view.canvas().setTool(Tool::select);
     EXPECT_FALSE(canvas.view.canvas().state().measurement);
     EXPECT_FALSE(canvas.view.canvas().state().textRegion);
     EXPECT_EQ(canvas.view.canvas().state().selection, std::set<QUuid>{test::uuid(10)});
     EXPECT_GE(canvas.stateChanges, 1);
+    canvas.view.canvas().release(); // nothing left to read
+
+    // The same tool again drops the marks too.
+    canvas.view.canvas().setMeasurement(Measurement{{0, 0}, {10, 10}});
+    canvas.view.canvas().setTool(Tool::select);
+    EXPECT_FALSE(canvas.view.canvas().state().measurement);
 
     // The ruler keeps its measurement; a drawing tool drops the selection.
     canvas.view.canvas().setTool(Tool::ruler);
@@ -270,11 +280,12 @@ TEST(CanvasViewTest, DrawingToolsReturnToSelectAfterTheIdleTime)
     EXPECT_TRUE(canvas.view.canvas().isIdleTimerActive());
 
     // Something under way: the timer starts again and the tool stays.
-    canvas.view.canvas().setDrag(drag::Marquee{{0, 0}, {5, 5}, {}});
+    canvas.view.canvas().press({290, 190}, {}, 1);
+    ASSERT_TRUE(canvas.view.canvas().state().hasDrag());
     canvas.view.canvas().returnToHandIfIdle();
     EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
     EXPECT_TRUE(canvas.view.canvas().isIdleTimerActive());
-    canvas.view.canvas().setDrag(drag::None{});
+    canvas.view.canvas().release(); // a click draws nothing
     canvas.editor.beginInteraction();
     canvas.view.canvas().returnToHandIfIdle();
     EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);

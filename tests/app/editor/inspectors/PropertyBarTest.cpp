@@ -4,6 +4,8 @@
 #include "support/ModelBuilders.h"
 
 #include "app/editor/inspectors/ClosureControls.h"
+#include "app/editor/inspectors/CropRows.h"
+#include "app/editor/inspectors/PanelRows.h"
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/SegmentedControl.h"
 #include "app/editor/inspectors/SwatchButton.h"
@@ -40,9 +42,9 @@ struct BarCanvas : DocumentCanvas {
         bar.show();
         bar.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&bar));
-        bar.captionField()->setFocus();
-        EXPECT_TRUE(bar.captionField()->hasFocus());
-        return bar.captionField();
+        bar.shownRows<PanelRows>()->captionField()->setFocus();
+        EXPECT_TRUE(bar.shownRows<PanelRows>()->captionField()->hasFocus());
+        return bar.shownRows<PanelRows>()->captionField();
     }
     QUuid panelID(std::size_t i) { return editor().model().panels.at(i).id; }
     void addPanels(int count)
@@ -104,7 +106,8 @@ TEST_F(BarCanvas, ShowsWhatTheCanvasWorksOn)
         {"a panel", [this] { view->canvas().setSelectedPanel(panelID(0)); }, barcontent::Panel{}, false,
          "Pannello 1 di 1"},
         {"a crop of the panel", [this] { view->canvas().setTool(Tool::crop); }, barcontent::Crop{}, false, "Ritaglio"},
-        {"the crop ended", [this] { bar.cancelCrop(); }, barcontent::Document{}, false, "Sfondo"},
+        {"the crop ended", [this] { bar.shownRows<CropRows>()->cancelCrop(); }, barcontent::Document{}, false,
+         "Sfondo"},
         {"a drawing tool", [this] { view->canvas().setTool(Tool::arrow); }, arrows, false, nullptr},
         // Hidden, the bar keeps the rows it showed last.
         {"a tool without style", [this] { view->canvas().setTool(Tool::ocr); }, arrows, true, nullptr},
@@ -138,9 +141,9 @@ TEST_F(BarCanvas, CropBarShowsTheTruncatedSizeAndTheRememberedProportion)
     EXPECT_EQ(popups[0]->currentText(), u"16:9"_s);
 
     view->canvas().sessions().setCropRect(Rect{10.9, 0, 250.99, 120.5});
-    EXPECT_EQ(bar.cropSizeLabel()->text(), u"250 × 120 px"_s);
+    EXPECT_EQ(bar.shownRows<CropRows>()->sizeLabel()->text(), u"250 × 120 px"_s);
     withText<QPushButton>(u"Immagine intera"_s)->click();
-    EXPECT_EQ(bar.cropSizeLabel()->text(), u"400 × 300 px"_s);
+    EXPECT_EQ(bar.shownRows<CropRows>()->sizeLabel()->text(), u"400 × 300 px"_s);
 
     // Return is the canvas's: "Applica" never takes it.
     QPushButton* apply = withText<QPushButton>(u"Applica"_s);

@@ -4,6 +4,7 @@
 #include "app/editor/inspectors/PropertyBar.h"
 #include "app/editor/inspectors/SegmentedControl.h"
 #include "app/editor/inspectors/StyleBinding.h"
+#include "app/editor/inspectors/StyleRows.h"
 #include "app/editor/inspectors/ValueSlider.h"
 
 #include <QCheckBox>
@@ -169,8 +170,8 @@ TEST(FontPopup, OffersTheSystemFontFirstAndShowsItForAnUnlistedFamily)
     canvas.view.canvas().setSelection({uuid(12)}); // the text
     PropertyBar bar(canvas.view, canvas.settings);
     bar.refresh();
-    const std::unique_ptr<QComboBox> popup(bar.fontPopup());
-    const std::vector<std::optional<QString>>& families = PropertyBar::fontFamilies();
+    const std::unique_ptr<QComboBox> popup(bar.shownRows<StyleRows>()->fontPopup());
+    const std::vector<std::optional<QString>>& families = StyleRows::fontFamilies();
     ASSERT_FALSE(families.empty());
     EXPECT_EQ(families.front(), std::nullopt);
     EXPECT_EQ(popup->itemText(0), u"Sistema"_s);

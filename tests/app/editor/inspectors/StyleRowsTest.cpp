@@ -359,6 +359,35 @@ TEST(StyleRows, NumberStartIsOneStepAndFollowsTheDocument)
     EXPECT_TRUE(shownRows(fixture.bar)[1].endsWith(u"[numero], [parti da]"_s));
 }
 
+// The stepper's change reaches the document as the window's commands do: one taken while
+// a number is being dragged keeps the drag's work in its step.
+TEST(StyleRows, NumberStartChangedDuringADragKeepsTheDragsWork)
+{
+    BarFixture fixture;
+    fixture.selectNew(number);
+    const DocumentModel before = fixture.editor.model();
+    auto* stepper = fixture.bar.findChild<QSpinBox*>();
+    ASSERT_NE(stepper, nullptr);
+    fixture.press({40, 120});
+    fixture.moveTo({80, 150});
+    ASSERT_TRUE(fixture.editor.isInteracting());
+
+    stepper->setValue(7);
+    const DocumentModel after = fixture.editor.model();
+    EXPECT_EQ(after.numberingStart, 7);
+    EXPECT_NE(annotation(after, addedID)->points, annotation(before, addedID)->points);
+    EXPECT_FALSE(fixture.editor.isInteracting());
+
+    // The rest of the gesture moves nothing and records nothing.
+    fixture.moveTo({100, 160});
+    fixture.release({100, 160});
+    EXPECT_EQ(fixture.editor.model(), after);
+    EXPECT_EQ(fixture.editor.history().undoActionName(), u"Cambia numero di partenza"_s);
+    fixture.editor.undo();
+    EXPECT_EQ(fixture.editor.model(), before);
+    EXPECT_FALSE(fixture.editor.history().canUndo());
+}
+
 TEST(StyleRows, TextBackgroundOutsideThePaletteShowsAutomatic)
 {
     BarFixture fixture;

@@ -1,6 +1,6 @@
-// The command centre's documents, hot keys and alerts: shot documents, projects, image
-// files and clipboard pictures opened as documents, the stored hot keys applied, and the
-// alerts about the shots folder and the screen permission.
+// The command centre's documents and alerts: shot documents, projects, image files and
+// clipboard pictures opened as documents, and the alerts about the shots folder and the
+// screen permission.
 
 #include "app/shell/commands/CommandCenter.h"
 
@@ -13,13 +13,11 @@
 #include "app/support/CaptureSettings.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
-#include "platform/HotkeyCenter.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
 
@@ -29,22 +27,7 @@ namespace vorlix {
 
 namespace {
 
-Q_LOGGING_CATEGORY(hotkeyLog, "vorlix.hotkeys")
-
 const QString corruptFileMessage = u"Impossibile aprire il file perché non è nel formato corretto."_s;
-
-QString registrationErrorText(const HotkeyRegistrationError& error)
-{
-    switch (error.kind) {
-    case HotkeyRegistrationError::Kind::alreadyTaken:
-        return u"alreadyTaken"_s;
-    case HotkeyRegistrationError::Kind::unavailable:
-        return u"unavailable"_s;
-    case HotkeyRegistrationError::Kind::failed:
-        break;
-    }
-    return u"failed(%1)"_s.arg(error.status);
-}
 
 } // namespace
 
@@ -139,32 +122,6 @@ QCoro::Task<void> CommandCenter::openPasted()
         co_return;
     }
     open(std::move(document));
-}
-
-std::set<HotkeyAction> CommandCenter::applyHotkeys(HotkeyCenter& hotkeys)
-{
-    hotkeys.unregisterAll();
-    // Where the session hears no global hot keys none is registered, and the shortcuts'
-    // page says why rather than marking each as refused.
-    if (!hotkeys.hearsGlobalKeys())
-        return {};
-    std::set<HotkeyAction> failed;
-    QPointer<QObject> life = m_life.get();
-    for (const auto& [action, combo] : m_settings.get(setting::hotkeys).bindings) {
-        const HotkeyCenter::Registration registration =
-            hotkeys.registerCombo(combo, [this, life, command = commandFor(action)] {
-                if (life)
-                    perform(command);
-            });
-        if (registration)
-            continue;
-        failed.insert(action);
-        qCWarning(hotkeyLog).noquote() << u"Scorciatoia %1 non registrata: %2"_s.arg(
-            (combo.modifierSymbols().isEmpty() ? QString() : combo.modifierSymbols() + u'+') +
-                hotkeys.keyCharacter(combo).toUpper(),
-            registrationErrorText(*registration.error));
-    }
-    return failed;
 }
 
 void CommandCenter::showFolderProblem(const QString& title, const QString& text)

@@ -1,4 +1,4 @@
-#include "app/editor/inspectors/StylePresetsMenu.h"
+#include "app/editor/inspectors/StylePresetMenu.h"
 #include "app/support/StyleSettings.h"
 
 #include "../canvas/CanvasFixture.h"
