@@ -1,6 +1,7 @@
 #include "app/editor/document/PictureFile.h"
 
 #include "app/support/OpenFailures.h"
+#include "core/formats/ProjectPackageReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,10 @@ std::variant<ImageCoding::AdmittedPicture, QString> read(const QString& path)
             return OpenFailures::missingReason;
         return QFileInfo(path).isReadable() ? u"Il file non si può leggere."_s : u"Non hai il permesso di leggerlo."_s;
     }
+    // A file larger than a project takes as an image holds no picture that may come in: it
+    // is refused before it is read.
+    if (file.size() > ProjectPackage::ReadLimits().maximumImageSize)
+        return OpenFailures::notAPictureReason;
     std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(file.readAll());
     if (auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted))
         return std::move(*picture);
