@@ -9,6 +9,7 @@
 #include "platform/ScreenSource.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 
 #include "ScreenshotFixture.h"
@@ -53,7 +54,7 @@ double residentMegabytes()
 std::unique_ptr<EditorWindow> openShot(Settings& settings, EditorHost& host)
 {
     auto document = std::make_unique<ProjectDocument>(settings);
-    document->addImage(shotData(), "png", 2.0, "Aggiungi immagine", shotImage());
+    document->addImage(test::admitted(shotData()), "png", 2.0, "Aggiungi immagine", shotImage());
     auto window = std::make_unique<EditorWindow>(std::move(document), settings, host);
     window->show();
     return window;

@@ -10,6 +10,7 @@
 #include "app/support/Settings.h"
 #include "core/model/Annotation.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 
 #include "ScreenshotFixture.h"
 
@@ -36,7 +37,7 @@ struct Shot {
     Shot()
     {
         const QImage image = bench::screenshotFixture(5120, 2880);
-        document.addImage(pngOf(image), "png", 2.0, "Aggiungi immagine", image);
+        document.addImage(test::admitted(pngOf(image)), "png", 2.0, "Aggiungi immagine", image);
         document.editor().perform("Aggiungi", [](DocumentModel& model) {
             const AnnotationKind kinds[] = {AnnotationKind::arrow, AnnotationKind::rectangle, AnnotationKind::ellipse,
                                             AnnotationKind::line, AnnotationKind::highlighter};

@@ -9,6 +9,7 @@
 #include "app/support/Settings.h"
 
 #include "ScreenshotFixture.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/RecordingMenuHost.h"
 
@@ -38,7 +39,7 @@ struct Editor {
         buffer.open(QIODevice::WriteOnly);
         bench::screenshotFixture(1920, 1080).save(&buffer, "PNG");
         auto document = std::make_unique<ProjectDocument>(settings);
-        document->addImage(png, QStringLiteral("png"), 1.0, QStringLiteral("Aggiungi immagine"));
+        document->addImage(test::admitted(png), QStringLiteral("png"), 1.0, QStringLiteral("Aggiungi immagine"));
         window = std::make_unique<EditorWindow>(std::move(document), settings, editorHost);
         settings.set(setting::recentProjects, QStringList{QStringLiteral("/progetti/Guida.vorlix")});
         for (int i = 0; i < MainMenu::recentShotCount; ++i) {

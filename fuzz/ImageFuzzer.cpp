@@ -1,6 +1,6 @@
 // Image files handed to the image store: every decoding entry point takes any bytes,
 // gives a null image or nothing for what it cannot read, and refuses pictures too
-// large to hold instead of allocating them.
+// large to hold instead of allocating them; admission takes every picture decoding does.
 
 #include "FuzzSupport.h"
 
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <variant>
 
 using namespace vorlix;
 
@@ -32,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!image.isNull() && image.format() != QImage::Format_RGB32 &&
         image.format() != QImage::Format_ARGB32_Premultiplied)
         fuzz::fail("a decoded image is not in a drawable format");
+    // Admission takes every picture decoding takes: they make one check.
+    if (!image.isNull() && !std::holds_alternative<ImageCoding::AdmittedPicture>(ImageCoding::admit(bytes)))
+        fuzz::fail("a picture decodes that admission refused");
     const QImage thumb = ImageCoding::thumbnail(bytes, 64, true);
     if (!thumb.isNull() && std::max(thumb.width(), thumb.height()) > 64)
         fuzz::fail("a thumbnail is larger than asked");

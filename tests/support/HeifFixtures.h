@@ -70,4 +70,19 @@ inline QByteArray encodedPremultipliedHeic(const QImage& picture)
     return heif::encoded(picture, true, heif_orientation_normal);
 }
 
+// HEIC data of a small picture whose header claims width × height: every "ispe" box (the
+// sizes of the coded image and of the picture shown) says so, and the helper program reads
+// that as the picture's size. Empty when the encoder fails.
+inline QByteArray heicClaiming(quint32 width, quint32 height)
+{
+    QByteArray data = encodedHeic(QImage(8, 8, QImage::Format_RGB32));
+    // The type, the version and flags, then the width and the height, big-endian.
+    for (qsizetype box = data.indexOf("ispe"); box >= 0 && box + 16 <= data.size(); box = data.indexOf("ispe", box + 4))
+        for (int i = 0; i < 4; ++i) {
+            data[box + 8 + i] = char(width >> (24 - 8 * i));
+            data[box + 12 + i] = char(height >> (24 - 8 * i));
+        }
+    return data;
+}
+
 } // namespace vorlix::test

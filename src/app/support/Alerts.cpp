@@ -252,6 +252,22 @@ void openModal(QDialog* dialog, QWidget* window)
     dialog->activateWindow();
 }
 
+QMessageBox* messageBox(const QString& text, const QString& informativeText, const QString& details,
+                        const QStringList& buttons)
+{
+    auto* box = new QMessageBox;
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setInformativeText(informativeText);
+    box->setDetailedText(details);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = box->addButton(buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        if (i == 0)
+            box->setDefaultButton(button);
+    }
+    return box;
+}
+
 void present(QMessageBox* box, QWidget* window, ButtonCompletion completion)
 {
     const QList<QAbstractButton*> order = buttonsInOrderAdded(*box);

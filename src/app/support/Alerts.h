@@ -9,6 +9,7 @@
 // is not called.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,12 @@ void openModal(QDialog* dialog, QWidget* window);
 // pointer without one, its frame whole within that screen's work area (made smaller where
 // it would not fit). For a dialog run otherwise than by `openModal`.
 void placeWhenShown(QDialog* dialog);
+
+// An alert's box of plain texts: `text`, `informativeText` below it, `details` behind its
+// details button (none when empty), and the buttons in the order given, the first the
+// default; for `present`.
+QMessageBox* messageBox(const QString& text, const QString& informativeText = {}, const QString& details = {},
+                        const QStringList& buttons = {QStringLiteral("OK")});
 
 // Takes ownership of `box`. The completion may be empty.
 void present(QMessageBox* box, QWidget* window, ButtonCompletion completion);

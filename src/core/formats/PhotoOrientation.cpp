@@ -1,8 +1,5 @@
 #include "core/formats/PhotoOrientation.h"
 
-#include "core/imaging/HeifDecoder.h"
-#include "core/imaging/ImageCoding.h"
-
 #include <QImageIOHandler>
 
 namespace vorlix::PhotoOrientation {
@@ -56,31 +53,13 @@ PanelOrientation panelOrientation(int exif)
     }
 }
 
-std::optional<Properties> properties(const QByteArray& data)
+Properties properties(const ImageCoding::AdmittedPicture& picture)
 {
-    // A HEIF picture decodes already turned, and records no density.
-    if (HeifDecoder::isHeif(data)) {
-        const std::optional<QSize> size = HeifDecoder::size(data);
-        if (!size)
-            return std::nullopt;
-        return Properties{PanelOrientation::identity(), {double(size->width()), double(size->height())}, 1};
-    }
-    const std::optional<ImageCoding::Header> header = ImageCoding::readHeader(data);
-    if (!header)
-        return std::nullopt;
     Properties result;
-    result.orientation = panelOrientation(exifOrientation(header->transformation));
-    result.pixelSize = {double(header->size.width()), double(header->size.height())};
-    result.pixelsPerPoint = ImageCoding::dotsPerInch(data).value_or(0) >= 144 ? 2 : 1;
+    result.orientation = panelOrientation(exifOrientation(picture.transformation()));
+    result.pixelSize = {double(picture.size().width()), double(picture.size().height())};
+    result.pixelsPerPoint = ImageCoding::dotsPerInch(picture.data()).value_or(0) >= 144 ? 2 : 1;
     return result;
-}
-
-PanelOrientation orientation(const QByteArray& data)
-{
-    if (HeifDecoder::isHeif(data))
-        return PanelOrientation::identity();
-    const std::optional<Properties> read = properties(data);
-    return read ? read->orientation : PanelOrientation::identity();
 }
 
 } // namespace vorlix::PhotoOrientation

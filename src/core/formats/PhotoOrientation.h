@@ -1,14 +1,11 @@
 #pragma once
-// What an imported picture file says about itself before its pixels are decoded: its
-// pixel size as stored, the EXIF orientation turned into the orientation of the panel
-// that shows it, and its density. Stateless; callable from any thread.
+// What an admitted picture says about itself before its pixels are decoded: its pixel
+// size as stored, the EXIF orientation turned into the orientation of the panel that
+// shows it, and its density. Stateless; callable from any thread.
 
+#include "core/imaging/ImageCoding.h"
 #include "core/model/Geometry.h"
 #include "core/model/Panel.h"
-
-#include <QByteArray>
-
-#include <optional>
 
 namespace vorlix::PhotoOrientation {
 
@@ -25,11 +22,6 @@ struct Properties {
     bool operator==(const Properties&) const = default;
 };
 
-// Nothing when the data is no readable image.
-std::optional<Properties> properties(const QByteArray& data);
-
-// The orientation of `properties` alone, from the header; the identity when the data is
-// no readable image. A HEIF picture is not opened at all: it decodes already turned.
-PanelOrientation orientation(const QByteArray& data);
+Properties properties(const ImageCoding::AdmittedPicture& picture);
 
 } // namespace vorlix::PhotoOrientation

@@ -7,6 +7,7 @@
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/formats/FileDescriptor.h"
+#include "core/imaging/ImageCoding.h"
 
 #include <QFile>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace vorlix::ProjectPackage {
@@ -89,7 +91,12 @@ ImageStore readImages(int package, const std::set<QUuid>& wanted, const ReadLimi
         if (!data)
             continue;
         total += data->size();
-        store.add(ImageAsset{std::move(*data), parsed->fileExtension}, parsed->id);
+        // A picture opening would refuse counts as absent, as one that cannot be read.
+        std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> picture = ImageCoding::admit(std::move(*data));
+        auto* admitted = std::get_if<ImageCoding::AdmittedPicture>(&picture);
+        if (!admitted)
+            continue;
+        store.add(ImageAsset{admitted->data(), parsed->fileExtension}, parsed->id);
     }
     return store;
 }

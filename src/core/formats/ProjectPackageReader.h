@@ -1,7 +1,7 @@
 #pragma once
 // Reading a project package folder, which may have been made by anyone: no symbolic link
-// is followed, only regular files within their caps are opened, and only the files of
-// images the document uses are read.
+// is followed, only regular files within their caps are opened, only the files of images
+// the document uses are read, and each must pass ImageCoding::admit.
 
 #include "core/formats/ImageStore.h"
 #include "core/formats/ProjectPackage.h"
@@ -29,7 +29,7 @@ struct Project {
 
 // Reads the package folder at `folder`. Throws ReadError (missingDocument when the
 // folder or its document cannot be read, missingImage for a used image that is absent,
-// unreadable or over its limit, newerFormat) or DecodeError.
+// unreadable, over its limit or refused by ImageCoding::admit, newerFormat) or DecodeError.
 Project read(const QString& folder, const ReadLimits& limits = {});
 
 } // namespace vorlix::ProjectPackage

@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace vorlix::ImageCoding {
 
@@ -194,24 +196,39 @@ private:
     QImageReader m_reader;
 };
 
-// Says whether the picture on the device may be read, and sets its reader up: the data
-// must be sound enough for its decoder to allocate only what the data can fill, and the
-// size its header gives must be known, within maximumDecodedPixels and within what the
-// data can describe. Then `read` decodes; a null image when the data is refused.
-template <class Read>
-QImage readWith(QIODevice& device, bool upright, Read read)
+// The check every picture passes before any of its pixels is read, `admit`'s and the
+// decoders' alike: the data must be sound enough for its decoder to allocate only what the
+// data can fill, and the size its header gives must be known, within maximumDecodedPixels
+// and within what the data can describe. Then `use` gets the reader, set up, and its result
+// is returned; else the refusal.
+template <class Use>
+auto checked(QIODevice& device, Use use) -> std::variant<std::invoke_result_t<Use&, QImageReader&>, Refusal>
 {
     raiseAllocationLimit();
     const qint64 dataSize = device.size() - device.pos();
     if (isPng(device) && !pngChunksWithinData(device))
-        return {};
+        return Refusal::unreadable;
     Reading reading(device);
     QImageReader& reader = reading.reader();
-    reader.setAutoTransform(upright);
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelLimit(dataSize))
-        return {};
-    return read(reader);
+    if (!size.isValid() || size.isEmpty())
+        return Refusal::unreadable;
+    if (qint64(size.width()) * size.height() > pixelLimit(dataSize))
+        return Refusal::tooManyPixels;
+    return use(reader);
+}
+
+// What `read` decodes of the picture on the device once it passed the check; a null image
+// when it was refused.
+template <class Read>
+QImage readWith(QIODevice& device, bool upright, Read read)
+{
+    std::variant<QImage, Refusal> result = checked(device, [&](QImageReader& reader) {
+        reader.setAutoTransform(upright);
+        return read(reader);
+    });
+    QImage* image = std::get_if<QImage>(&result);
+    return image ? std::move(*image) : QImage();
 }
 
 // What `use` makes of a device reading `data`; an empty result when it cannot be opened.
@@ -255,6 +272,31 @@ QImage decoded(QImage image)
 } // namespace
 
 QImage drawable(QImage image) { return decoded(std::move(image)); }
+
+std::variant<AdmittedPicture, Refusal> admit(QByteArray data)
+{
+    // The helper program reads a HEIF picture's header, as it decodes its pixels.
+    if (HeifDecoder::isHeif(data)) {
+        const std::optional<QSize> size = HeifDecoder::size(data);
+        if (!size)
+            return Refusal::unreadable;
+        if (qint64(size->width()) * size->height() > pixelLimit(data.size()))
+            return Refusal::tooManyPixels;
+        return AdmittedPicture(std::move(data), *size, QImageIOHandler::TransformationNone);
+    }
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return Refusal::unreadable;
+    using Found = std::pair<QSize, QImageIOHandler::Transformations>;
+    const std::variant<Found, Refusal> header = checked(buffer, [](QImageReader& reader) {
+        return Found{reader.size(), reader.transformation()};
+    });
+    buffer.close();
+    if (const Refusal* refusal = std::get_if<Refusal>(&header))
+        return *refusal;
+    const auto& [size, transformation] = std::get<Found>(header);
+    return AdmittedPicture(std::move(data), size, transformation);
+}
 
 std::optional<Header> readHeader(const QByteArray& data)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The one place where image data is encoded (PNG or JPEG, with dots per inch and
-// JPEG quality), decoded and reduced to thumbnails. Stateless: every function may be
-// called from any thread.
+// JPEG quality), decoded and reduced to thumbnails, and where a picture from outside the
+// program is admitted. Stateless: every function may be called from any thread.
 //
 // Encoded data is a QByteArray holding a whole file. Decoded images are QImages in
 // RGB32 (opaque) or ARGB32_Premultiplied, fully decoded, so drawing never decodes, and keep
@@ -15,9 +15,12 @@
 #include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
+#include <QSize>
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <variant>
 
 namespace vorlix {
 
@@ -42,6 +45,47 @@ inline constexpr qint64 maximumDecodedPixels = (qint64(decodeAllocationLimitMiB)
 inline constexpr qint64 alwaysDecodablePixels = qint64(4096) * 4096;
 inline constexpr qint64 maximumPixelsPerByte = 1024;
 
+// Why `admit` refused a picture.
+enum class Refusal {
+    unreadable,    // no decoder takes the data, its header gives no size, or (PNG) a chunk
+                   // claims more bytes than the data holds
+    tooManyPixels, // above maximumDecodedPixels, or more than the data could describe
+};
+
+// Encoded picture data that passed `admit`, the check every picture from outside the
+// program (a file, clipboard or drop data, a project's image, a history shot) passes once,
+// where it comes in. Only `admit` makes one, so whatever takes an AdmittedPicture (a
+// document's new panel) holds a picture within the limits, its size known from its header.
+// Its pixels are not decoded: data damaged past its header is admitted, and decodes to
+// nothing.
+class AdmittedPicture {
+public:
+    const QByteArray& data() const { return m_data; }
+    // The size as stored; a HEIF picture's as it shows, turned as its file says.
+    QSize size() const { return m_size; }
+    // What makes the picture upright (its EXIF orientation), not applied; none for HEIF.
+    QImageIOHandler::Transformations transformation() const { return m_transformation; }
+
+    bool operator==(const AdmittedPicture&) const = default;
+
+private:
+    AdmittedPicture(QByteArray data, QSize size, QImageIOHandler::Transformations transformation)
+        : m_data(std::move(data)), m_size(size), m_transformation(transformation)
+    {
+    }
+    friend std::variant<AdmittedPicture, Refusal> admit(QByteArray data);
+
+    QByteArray m_data;
+    QSize m_size;
+    QImageIOHandler::Transformations m_transformation;
+};
+
+// The picture of the data, admitted when its header passes the check `decode` makes before
+// reading any pixel: a size known, within maximumDecodedPixels and within what the data can
+// describe, and (PNG) no chunk claiming more bytes than the data holds. Reads no pixels; a
+// HEIF picture's header is read by the helper program that decodes it.
+std::variant<AdmittedPicture, Refusal> admit(QByteArray data);
+
 // Encodes one image as `type`. Both axes record 72 × pixelsPerPoint dots per inch
 // (PNG stores whole dots per metre, so 144 reads back as 143.99...). `quality` (0...1)
 // is used by a type whose row has a quality (JPEG). A type whose row keeps no alpha gets
@@ -54,9 +98,8 @@ std::optional<QByteArray> encode(const QImage& image, ImageType type, double pix
 
 // Decodes the first image of the data, as stored: the EXIF orientation is not applied
 // (a panel carries it), unless `upright` asks for it. A HEIC or HEIF picture (the primary
-// image) always comes turned and mirrored as its file says. Null when the data is no image,
-// its header gives no size, one above maximumDecodedPixels or more pixels than the data
-// could describe, or (PNG) a chunk claims more bytes than the data holds.
+// image) always comes turned and mirrored as its file says. Null when `admit` would refuse
+// the data, or its pixels cannot be read.
 QImage decode(const QByteArray& data, bool upright = false);
 
 // A downscaled copy of the data's first image whose longer side is maxPixelSize (never

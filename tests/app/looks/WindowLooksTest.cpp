@@ -37,6 +37,7 @@
 #include "platform/HotkeyCenter.h"
 #include "support/ImageFixtures.h"
 #include "support/ModelBuilders.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/RecordingMenuHost.h"
 #include "support/RecordingPreviewHost.h"
@@ -121,7 +122,7 @@ QByteArray pngBytes(const QImage& image)
 std::unique_ptr<ProjectDocument> annotatedDocument(Settings& settings)
 {
     auto document = std::make_unique<ProjectDocument>(settings);
-    EXPECT_TRUE(document->addImage(pngBytes(sampleShot()), u"png"_s, 1.0, u"Aggiungi immagine"_s));
+    document->addImage(test::admitted(pngBytes(sampleShot())), u"png"_s, 1.0, u"Aggiungi immagine"_s);
     document->editor().perform(u"Annota"_s, [](DocumentModel& doc) {
         std::vector<Annotation>& notes = doc.panels.at(0).annotations;
         notes.push_back(Annotation::make(uuid(11), AnnotationKind::rectangle, {{190, 282}, {350, 338}}));

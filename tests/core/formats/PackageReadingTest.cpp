@@ -1,11 +1,12 @@
 // Reading package folders that someone else made: links, special files, huge files,
-// strange names and listing order.
+// pictures beyond the limits, strange names and listing order.
 
 #include "core/formats/ProjectPackage.h"
 #include "core/formats/ProjectPackageReader.h"
 #include "core/formats/ProjectPackageWriter.h"
 
 #include "PackageFixtures.h"
+#include "support/OutsidePictures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -128,6 +129,21 @@ TEST_F(PackageFolder, FilesOverTheirSizeCapsCountAsAbsent)
 
     // With the standard caps: a sparse file of 3 GiB is refused from its size alone.
     ASSERT_EQ(::truncate(QFile::encodeName(images + firstName).constData(), std::int64_t(3) << 30), 0);
+    EXPECT_EQ(readError(), missingFirst);
+}
+
+// A picture opening it would refuse (ImageCoding::admit) counts as absent as well, and the
+// package is refused with it.
+TEST_F(PackageFolder, PicturesBeyondTheLimitsCountAsAbsent)
+{
+    for (const RefusedFile& picture : refusedPictures()) {
+        SCOPED_TRACE(picture.name.toStdString());
+        QFile::remove(images + firstName);
+        writeBytes(images + firstName, picture.data);
+        EXPECT_EQ(readError(), missingFirst);
+    }
+    QFile::remove(images + firstName);
+    writeBytes(images + firstName, "not a picture");
     EXPECT_EQ(readError(), missingFirst);
 }
 

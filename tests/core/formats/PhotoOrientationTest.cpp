@@ -4,6 +4,7 @@
 
 #include "support/HeifFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,9 @@ TEST(PhotoOrientation, PropertiesReadTheOrientationOfJpegFiles)
     const QByteArray jpeg = *ImageCoding::encode(test::cornerImage(40, 20), ImageType::jpeg, 1, 0.9);
     for (int exif = 1; exif <= 8; ++exif) {
         SCOPED_TRACE(exif);
-        const auto properties = PhotoOrientation::properties(test::withExifOrientation(jpeg, exif));
-        ASSERT_TRUE(properties);
-        EXPECT_EQ(properties->orientation, PhotoOrientation::panelOrientation(exif));
-        EXPECT_EQ(properties->pixelSize, (Size{40, 20})); // as stored, even when turned
+        const auto properties = PhotoOrientation::properties(test::admitted(test::withExifOrientation(jpeg, exif)));
+        EXPECT_EQ(properties.orientation, PhotoOrientation::panelOrientation(exif));
+        EXPECT_EQ(properties.pixelSize, (Size{40, 20})); // as stored, even when turned
     }
 }
 
@@ -56,23 +56,17 @@ TEST(PhotoOrientation, PropertiesGiveTwoPixelsPerPointFrom144DotsPerInch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto properties = PhotoOrientation::properties(c.data);
-        ASSERT_TRUE(properties);
-        EXPECT_EQ(properties->pixelsPerPoint, c.pixelsPerPoint);
-        EXPECT_EQ(properties->pixelSize, (Size{6, 4}));
-        EXPECT_EQ(properties->orientation, PanelOrientation::identity());
+        const auto properties = PhotoOrientation::properties(test::admitted(c.data));
+        EXPECT_EQ(properties.pixelsPerPoint, c.pixelsPerPoint);
+        EXPECT_EQ(properties.pixelSize, (Size{6, 4}));
+        EXPECT_EQ(properties.orientation, PanelOrientation::identity());
     }
-    EXPECT_EQ(PhotoOrientation::properties("no image at all"), std::nullopt);
-    EXPECT_EQ(PhotoOrientation::properties({}), std::nullopt);
 }
 
 TEST(PhotoOrientation, HeicFilesGiveTheirShownSizeAndNoFurtherTurn)
 {
     const QByteArray turned = test::encodedHeic(test::cornerImage(40, 20), heif_orientation_rotate_90_cw);
     ASSERT_FALSE(turned.isEmpty());
-    const auto properties = PhotoOrientation::properties(turned);
-    ASSERT_TRUE(properties);
-    EXPECT_EQ(*properties, (PhotoOrientation::Properties{PanelOrientation::identity(), {20, 40}, 1}));
-    EXPECT_EQ(PhotoOrientation::properties(turned.left(64)), std::nullopt);
-    EXPECT_EQ(PhotoOrientation::orientation(turned), PanelOrientation::identity());
+    EXPECT_EQ(PhotoOrientation::properties(test::admitted(turned)),
+              (PhotoOrientation::Properties{PanelOrientation::identity(), {20, 40}, 1}));
 }

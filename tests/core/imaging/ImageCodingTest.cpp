@@ -5,6 +5,7 @@
 #include "core/imaging/FormatPromise.h"
 #include "support/HeifFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RawImages.h"
 
 #include <QBuffer>
@@ -387,36 +388,6 @@ TEST(ImageCoding, HeaderReadersStopAtChunksThatOverrunTheData)
     }
 }
 
-namespace {
-
-QByteArray pngChunk(const char* type, const QByteArray& body)
-{
-    QByteArray out;
-    const auto append32 = [&out](quint32 v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char((v >> shift) & 0xff));
-    };
-    append32(quint32(body.size()));
-    const QByteArray typed = QByteArray(type, 4) + body;
-    out.append(typed);
-    append32(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
-    return out;
-}
-
-// A PNG whose IHDR claims width × height RGB pixels, with a few bytes of pixel data.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    QByteArray ihdr;
-    for (const quint32 v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            ihdr.append(char((v >> shift) & 0xff));
-    ihdr.append(QByteArray("\x08\x02\x00\x00\x00", 5));
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) +
-           pngChunk("IDAT", QByteArray::fromHex("789c636000000001000100")) + pngChunk("IEND", {});
-}
-
-} // namespace
-
 TEST(ImageCoding, HostileHeadersAreRefusedBeforeAnyPixelMemory)
 {
     struct Case {
@@ -436,8 +407,8 @@ TEST(ImageCoding, HostileHeadersAreRefusedBeforeAnyPixelMemory)
          QByteArray::fromHex("4749463839612c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2cd8ff01ffff01ff01ffffd4ffff01ff01ffff"
                              "d4ffff01fcff01ff2c2c2c2c2c2c2c2c2c2c2c2c2c2c2c2cffd4ffff01ff01ffffd4ffff01ff01ff"
                              "f6")},
-        {"60000 x 60000 PNG", pngClaiming(60'000, 60'000)},
-        {"20000 x 20000 PNG, within Qt's limit", pngClaiming(20'000, 20'000)},
+        {"60000 x 60000 PNG", test::pngClaiming(60'000, 60'000)},
+        {"20000 x 20000 PNG, within Qt's limit", test::pngClaiming(20'000, 20'000)},
         {"60000 x 60000 GIF", QByteArray::fromHex("474946383961"
                                                   "60ea60ea"
                                                   "000000"
@@ -445,13 +416,78 @@ TEST(ImageCoding, HostileHeadersAreRefusedBeforeAnyPixelMemory)
                                                   "60ea60ea"
                                                   "00"
                                                   "02024c01003b")},
-        {"PNG cut inside a chunk header", pngClaiming(4, 4).left(8 + 25 + 10)},
+        {"PNG cut inside a chunk header", test::pngClaiming(4, 4).left(8 + 25 + 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(ImageCoding::decode(c.data).isNull());
         EXPECT_TRUE(ImageCoding::thumbnail(c.data, 64, true).isNull());
+        EXPECT_TRUE(std::holds_alternative<ImageCoding::Refusal>(ImageCoding::admit(c.data)));
     }
     // The limit sits well above tall scrolled shots.
     EXPECT_GE(ImageCoding::maximumDecodedPixels, qint64(8192) * 32768);
+}
+
+// Admission is the check decoding makes, from the header alone: what it admits carries its
+// bytes, its size as stored and its EXIF turn; what it refuses says why.
+TEST(ImageCoding, AdmissionTakesPicturesWithinTheLimitsFromTheirHeaderAlone)
+{
+    const QByteArray turnedJpeg =
+        test::withExifOrientation(*ImageCoding::encode(test::cornerImage(40, 20), ImageType::jpeg, 1, 0.9), 6);
+    struct Admitted {
+        const char* what;
+        QByteArray data;
+        QSize size;
+        QImageIOHandler::Transformations transformation;
+    };
+    const Admitted admitted[] = {
+        {"a PNG", test::pngOf(test::cornerImage(40, 30)), {40, 30}, QImageIOHandler::TransformationNone},
+        {"a JPEG to be turned", turnedJpeg, {40, 20}, QImageIOHandler::TransformationRotate90},
+        // 25 megapixels in 180 KB: above what a screen holds, a byte for every 140 pixels.
+        {"a large blank PNG", test::blankPng(5000, 5000), {5000, 5000}, QImageIOHandler::TransformationNone},
+        // The header alone is read: pixels that are not there are found out by decoding.
+        {"a header without its pixels", test::pngClaiming(64, 48), {64, 48}, QImageIOHandler::TransformationNone},
+        {"a HEIC, as it shows",
+         test::encodedHeic(test::cornerImage(40, 20), heif_orientation_rotate_90_cw),
+         {20, 40},
+         QImageIOHandler::TransformationNone},
+    };
+    for (const Admitted& c : admitted) {
+        SCOPED_TRACE(c.what);
+        const auto result = ImageCoding::admit(c.data);
+        const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&result);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->data(), c.data);
+        EXPECT_EQ(picture->size(), c.size);
+        EXPECT_EQ(picture->transformation(), c.transformation);
+    }
+
+    struct Refused {
+        const char* what;
+        QByteArray data;
+        ImageCoding::Refusal why;
+    };
+    const Refused refused[] = {
+        {"no picture", "no picture", ImageCoding::Refusal::unreadable},
+        {"nothing", {}, ImageCoding::Refusal::unreadable},
+        {"a blank 20000 x 20000 PNG", test::blankPng(20'000, 20'000), ImageCoding::Refusal::tooManyPixels},
+        {"a 60000 x 60000 header", test::pngClaiming(60'000, 60'000), ImageCoding::Refusal::tooManyPixels},
+        // Just above what a screen holds, and far more than its 68 bytes can describe.
+        {"a 4097 x 4097 header", test::pngClaiming(4097, 4097), ImageCoding::Refusal::tooManyPixels},
+        {"a HEIC claiming 20000 x 20000", test::heicClaiming(20'000, 20'000), ImageCoding::Refusal::tooManyPixels},
+        // Past 2^30 pixels the decoder itself reads no size.
+        {"a HEIC claiming 60000 x 60000", test::heicClaiming(60'000, 60'000), ImageCoding::Refusal::unreadable},
+        {"a HEIC cut short", test::encodedHeic(test::cornerImage(40, 20)).left(200), ImageCoding::Refusal::unreadable},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.what);
+        const auto result = ImageCoding::admit(c.data);
+        ASSERT_TRUE(std::holds_alternative<ImageCoding::Refusal>(result));
+        EXPECT_EQ(std::get<ImageCoding::Refusal>(result), c.why);
+    }
+
+    // The blank pictures are whole: the large one decodes, black.
+    const QImage blank = ImageCoding::decode(test::blankPng(5000, 5000));
+    ASSERT_EQ(blank.size(), QSize(5000, 5000));
+    EXPECT_EQ(blank.pixel(4999, 4999), qRgb(0, 0, 0));
 }

@@ -119,7 +119,9 @@ QCoro::Task<void> CanvasClipboard::pasteClipboard(CanvasClipboard* clipboard, QP
     if (!lifetime)
         co_return;
     ProjectDocument* document = clipboard->m_canvas.document();
-    if (!pasted || !document || !document->addPasted(*pasted))
+    if (pasted && document)
+        document->addPasted(*pasted, clipboard->m_host.noticeWindow());
+    else
         Beeper::beep();
 }
 

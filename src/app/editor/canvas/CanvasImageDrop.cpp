@@ -35,16 +35,16 @@ namespace {
 constexpr auto firstAnswerWait = 200ms;
 
 // Adds what `offer` holds to `document` once it has arrived, and sets `added`. A drop that
-// brings nothing to add is refused aloud; one whose program never handed it over is told in
-// an alert.
+// brings nothing to add is refused aloud, a picture refused is told by the document, and
+// one whose program never handed it over is told in an alert.
 QCoro::Task<void> addDropped(Pasteboard::Offer offer, QPointer<ProjectDocument> document, QPointer<QWidget> window,
                              std::shared_ptr<std::optional<bool>> added)
 {
     const std::optional<Pasted> pasted = co_await readPasted(offer);
     if (!document)
         co_return;
-    *added = pasted && document->addPasted(*pasted);
-    if (**added)
+    *added = pasted && document->addPasted(*pasted, window);
+    if (pasted)
         co_return;
     if (offer.firstHandedOver()) {
         Beeper::beep();

@@ -19,6 +19,7 @@
 #include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 #include "core/analysis/TextRecognition.h"
+#include "core/imaging/ImageCoding.h"
 #include "core/imaging/RegionRender.h"
 #include "core/model/Overloaded.h"
 
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <utility>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -298,9 +300,13 @@ void CanvasSessions::placeCutOut()
     const CutOutSession cutOut = *session<CutOutSession>();
     setSession(NoSession{});
     m_canvas.endContinuousChange();
-    // An unreadable PNG adds nothing; the session is over all the same.
-    if (!document->addImage(png->data, u"png"_s, cutOut.pixelsPerPoint(), u"Scontorna"_s, cutOut.result()->image))
+    // A PNG refused, as any picture that comes in may be, adds nothing; the session is over
+    // all the same.
+    const std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> picture = ImageCoding::admit(png->data);
+    if (!std::holds_alternative<ImageCoding::AdmittedPicture>(picture))
         return;
+    document->addImage(std::get<ImageCoding::AdmittedPicture>(picture), u"png"_s, cutOut.pixelsPerPoint(),
+                       u"Scontorna"_s, cutOut.result()->image);
     m_canvas.setTool(Tool::select);
     const std::vector<vorlix::Panel>& panels = m_editor.model().panels;
     if (!panels.empty())

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <variant>
 
 namespace vorlix {
 
@@ -33,13 +34,28 @@ double PastedImage::pixelsPerPointFor(double pixelWidth, double pointWidth)
 
 std::optional<PastedImage> PastedImage::decoded(const QByteArray& data)
 {
-    QImage image = ImageCoding::decode(data, true);
+    const std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(data);
+    const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted);
+    if (!picture)
+        return std::nullopt;
+    QImage image = ImageCoding::decode(picture->data(), true);
     if (image.isNull())
         return std::nullopt;
     const double dotsPerInch = ImageCoding::dotsPerInch(data).value_or(pointsPerInch);
     const double pointWidth = dotsPerInch > 0 ? image.width() * pointsPerInch / dotsPerInch : 0;
     const double density = pixelsPerPointFor(image.width(), pointWidth);
     return PastedImage{std::move(image), density};
+}
+
+std::optional<ImageCoding::AdmittedPicture> PastedImage::admittedPng() const
+{
+    const std::optional<QByteArray> png = ImageCoding::encode(image, ImageType::png, pixelsPerPoint, 0.9);
+    if (!png)
+        return std::nullopt;
+    std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(*png);
+    if (auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted))
+        return std::move(*picture);
+    return std::nullopt;
 }
 
 std::optional<PastedImage> PastedImage::read(const QMimeData& data)
@@ -83,6 +99,8 @@ std::optional<Pasted> readPasted(const QMimeData& data)
         return std::move(*files);
     if (std::optional<PastedImage> image = PastedImage::read(data))
         return std::move(*image);
+    if (!imageFormatsPngFirst(data.formats()).isEmpty())
+        return RefusedPicture{};
     return std::nullopt;
 }
 
@@ -96,10 +114,15 @@ QCoro::Task<std::optional<Pasted>> readPasted(Pasteboard::Offer offer)
             if (std::optional<PastedFiles> files = pastedFiles(Pasteboard::imageFileUrls(*list)))
                 co_return std::move(*files);
     // Typed data only: an image object without a type is never another program's.
+    bool handedOver = false;
     for (const QString& format : imageFormatsPngFirst(offer.formats()))
-        if (const std::optional<QByteArray> bytes = co_await offer.data(format))
+        if (const std::optional<QByteArray> bytes = co_await offer.data(format)) {
+            handedOver = true;
             if (std::optional<PastedImage> image = PastedImage::decoded(*bytes))
                 co_return std::move(*image);
+        }
+    if (handedOver)
+        co_return RefusedPicture{};
     co_return std::nullopt;
 }
 

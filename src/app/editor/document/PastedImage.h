@@ -5,6 +5,7 @@
 // is added at 2 pixels per point, anything else at 1.
 
 #include "app/support/Pasteboard.h"
+#include "core/imaging/ImageCoding.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -31,8 +32,20 @@ struct PastedImage {
     // (72 when none); else an image object, whose points follow its device pixel ratio.
     // Nothing when the data holds no readable picture.
     static std::optional<PastedImage> read(const QMimeData& data);
-    // The picture of one type's encoded data.
+    // The picture of one type's encoded data, once admitted (ImageCoding::admit); nothing
+    // when it is refused or its pixels cannot be read.
     static std::optional<PastedImage> decoded(const QByteArray& data);
+
+    // The picture as the PNG a panel keeps, admitted as every picture that comes in is;
+    // nothing when it cannot be encoded or is refused (an image object beyond the limits).
+    std::optional<ImageCoding::AdmittedPicture> admittedPng() const;
+};
+
+// Image data that clipboard or drop data offered and that was refused: no type of it gave
+// a picture that passed ImageCoding::admit and decoded. The person is told, as opening a
+// refused file tells them.
+struct RefusedPicture {
+    bool operator==(const RefusedPicture&) const = default;
 };
 
 // The image files named by clipboard or drop data (copied or dragged from a file manager),
@@ -43,8 +56,9 @@ struct PastedFiles {
 
 // What a paste takes from clipboard or drop data, as the editor's Paste and "Carica dagli
 // appunti" both take it: the image files it names, which come with whatever picture of
-// them the data also offers; else its picture. Nothing when it holds neither.
-using Pasted = std::variant<PastedFiles, PastedImage>;
+// them the data also offers; else its picture, or its image data refused. Nothing when it
+// holds neither files nor image data, or its holder handed no image data over.
+using Pasted = std::variant<PastedFiles, PastedImage, RefusedPicture>;
 std::optional<Pasted> readPasted(const QMimeData& data);
 // The same from the clipboard, each type read only once the ones before it gave nothing.
 QCoro::Task<std::optional<Pasted>> readPasted(Pasteboard::Offer offer);

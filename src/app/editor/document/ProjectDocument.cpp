@@ -4,8 +4,10 @@
 #include "app/editor/document/DocumentPrinting.h"
 #include "app/editor/document/PageFormatDialog.h"
 #include "app/editor/document/PastedImage.h"
+#include "app/editor/document/PictureFile.h"
 #include "app/support/Alerts.h"
 #include "app/support/Beeper.h"
+#include "app/support/OpenFailures.h"
 #include "app/support/Pasteboard.h"
 
 #include "core/document/PanelComposition.h"
@@ -177,50 +179,52 @@ void ProjectDocument::applyWindowFrame()
     replaceEditor(std::move(framed));
 }
 
-bool ProjectDocument::addImage(const QByteArray& data, const QString& fileExtension,
+void ProjectDocument::addImage(const ImageCoding::AdmittedPicture& picture, const QString& fileExtension,
                                std::optional<double> pixelsPerPoint, const QString& actionName, const QImage& decoded)
 {
-    const std::optional<PhotoOrientation::Properties> properties = PhotoOrientation::properties(data);
-    if (!properties)
-        return false;
+    const PhotoOrientation::Properties properties = PhotoOrientation::properties(picture);
     // A density that is no positive number would give a panel of no size or of NaN.
     const double density = pixelsPerPoint && std::isfinite(*pixelsPerPoint) && *pixelsPerPoint > 0
                                ? *pixelsPerPoint
-                               : properties->pixelsPerPoint;
+                               : properties.pixelsPerPoint;
     const QUuid imageID = QUuid::createUuid();
-    m_images.add(ImageAsset{data, fileExtension}, imageID, decoded);
+    m_images.add(ImageAsset{picture.data(), fileExtension}, imageID, decoded);
     m_editor->perform(actionName, [&](DocumentModel& doc) {
-        addPanel(doc, imageID, properties->pixelSize, density, properties->orientation);
+        addPanel(doc, imageID, properties.pixelSize, density, properties.orientation);
     });
     emit imageAdded();
-    return true;
 }
 
-bool ProjectDocument::addImageFile(const QString& path)
+bool ProjectDocument::addImageFiles(const QStringList& paths, QWidget* window)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return addImage(file.readAll(), QFileInfo(path).suffix().toLower(), std::nullopt, u"Aggiungi immagine"_s);
-}
-
-bool ProjectDocument::addImage(const QMimeData& data)
-{
-    const std::optional<Pasted> pasted = readPasted(data);
-    return pasted && addPasted(*pasted);
-}
-
-bool ProjectDocument::addPasted(const Pasted& pasted)
-{
-    if (const auto* files = std::get_if<PastedFiles>(&pasted)) {
-        bool added = false;
-        for (const QString& path : files->paths)
-            added = addImageFile(path) || added;
-        return added;
+    bool added = false;
+    std::vector<OpenFailure> failures;
+    for (const QString& path : paths) {
+        std::variant<ImageCoding::AdmittedPicture, QString> read = PictureFile::read(path);
+        if (const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&read)) {
+            addImage(*picture, QFileInfo(path).suffix().toLower(), std::nullopt, u"Aggiungi immagine"_s);
+            added = true;
+        } else {
+            failures.push_back({path, std::get<QString>(std::move(read))});
+        }
     }
-    const PastedImage& image = std::get<PastedImage>(pasted);
-    const std::optional<QByteArray> png = ImageCoding::encode(image.image, ImageType::png, image.pixelsPerPoint, 0.9);
-    return png && addImage(*png, u"png"_s, image.pixelsPerPoint, u"Aggiungi immagine"_s, image.image);
+    if (!failures.empty())
+        OpenFailures::show(failures, window);
+    return added;
+}
+
+bool ProjectDocument::addPasted(const Pasted& pasted, QWidget* window)
+{
+    if (const auto* files = std::get_if<PastedFiles>(&pasted))
+        return addImageFiles(files->paths, window);
+    const auto* image = std::get_if<PastedImage>(&pasted);
+    const std::optional<ImageCoding::AdmittedPicture> png = image ? image->admittedPng() : std::nullopt;
+    if (!png) {
+        OpenFailures::showUnreadablePicture(window);
+        return false;
+    }
+    addImage(*png, u"png"_s, image->pixelsPerPoint, u"Aggiungi immagine"_s, image->image);
+    return true;
 }
 
 // ---- Pictures ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "core/formats/ImageStore.h"
 #include "core/formats/PackageFileSystem.h"
+#include "core/imaging/ImageCoding.h"
 #include "core/model/DocumentEditor.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/ExportOptions.h"
@@ -22,12 +23,12 @@
 #include <QObject>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <variant>
 
-class QMimeData;
 class QPrinter;
 class QWidget;
 
@@ -85,22 +86,21 @@ public:
     // any earlier ones); call it before any window shows the editor.
     void applyWindowFrame();
 
-    // Adds the encoded picture, stored byte for byte, as a new panel in one undo step
+    // Adds the admitted picture, stored byte for byte, as a new panel in one undo step
     // named `actionName`, at `pixelsPerPoint` or else the density the data records.
-    // False, and nothing changes, when the data is no readable picture. `decoded`, when
-    // given, is the picture the data was encoded from (a shot's image): it is kept as the
-    // decode, so the first paint does not decode the data again.
-    bool addImage(const QByteArray& data, const QString& fileExtension, std::optional<double> pixelsPerPoint,
-                  const QString& actionName, const QImage& decoded = {});
-    // Adds the picture file at `path` as it is, a panel of its own ("Aggiungi immagine");
-    // false for a file that cannot be read or holds no readable picture.
-    bool addImageFile(const QString& path);
-    // Adds what clipboard or drop data holds ("Aggiungi immagine"): each image file it
-    // names as a panel of its own, else its picture as a PNG panel. False when nothing
-    // was added.
-    bool addImage(const QMimeData& data);
-    // The same for what a paste read from it.
-    bool addPasted(const Pasted& pasted);
+    // `decoded`, when given, is the picture the data was encoded from (a shot's image): it
+    // is kept as the decode, so the first paint does not decode the data again.
+    void addImage(const ImageCoding::AdmittedPicture& picture, const QString& fileExtension,
+                  std::optional<double> pixelsPerPoint, const QString& actionName, const QImage& decoded = {});
+    // Adds the picture files at `paths` as they are, each a panel of its own ("Aggiungi
+    // immagine"). Those that cannot be read or hold no picture that may come in add
+    // nothing and are named in one alert over `window`, as opening them names them.
+    // Whether any was added.
+    bool addImageFiles(const QStringList& paths, QWidget* window);
+    // Adds what a paste or a drop took (`readPasted`): its image files as `addImageFiles`
+    // does, else its picture as a PNG panel ("Aggiungi immagine"). Refused image data adds
+    // nothing and is told in an alert over `window`. Whether anything was added.
+    bool addPasted(const Pasted& pasted, QWidget* window);
 
     // Renders the document and puts the PNG on the clipboard with the notice "Immagine
     // copiata" over `window`; beeps when there is nothing to copy.

@@ -2,6 +2,7 @@
 
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/canvas/TextSessionEditor.h"
+#include "app/editor/document/PictureFile.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/editor/inspectors/PropertyColumn.h"
 #include "app/editor/tools/Tool.h"
@@ -15,14 +16,15 @@
 #include "app/support/EditorSettings.h"
 #include "app/support/ImageDrag.h"
 #include "app/support/MenuItems.h"
+#include "app/support/OpenFailures.h"
 #include "app/support/Settings.h"
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
 #include "core/imaging/Exporter.h"
+#include "core/imaging/ImageCoding.h"
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -52,19 +54,15 @@ bool clipboardHoldsImage()
 
 // The clipboard's picture or image files added to `document`, read while its window goes
 // on answering; a beep when there are none.
-QCoro::Task<void> addPasted(QPointer<ProjectDocument> document)
+QCoro::Task<void> addPasted(QPointer<ProjectDocument> document, QPointer<QWidget> window)
 {
     const std::optional<Pasted> pasted = co_await readPasted(co_await Pasteboard::Offer::current());
-    if (document && (!pasted || !document->addPasted(*pasted)))
+    if (!document)
+        co_return;
+    if (pasted)
+        document->addPasted(*pasted, window);
+    else
         Beeper::beep();
-}
-
-std::optional<QByteArray> readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
 }
 
 } // namespace
@@ -393,12 +391,7 @@ void EditorCommands::addImageFromFile(const CommandArgument&)
     m_window.host().chooseImagesToAdd(&m_window, done);
 }
 
-void EditorCommands::addFiles(const QStringList& paths)
-{
-    // Unreadable files are skipped without a word.
-    for (const QString& path : paths)
-        m_window.document().addImageFile(path);
-}
+void EditorCommands::addFiles(const QStringList& paths) { m_window.document().addImageFiles(paths, &m_window); }
 
 void EditorCommands::addRecentShot(const CommandArgument& argument)
 {
@@ -409,13 +402,17 @@ void EditorCommands::addRecentShot(const CommandArgument& argument)
         path = argument.object.toString();
     if (path.isEmpty())
         return;
-    const std::optional<QByteArray> data = readFile(path);
-    if (!data) {
-        m_window.host().showShotMissing();
+    const std::variant<ImageCoding::AdmittedPicture, QString> read = PictureFile::read(path);
+    if (const auto* reason = std::get_if<QString>(&read)) {
+        if (*reason == OpenFailures::missingReason)
+            m_window.host().showShotMissing();
+        else
+            OpenFailures::show({{path, *reason}}, &m_window);
         return;
     }
     const std::optional<double> pixelsPerPoint = m_window.host().shotPixelsPerPoint(path);
-    m_window.document().addImage(*data, u"png"_s, pixelsPerPoint, u"Aggiungi scatto"_s);
+    m_window.document().addImage(std::get<ImageCoding::AdmittedPicture>(read), u"png"_s, pixelsPerPoint,
+                                 u"Aggiungi scatto"_s);
 }
 
 void EditorCommands::addNewCapture(const CommandArgument&) { m_window.host().captureArea(m_window.document()); }
@@ -426,7 +423,7 @@ void EditorCommands::addFromClipboard(const CommandArgument&)
 {
     m_window.canvas().canvas().sessions().commitTextEditing();
     m_window.canvas().canvas().endContinuousChange();
-    addPasted(&m_window.document());
+    addPasted(&m_window.document(), &m_window);
 }
 
 QMenu* EditorCommands::lastMenu() const { return m_lastMenu; }

@@ -3,9 +3,9 @@
 #include "app/capture/CaptureService.h"
 #include "app/support/Alerts.h"
 
+#include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include <memory>
 #include <optional>
@@ -26,17 +26,7 @@ QCoro::Task<void> answerOnceUncovered(CaptureService& screen, QRect frame, Scree
 
 void presentAlert(const CommandAlert& alert, std::function<void(int)> answered, CaptureService& screen)
 {
-    auto* box = new QMessageBox;
-    box->setTextFormat(Qt::PlainText);
-    box->setText(alert.message);
-    box->setInformativeText(alert.informativeText);
-    box->setDetailedText(alert.details);
-    for (int i = 0; i < alert.buttons.size(); ++i) {
-        QPushButton* button =
-            box->addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
-        if (i == 0)
-            box->setDefaultButton(button);
-    }
+    QMessageBox* box = Alerts::messageBox(alert.message, alert.informativeText, alert.details, alert.buttons);
     if (alert.answeredOffScreen) {
         // What the screens show before the box covers them, and where the box is as a button
         // is pressed: the answer waits until the screen shows there what it showed before.

@@ -5,17 +5,18 @@
 #include "app/shell/commands/CommandCenter.h"
 
 #include "app/editor/document/PastedImage.h"
+#include "app/editor/document/PictureFile.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/shell/commands/RecentProjects.h"
 #include "app/shell/commands/ShotDocument.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
 #include "app/support/CaptureSettings.h"
+#include "app/support/OpenFailures.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -25,17 +26,11 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-namespace {
-
-const QString corruptFileMessage = u"Impossibile aprire il file perché non è nel formato corretto."_s;
-
-} // namespace
-
 std::unique_ptr<ProjectDocument> CommandCenter::makeDocument(const CapturedShot& shot, const QDateTime& date)
 {
     std::unique_ptr<ProjectDocument> document = ShotDocument::make(shot, date, m_settings);
     if (!document)
-        showError(corruptFileMessage);
+        showError(OpenFailures::unreadablePictureMessage);
     return document;
 }
 
@@ -57,21 +52,18 @@ std::optional<QString> CommandCenter::openProject(const QString& path)
 
 std::optional<QString> CommandCenter::openImage(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!file.exists())
-            return DocumentController::missingReason;
-        return QFileInfo(path).isReadable() ? u"Il file non si può leggere."_s : u"Non hai il permesso di leggerlo."_s;
-    }
-    const QByteArray data = file.readAll();
+    std::variant<ImageCoding::AdmittedPicture, QString> read = PictureFile::read(path);
+    const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&read);
+    if (!picture)
+        return std::get<QString>(std::move(read));
     const QFileInfo info(path);
     ShotDocument::Details details;
     details.fileExtension = info.suffix().toLower();
-    details.pixelsPerPoint = ShotDocument::pixelsPerPointOf(data);
+    details.pixelsPerPoint = ShotDocument::pixelsPerPointOf(picture->data());
     details.createdAt = info.birthTime().isValid() ? info.birthTime() : QDateTime::currentDateTimeUtc();
-    std::unique_ptr<ProjectDocument> document = ShotDocument::make(data, details, m_settings);
+    std::unique_ptr<ProjectDocument> document = ShotDocument::make(*picture, details, m_settings);
     if (!document)
-        return u"Il file non è nel formato corretto."_s;
+        return OpenFailures::notAPictureReason;
     open(std::move(document));
     return std::nullopt;
 }
@@ -106,19 +98,21 @@ QCoro::Task<void> CommandCenter::openPasted()
         openImages(files->paths);
         co_return;
     }
-    const PastedImage* image = pasted ? std::get_if<PastedImage>(&*pasted) : nullptr;
-    const std::optional<QByteArray> png =
-        image ? ImageCoding::encode(image->image, ImageType::png, image->pixelsPerPoint, 0.9) : std::nullopt;
-    if (!png) {
+    if (!pasted) {
         Beeper::beep();
         co_return;
     }
-    ShotDocument::Details details;
-    details.pixelsPerPoint = image->pixelsPerPoint;
-    details.createdAt = QDateTime::currentDateTimeUtc();
-    std::unique_ptr<ProjectDocument> document = ShotDocument::make(*png, details, m_settings);
+    const PastedImage* image = std::get_if<PastedImage>(&*pasted);
+    const std::optional<ImageCoding::AdmittedPicture> png = image ? image->admittedPng() : std::nullopt;
+    std::unique_ptr<ProjectDocument> document;
+    if (png) {
+        ShotDocument::Details details;
+        details.pixelsPerPoint = image->pixelsPerPoint;
+        details.createdAt = QDateTime::currentDateTimeUtc();
+        document = ShotDocument::make(*png, details, m_settings);
+    }
     if (!document) {
-        showError(corruptFileMessage);
+        showError(OpenFailures::unreadablePictureMessage);
         co_return;
     }
     open(std::move(document));

@@ -3,11 +3,13 @@
 
 #include "app/shell/commands/CommandCenter.h"
 
+#include "app/editor/document/PictureFile.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/shell/commands/ShotDocument.h"
 #include "app/support/AppConfig.h"
 #include "app/support/CaptureSettings.h"
 #include "app/support/HistorySettings.h"
+#include "app/support/OpenFailures.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
@@ -23,8 +25,6 @@ using namespace Qt::StringLiterals;
 namespace vorlix {
 
 namespace {
-
-const QString corruptFileMessage = u"Impossibile aprire il file perché non è nel formato corretto."_s;
 
 std::optional<QByteArray> readAll(const QString& path)
 {
@@ -97,11 +97,17 @@ void CommandCenter::openHistoryEntry(const QUuid& id)
     const std::vector<HistoryEntry> entries = history().entries();
     const auto found =
         std::find_if(entries.begin(), entries.end(), [&](const HistoryEntry& entry) { return entry.id == id; });
-    std::optional<QByteArray> data;
-    if (found != entries.end() && found->fileURL)
-        data = readAll(*found->fileURL);
-    if (!data) {
+    if (found == entries.end() || !found->fileURL) {
         showShotMissing();
+        return;
+    }
+    const QString path = *found->fileURL;
+    const std::variant<ImageCoding::AdmittedPicture, QString> read = PictureFile::read(path);
+    if (const auto* reason = std::get_if<QString>(&read)) {
+        if (*reason == OpenFailures::missingReason)
+            showShotMissing();
+        else
+            alert(DocumentController::failureAlert({{path, *reason}}));
         return;
     }
     ShotDocument::Details details;
@@ -109,9 +115,10 @@ void CommandCenter::openHistoryEntry(const QUuid& id)
     details.createdAt = found->date;
     details.sourceAppName = found->sourceAppName;
     details.timestamp = m_settings.timestamp(found->date);
-    std::unique_ptr<ProjectDocument> document = ShotDocument::make(*data, details, m_settings);
+    std::unique_ptr<ProjectDocument> document =
+        ShotDocument::make(std::get<ImageCoding::AdmittedPicture>(read), details, m_settings);
     if (!document) {
-        showError(corruptFileMessage);
+        alert(DocumentController::failureAlert({{path, OpenFailures::notAPictureReason}}));
         return;
     }
     open(std::move(document));

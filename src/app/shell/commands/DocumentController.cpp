@@ -3,38 +3,12 @@
 #include "app/shell/commands/CommandCenter.h"
 #include "app/support/AppConfig.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
-
-namespace {
-
-// Names in the text of the missing-files alert; the rest are counted.
-constexpr qsizetype namesShown = 8;
-// A name longer than this loses its middle, where it says least.
-constexpr qsizetype longestNameShown = 60;
-
-QString shownName(const QString& path)
-{
-    // A folder chosen by typing its path often ends in a separator, after which a file name
-    // is empty; the root has no name but its path.
-    const QString clean = QDir::cleanPath(path);
-    QString name = QFileInfo(clean).fileName();
-    if (name.isEmpty())
-        name = QDir::toNativeSeparators(clean);
-    if (name.size() <= longestNameShown)
-        return name;
-    const qsizetype kept = (longestNameShown - 1) / 2;
-    return name.left(kept) + u'…' + name.right(kept);
-}
-
-} // namespace
 
 DocumentController::Kind DocumentController::kind(const QString& path)
 {
@@ -52,7 +26,7 @@ DocumentController::Kind DocumentController::kind(const QString& path)
 std::optional<QString> DocumentController::open(const QString& path) const
 {
     if (!QFileInfo::exists(path))
-        return missingReason;
+        return OpenFailures::missingReason;
     switch (kind(path)) {
     case Kind::project:
         return m_commands.openProject(path);
@@ -87,28 +61,8 @@ void DocumentController::openURLsOrFiles(const QStringList& arguments) const
 
 CommandAlert DocumentController::failureAlert(const std::vector<Failure>& failures)
 {
-    const Failure& first = failures.front();
-    if (failures.size() == 1)
-        return {u"Impossibile aprire «%1»."_s.arg(shownName(first.path)),
-                first.reason + u'\n' + QDir::toNativeSeparators(first.path),
-                {u"OK"_s}};
-    // One reason for all is said once, above their names.
-    const bool oneReason =
-        std::all_of(failures.begin(), failures.end(), [&](const Failure& f) { return f.reason == first.reason; });
-    const auto line = [oneReason](const QString& name, const Failure& failure) {
-        return oneReason ? name : name + u": "_s + failure.reason;
-    };
-    QStringList lines;
-    if (oneReason)
-        lines << first.reason;
-    for (std::size_t i = 0; i < std::min(failures.size(), std::size_t(namesShown)); ++i)
-        lines << line(shownName(failures[i].path), failures[i]);
-    if (failures.size() > std::size_t(namesShown))
-        lines << u"…e altri %1."_s.arg(failures.size() - std::size_t(namesShown));
-    QStringList all;
-    for (const Failure& failure : failures)
-        all << line(QDir::toNativeSeparators(failure.path), failure);
-    return {u"Impossibile aprire %1 file."_s.arg(failures.size()), lines.join(u'\n'), {u"OK"_s}, all.join(u'\n')};
+    const OpenFailures::Alert texts = OpenFailures::alert(failures);
+    return {texts.message, texts.informativeText, {u"OK"_s}, texts.details};
 }
 
 } // namespace vorlix

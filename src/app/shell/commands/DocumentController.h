@@ -7,6 +7,8 @@
 // The files of one batch that cannot be opened, whatever the reason, are named together in
 // one alert once the others are open.
 
+#include "app/support/OpenFailures.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,14 +24,7 @@ class DocumentController {
 public:
     enum class Kind { project, image, other };
 
-    // A file that could not be opened, and why: a sentence ("Il file non esiste.").
-    struct Failure {
-        QString path;
-        QString reason;
-        bool operator==(const Failure&) const = default;
-    };
-
-    static inline const QString missingReason = QStringLiteral("Il file non esiste.");
+    using Failure = OpenFailure;
 
     // Opening through `commands`: projects in an editor window each, images as new
     // documents.
@@ -47,8 +42,7 @@ public:
     // Command URLs ("vorlix:...") go to the command centre; everything else is a file.
     void openURLsOrFiles(const QStringList& arguments) const;
 
-    // The alert about files that could not be opened: each named once, the first few in its
-    // text with their reasons, every path in its details.
+    // The alert about files that could not be opened (OpenFailures::alert), with its "OK".
     static CommandAlert failureAlert(const std::vector<Failure>& failures);
 
 private:

@@ -20,17 +20,17 @@ double pixelsPerPointOf(const QByteArray& data)
 
 namespace {
 
-std::unique_ptr<ProjectDocument> make(const QByteArray& data, const QImage& decoded, const Details& details,
-                                      Settings& settings)
+std::unique_ptr<ProjectDocument> make(const ImageCoding::AdmittedPicture& picture, const QImage& decoded,
+                                      const Details& details, Settings& settings)
 {
     if (decoded.isNull())
         return nullptr;
-    const PanelOrientation orientation = PhotoOrientation::orientation(data);
+    const PanelOrientation orientation = PhotoOrientation::properties(picture).orientation;
 
     auto document = std::make_unique<ProjectDocument>(settings);
     const QUuid imageID = QUuid::createUuid();
     // The store would decode the bytes just as above.
-    document->images().add(ImageAsset{data, details.fileExtension.toLower()}, imageID, decoded);
+    document->images().add(ImageAsset{picture.data(), details.fileExtension.toLower()}, imageID, decoded);
     document->editor().perform(QString(), [&](DocumentModel& model) {
         addPanel(model, imageID, Size{double(decoded.width()), double(decoded.height())}, details.pixelsPerPoint,
                  orientation);
@@ -43,15 +43,28 @@ std::unique_ptr<ProjectDocument> make(const QByteArray& data, const QImage& deco
     return document;
 }
 
+// The shot's PNG admitted as any picture that comes in is.
+std::optional<ImageCoding::AdmittedPicture> admitted(const CapturedShot& shot)
+{
+    std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(shot.pngData);
+    if (auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted))
+        return std::move(*picture);
+    return std::nullopt;
+}
+
 } // namespace
 
-std::unique_ptr<ProjectDocument> make(const QByteArray& data, const Details& details, Settings& settings)
+std::unique_ptr<ProjectDocument> make(const ImageCoding::AdmittedPicture& picture, const Details& details,
+                                      Settings& settings)
 {
-    return make(data, ImageCoding::decode(data), details, settings);
+    return make(picture, ImageCoding::decode(picture.data()), details, settings);
 }
 
 std::unique_ptr<ProjectDocument> make(const CapturedShot& shot, const QDateTime& date, Settings& settings)
 {
+    const std::optional<ImageCoding::AdmittedPicture> picture = admitted(shot);
+    if (!picture)
+        return nullptr;
     Details details;
     details.pixelsPerPoint = shot.pixelsPerPoint;
     details.createdAt = date;
@@ -63,7 +76,7 @@ std::unique_ptr<ProjectDocument> make(const CapturedShot& shot, const QDateTime&
     const bool opaque = !shot.image.isNull() && !shot.image.hasAlphaChannel();
     const QImage decoded =
         opaque ? shot.image.convertToFormat(QImage::Format_RGB32) : ImageCoding::decode(shot.pngData);
-    std::unique_ptr<ProjectDocument> document = make(shot.pngData, decoded, details, settings);
+    std::unique_ptr<ProjectDocument> document = make(*picture, decoded, details, settings);
     if (document && shot.kind == CaptureKind::window)
         document->applyWindowFrame();
     return document;
@@ -71,7 +84,11 @@ std::unique_ptr<ProjectDocument> make(const CapturedShot& shot, const QDateTime&
 
 bool add(const CapturedShot& shot, ProjectDocument& document)
 {
-    return document.addImage(shot.pngData, u"png"_s, shot.pixelsPerPoint, u"Aggiungi scatto"_s);
+    const std::optional<ImageCoding::AdmittedPicture> picture = admitted(shot);
+    if (!picture)
+        return false;
+    document.addImage(*picture, u"png"_s, shot.pixelsPerPoint, u"Aggiungi scatto"_s);
+    return true;
 }
 
 } // namespace vorlix::ShotDocument

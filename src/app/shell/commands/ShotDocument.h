@@ -5,6 +5,7 @@
 
 #include "app/capture/CapturedShot.h"
 #include "app/editor/document/ProjectDocument.h"
+#include "core/imaging/ImageCoding.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -31,16 +32,18 @@ struct Details {
 // 2 when the image records at least 144 dots per inch across, else 1.
 double pixelsPerPointOf(const QByteArray& data);
 
-// A document of one panel showing `data` at the details' density, in the orientation
-// the data records; nothing when the data is no readable image.
-std::unique_ptr<ProjectDocument> make(const QByteArray& data, const Details& details, Settings& settings);
+// A document of one panel showing the picture at the details' density, in the
+// orientation its data records; nothing when its pixels cannot be read.
+std::unique_ptr<ProjectDocument> make(const ImageCoding::AdmittedPicture& picture, const Details& details,
+                                      Settings& settings);
 
 // The document of a shot taken at `date`: the shot's program, the timestamp when stamps
-// are on, and the window-frame look for a window shot; nothing when its PNG is unreadable.
+// are on, and the window-frame look for a window shot; nothing when its PNG is unreadable
+// or refused, as any picture that comes in may be.
 std::unique_ptr<ProjectDocument> make(const CapturedShot& shot, const QDateTime& date, Settings& settings);
 
 // Adds the shot as a new panel in one undo step "Aggiungi scatto"; false, and nothing
-// changes, when its PNG is unreadable.
+// changes, when its PNG is unreadable or refused.
 bool add(const CapturedShot& shot, ProjectDocument& document);
 
 } // namespace ShotDocument

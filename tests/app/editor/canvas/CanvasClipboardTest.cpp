@@ -8,6 +8,7 @@
 
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
+#include "support/OutsidePictures.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -123,7 +124,7 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     const CanvasShape text = *canvasShape(before, uuid(77));
 
     ProjectDocument other{settings};
-    other.addImage(solidPng(Qt::black, 500, 400), u"png"_s, 1, u"Aggiungi"_s);
+    other.addImage(test::admitted(solidPng(Qt::black, 500, 400)), u"png"_s, 1, u"Aggiungi"_s);
     CanvasView otherView(other.editor(), other.images(), settings);
     otherView.canvas().setDocument(&other);
     otherView.resize(700, 500);
@@ -261,7 +262,7 @@ TEST_F(Clipboard, EditMenuItemsFollowTheSelection)
     EXPECT_EQ(enabled(), (std::vector{true, true, true, true}));
     view->canvas().setSelection({});
     EXPECT_EQ(enabled(), (std::vector{false, true, false, true}));
-    document.addImage(solidPng(Qt::red, 50, 40), u"png"_s, 1, u"Aggiungi"_s);
+    document.addImage(test::admitted(solidPng(Qt::red, 50, 40)), u"png"_s, 1, u"Aggiungi"_s);
     view->canvas().setSelectedPanel(editor().model().panels[0].id);
     EXPECT_TRUE(view->canvas().clipboard().validateMenuItem(A::deleteSelection));
     EXPECT_FALSE(id.isNull());

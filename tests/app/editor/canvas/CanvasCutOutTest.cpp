@@ -4,6 +4,7 @@
 #include "core/model/PanelGeometry.h"
 
 #include "DocumentCanvas.h"
+#include "support/OutsidePictures.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -29,7 +30,8 @@ struct CanvasCutOutTest : test::DocumentCanvas {
             painter.fillRect(40, 40, 120, 120, QColor(220, 220, 225));
             painter.fillRect(80, 80, 40, 40, Qt::white);
         }
-        document.addImage(*ImageCoding::encode(image, ImageType::png, 2, 0.9), u"png"_s, 2, u"Aggiungi"_s);
+        document.addImage(test::admitted(*ImageCoding::encode(image, ImageType::png, 2, 0.9)), u"png"_s, 2,
+                          u"Aggiungi"_s);
         editor().resetHistory();
         subject = frame(editor().model().panels.back());
         view->canvas().setTool(Tool::cutOut);

@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -86,17 +87,29 @@ TEST_F(CanvasImageDropTest, AnImageObjectBecomesAPanelKeepingItsFormatsPromise)
     EXPECT_EQ(picture.pixel(20, 15), 0xff336699);
 }
 
-TEST_F(CanvasImageDropTest, ADropThatAddsNothingBeepsAndFails)
+// Files or data that hold no picture are refused as opening them is: in its alert, which
+// names the files.
+TEST_F(CanvasImageDropTest, ADropOfNoReadablePictureFailsAndIsToldInAnAlert)
 {
     QMimeData files;
     files.setUrls({file(u"rotta.png"_s, "non un'immagine"), file(u"vuota.jpg"_s, {})});
     QMimeData data;
     data.setData(u"image/png"_s, "non un'immagine");
-    for (const QMimeData* dropped : {&files, &data}) {
-        SCOPED_TRACE(dropped == &files ? "files" : "data");
-        beeps = 0;
-        EXPECT_EQ(dragAndDrop(*dropped), std::make_pair(true, false));
-        EXPECT_EQ(beeps, 1);
+    struct Case {
+        const char* what;
+        const QMimeData* dropped;
+        QString alert;
+    };
+    const Case cases[] = {{"files", &files, u"Impossibile aprire 2 file."_s},
+                          {"data", &data, u"Impossibile aprire il file perché non è nel formato corretto."_s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dragAndDrop(*c.dropped), std::make_pair(true, false));
+        QMessageBox* alert = view->window()->findChild<QMessageBox*>();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->text(), c.alert);
+        delete alert;
+        EXPECT_EQ(beeps, 0);
         EXPECT_EQ(panelCount(), 1u);
         EXPECT_FALSE(editor().history().canUndo());
     }

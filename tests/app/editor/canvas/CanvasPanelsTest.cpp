@@ -1,6 +1,7 @@
 #include "app/editor/canvas/CanvasView.h"
 
 #include "DocumentCanvas.h"
+#include "support/OutsidePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using CanvasPanelsTest = test::DocumentCanvas;
 
 TEST_F(CanvasPanelsTest, RemovingAPanelIsOneStepAndTheLastPanelStays)
 {
-    document.addImage(test::solidPng(Qt::blue, 200, 100), u"png"_s, 1, u"Aggiungi"_s);
+    document.addImage(test::admitted(test::solidPng(Qt::blue, 200, 100)), u"png"_s, 1, u"Aggiungi"_s);
     editor().resetHistory();
     const DocumentModel before = editor().model();
     const QUuid first = before.panels[0].id;

@@ -4,6 +4,7 @@
 #include "core/model/PanelGeometry.h"
 
 #include "DocumentCanvas.h"
+#include "support/OutsidePictures.h"
 
 #include <QClipboard>
 #include <QFont>
@@ -37,7 +38,8 @@ struct CanvasTextRecognitionTest : test::DocumentCanvas {
             painter.setPen(QColor(20, 20, 20));
             painter.drawText(QPointF(12, 40), u"Ciao mondo"_s);
         }
-        document.addImage(*ImageCoding::encode(image, ImageType::png, 1, 0.9), u"png"_s, 1, u"Aggiungi"_s);
+        document.addImage(test::admitted(*ImageCoding::encode(image, ImageType::png, 1, 0.9)), u"png"_s, 1,
+                          u"Aggiungi"_s);
         editor().resetHistory();
         words = frame(editor().model().panels.back());
         blank = Rect(frame(editor().model().panels.front()).center(), Size{4, 4});

@@ -16,6 +16,7 @@
 
 #include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
+#include "support/OutsidePictures.h"
 
 #include <QApplication>
 #include <QColor>
@@ -40,7 +41,8 @@ inline QByteArray solidPng(QColor colour, int w, int h)
 struct DocumentCanvas : testing::Test, CanvasInput {
     DocumentCanvas()
     {
-        document.addImage(solidPng(Qt::white, 400, 300), QStringLiteral("png"), 1, QStringLiteral("Aggiungi"));
+        document.addImage(test::admitted(solidPng(Qt::white, 400, 300)), QStringLiteral("png"), 1,
+                          QStringLiteral("Aggiungi"));
         document.editor().resetHistory();
         view = std::make_unique<CanvasView>(document.editor(), document.images(), settings);
         view->canvas().setDocument(&document);

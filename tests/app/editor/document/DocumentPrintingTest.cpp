@@ -4,6 +4,7 @@
 #include "app/support/ExportSettings.h"
 
 #include "DocumentFixtures.h"
+#include "support/OutsidePictures.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -84,7 +85,7 @@ TEST_F(DocumentTest, PrintsOnePageTurnedToTheCanvasWithTheDocumentsPixels)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         ProjectDocument project(settings);
-        ASSERT_TRUE(project.addImage(solidPng(colour, c.width, c.height), u"png"_s, std::nullopt, u"Incolla"_s));
+        project.addImage(test::admitted(solidPng(colour, c.width, c.height)), u"png"_s, std::nullopt, u"Incolla"_s);
         QTemporaryDir dir;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -16,6 +16,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/FaultyFileSystem.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -71,8 +72,8 @@ TEST_F(DocumentTest, ANewDocumentHoldsTheEmptyModelAndIsNotEdited)
 TEST_F(DocumentTest, SavedThenOpenedGivesTheSameModelAndTheSameImageBytes)
 {
     const QByteArray jpeg = withExifOrientation(*ImageCoding::encode(cornerImage(6, 4), ImageType::jpeg, 1, 0.8), 6);
-    ASSERT_TRUE(document.addImage(solidPng(Qt::red, 20, 10, 2), u"png"_s, std::nullopt, u"Aggiungi immagine"_s));
-    ASSERT_TRUE(document.addImage(jpeg, u"jpeg"_s, std::nullopt, u"Aggiungi immagine"_s));
+    document.addImage(test::admitted(solidPng(Qt::red, 20, 10, 2)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
+    document.addImage(test::admitted(jpeg), u"jpeg"_s, std::nullopt, u"Aggiungi immagine"_s);
     addArrow(document);
     ASSERT_TRUE(document.isEdited());
 
@@ -103,7 +104,7 @@ TEST_F(DocumentTest, AFailedSaveLeavesThePreviousPackageAndTheDocumentAsTheyWere
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"p.vorlix"_s);
-    ASSERT_TRUE(document.addImage(solidPng(Qt::green, 8, 8), u"png"_s, std::nullopt, u"Aggiungi immagine"_s));
+    document.addImage(test::admitted(solidPng(Qt::green, 8, 8)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
     {
         // Nowhere to save yet: refused, and never in the working folder (here a spare one).
         QTemporaryDir spare;
@@ -259,7 +260,7 @@ TEST_F(DocumentTest, NamesFollowTheTemplatesUntilSavedThenTheFileName)
 
 TEST_F(DocumentTest, TheWindowFrameLookKeepsTheContentAndLeavesNothingToUndo)
 {
-    ASSERT_TRUE(document.addImage(solidPng(Qt::blue, 10, 10), u"png"_s, std::nullopt, u"Aggiungi immagine"_s));
+    document.addImage(test::admitted(solidPng(Qt::blue, 10, 10)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
     DocumentModel expected = document.model();
     expected.padding = 40;
     expected.panelShadow = true;
@@ -297,7 +298,7 @@ TEST_F(DocumentTest, AnAddedImageIsOneStepWithItsBytesKeptAndItsOrientationRead)
         SCOPED_TRACE(c.expectedDensity);
         added.clear();
         const std::size_t before = document.model().panels.size();
-        ASSERT_TRUE(document.addImage(c.data, u"jpeg"_s, c.pixelsPerPoint, u"Incolla"_s));
+        document.addImage(test::admitted(c.data), u"jpeg"_s, c.pixelsPerPoint, u"Incolla"_s);
         ASSERT_EQ(document.model().panels.size(), before + 1);
         const Panel& panel = document.model().panels.back();
         EXPECT_EQ(panel.pixelsPerPoint, c.expectedDensity);
@@ -309,19 +310,13 @@ TEST_F(DocumentTest, AnAddedImageIsOneStepWithItsBytesKeptAndItsOrientationRead)
 
     document.editor().undo();
     EXPECT_EQ(document.model().panels.size(), std::size(cases) - 1);
-
-    added.clear();
-    const DocumentModel before = document.model();
-    EXPECT_FALSE(document.addImage("not a picture", u"png"_s, std::nullopt, u"Incolla"_s));
-    EXPECT_EQ(document.model(), before);
-    EXPECT_EQ(added.count(), 0);
 }
 
 TEST_F(DocumentTest, APastedImageIsAddedAsPngAtThePastedDensity)
 {
     QMimeData dense;
     dense.setData(u"image/png"_s, solidPng(Qt::red, 30, 20, 2));
-    ASSERT_TRUE(document.addImage(dense));
+    ASSERT_TRUE(document.addPasted(*readPasted(dense), nullptr));
     const Panel& panel = document.model().panels.back();
     EXPECT_EQ(panel.pixelsPerPoint, 2);
     EXPECT_EQ(panel.pixelSize, (Size{30, 20}));
@@ -333,9 +328,7 @@ TEST_F(DocumentTest, APastedImageIsAddedAsPngAtThePastedDensity)
 
     QMimeData text;
     text.setText(u"ciao"_s);
-    const DocumentModel before = document.model();
-    EXPECT_FALSE(document.addImage(text));
-    EXPECT_EQ(document.model(), before);
+    EXPECT_FALSE(readPasted(text)) << "text offers nothing to add";
 }
 
 TEST_F(DocumentTest, CopyingPutsTheRenderedPictureOnTheClipboardOrBeeps)
@@ -347,7 +340,7 @@ TEST_F(DocumentTest, CopyingPutsTheRenderedPictureOnTheClipboardOrBeeps)
     EXPECT_EQ(beeps, 1) << "an empty document has no picture";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"prima"_s);
 
-    ASSERT_TRUE(document.addImage(solidPng(QColor(10, 200, 30), 12, 8, 2), u"png"_s, std::nullopt, u"Incolla"_s));
+    document.addImage(test::admitted(solidPng(QColor(10, 200, 30), 12, 8, 2)), u"png"_s, std::nullopt, u"Incolla"_s);
     document.copyImageToPasteboard(nullptr);
     ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); })) << "encoded meanwhile";
     EXPECT_EQ(beeps, 1);

@@ -2,6 +2,7 @@
 
 #include "support/EditorControlsHooks.h"
 #include "support/ModelBuilders.h"
+#include "support/OutsidePictures.h"
 
 #include "app/editor/inspectors/ClosureControls.h"
 #include "app/editor/inspectors/CropRows.h"
@@ -50,7 +51,7 @@ struct BarCanvas : DocumentCanvas {
     void addPanels(int count)
     {
         for (int i = 0; i < count; ++i)
-            document.addImage(solidPng(Qt::gray, 200, 100), u"png"_s, 1, u"Aggiungi"_s);
+            document.addImage(test::admitted(solidPng(Qt::gray, 200, 100)), u"png"_s, 1, u"Aggiungi"_s);
         editor().resetHistory();
     }
 

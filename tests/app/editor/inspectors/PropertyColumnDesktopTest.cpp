@@ -17,6 +17,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/DesktopTools.h"
 
@@ -45,7 +46,7 @@ struct ColumnOnDesktop : testing::Test {
         QImage picture(800, 600, QImage::Format_RGB32);
         picture.fill(QColor(230, 230, 230));
         auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
+        document->addImage(test::admitted(pngOf(picture)), "png", 1.0, "Aggiungi immagine");
         auto window = std::make_unique<EditorWindow>(std::move(document), settings, host);
         window->show();
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow() && window->windowHandle()->isExposed(); }));

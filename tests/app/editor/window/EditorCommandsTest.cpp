@@ -14,11 +14,14 @@
 #include "core/document/StepNumbers.h"
 #include "core/model/PanelGeometry.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -51,8 +54,8 @@ struct EditorCommandsTest : testing::Test {
     {
         auto document = std::make_unique<ProjectDocument>(settings);
         for (int i = 0; i < panels; ++i)
-            EXPECT_TRUE(
-                document->addImage(pngOf(filledImage(120 + 40 * i, 80, Qt::blue)), "png", 1.0, "Aggiungi immagine"));
+            document->addImage(test::admitted(pngOf(filledImage(120 + 40 * i, 80, Qt::blue))), "png", 1.0,
+                               "Aggiungi immagine");
         document->editor().resetHistory();
         window = std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                 [](ProjectDocument&, auto done) { done(std::nullopt); });
@@ -302,7 +305,7 @@ TEST_F(EditorCommandsTest, ACommandWhileASliderMovesTakesTheSlidersChangeIntoIts
     EXPECT_FALSE(history().canUndo());
 }
 
-TEST_F(EditorCommandsTest, AddingFilesSkipsUnreadableOnesAndMakesAStepForEach)
+TEST_F(EditorCommandsTest, AddingFilesNamesUnreadableOnesInAnAlertAndMakesAStepForEach)
 {
     open(1);
     const QString first = folder.filePath("uno.PNG"), third = folder.filePath("tre.png");
@@ -314,6 +317,12 @@ TEST_F(EditorCommandsTest, AddingFilesSkipsUnreadableOnesAndMakesAStepForEach)
     host.imagesToAdd = {first, folder.filePath("manca.png"), third};
     const DocumentModel before = model();
     run(C::addImageFromFile);
+    const auto* alert = window->findChild<QMessageBox*>();
+    ASSERT_TRUE(alert && alert->isVisible());
+    EXPECT_EQ(alert->text(), "Impossibile aprire «manca.png».");
+    EXPECT_EQ(alert->informativeText(),
+              "Il file non esiste.\n" + QDir::toNativeSeparators(folder.filePath("manca.png")));
+    delete alert;
     ASSERT_EQ(model().panels.size(), 3u);
     EXPECT_EQ(history().undoActionName(), "Aggiungi immagine");
     editor().undo();

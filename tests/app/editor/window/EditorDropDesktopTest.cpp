@@ -1,13 +1,15 @@
 // Pictures dropped on an editor by another program, over the XDND protocol of a real X
 // server: one that hands its data over late, and one that quits right after the drop
 // without handing anything over. The editor answers throughout, the drag as well as the
-// drop: the late picture becomes a panel, and the lost one is told in an alert.
+// drop: the late picture becomes a panel, and the lost one is told in an alert. A picture
+// beyond the limits is refused in the alert opening it gives.
 
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/Settings.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/ForeignDrag.h"
@@ -46,7 +48,7 @@ struct EditorDrops : testing::Test {
     std::unique_ptr<EditorWindow> openEditor()
     {
         auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(solidPng(Qt::green, 200, 120), u"png"_s, 1.0, u"Aggiungi"_s));
+        document->addImage(test::admitted(solidPng(Qt::green, 200, 120)), u"png"_s, 1.0, u"Aggiungi"_s);
         auto window = std::make_unique<EditorWindow>(std::move(document), settings, host);
         window->show();
         EXPECT_TRUE(waitUntil([&] { return window->windowHandle()->isExposed(); }));
@@ -115,5 +117,49 @@ TEST_F(EditorDrops, ADropFromAProgramThatAnswersLateOrQuitsLeavesTheEditorAnswer
         const InterfaceProbe::Figures figures = probe.stop();
         EXPECT_GT(figures.answered, 10);
         EXPECT_LT(figures.longestWait, 500ms) << "the editor stopped answering";
+    }
+}
+
+// Another program drops a picture beyond the limits on what the program reads, as a file or
+// as image data: it is refused as opening it is, in an alert over the editor, and nothing
+// is added.
+TEST_F(EditorDrops, APictureBeyondTheLimitsDroppedByAnotherProgramIsRefusedInAnAlert)
+{
+    for (const RefusedFile& picture : refusedPictures()) {
+        const QString path = folder.filePath(picture.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(picture.data);
+        file.close();
+        struct Case {
+            QByteArray type;
+            QByteArray bytes;
+            QString text;
+        };
+        const Case cases[] = {
+            {"text/uri-list", QUrl::fromLocalFile(path).toEncoded() + "\r\n",
+             u"Impossibile aprire «%1»."_s.arg(picture.name)},
+            {"image/png", picture.data, u"Impossibile aprire il file perché non è nel formato corretto."_s},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << picture.name.toStdString() << " as " << c.type.toStdString());
+            const std::unique_ptr<EditorWindow> editor = openEditor();
+            const DocumentModel before = editor->document().model();
+            QWidget* viewport = editor->canvas().viewport();
+            const QPoint centre = viewport->mapToGlobal(viewport->rect().center());
+            ForeignDrag drag(c.type, c.bytes, ForeignDrag::Manner::answers);
+            drag.enter(std::uint32_t(editor->winId()), centre);
+            drag.moveTo(centre + QPoint(4, 2));
+            ASSERT_TRUE(waitUntil([&] { return drag.status() == ForeignDrag::Status::accepted; }));
+            drag.drop();
+            QMessageBox* alert = nullptr;
+            EXPECT_TRUE(waitUntil([&] { return (alert = shownAlert()) != nullptr; }, 10s));
+            if (alert) {
+                EXPECT_EQ(alert->text(), c.text);
+                alert->close();
+            }
+            EXPECT_EQ(editor->document().model(), before);
+            EXPECT_TRUE(waitUntil([&] { return drag.finished(); })) << "the program is told the drop is done";
+        }
     }
 }

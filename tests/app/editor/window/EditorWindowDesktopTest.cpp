@@ -29,6 +29,7 @@
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
@@ -81,7 +82,7 @@ struct EditorOnDesktop : testing::Test {
     QString fixturePackage()
     {
         ProjectDocument document(settings);
-        EXPECT_TRUE(document.addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
+        document.addImage(test::admitted(pngOf(picture)), "png", 1.0, "Aggiungi immagine");
         const QString path = folder.filePath("fixture.vorlix");
         EXPECT_FALSE(document.saveAs(path));
         return path;
@@ -872,7 +873,8 @@ TEST_F(EditorOnDesktop, CopyingALargePictureLeavesTheEditorAnswering)
     }
     ProjectDocument document(settings);
     const std::optional<QByteArray> png = ImageCoding::encode(noise, ImageType::png, 1.0, 0.9);
-    ASSERT_TRUE(png && document.addImage(*png, "png", 1.0, "Aggiungi immagine"));
+    ASSERT_TRUE(png);
+    document.addImage(test::admitted(*png), "png", 1.0, "Aggiungi immagine");
     const QString path = folder.filePath("large.vorlix");
     ASSERT_FALSE(document.saveAs(path));
     const std::unique_ptr<EditorWindow> window = openWindow(path);

@@ -13,6 +13,7 @@
 #include "app/support/StyleSettings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ struct EditorWindowLifetimeTest : testing::Test {
     EditorWindowLifetimeTest()
     {
         auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(filledImage(300, 200, Qt::white)), "png", 1.0, "Aggiungi immagine"));
+        document->addImage(test::admitted(pngOf(filledImage(300, 200, Qt::white))), "png", 1.0, "Aggiungi immagine");
         window = std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                 [](ProjectDocument&, auto done) { done(std::nullopt); });
         window->show();

@@ -24,6 +24,7 @@
 #include "core/document/DocumentAnnotations.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/ShownMenus.h"
 
@@ -77,7 +78,7 @@ struct EditorWindowTest : testing::Test, CanvasInput {
     EditorWindow& open(const QImage& picture)
     {
         auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
+        document->addImage(test::admitted(pngOf(picture)), "png", 1.0, "Aggiungi immagine");
         document->editor().resetHistory();
         windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                          [](ProjectDocument&, auto done) { done(std::nullopt); }));
@@ -93,7 +94,7 @@ struct EditorWindowTest : testing::Test, CanvasInput {
     EditorWindow& openInTile(const QImage& picture, QSize tile)
     {
         auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(picture), "png", 1.0, "Aggiungi immagine"));
+        document->addImage(test::admitted(pngOf(picture)), "png", 1.0, "Aggiungi immagine");
         windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                          [](ProjectDocument&, auto done) { done(std::nullopt); }));
         EditorWindow& window = *windows.back();
@@ -471,7 +472,8 @@ TEST_F(EditorWindowTest, ToolsChosenAfterTheOverflowMenuClosedTouchNothingOfIt)
 TEST_F(EditorWindowTest, TagliaLeftOfATextTakesTheTextAlongWithItsPicture)
 {
     EditorWindow& editor = open(filledImage(800, 300, Qt::white));
-    ASSERT_TRUE(editor.document().addImage(pngOf(filledImage(800, 300, Qt::white)), "png", 1.0, "Aggiungi immagine"));
+    editor.document().addImage(test::admitted(pngOf(filledImage(800, 300, Qt::white))), "png", 1.0,
+                               "Aggiungi immagine");
     const auto lower = [&] { return frame(editor.document().model().panels.at(1)); };
     const Rect before = lower();
     CanvasView& canvas = editor.canvas();

@@ -7,6 +7,7 @@
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/TiledWindows.h"
@@ -30,7 +31,7 @@ struct EditorsInTiles : testing::Test {
     std::unique_ptr<EditorWindow> openEditor(QSize picture = {1600, 1000})
     {
         auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(FixtureWindow::quadrants(picture)), "png", 1.0, "Aggiungi"));
+        document->addImage(test::admitted(pngOf(FixtureWindow::quadrants(picture))), "png", 1.0, "Aggiungi");
         auto window = std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                      [](ProjectDocument&, auto done) { done(std::nullopt); });
         window->show();

@@ -10,6 +10,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -41,7 +42,7 @@ struct GuideExportTest : testing::Test {
         for (const QColor colour : {QColor(200, 40, 40), QColor(40, 200, 40), QColor(40, 40, 200)}) {
             QImage image(120, 80, QImage::Format_RGB32);
             image.fill(colour);
-            EXPECT_TRUE(document.addImage(pngOf(image), u"png"_s, 1.0, u"Aggiungi immagine"_s));
+            document.addImage(test::admitted(pngOf(image)), u"png"_s, 1.0, u"Aggiungi immagine"_s);
         }
         return GuideExporter::steps(document.model(), document.images());
     }

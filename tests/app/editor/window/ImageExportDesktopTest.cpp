@@ -9,6 +9,7 @@
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/DesktopTools.h"
 
@@ -41,7 +42,7 @@ struct ExportOnDesktop : testing::Test {
         auto document = std::make_unique<ProjectDocument>(settings);
         QImage image(640, 400, QImage::Format_RGB32);
         image.fill(QColor(200, 60, 40));
-        EXPECT_TRUE(document->addImage(pngOf(image), u"png"_s, 1.0, u"Aggiungi immagine"_s));
+        document->addImage(test::admitted(pngOf(image)), u"png"_s, 1.0, u"Aggiungi immagine"_s);
         auto window = std::make_unique<EditorWindow>(std::move(document), settings, host);
         window->show();
         EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow() && window->windowHandle()->isExposed(); }));

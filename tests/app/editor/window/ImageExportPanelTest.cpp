@@ -13,6 +13,7 @@
 #include "core/model/EnumerationTable.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,7 +49,7 @@ struct ImageExportTest : testing::Test {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < 1200; ++x)
                 image.setPixel(x, y, 0);
-        ASSERT_TRUE(document.addImage(pngOf(image), u"png"_s, 2.0, u"Aggiungi immagine"_s));
+        document.addImage(test::admitted(pngOf(image)), u"png"_s, 2.0, u"Aggiungi immagine"_s);
     }
 
     // Opens the dialog on the window, lets `choose` set it up and confirms it with `path`.

@@ -13,7 +13,9 @@
 #include "app/support/EditorSettings.h"
 #include "app/support/ExportSettings.h"
 #include "app/support/HistorySettings.h"
+#include "app/support/OpenFailures.h"
 #include "app/support/Settings.h"
+#include "core/formats/ProjectPackageWriter.h"
 #include "core/imaging/ImageCoding.h"
 #include "platform/FakeHotkeyGrabber.h"
 #include "platform/FakeScreenSource.h"
@@ -21,6 +23,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/HeifFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingCommandHost.h"
 
 #include <QApplication>
@@ -353,7 +356,7 @@ TEST_F(CommandCenterTest, ImageFilesOpenInTheChosenOrderAtTheirDensity)
     EXPECT_EQ(center.openImage(write(QStringLiteral("rotto.png"), "no picture")), corrupt);
     EXPECT_EQ(center.openImage(write(QStringLiteral("rotto.heic"), test::encodedHeic(cornerImage(30, 10)).left(200))),
               corrupt);
-    EXPECT_EQ(center.openImage(folder.filePath(QStringLiteral("mancante.png"))), DocumentController::missingReason);
+    EXPECT_EQ(center.openImage(folder.filePath(QStringLiteral("mancante.png"))), OpenFailures::missingReason);
     EXPECT_EQ(documents.size(), 3u);
     EXPECT_TRUE(alerts.empty());
     // Those chosen together that fail are named in one alert.
@@ -399,6 +402,90 @@ TEST_F(CommandCenterTest, TheClipboardPictureOpensOrBeeps)
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(alerts[0].message.contains(QStringLiteral("rotta.png"))) << alerts[0].message.toStdString();
     EXPECT_EQ(beeps, 1);
+}
+
+// A picture beyond the limits on what the program reads is refused on every road of the
+// shell as opening it is: named in the alert of files that cannot be opened, or, brought as
+// data with no file, said to be unreadable; nothing opens.
+TEST_F(CommandCenterTest, PicturesBeyondTheLimitsAreRefusedOnEveryRoadAsOpeningRefusesThem)
+{
+    QTemporaryDir folder;
+    std::vector<RefusedFile> pictures = refusedPictures();
+    pictures.push_back({QStringLiteral("finta-20000.heic"), heicClaiming(20'000, 20'000)});
+    const auto write = [](const QString& path, const QByteArray& data) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+        return path;
+    };
+    const auto naming = [](const QString& path, const QString& reason) {
+        return DocumentController::failureAlert({{path, reason}});
+    };
+    const QString notAPicture = OpenFailures::notAPictureReason;
+    for (const RefusedFile& picture : pictures) {
+        SCOPED_TRACE(picture.name.toStdString());
+        const bool png = picture.name.endsWith(QStringLiteral(".png"));
+        const QString path = write(folder.filePath(picture.name), picture.data);
+        std::vector<CommandAlert> expected;
+        const auto answerAlerts = [&] {
+            for (const auto& answer : completions)
+                answer(0);
+            completions.clear();
+        };
+
+        // Opened as "Apri file…", the command line and a later start open it.
+        center.documents().openURLsOrFiles({path});
+        expected.push_back(naming(path, notAPicture));
+        answerAlerts();
+        // Copied in a file manager and opened with "Carica dagli appunti".
+        auto* files = new QMimeData;
+        files->setUrls({QUrl::fromLocalFile(path)});
+        QGuiApplication::clipboard()->setMimeData(files);
+        center.perform(K::openFromClipboard);
+        expected.push_back(naming(path, notAPicture));
+        answerAlerts();
+        // As the picture of a project.
+        const QString project = folder.filePath(QFileInfo(picture.name).completeBaseName() + QStringLiteral(".vorlix"));
+        {
+            DocumentModel document = ProjectDocument::emptyModel();
+            Panel panel;
+            panel.id = QUuid::createUuid();
+            panel.imageID = QUuid::createUuid();
+            panel.pixelSize = {64, 48};
+            document.panels = {panel};
+            ImageStore images;
+            images.add({picture.data, QFileInfo(picture.name).suffix()}, panel.imageID);
+            ProjectPackage::write(document, images, project);
+        }
+        center.documents().openURLsOrFiles({project});
+        expected.push_back(naming(project, QStringLiteral("Il progetto è danneggiato: manca un'immagine.")));
+        answerAlerts();
+        if (png) {
+            // As image data on the clipboard, which names no file.
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("image/png"), picture.data);
+            QGuiApplication::clipboard()->setMimeData(data);
+            center.perform(K::openFromClipboard);
+            expected.push_back({OpenFailures::unreadablePictureMessage, QString()});
+            answerAlerts();
+            // As a shot in the history folder.
+            const QString shot =
+                write(QDir(historyDir.path()).filePath(AppConfig::name() + u' ' + picture.name), picture.data);
+            std::optional<QUuid> listed;
+            ASSERT_TRUE(waitUntil([&] {
+                for (const HistoryEntry& entry : historyEntries())
+                    if (entry.fileURL == shot)
+                        listed = entry.id;
+                return listed.has_value();
+            })) << "the store sees the new file";
+            center.perform(AppCommand::historyEntry(*listed));
+            expected.push_back(naming(shot, notAPicture));
+            answerAlerts();
+        }
+        EXPECT_EQ(alerts, expected);
+        alerts.clear();
+        EXPECT_TRUE(documents.empty());
+        EXPECT_EQ(beeps, 0);
+    }
 }
 
 TEST_F(CommandCenterTest, ALostHistoryFolderIsAnnouncedAndShotsGoToTheDefaultFolder)

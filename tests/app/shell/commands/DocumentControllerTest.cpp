@@ -165,7 +165,7 @@ TEST(DocumentController, FilesThatDoNotExistAreReportedTogetherAfterTheOthersOpe
     EXPECT_EQ(alert.details.split(u'\n'), missing);
 
     const QString longName = folder.filePath(QString(200, u'a') + u".png"_s);
-    const CommandAlert one = DocumentController::failureAlert({{longName, DocumentController::missingReason}});
+    const CommandAlert one = DocumentController::failureAlert({{longName, OpenFailures::missingReason}});
     EXPECT_EQ(one.message, u"Impossibile aprire «"_s + QString(29, u'a') + u"…"_s + QString(25, u'a') + u".png»."_s);
     EXPECT_EQ(one.informativeText, u"Il file non esiste.\n"_s + longName);
 }
@@ -187,6 +187,6 @@ TEST(DocumentController, AFolderChosenWithAClosingSeparatorIsNamedInTheAlert)
         EXPECT_EQ(commands.host.alerts.back().informativeText, u"È una cartella, non un progetto.\n"_s + chosen);
         commands.host.answers.back()(0);
     }
-    const CommandAlert root = DocumentController::failureAlert({{u"/"_s, DocumentController::missingReason}});
+    const CommandAlert root = DocumentController::failureAlert({{u"/"_s, OpenFailures::missingReason}});
     EXPECT_EQ(root.message, u"Impossibile aprire «/»."_s);
 }

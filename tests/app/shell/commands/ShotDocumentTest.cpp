@@ -8,6 +8,7 @@
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST_F(ShotDocumentTest, AFileOpensAsOneCleanPanelWithItsBytesAndOrientation)
     ShotDocument::Details details;
     details.fileExtension = QStringLiteral("JPG");
     details.createdAt = date;
-    const auto document = ShotDocument::make(jpeg, details, settings);
+    const auto document = ShotDocument::make(admitted(jpeg), details, settings);
 
     ASSERT_TRUE(document);
     ASSERT_EQ(document->model().panels.size(), 1u);
@@ -72,7 +73,8 @@ TEST_F(ShotDocumentTest, AFileOpensAsOneCleanPanelWithItsBytesAndOrientation)
     EXPECT_FALSE(document->isEdited());
     EXPECT_FALSE(document->editor().history().canUndo());
     EXPECT_EQ(document->createdAt, date);
-    EXPECT_FALSE(ShotDocument::make(QByteArray("broken"), details, settings));
+    // A header whose pixels are missing is admitted, and opens nothing.
+    EXPECT_FALSE(ShotDocument::make(admitted(pngClaiming(40, 20)), details, settings));
 }
 
 TEST_F(ShotDocumentTest, AShotDocumentCarriesItsStampAndWindowLookWithoutUndoSteps)

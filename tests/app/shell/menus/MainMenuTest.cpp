@@ -23,6 +23,7 @@
 #include "core/model/EnumerationTable.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/RecordingMenuHost.h"
 
@@ -75,7 +76,7 @@ struct MainMenuTest : testing::Test {
     EditorWindow& openEditor()
     {
         auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(picture(Qt::darkCyan)), u"png"_s, 1.0, u"Aggiungi immagine"_s));
+        document->addImage(test::admitted(pngOf(picture(Qt::darkCyan))), u"png"_s, 1.0, u"Aggiungi immagine"_s);
         window = std::make_unique<EditorWindow>(std::move(document), settings, editorHost,
                                                 [this](ProjectDocument&, auto done) {
                                                     ++pathsChosen;

@@ -14,6 +14,7 @@
 #include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
 #include "support/ImageFixtures.h"
+#include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/ProgramDesktop.h"
@@ -71,7 +72,7 @@ struct Dialogs : testing::Test {
     std::unique_ptr<EditorWindow> openEditor()
     {
         auto document = std::make_unique<ProjectDocument>(settings);
-        EXPECT_TRUE(document->addImage(pngOf(FixtureWindow::quadrants({900, 600})), u"png"_s, 1.0, u"Aggiungi"_s));
+        document->addImage(test::admitted(pngOf(FixtureWindow::quadrants({900, 600}))), u"png"_s, 1.0, u"Aggiungi"_s);
         auto window = std::make_unique<EditorWindow>(std::move(document), settings, host);
         window->show();
         window->raise();

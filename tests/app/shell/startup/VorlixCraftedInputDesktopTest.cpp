@@ -1,15 +1,18 @@
 // The program meeting crafted files within the limits of what it reads: history files
 // whose record or picture is huge or hostile, packages whose picture or styles are, and
-// clipboard data of the same kinds. Each is refused or handled with the interface thread
-// answering the window manager's pings at once and the memory staying within bounds,
-// measured through the running program.
+// clipboard data of the same kinds, pictures beyond the limits pasted into an editor among
+// them. Each is refused or handled with the interface thread answering the window
+// manager's pings at once and the memory staying within bounds, measured through the
+// running program.
 
 #include "app/shell/startup/VorlixInUse.h"
 
 #include "core/formats/PngChunks.h"
 #include "core/model/AnnotationKind.h"
+#include "support/OutsidePictures.h"
 #include "support/desktop/InterfaceProbe.h"
 
+#include <QUrl>
 #include <QUuid>
 
 #include <cstdio>
@@ -226,7 +229,7 @@ TEST_F(CraftedInput, HistoryFilesNeverStallTheTrayMenu)
     }
 }
 
-TEST_F(CraftedInput, PackagesOpenWithoutStallingOrTakingGigabytes)
+TEST_F(CraftedInput, PackagesOpenOrAreRefusedWithoutStallingOrTakingGigabytes)
 {
     std::vector<Annotation> annotations;
     for (const AnnotationKind kind : allCases<AnnotationKind>())
@@ -237,20 +240,28 @@ TEST_F(CraftedInput, PackagesOpenWithoutStallingOrTakingGigabytes)
         const char* what;
         QString package;
         QString title;
+        bool opens; // else refused in an alert, as its picture is beyond the limits
     };
     const Case cases[] = {
         {"a package of a 16384 x 16384 picture",
-         writeProject(QStringLiteral("Enorme.vorlix"), hugeBlankPicture(), {16384, 16384}), QStringLiteral("^Enorme")},
+         writeProject(QStringLiteral("Enorme.vorlix"), hugeBlankPicture(), {16384, 16384}), QStringLiteral("^Enorme"),
+         false},
         {"a package with style values of a million",
-         writeProject(QStringLiteral("Stili.vorlix"), quadrantsPng(), {64, 48}, annotations), QStringLiteral("^Stili")},
+         writeProject(QStringLiteral("Stili.vorlix"), quadrantsPng(), {64, 48}, annotations), QStringLiteral("^Stili"),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ChildProcess app = startIdle();
+        const QStringList before = visibleWindowsOf(app.pid());
+        const auto answered = [&] {
+            return c.opens ? windowShown(c.title) : visibleWindowsOf(app.pid()).size() > before.size();
+        };
         const Measured m = measure(
-            app.pid(), [&] { startLater({c.package}); }, [&] { return windowShown(c.title); });
+            app.pid(), [&] { startLater({c.package}); }, answered);
         report(c.what, m);
         expectWithinBounds(m);
+        EXPECT_EQ(windowShown(c.title), c.opens);
         EXPECT_TRUE(app.isRunning());
     }
 }
@@ -291,6 +302,82 @@ TEST_F(CraftedInput, PastingCraftedDataNeverStallsTheEditor)
         const Measured m = measure(
             app.pid(), [&] { ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+v"))); }, [] { return true; });
         report(c.what, m);
+        expectWithinBounds(m);
+        EXPECT_TRUE(app.isRunning());
+        clipboard.stop();
+    }
+}
+
+// Pictures beyond the limits pasted into an editor, as a copied file or as image data: each is
+// refused in an alert and adds nothing, so copying the whole picture and moving the pointer
+// over the canvas afterwards cost what the small picture there costs.
+TEST_F(CraftedInput, PicturesBeyondTheLimitsPastedIntoAnEditorAreRefusedInAnAlert)
+{
+    const QString image = files.filePath(QStringLiteral("piccola.png"));
+    writeFile(image, quadrantsPng());
+    struct Case {
+        std::string what;
+        QString type;
+        QByteArray data;
+    };
+    std::vector<Case> cases;
+    for (const RefusedFile& picture : refusedPictures()) {
+        const QString path = files.filePath(picture.name);
+        writeFile(path, picture.data);
+        cases.push_back({picture.name.toStdString() + " as a copied file", QStringLiteral("text/uri-list"),
+                         QUrl::fromLocalFile(path).toEncoded() + "\r\n"});
+        cases.push_back({picture.name.toStdString() + " as image data", QStringLiteral("image/png"), picture.data});
+    }
+    ChildProcess app = startIdle();
+    startLater({image});
+    ASSERT_TRUE(waitUntil(editorShown, 10s)) << log().data();
+    const QString editor = visibleWindows({QStringLiteral("--name"), editorTitlePattern}).value(0);
+    const std::optional<QRect> place = windowGeometry(editor);
+    ASSERT_TRUE(place);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString offered = files.filePath(QStringLiteral("appunti"));
+        writeFile(offered, c.data);
+        ChildProcess clipboard(
+            "xclip", {"-quiet", "-selection", "clipboard", "-t", c.type.toStdString(), "-i", offered.toStdString()},
+            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
+        ASSERT_TRUE(waitUntil([&] {
+            return runTool(QStringLiteral("xclip"),
+                           {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                            QStringLiteral("-t"), QStringLiteral("TARGETS")})
+                .output.contains(c.type.toUtf8());
+        }));
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), editor});
+        const QStringList before = visibleWindowsOf(app.pid());
+        QString alert;
+        const auto alertShown = [&] {
+            for (const QString& window : visibleWindowsOf(app.pid()))
+                if (!before.contains(window))
+                    alert = window;
+            return !alert.isEmpty();
+        };
+        ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+v")));
+        const bool told = waitUntil(alertShown, 10s);
+        EXPECT_TRUE(told) << "the paste is refused in an alert";
+        if (told) {
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), alert});
+            ASSERT_TRUE(sendKeys(QStringLiteral("Return")));
+            ASSERT_TRUE(waitUntil([&] { return !visibleWindowsOf(app.pid()).contains(alert); }, 10s));
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), editor});
+        }
+        // The whole picture copied, then the pointer moved over the canvas.
+        const Measured m = measure(
+            app.pid(),
+            [&] {
+                ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+c")));
+                processEventsFor(1s);
+                for (int step = 0; step < 10; ++step) {
+                    movePointer(place->center().x() - 100 + 20 * step, place->center().y());
+                    processEventsFor(50ms);
+                }
+            },
+            [] { return true; });
+        report(c.what.c_str(), m);
         expectWithinBounds(m);
         EXPECT_TRUE(app.isRunning());
         clipboard.stop();

@@ -1,0 +1,21 @@
+#pragma once
+// An image file read to become a document's picture: opened, read and admitted
+// (ImageCoding::admit) in one place, whichever road named it (opening it, a later start,
+// a drop, a paste, "Aggiungi immagine", a history shot), with the reason the open-failure
+// alert gives when it cannot be taken.
+
+#include "core/imaging/ImageCoding.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace vorlix::PictureFile {
+
+// The picture the file at `path` holds; else why not: OpenFailures::missingReason,
+// that it cannot be read or may not be, or OpenFailures::notAPictureReason when it holds
+// no picture that may come in. A file larger than a project's image may be (2 GiB) is
+// refused unread.
+std::variant<ImageCoding::AdmittedPicture, QString> read(const QString& path);
+
+} // namespace vorlix::PictureFile

@@ -1,0 +1,52 @@
+#pragma once
+// Files the program was asked to open, or to add to a document, that it could not take,
+// and the one alert that says so: each file named once, the first few in its text with
+// their reasons, every path in its details. Opening files, a later start, a drop, a paste
+// and "Aggiungi immagine" all give this alert, so a refused file is told the same way
+// whichever road brought it.
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace vorlix {
+
+// A file that could not be opened, and why: a sentence ("Il file non esiste.").
+struct OpenFailure {
+    QString path;
+    QString reason;
+
+    bool operator==(const OpenFailure&) const = default;
+};
+
+namespace OpenFailures {
+
+inline const QString missingReason = QStringLiteral("Il file non esiste.");
+// A picture refused where it comes in (ImageCoding::admit), or whose pixels cannot be read.
+inline const QString notAPictureReason = QStringLiteral("Il file non è nel formato corretto.");
+// What is said of a picture refused, or whose pixels cannot be read, that came as no file
+// (clipboard or drop data, a shot): there is no file to name.
+inline const QString unreadablePictureMessage =
+    QStringLiteral("Impossibile aprire il file perché non è nel formato corretto.");
+
+// The alert's texts, for at least one failure.
+struct Alert {
+    QString message;
+    QString informativeText;
+    QString details; // behind the details button; empty for none
+
+    bool operator==(const Alert&) const = default;
+};
+Alert alert(const std::vector<OpenFailure>& failures);
+
+// Shows the alert of `failures` (at least one) with its "OK", window-modal on `window`, or
+// application-modal without one.
+void show(const std::vector<OpenFailure>& failures, QWidget* window);
+// Shows `unreadablePictureMessage` the same way.
+void showUnreadablePicture(QWidget* window);
+
+} // namespace OpenFailures
+
+} // namespace vorlix
