@@ -1,6 +1,6 @@
 #pragma once
 // A private X11 desktop for a test: an Xvfb server on a display number of its own
-// (depth 24, no reset when the last client leaves), and on request a window manager
+// (depth 24 unless asked for another, no reset when the last client leaves), and on request a window manager
 // (openbox, or another one of those people use: icewm, fluxbox, i3), a system tray (trayer)
 // and a compositing manager (xcompmgr, or one that fades windows and draws their shadows).
 // The window managers run with a home folder of the desktop's own, which holds their
@@ -28,6 +28,8 @@ const char* windowManagerName(WindowManager manager);
 
 struct DesktopOptions {
     QSize size{1280, 800};
+    // The screen's depth: 24, or 15, 16 or 30 as VNC sessions and 10-bit monitors run.
+    int depth = 24;
     WindowManager windowManager = WindowManager::none;
     bool tray = false;
     Compositor compositor = Compositor::none;

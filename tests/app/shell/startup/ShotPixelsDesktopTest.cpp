@@ -37,6 +37,7 @@
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
+#include "support/desktop/ServerPixels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -198,8 +199,8 @@ struct ShotPixels : testing::Test {
         ASSERT_TRUE(shell->commands().setHistoryFolder(historyFolder));
 
         const QImage pixels = pictureWithout0xFF(pagePicture());
-        page = other.showPicture(QRect({40, 90}, pixels.size()), pixels, 24, ForeignClient::Managed::framed,
-                                 u"Pagina"_s, 4321);
+        page = other.showPicture(QRect({40, 90}, pixels.size()), pixels, std::uint8_t(other.rootDepth()),
+                                 ForeignClient::Managed::framed, u"Pagina"_s, 4321);
         pageRect = other.rootRect(page);
         message.emplace(
             "xmessage",
@@ -217,8 +218,9 @@ struct ShotPixels : testing::Test {
         processEventsFor(300ms);
         screen = screenPixels(QRect(0, 0, programDesktop.width, programDesktop.height));
         ASSERT_FALSE(screen.isNull());
+        // On a screen of fewer than 8 bits a channel, as the nearest levels it has.
         ASSERT_EQ(screen.copy(pageRect).convertToFormat(QImage::Format_ARGB32),
-                  pagePicture().convertToFormat(QImage::Format_ARGB32))
+                  asShown(pagePicture(), other.screenVisual()).convertToFormat(QImage::Format_ARGB32))
             << "the page shows as painted";
 
         shell->start();
