@@ -45,8 +45,9 @@ std::size_t packedRowBytes(const PackedLayout& layout, int width);
 class PackedPixelReader {
 public:
     // nullopt for a layout it cannot read: bits per pixel other than 8, 16, 24 or 32, a row
-    // pad that is not a whole number of bytes, or a colour mask empty, not one run of bits,
-    // wider than 16 bits, beyond the pixel or overlapping another.
+    // pad that is not a whole number of bytes, an empty colour mask, or a colour or alpha
+    // mask that is not one run of bits, is wider than 16 bits, lies beyond the pixel or
+    // overlaps another.
     static std::optional<PackedPixelReader> of(const PackedLayout& layout);
 
     const PackedLayout& layout() const;
@@ -54,6 +55,7 @@ public:
     // Reads `pixels` pixels of a row at `from` into `to` (four bytes a pixel, as format() holds them).
     void readRow(uchar* to, const uchar* from, std::size_t pixels) const;
 
+    // What of() works out once for the layout; defined and read in PackedPixels.cpp alone.
     struct Tables;
 
 private:

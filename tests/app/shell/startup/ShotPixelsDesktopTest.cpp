@@ -9,7 +9,8 @@
 // text and code reader. Everywhere the person saw the screen the output holds the
 // screen's pixels, opaque: exactly in PNG files, pins and copies, within the tolerance of
 // JPEG and of the PDF rasteriser. A failure names the road, the output and the share of
-// wrong pixels.
+// wrong pixels. The hot keys' road runs on screens of depth 16 and 30 too, whose pixels
+// every output holds as the screen shows them, each channel at its nearest 8-bit level.
 
 #include "app/capture/SelectionView.h"
 #include "app/editor/window/EditorCommands.h"
