@@ -2,10 +2,12 @@
 // Qt's default PNG writer on the same image, our writer on full screens (5K and 1080p)
 // against the single-threaded libpng writer it replaced, PNG writer settings side by side,
 // JPEG encoding and PNG decoding, with the read each decode makes for the picture's format's
-// promise. Output sizes are reported as the "bytes" counter.
+// promise, and a 5K screen's pixels as an X server packs them at depth 24, 16 and 30 read
+// into a picture. Output sizes are reported as the "bytes" counter.
 
 #include "core/imaging/FormatPromise.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/PackedPixels.h"
 #include "core/imaging/PngEncoder.h"
 
 #include "ScreenshotFixture.h"
@@ -15,6 +17,9 @@
 #include <QImageWriter>
 
 #include <benchmark/benchmark.h>
+
+#include <bit>
+#include <vector>
 
 #include <png.h>
 #include <zlib.h>
@@ -245,6 +250,55 @@ void BM_FormatPromiseReadOfADecodedPicture(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FormatPromiseReadOfADecodedPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The screenshot fixture's pixels packed as `layout` holds them, one row after another.
+std::vector<uchar> packedFixture(const PackedLayout& layout)
+{
+    const QImage& picture = fixture();
+    const std::size_t rowBytes = packedRowBytes(layout, picture.width());
+    const int bytes = layout.bitsPerPixel / 8;
+    std::vector<uchar> packed(rowBytes * std::size_t(picture.height()));
+    const auto inChannel = [](int level, std::uint32_t mask) {
+        const int bits = std::popcount(mask);
+        return std::uint32_t(level * 257) >> (16 - bits) << std::countr_zero(mask);
+    };
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint32_t pixel = inChannel(qRed(row[x]), layout.red) | inChannel(qGreen(row[x]), layout.green) |
+                                        inChannel(qBlue(row[x]), layout.blue);
+            for (int b = 0; b < bytes; ++b)
+                packed[std::size_t(y) * rowBytes + std::size_t(x * bytes + b)] = uchar(pixel >> (8 * b));
+        }
+    }
+    return packed;
+}
+
+// Arguments: the screen's depth, 24, 16 or 30.
+void BM_PackedPixelsOfA5KScreen(benchmark::State& state)
+{
+    const auto layout = [&] {
+        switch (state.range(0)) {
+        case 16:
+            return PackedLayout{.bitsPerPixel = 16, .red = 0xf800, .green = 0x7e0, .blue = 0x1f};
+        case 30:
+            return PackedLayout{.red = 0x3ff00000, .green = 0xffc00, .blue = 0x3ff};
+        default:
+            return PackedLayout{};
+        }
+    }();
+    const std::vector<uchar> packed = packedFixture(layout);
+    const PackedPixelReader reader = PackedPixelReader::of(layout).value();
+    QImage picture(fixture().size(), reader.format());
+    const std::size_t rowBytes = packedRowBytes(layout, picture.width());
+    for (auto _ : state) {
+        for (int y = 0; y < picture.height(); ++y)
+            reader.readRow(picture.scanLine(y), packed.data() + std::size_t(y) * rowBytes,
+                           std::size_t(picture.width()));
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_PackedPixelsOfA5KScreen)->Arg(24)->Arg(16)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_JpegPreview1024(benchmark::State& state)
 {

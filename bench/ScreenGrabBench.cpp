@@ -3,7 +3,7 @@
 // the heap was trimmed as the program trims it after a capture, the rectangle the scrolling
 // capture grabs per frame, and the window list. "faults" and "serverFaults" are the page
 // faults a grab cost this program and the X server. Runs on a private Xvfb desktop that it
-// starts itself.
+// starts itself, of the depth its program asks for (24, or 16 and 30 in programs of their own).
 
 #include "platform/ScreenSource.h"
 #include "support/desktop/Desktop.h"

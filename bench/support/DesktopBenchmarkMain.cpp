@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     try {
         desktop = std::make_unique<vorlix::test::Desktop>(vorlix::test::DesktopOptions{
             .size = QSize(vorlix::test::programDesktop.width, vorlix::test::programDesktop.height),
+            .depth = vorlix::test::programDesktop.depth,
             .tray = vorlix::test::programDesktop.tray,
             .wallpaper = true});
     } catch (const std::exception& e) {

@@ -1,10 +1,13 @@
 #pragma once
 // A window of another X client on the test's desktop, filled by the server with one colour,
 // so that its pixels are known without a client painting them, or showing a picture put
-// there as its bytes stand. It carries _NET_WM_PID only when given one.
+// there as its bytes stand. It carries _NET_WM_PID only when given one. Colours and pictures
+// are packed for the window's visual as support/desktop/ServerPixels.h packs them, at any
+// depth of screen.
 
 #include "support/EventLoopWaits.h"
 #include "support/desktop/Desktop.h"
+#include "support/desktop/ServerPixels.h"
 
 #include <QColor>
 #include <QImage>
@@ -18,6 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace vorlix::test {
 
@@ -35,7 +41,9 @@ inline QImage pictureWithout0xFF(QImage picture)
 
 class ForeignClient {
 public:
-    ForeignClient() : m_connection(xcb_connect(processDesktop().displayName().toUtf8().constData(), nullptr))
+    ForeignClient()
+        : m_connection(xcb_connect(processDesktop().displayName().toUtf8().constData(), nullptr)),
+          m_rootVisual(rootVisual(m_connection))
     {
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     }
@@ -43,12 +51,16 @@ public:
     ForeignClient(const ForeignClient&) = delete;
     ForeignClient& operator=(const ForeignClient&) = delete;
 
+    // The screen's visual and depth, of which windows are made unless asked otherwise.
+    const ServerVisual& screenVisual() const { return m_rootVisual; }
+    int rootDepth() const { return m_rootVisual.depth; }
+
     // Maps a window of `rect` (root coordinates) painted `color`, and waits until it is shown
     // (and, with a window manager, framed).
     xcb_window_t show(const QRect& rect, QColor color, const QString& title, std::optional<std::uint32_t> pid = {},
                       bool framed = false)
     {
-        const xcb_window_t window = map(rect, XCB_CW_BACK_PIXEL, color.rgb() & 0xffffff, title, pid);
+        const xcb_window_t window = map(rect, XCB_CW_BACK_PIXEL, packedColour(color.rgb(), m_rootVisual), title, pid);
         sync();
         waitUntil([&] { return viewable(window) && (!framed || parent(window) != m_root); });
         processEventsFor(std::chrono::milliseconds(150)); // the manager places it, the compositor paints it
@@ -64,34 +76,23 @@ public:
 
     // Maps a window of `rect` (root coordinates) whose background is `picture` (RGB32 or
     // ARGB32_Premultiplied, of the rect's size) as its bytes stand: the server paints it
-    // whenever the window shows, as it does any background. At depth 24 the server is given
-    // each pixel's fourth byte as the picture holds it; at depth 32 the window has the
-    // server's visual with alpha, and a colour above its alpha stays there. Waits until it
-    // shows the picture.
+    // whenever the window shows, as it does any background. The window is of `depth` (the
+    // screen's, or 32 for the server's visual with alpha): each pixel is packed for it, the
+    // bits it leaves spare (a depth-24 pixel's fourth byte) given as the picture's fourth byte
+    // holds them, and a colour above its alpha stays there. Waits until it shows the picture.
     xcb_window_t showPicture(const QRect& rect, const QImage& picture, std::uint8_t depth, Managed managed,
                              const QString& title = QStringLiteral("picture"), std::optional<std::uint32_t> pid = {})
     {
-        const xcb_pixmap_t background = xcb_generate_id(m_connection);
-        xcb_create_pixmap(m_connection, depth, background, m_root, std::uint16_t(picture.width()),
-                          std::uint16_t(picture.height()));
-        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
-        xcb_create_gc(m_connection, gc, background, 0, nullptr);
-        // Strips small enough for any server's largest request.
-        const int stripRows = std::max(1, 60000 / picture.width());
-        for (int top = 0; top < picture.height(); top += stripRows) {
-            const int rows = std::min(stripRows, picture.height() - top);
-            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, background, gc, std::uint16_t(picture.width()),
-                          std::uint16_t(rows), 0, std::int16_t(top), 0, depth,
-                          std::uint32_t(rows * picture.bytesPerLine()), picture.constScanLine(top));
-        }
-        xcb_free_gc(m_connection, gc);
-        const xcb_window_t window =
-            map(rect, XCB_CW_BACK_PIXMAP, background, title, pid, depth, managed == Managed::no);
-        xcb_free_pixmap(m_connection, background);
-        sync();
-        waitUntil([&] { return viewable(window) && (managed != Managed::framed || parent(window) != m_root); });
-        processEventsFor(std::chrono::milliseconds(150)); // placed, decorated and shown by a compositing manager
-        return window;
+        return showRows(rect, packedRows(picture, visualOfDepth(depth)), depth, managed, title, pid);
+    }
+
+    // The same for a window of the screen's depth whose background holds `pixels`, the
+    // rect's width a row, as packed values of the screen's visual put as they stand.
+    xcb_window_t showPixels(const QRect& rect, const std::vector<std::uint32_t>& pixels, Managed managed,
+                            const QString& title = QStringLiteral("pixels"))
+    {
+        return showRows(rect, packedRows(pixels, rect.width(), m_rootVisual), std::uint8_t(rootDepth()), managed, title,
+                        {});
     }
 
     // Maps a managed window without a background of its own, which this client paints
@@ -106,7 +107,7 @@ public:
         waitUntil([&] { return viewable(window) && parent(window) != m_root; });
         processEventsFor(std::chrono::milliseconds(150)); // placed and decorated
         const xcb_gcontext_t gc = xcb_generate_id(m_connection);
-        const std::uint32_t foreground = color.rgb() & 0xffffff;
+        const std::uint32_t foreground = packedColour(color.rgb(), m_rootVisual);
         xcb_create_gc(m_connection, gc, window, XCB_GC_FOREGROUND, &foreground);
         const xcb_rectangle_t all{0, 0, std::uint16_t(rect.width()), std::uint16_t(rect.height())};
         xcb_poly_fill_rectangle(m_connection, window, gc, 1, &all);
@@ -157,7 +158,7 @@ public:
     xcb_window_t showUnmanaged(const QRect& rect, QColor color)
     {
         const xcb_window_t window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {color.rgb() & 0xffffff, 1};
+        const std::uint32_t values[] = {packedColour(color.rgb(), m_rootVisual), 1};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, std::int16_t(rect.x()),
                           std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
@@ -228,8 +229,8 @@ public:
 
 private:
     // Creates a window of `rect` (root coordinates) with its background given by
-    // `backgroundMask` and `background`, of the root's depth or of 32 with the server's
-    // visual with alpha, named `title`, that asks the window manager to keep the place given
+    // `backgroundMask` and `background`, of the root's depth or of another (32: the server's
+    // visual with alpha), named `title`, that asks the window manager to keep the place given
     // (or is left alone by it, `unmanaged`), and maps it.
     xcb_window_t map(const QRect& rect, std::uint32_t backgroundMask, std::uint32_t background, const QString& title,
                      std::optional<std::uint32_t> pid, std::uint8_t depth = XCB_COPY_FROM_PARENT,
@@ -242,9 +243,9 @@ private:
         values.override_redirect = unmanaged;
         std::uint32_t mask = backgroundMask | XCB_CW_OVERRIDE_REDIRECT;
         xcb_visualid_t visual = XCB_COPY_FROM_PARENT;
-        if (depth == 32) {
+        if (depth != XCB_COPY_FROM_PARENT && depth != rootDepth()) {
             // A depth of its own takes a colormap and a border of its own.
-            visual = visualOfDepth(32);
+            visual = visualOfDepth(depth).id;
             values.colormap = xcb_generate_id(m_connection);
             xcb_create_colormap(m_connection, XCB_COLORMAP_ALLOC_NONE, values.colormap, m_root, visual);
             values.border_pixel = 0;
@@ -266,6 +267,36 @@ private:
         return window;
     }
 
+    // Maps a window of `rect` and `depth` whose background is `rows`, pixels packed for its
+    // visual as PutImage takes them, and waits until it shows them.
+    xcb_window_t showRows(const QRect& rect, const QByteArray& rows, std::uint8_t depth, Managed managed,
+                          const QString& title, std::optional<std::uint32_t> pid)
+    {
+        const auto stride = std::size_t(rows.size() / rect.height());
+        const xcb_pixmap_t background = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, depth, background, m_root, std::uint16_t(rect.width()),
+                          std::uint16_t(rect.height()));
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, background, 0, nullptr);
+        // Strips small enough for any server's largest request.
+        const int stripRows = std::max(1, int(60000 / stride));
+        for (int top = 0; top < rect.height(); top += stripRows) {
+            const int strip = std::min(stripRows, rect.height() - top);
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, background, gc, std::uint16_t(rect.width()),
+                          std::uint16_t(strip), 0, std::int16_t(top), 0, depth,
+                          std::uint32_t(std::size_t(strip) * stride),
+                          reinterpret_cast<const std::uint8_t*>(rows.constData()) + std::size_t(top) * stride);
+        }
+        xcb_free_gc(m_connection, gc);
+        const xcb_window_t window =
+            map(rect, XCB_CW_BACK_PIXMAP, background, title, pid, depth, managed == Managed::no);
+        xcb_free_pixmap(m_connection, background);
+        sync();
+        waitUntil([&] { return viewable(window) && (managed != Managed::framed || parent(window) != m_root); });
+        processEventsFor(std::chrono::milliseconds(150)); // placed, decorated and shown by a compositing manager
+        return window;
+    }
+
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -275,14 +306,16 @@ private:
         return result;
     }
 
-    // A visual of `depth` the server offers; 0 when it offers none.
-    xcb_visualid_t visualOfDepth(std::uint8_t depth)
+    // The root's visual at its depth, else a TrueColor visual of `depth` the server offers.
+    ServerVisual visualOfDepth(int depth)
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths))
-            if (depths.data->depth == depth && xcb_depth_visuals_length(depths.data) > 0)
-                return xcb_depth_visuals(depths.data)->visual_id;
-        return 0;
+        if (depth == rootDepth())
+            return m_rootVisual;
+        const std::optional<ServerVisual> visual = serverVisualOfDepth(m_connection, depth);
+        if (!visual)
+            throw std::runtime_error("the test's X server offers no TrueColor visual of depth " +
+                                     std::to_string(depth));
+        return *visual;
     }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
@@ -306,6 +339,7 @@ private:
     }
 
     xcb_connection_t* m_connection;
+    ServerVisual m_rootVisual;
     xcb_window_t m_root;
 };
 

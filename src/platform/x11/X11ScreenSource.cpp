@@ -1,6 +1,6 @@
 #include "platform/x11/X11ScreenSource.h"
-#include "core/imaging/FormatPromise.h"
 #include "core/imaging/LargePageImage.h"
+#include "core/imaging/PackedPixels.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QFile>
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <unordered_map>
 
@@ -59,11 +60,11 @@ struct Atoms {
 };
 
 // A shown child of the root (a managed window's frame, an unmanaged window) with its
-// rectangle on the root in device pixels, its border included.
+// rectangle on the root in device pixels, its border included, and the visual of its pixels.
 struct RootChild {
     xcb_window_t window = XCB_WINDOW_NONE;
     QRect rect;
-    std::uint8_t depth = 0;
+    xcb_visualid_t visual = 0;
 };
 
 // An X11 session shows the program every window and pixel and passes it every key.
@@ -119,24 +120,66 @@ Atoms internAtoms(xcb_connection_t* connection)
             atoms[10], atoms[11], atoms[12], atoms[13], {atoms[14], atoms[15], atoms[16]}};
 }
 
+// A visual the server offers, with the depth it is offered at.
+struct OfferedVisual {
+    const xcb_visualtype_t* type = nullptr;
+    std::uint8_t depth = 0;
+};
+
+std::optional<OfferedVisual> offeredVisual(const xcb_setup_t* setup, xcb_visualid_t visual)
+{
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem > 0; xcb_screen_next(&screens))
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem > 0; xcb_depth_next(&depths))
+            for (auto types = xcb_depth_visuals_iterator(depths.data); types.rem > 0; xcb_visualtype_next(&types))
+                if (types.data->visual_id == visual)
+                    return OfferedVisual{types.data, depths.data->depth};
+    return std::nullopt;
+}
+
+// How the server packs the pixels of a drawable of `visual`: the visual's masks, with alpha
+// in the bits of its depth that no colour takes (X Render's depth-32 visuals), and the pixmap
+// format of its depth, in the server's byte order. Nullopt for a visual that is not TrueColor.
+std::optional<PackedLayout> packedLayoutOf(const xcb_setup_t* setup, xcb_visualid_t visual)
+{
+    const std::optional<OfferedVisual> offered = offeredVisual(setup, visual);
+    if (!offered || offered->type->_class != XCB_VISUAL_CLASS_TRUE_COLOR)
+        return std::nullopt;
+    const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
+    const xcb_format_t* end = formats + xcb_setup_pixmap_formats_length(setup);
+    const xcb_format_t* format =
+        std::find_if(formats, end, [&](const xcb_format_t& candidate) { return candidate.depth == offered->depth; });
+    if (format == end)
+        return std::nullopt;
+    const xcb_visualtype_t& type = *offered->type;
+    const std::uint32_t depthBits = offered->depth >= 32 ? 0xffffffffu : (1u << offered->depth) - 1;
+    return PackedLayout{.bitsPerPixel = format->bits_per_pixel,
+                        .rowPadBits = format->scanline_pad,
+                        .byteOrder = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST
+                                         ? PackedLayout::ByteOrder::leastSignificantFirst
+                                         : PackedLayout::ByteOrder::mostSignificantFirst,
+                        .red = type.red_mask,
+                        .green = type.green_mask,
+                        .blue = type.blue_mask,
+                        .alpha = depthBits & ~(type.red_mask | type.green_mask | type.blue_mask)};
+}
+
 // A grab comes in strips of about this many bytes, a few asked for ahead of the one being
 // read: the pixels then pass through small buffers that stay in the heap from strip to
 // strip, on both sides of the connection, however large the picture.
 constexpr std::size_t stripBytes = std::size_t(256) << 10;
 constexpr std::size_t stripsAhead = 4;
 
-// Fills `picture` (RGB32 or ARGB32_Premultiplied) with the pixels of `drawable` in `pixels`,
-// 32 bits each, through GetImage a strip at a time; false when the server refuses one. The
-// pixels keep the picture's format's promise as they are copied: X leaves the fourth byte of
-// a depth-24 pixel undefined (0 on Xvfb and on many servers), where RGB32 holds 0xFF, and a
-// client may put colour above alpha into a depth-32 window.
-bool readInStrips(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& pixels, QImage& picture)
+// Fills `picture` (of `reader`'s format) with the pixels of `drawable` in `pixels`, packed as
+// `reader` reads them, through GetImage a strip at a time; false when the server refuses one.
+// The pixels keep the picture's format's promise as they are read: X leaves the spare bits
+// of a pixel undefined (0 on Xvfb and on many servers), where RGB32 holds 0xFF, and a client
+// may put colour above alpha into a depth-32 window.
+bool readInStrips(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& pixels,
+                  const PackedPixelReader& reader, QImage& picture)
 {
-    const auto copyRow =
-        picture.format() == QImage::Format_RGB32 ? &FormatPromise::copyOpaque : &FormatPromise::copyPremultiplied;
     uchar* const bits = picture.bits();
     const std::size_t stride = std::size_t(picture.bytesPerLine());
-    const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
+    const std::size_t rowBytes = packedRowBytes(reader.layout(), pixels.width());
     const int stripRows = int(std::clamp<std::size_t>(stripBytes / rowBytes, 1, std::size_t(pixels.height())));
     struct Strip {
         int firstRow;
@@ -172,8 +215,8 @@ bool readInStrips(xcb_connection_t* connection, xcb_drawable_t drawable, const Q
         }
         const std::uint8_t* data = xcb_get_image_data(reply.get());
         for (int y = 0; y < strip.rows; ++y)
-            copyRow(bits + std::size_t(strip.firstRow + y) * stride, data + std::size_t(y) * rowBytes,
-                    std::size_t(pixels.width()));
+            reader.readRow(bits + std::size_t(strip.firstRow + y) * stride, data + std::size_t(y) * rowBytes,
+                           std::size_t(pixels.width()));
     }
     return whole;
 }
@@ -184,6 +227,7 @@ public:
                     std::chrono::milliseconds keepUnusedPicturesFor)
         : m_connection(connection),
           m_root(screen->root),
+          m_rootVisual(screen->root_visual),
           m_rootSize(screen->width_in_pixels, screen->height_in_pixels),
           m_atoms(internAtoms(connection)),
           m_keepUnusedPicturesFor(keepUnusedPicturesFor)
@@ -266,19 +310,25 @@ private:
     // The root's device pixels under `points` of `screen`, within the screen; nothing when
     // the screen is not shown.
     std::optional<QRect> rootPixels(const ScreenInfo& screen, const QRectF& points) const;
-    // Pixels of `drawable` in device pixels; a null image when the server refuses.
-    QImage image(xcb_drawable_t drawable, const QRect& pixels, std::uint8_t depth);
+    // The reader of pixels of `visual`, made once; nullptr for a visual whose pixels it
+    // cannot read.
+    const PackedPixelReader* readerOf(xcb_visualid_t visual);
+    // Pixels of `drawable`, of `visual`, in device pixels; a null image when the server
+    // refuses or the visual's pixels cannot be read.
+    QImage image(xcb_drawable_t drawable, const QRect& pixels, xcb_visualid_t visual);
     // `part` of a window's own pixels, as a compositing manager keeps them apart from the
     // screen; a null image when there are none (no compositing manager).
-    QImage windowPixels(xcb_window_t window, const QRect& part, std::uint8_t depth);
+    QImage windowPixels(xcb_window_t window, const QRect& part, xcb_visualid_t visual);
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root;
+    xcb_visualid_t m_rootVisual;
     QSize m_rootSize;
     Atoms m_atoms;
     bool m_hasComposite = false;
     bool m_hasRandr = false;
     LargePageImagePool m_pictures;
+    std::map<xcb_visualid_t, std::optional<PackedPixelReader>> m_readers;
     std::chrono::milliseconds m_keepUnusedPicturesFor;
     QTimer m_sweep; // runs while the pool keeps memory
 };
@@ -495,7 +545,7 @@ std::vector<RootChild> X11ScreenSource::shownChildren() const
         shown.push_back(
             {.window = children[i],
              .rect = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border),
-             .depth = geometry->depth});
+             .visual = attributes->visual});
     }
     return shown;
 }
@@ -701,7 +751,7 @@ ScreenGrab X11ScreenSource::grab(const ScreenInfo& screen, const QRectF& points)
         return ScreenGrabError::displayNotFound();
     if (pixels->isEmpty())
         return ScreenGrabError::grabFailed();
-    QImage picture = image(m_root, *pixels, xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root_depth);
+    QImage picture = image(m_root, *pixels, m_rootVisual);
     if (picture.isNull())
         return ScreenGrabError::grabFailed();
     picture.setDevicePixelRatio(screen.devicePixelRatio);
@@ -729,13 +779,15 @@ WindowGrab X11ScreenSource::grabWindow(std::uint32_t window)
     if (wanted.isEmpty())
         return gone;
 
-    Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, *frame), nullptr));
-    if (!geometry)
+    // The frame's pixels are of its own visual, which may differ from the screen's (a frame
+    // with alpha for a window with alpha).
+    Reply<xcb_get_window_attributes_reply_t> frameAttributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, *frame), nullptr));
+    if (!frameAttributes)
         return gone;
     // Only a compositing manager keeps the window's pixels; without one the screen holds
     // whatever lies over the window, or lay there a moment ago.
-    QImage picture = m_hasComposite ? windowPixels(*frame, wanted, geometry->depth) : QImage();
+    QImage picture = m_hasComposite ? windowPixels(*frame, wanted, frameAttributes->visual) : QImage();
     if (picture.isNull())
         return WindowGrabError{WindowGrabError::Kind::notKept};
     const std::vector<Monitor> shown = monitors();
@@ -761,7 +813,7 @@ std::optional<QImage> X11ScreenSource::grabBeneath(const ScreenInfo& screen, con
     });
     if (holder == children.rend() || !holder->rect.contains(pixels))
         return std::nullopt;
-    QImage picture = windowPixels(holder->window, pixels.translated(-holder->rect.topLeft()), holder->depth);
+    QImage picture = windowPixels(holder->window, pixels.translated(-holder->rect.topLeft()), holder->visual);
     if (picture.isNull())
         return std::nullopt;
     if (picture.hasAlphaChannel()) {
@@ -789,7 +841,7 @@ std::optional<QRect> X11ScreenSource::rootPixels(const ScreenInfo& screen, const
         .intersected(monitor->pixels);
 }
 
-QImage X11ScreenSource::windowPixels(xcb_window_t window, const QRect& part, std::uint8_t depth)
+QImage X11ScreenSource::windowPixels(xcb_window_t window, const QRect& part, xcb_visualid_t visual)
 {
     // Only a redirected window (under a compositing manager) has a pixmap to name.
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
@@ -797,32 +849,37 @@ QImage X11ScreenSource::windowPixels(xcb_window_t window, const QRect& part, std
         xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, window, pixmap)));
     if (error)
         return {};
-    QImage picture = image(pixmap, part, depth);
+    QImage picture = image(pixmap, part, visual);
     xcb_free_pixmap(m_connection, pixmap);
     return picture;
 }
 
-QImage X11ScreenSource::image(xcb_drawable_t drawable, const QRect& pixels, std::uint8_t depth)
+const PackedPixelReader* X11ScreenSource::readerOf(xcb_visualid_t visual)
 {
-    QImage::Format format = QImage::Format_Invalid;
-    if (depth == 24)
-        format = QImage::Format_RGB32;
-    else if (depth == 32)
-        format = QImage::Format_ARGB32_Premultiplied;
-    const xcb_setup_t* setup = xcb_get_setup(m_connection);
-    if (format == QImage::Format_Invalid || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+    auto found = m_readers.find(visual);
+    if (found == m_readers.end()) {
+        const std::optional<PackedLayout> layout = packedLayoutOf(xcb_get_setup(m_connection), visual);
+        found = m_readers.emplace(visual, layout ? PackedPixelReader::of(*layout) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+QImage X11ScreenSource::image(xcb_drawable_t drawable, const QRect& pixels, xcb_visualid_t visual)
+{
+    const PackedPixelReader* reader = readerOf(visual);
+    if (!reader)
         return {};
     // Plain GetImage rather than shared memory: memory shared with the server is new to
     // both sides whenever it is made, at a page fault on each side for every 4 KB (a 5K
     // screen's 59 MB cost 29,000, 0.2 to 0.5 s on a virtual machine), and kept, it is held
     // by the server too. The picture's own memory takes large pages and is kept a while
     // for the next grab.
-    QImage picture = m_pictures.image(pixels.size(), format);
+    QImage picture = m_pictures.image(pixels.size(), reader->format());
     if (picture.isNull())
         return {};
     if (!m_sweep.isActive())
         m_sweep.start();
-    return readInStrips(m_connection, drawable, pixels, picture) ? picture : QImage();
+    return readInStrips(m_connection, drawable, pixels, *reader, picture) ? picture : QImage();
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // Screens, windows and pictures of an X11 session, over the xcb connection of the running
 // QGuiApplication: monitors from RandR, the window list from the window manager's
 // stacking order (the plain window tree when none runs), screen pictures through GetImage
-// and window pictures from the Composite extension.
+// and window pictures from the Composite extension. Pixels of every TrueColor visual are
+// read (core/imaging/PackedPixels.h): screens of depth 15, 16, 24 and 30 into RGB32, windows
+// with alpha into ARGB32_Premultiplied, 8 bits a channel.
 
 #include "platform/ScreenSource.h"
 

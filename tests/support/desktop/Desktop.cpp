@@ -1,5 +1,6 @@
 #include "support/desktop/Desktop.h"
 #include "support/desktop/PrivateBus.h"
+#include "support/desktop/ServerPixels.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -142,7 +143,8 @@ Desktop::Desktop(const DesktopOptions& options) : m_size(options.size)
     int pipe[2];
     if (pipe2(pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipe for the X server's display number");
-    const std::string screen = std::to_string(m_size.width()) + "x" + std::to_string(m_size.height()) + "x24";
+    const std::string screen =
+        std::to_string(m_size.width()) + "x" + std::to_string(m_size.height()) + "x" + std::to_string(options.depth);
     try {
         m_server = ChildProcess("Xvfb", {"-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen},
                                 {.environment = {}, .passAsFd3 = pipe[1]});
@@ -241,7 +243,7 @@ void Desktop::paintWallpaper()
     if (xcb_connection_has_error(connection.get()))
         throw std::runtime_error("no connection to paint the wallpaper");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
-    const std::uint32_t slateBlue = 0x3a6ea5;
+    const std::uint32_t slateBlue = packedColour(qRgb(0x3a, 0x6e, 0xa5), rootVisual(connection.get()));
     xcb_change_window_attributes(connection.get(), root, XCB_CW_BACK_PIXEL, &slateBlue);
     xcb_clear_area(connection.get(), 0, root, 0, 0, 0, 0);
     std::free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));

@@ -1,11 +1,12 @@
 #pragma once
 // A private X11 desktop for a test: an Xvfb server on a display number of its own
-// (depth 24, no reset when the last client leaves), and on request a window manager
-// (openbox, or another one of those people use: icewm, fluxbox, i3, xfwm4), a system tray
-// (trayer) and a compositing manager (xcompmgr, or one that fades windows and draws their
-// shadows, or xfwm4's own). The window managers run with a home folder of the desktop's own,
-// which holds their configuration and goes with the desktop; xfwm4, without the rest of its
-// desktop, reads its settings through a session bus of the desktop's own. Each extra counts as started once it owns its manager
+// (depth 24 unless asked for another, no reset when the last client leaves), and on request
+// a window manager (openbox, or another one of those people use: icewm, fluxbox, i3, xfwm4),
+// a system tray (trayer) and a compositing manager (xcompmgr, or one that fades windows and
+// draws their shadows, or xfwm4's own). The window managers run with a home folder of the
+// desktop's own, which holds their configuration and goes with the desktop; xfwm4, without
+// the rest of its desktop, reads its settings through a session bus of the desktop's own.
+// Each extra counts as started once it owns its manager
 // selection. Everything it started ends with
 // it, and with the test program if that dies first.
 
@@ -34,6 +35,8 @@ bool hasTrayOfItsOwn(WindowManager manager);
 
 struct DesktopOptions {
     QSize size{1280, 800};
+    // The screen's depth: 24, or 15, 16 or 30 as VNC sessions and 10-bit monitors run.
+    int depth = 24;
     WindowManager windowManager = WindowManager::none;
     bool tray = false;
     Compositor compositor = Compositor::none;

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     const vorlix::test::ProgramDesktop& chosen = vorlix::test::programDesktop;
     vorlix::test::DesktopOptions options;
     options.size = QSize(chosen.width, chosen.height);
+    options.depth = chosen.depth;
     options.windowManager = chosen.windowManager;
     options.tray = chosen.tray;
     options.compositor = chosen.compositor;

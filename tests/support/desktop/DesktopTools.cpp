@@ -1,6 +1,7 @@
 #include "support/desktop/DesktopTools.h"
 
 #include "support/desktop/Desktop.h"
+#include "support/desktop/ServerPixels.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,39 +115,38 @@ std::optional<QByteArray> readClipboard(const QString& mimeType)
 QImage windowPixels(std::uint32_t window, QRect rect)
 {
     xcb_connection_t* c = xcb_connect(processDesktop().displayName().toLatin1().constData(), nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const std::optional<ServerVisual> visual = attributes ? serverVisual(c, attributes->visual) : std::nullopt;
     QImage picture;
-    if (xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr)) {
+    if (geometry && visual) {
         if (rect.isEmpty())
             rect = QRect(0, 0, geometry->width, geometry->height);
-        const bool opaque = geometry->depth == 24;
-        if (opaque || geometry->depth == 32) {
-            picture = QImage(rect.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-            const std::size_t rowBytes = std::size_t(rect.width()) * 4;
-            // A strip at a time: a reply is as large as the server allows.
-            constexpr int stripRows = 64;
-            for (int top = 0; top < rect.height() && !picture.isNull(); top += stripRows) {
-                const int rows = std::min(stripRows, rect.height() - top);
-                xcb_get_image_reply_t* strip = xcb_get_image_reply(
-                    c,
-                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(rect.x()),
-                                  std::int16_t(rect.y() + top), std::uint16_t(rect.width()), std::uint16_t(rows), ~0u),
-                    nullptr);
-                if (!strip || std::size_t(xcb_get_image_data_length(strip)) < rowBytes * std::size_t(rows)) {
-                    picture = QImage();
-                } else {
-                    for (int y = 0; y < rows; ++y) {
-                        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(top + y));
-                        std::memcpy(row, xcb_get_image_data(strip) + std::size_t(y) * rowBytes, rowBytes);
-                        if (opaque)
-                            for (int x = 0; x < rect.width(); ++x)
-                                row[x] |= 0xff000000u;
-                    }
-                }
-                std::free(strip);
-            }
+        picture = QImage(rect.size(), visual->alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        // A strip at a time: a reply is as large as the server allows.
+        constexpr int stripRows = 64;
+        for (int top = 0; top < rect.height() && !picture.isNull(); top += stripRows) {
+            const int rows = std::min(stripRows, rect.height() - top);
+            xcb_get_image_reply_t* strip = xcb_get_image_reply(
+                c,
+                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(rect.x()),
+                              std::int16_t(rect.y() + top), std::uint16_t(rect.width()), std::uint16_t(rows), ~0u),
+                nullptr);
+            const QImage read = strip ? readRows(QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(strip)),
+                                                            xcb_get_image_data_length(strip)),
+                                                 rect.width(), rows, *visual)
+                                      : QImage();
+            if (read.isNull())
+                picture = QImage();
+            else
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(picture.scanLine(top + y), read.constScanLine(y), std::size_t(rect.width()) * 4);
+            std::free(strip);
         }
-        std::free(geometry);
     }
+    std::free(geometry);
+    std::free(attributes);
     xcb_disconnect(c);
     return picture;
 }

@@ -49,9 +49,9 @@ std::optional<std::uint32_t> waitForWindow(const QString& title, std::chrono::mi
 std::optional<QByteArray> readClipboard(const QString& mimeType = QStringLiteral("UTF8_STRING"));
 
 // What `window` holds in `rect` (its own coordinates; all of it when empty), read through
-// GetImage as another program reads it: a depth-24 window's pixels opaque, whatever the
-// server left in their pad byte, a depth-32 window's with their alpha (premultiplied). Null
-// when the server refuses.
+// GetImage as another program reads it (ServerPixels.h): a window of the screen's depth
+// opaque, whatever the server left in its spare bits, a depth-32 window's with their alpha
+// (premultiplied). Null when the server refuses or the window's visual is not TrueColor.
 QImage windowPixels(std::uint32_t window, QRect rect = {});
 // What the screen shows in `rect`, as a person sees it: opaque.
 QImage screenPixels(QRect rect);

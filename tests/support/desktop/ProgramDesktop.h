@@ -11,6 +11,7 @@ namespace vorlix::test {
 struct ProgramDesktop {
     int width;
     int height;
+    int depth; // bits a pixel of the screen: 24, or 15, 16 or 30 as some servers run
     WindowManager windowManager;
     bool tray;
     Compositor compositor;

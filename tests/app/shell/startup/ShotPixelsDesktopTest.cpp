@@ -9,7 +9,8 @@
 // text and code reader. Everywhere the person saw the screen the output holds the
 // screen's pixels, opaque: exactly in PNG files, pins and copies, within the tolerance of
 // JPEG and of the PDF rasteriser. A failure names the road, the output and the share of
-// wrong pixels.
+// wrong pixels. The hot keys' road runs on screens of depth 16 and 30 too, whose pixels
+// every output holds as the screen shows them, each channel at its nearest 8-bit level.
 
 #include "app/capture/SelectionView.h"
 #include "app/editor/window/EditorCommands.h"
@@ -37,6 +38,7 @@
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
+#include "support/desktop/ServerPixels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -198,8 +200,8 @@ struct ShotPixels : testing::Test {
         ASSERT_TRUE(shell->commands().setHistoryFolder(historyFolder));
 
         const QImage pixels = pictureWithout0xFF(pagePicture());
-        page = other.showPicture(QRect({40, 90}, pixels.size()), pixels, 24, ForeignClient::Managed::framed,
-                                 u"Pagina"_s, 4321);
+        page = other.showPicture(QRect({40, 90}, pixels.size()), pixels, std::uint8_t(other.rootDepth()),
+                                 ForeignClient::Managed::framed, u"Pagina"_s, 4321);
         pageRect = other.rootRect(page);
         message.emplace(
             "xmessage",
@@ -217,8 +219,9 @@ struct ShotPixels : testing::Test {
         processEventsFor(300ms);
         screen = screenPixels(QRect(0, 0, programDesktop.width, programDesktop.height));
         ASSERT_FALSE(screen.isNull());
+        // On a screen of fewer than 8 bits a channel, as the nearest levels it has.
         ASSERT_EQ(screen.copy(pageRect).convertToFormat(QImage::Format_ARGB32),
-                  pagePicture().convertToFormat(QImage::Format_ARGB32))
+                  asShown(pagePicture(), other.screenVisual()).convertToFormat(QImage::Format_ARGB32))
             << "the page shows as painted";
 
         shell->start();
