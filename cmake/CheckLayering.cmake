@@ -9,6 +9,9 @@
 # - the core uses no widgets, printing, D-Bus or network (Qt's headers of those modules are
 #   read from QT_INCLUDE_ROOT), nor X11 or xcb;
 # - only src/platform/x11/ includes X11, xcb or xkbcommon headers;
+# - outside src/platform/, only the composition root (src/app/main.cpp) includes a header
+#   of platform/x11/ or platform/portal/: the rest of the program asks the session's
+#   services (platform/PlatformSession.h), which alone choose X11 or the portal;
 # - a process-wide instance (`X::shared()`) is reached only by the executables (files
 #   directly in src/app/, and the walker's that starts the program as they do), which hand
 #   it to the shell, and by the file that makes it; a test reaches one only in the test of
@@ -34,6 +37,11 @@ set(test_executables app/walk/WalkMain.cpp)
 # Fixture trees of this check itself and of the check that each file compiles alone
 # (cmake/CheckSourcesCompileAlone.cmake), read only when ROOT is one of them.
 set(test_fixture_folders layering sources-alone)
+
+# The files outside src/platform/ that may make the session's services themselves, and so
+# include the headers of its implementations.
+set(composition_roots app/main.cpp)
+set(session_implementation_pattern "^platform/(x11|portal)/")
 
 # Qt modules the core may not use, and their headers by the names code includes them by.
 set(core_refused_qt_modules QtWidgets QtPrintSupport QtDBus QtNetwork QtOpenGLWidgets)
@@ -136,6 +144,11 @@ foreach(top src tests)
             if(target)
                 if(NOT target IN_LIST allowed)
                     string(APPEND faults "${top}/${file}: ${layer} may not include ${header}\n")
+                elseif(top STREQUAL "src" AND header MATCHES "${session_implementation_pattern}"
+                       AND NOT file MATCHES "^platform/" AND NOT file IN_LIST composition_roots)
+                    string(APPEND faults "${top}/${file}: outside platform/ only the composition root "
+                                         "(src/app/main.cpp) may include ${header}; ask the session's services "
+                                         "(platform/PlatformSession.h)\n")
                 endif()
             elseif(quoted)
                 # "X.moc" is the meta-object code moc writes for the classes of X.cpp itself;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -29,7 +30,7 @@ enum class ScreenCapability {
 
 struct ScreenCapabilityRow {
     ScreenCapability capability;
-    std::string_view name; // as the enumerator is spelled, for test output
+    std::string_view name; // as the enumerator is spelled (checked below), for test output
 };
 
 inline constexpr std::array screenCapabilityRows{
@@ -40,6 +41,17 @@ inline constexpr std::array screenCapabilityRows{
 };
 static_assert(everyEnumeratorHasItsRow<screenCapabilityRows, &ScreenCapabilityRow::capability>(),
               "one row per ScreenCapability, in the enumeration's order");
+
+// The first capability whose row names it otherwise than its enumerator is spelled.
+constexpr std::optional<ScreenCapability> capabilityNamedOtherwise()
+{
+    constexpr std::array names = enumeratorNames<ScreenCapability>();
+    for (const ScreenCapabilityRow& row : screenCapabilityRows)
+        if (row.name != names[std::size_t(row.capability)])
+            return row.capability;
+    return std::nullopt;
+}
+static_assert(noRowAtFault<capabilityNamedOtherwise>(), "a capability's row names it as its enumerator is spelled");
 
 inline std::string_view nameOf(ScreenCapability capability)
 {

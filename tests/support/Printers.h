@@ -8,6 +8,8 @@
 //   enumerator needs nothing here. GoogleTest finds the printer in the enumeration's own
 //   namespace: those nested in vorlix that hold enumerations take it in at the end.
 // - A Style prints as its JSON text.
+// - A QString prints as its text in quotes, a QChar as its character, rather than as a list
+//   of 2-byte objects.
 
 #include <array>
 #include <cstddef>
@@ -18,6 +20,19 @@
 
 #if __has_include("core/model/Style.h")
 #include "core/model/Style.h"
+#endif
+
+#if __has_include(<QString>)
+#include <QChar>
+#include <QString>
+
+// Qt's types are in the global namespace, where lookup by argument finds their printers.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(QChar character, std::ostream* out)
+{
+    *out << '\'' << QString(character).toStdString() << "' (U+" << std::hex << unsigned(character.unicode()) << std::dec
+         << ')';
+}
 #endif
 
 namespace vorlix {

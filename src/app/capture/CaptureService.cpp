@@ -23,6 +23,7 @@
 #include <coroutine>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -219,8 +220,24 @@ QCoro::Task<CaptureOutcome> CaptureService::captureRepeatArea()
         co_await encodedShot(std::get<QImage>(image), remembered->devicePixelRatio, CaptureKind::repeatArea, source));
 }
 
+namespace {
+
+CaptureService::WaitOverride::Wait& currentWait()
+{
+    static CaptureService::WaitOverride::Wait wait;
+    return wait;
+}
+
+} // namespace
+
+CaptureService::WaitOverride::WaitOverride(Wait wait) : m_previous(std::exchange(currentWait(), std::move(wait))) {}
+
+CaptureService::WaitOverride::~WaitOverride() { currentWait() = std::move(m_previous); }
+
 QCoro::Task<void> CaptureService::waitBeforeCapture(std::chrono::milliseconds delay)
 {
+    if (const WaitOverride::Wait& wait = currentWait())
+        delay = wait(delay);
     if (delay > std::chrono::milliseconds::zero())
         co_await QCoro::sleepFor(delay);
 }

@@ -121,6 +121,20 @@ public:
     // form close before the screen is frozen. A wait does not count as capturing, so
     // another capture may run meanwhile.
     static QCoro::Task<void> waitBeforeCapture(std::chrono::milliseconds delay);
+    // While it lives, every wait before a capture waits what `wait` makes of the delay asked
+    // for instead (a test: a record of the delays, and no wait); overrides nest and end in
+    // reverse order. Main thread only.
+    class WaitOverride {
+    public:
+        using Wait = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
+        explicit WaitOverride(Wait wait);
+        ~WaitOverride();
+        WaitOverride(const WaitOverride&) = delete;
+        WaitOverride& operator=(const WaitOverride&) = delete;
+
+    private:
+        Wait m_previous;
+    };
     // The front window of the program whose window is active; a beep and no shot when
     // there is none, it is this program, or none of the program's windows could be picked.
     QCoro::Task<CaptureOutcome> captureActiveWindow();

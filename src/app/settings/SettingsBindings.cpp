@@ -25,7 +25,7 @@ QCheckBox* SettingsBindings::bindSwitch(const SettingKey<bool>& key, Options opt
     auto* box = new QCheckBox;
     box->setFont(systemFont(11));
     const std::size_t index = add({
-        .key = key.name,
+        .key = key.text(),
         .control = box,
         .load = [this, &key, box] { box->setChecked(m_settings.get(key)); },
         .store = [this, &key, box] { m_settings.set(key, box->isChecked()); },
@@ -38,15 +38,15 @@ QCheckBox* SettingsBindings::bindSwitch(const SettingKey<bool>& key, Options opt
 NumberStepper* SettingsBindings::bindStepper(const SettingKey<std::int64_t>& key, const QString& unit, Options options)
 {
     if (!key.range)
-        qFatal("The row of \"%s\" has no range for a stepper", key.name);
+        qFatal("The row of \"%s\" has no range for a stepper", key.text());
     // What the page offers must read back as it was stored.
     if (key.read &&
         (key.read(key.range->minimum) != key.range->minimum || key.read(key.range->maximum) != key.range->maximum))
-        qFatal("The range of \"%s\" goes beyond what its row reads", key.name);
+        qFatal("The range of \"%s\" goes beyond what its row reads", key.text());
     auto* stepper = new NumberStepper(int(key.range->minimum), int(key.range->maximum), unit);
     // The field shows the stored value as it is; a change is within the range.
     const std::size_t index = add({
-        .key = key.name,
+        .key = key.text(),
         .control = stepper,
         .load = [this, &key, stepper] { stepper->setValue(m_settings.get(key)); },
         .store = [this, &key, stepper] { m_settings.set(key, stepper->text().toLongLong()); },

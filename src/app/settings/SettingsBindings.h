@@ -70,14 +70,14 @@ public:
     template <class T>
     void store(const SettingKey<T>& key)
     {
-        store(std::string_view(key.name));
+        store(key.text());
     }
 
     // The control bound to `key`, when it is a `Control`.
     template <class Control, class T>
     Control* control(const SettingKey<T>& key) const
     {
-        return qobject_cast<Control*>(control(std::string_view(key.name)));
+        return qobject_cast<Control*>(control(key.text()));
     }
 
 private:
@@ -109,7 +109,7 @@ QComboBox* SettingsBindings::bindChoice(const SettingKey<T>& key, std::vector<Se
         titles << choice.title;
     QComboBox* popUp = choiceControl(titles);
     const std::size_t index = add({
-        .key = key.name,
+        .key = key.text(),
         .control = popUp,
         .load =
             [this, &key, popUp, choices] {

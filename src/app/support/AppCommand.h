@@ -75,34 +75,11 @@ struct AppCommand {
     bool operator==(const AppCommand&) const = default;
 };
 
+// Its texts, for messages and tests, are the enumerators' names: a command is not stored.
 template <>
 struct EnumTexts<AppCommand::Kind> {
-    using K = AppCommand::Kind;
     static constexpr const char* typeName = "AppCommand";
-    static constexpr std::array table{
-        std::pair{K::captureFixedArea, std::string_view("captureFixedArea")},
-        std::pair{K::openHistoryEntry, std::string_view("openHistoryEntry")},
-        std::pair{K::openFromClipboard, std::string_view("openFromClipboard")},
-        std::pair{K::captureArea, std::string_view("captureArea")},
-        std::pair{K::captureFullScreen, std::string_view("captureFullScreen")},
-        std::pair{K::captureRepeatArea, std::string_view("captureRepeatArea")},
-        std::pair{K::captureCustomFixedArea, std::string_view("captureCustomFixedArea")},
-        std::pair{K::captureDelayed, std::string_view("captureDelayed")},
-        std::pair{K::recognizeText, std::string_view("recognizeText")},
-        std::pair{K::captureAllInOne, std::string_view("captureAllInOne")},
-        std::pair{K::captureWindow, std::string_view("captureWindow")},
-        std::pair{K::captureActiveWindow, std::string_view("captureActiveWindow")},
-        std::pair{K::captureScrolling, std::string_view("captureScrolling")},
-        std::pair{K::unlockPinnedWindows, std::string_view("unlockPinnedWindows")},
-        std::pair{K::closePinnedWindows, std::string_view("closePinnedWindows")},
-        std::pair{K::reopenLastShot, std::string_view("reopenLastShot")},
-        std::pair{K::openImageFile, std::string_view("openImageFile")},
-        std::pair{K::openProject, std::string_view("openProject")},
-        std::pair{K::openSettings, std::string_view("openSettings")},
-        std::pair{K::toggleLaunchAtLogin, std::string_view("toggleLaunchAtLogin")},
-        std::pair{K::toggleToolbarLabels, std::string_view("toggleToolbarLabels")},
-        std::pair{K::showHistoryFolder, std::string_view("showHistoryFolder")},
-    };
+    static constexpr auto table = textsOfEnumerators<AppCommand::Kind>();
 };
 
 // A word a "vorlix:" URL names a command by; empty where a command has fewer words. A
@@ -256,7 +233,6 @@ constexpr std::optional<K> commandWithAClashingUrlWord()
         }
     return std::nullopt;
 }
-static_assert(textsFollowEnumeration<K>(), "one text per AppCommand::Kind, in the enumeration's order");
 static_assert(everyEnumeratorHasItsRow<table, &CommandRow::kind>(),
               "one command row per AppCommand::Kind, in the enumeration's order");
 static_assert(noRowAtFault<commandWithAClashingUrlWord>(), "a URL word names one command only");

@@ -27,6 +27,7 @@ struct EnumTexts<AfterCapture> {
     static constexpr std::array table{std::pair{AfterCapture::openEditor, std::string_view("openEditor")},
                                       std::pair{AfterCapture::quickPreview, std::string_view("quickPreview")}};
 };
+static_assert(textsFollowEnumeration<AfterCapture>(), "one text per AfterCapture, in the enumeration's order");
 
 namespace setting {
 
@@ -38,12 +39,12 @@ inline constexpr Notification captureDelayDidChange{"VorlixCaptureDelayDidChange
 // At most CaptureSize::maximumFavorites.
 std::vector<CaptureSize> firstFavoriteSizes(std::vector<CaptureSize> sizes);
 
-inline constexpr SettingKey<AfterCapture> afterCapture{"afterCapture", AfterCapture::openEditor};
-inline constexpr SettingKey<bool> freezeScreen{"freezeScreen", true};
-inline constexpr SettingKey<bool> showsLoupe{"showsLoupe", true};
+inline constexpr SettingKey<AfterCapture> afterCapture{SettingName::afterCapture, AfterCapture::openEditor};
+inline constexpr SettingKey<bool> freezeScreen{SettingName::freezeScreen, true};
+inline constexpr SettingKey<bool> showsLoupe{SettingName::showsLoupe, true};
 // Seconds. The delay becomes a sleep: never negative, never years.
 inline constexpr SettingKey<std::int64_t> captureDelay{
-    .name = "captureDelay",
+    .name = SettingName::captureDelay,
     .fallback = 3,
     .read = clampedTo<std::int64_t{0}, maximumCaptureDelay>,
     .range = SettingRange{.minimum = 1, .maximum = maximumCaptureDelay},
@@ -51,14 +52,14 @@ inline constexpr SettingKey<std::int64_t> captureDelay{
 };
 // At most CaptureSize::maximumFavorites are read and stored.
 inline constexpr SettingKey<std::vector<CaptureSize>> captureSizes{
-    .name = "captureSizes",
+    .name = SettingName::captureSizes,
     .fallback = [] { return CaptureSize::defaults(); },
     .read = firstFavoriteSizes,
     .write = firstFavoriteSizes,
     .notification = captureSizesDidChange,
 };
-inline constexpr SettingKey<std::optional<CaptureSize>> lastCaptureSize{.name = "lastCaptureSize"};
-inline constexpr SettingKey<HotkeyConfiguration> hotkeys{.name = "hotkeys",
+inline constexpr SettingKey<std::optional<CaptureSize>> lastCaptureSize{.name = SettingName::lastCaptureSize};
+inline constexpr SettingKey<HotkeyConfiguration> hotkeys{.name = SettingName::hotkeys,
                                                          .fallback = [] { return HotkeyConfiguration::defaults(); }};
 
 } // namespace setting

@@ -25,18 +25,18 @@ struct SettingCoding<FilenameTemplate> {
 
 namespace setting {
 
-inline constexpr SettingKey<bool> timestampOnShots{"timestampOnShots", false};
-inline constexpr SettingKey<TimestampFormat> timestampFormat{"timestampFormat", TimestampFormat::dateTime};
+inline constexpr SettingKey<bool> timestampOnShots{SettingName::timestampOnShots, false};
+inline constexpr SettingKey<TimestampFormat> timestampFormat{SettingName::timestampFormat, TimestampFormat::dateTime};
 // The earlier standard project name reads as the current one.
 inline constexpr SettingKey<FilenameTemplate> filenameTemplate{
-    .name = "filenameTemplate",
+    .name = SettingName::filenameTemplate,
     .fallback = FilenameTemplate::standard,
     .read =
         [](FilenameTemplate t) { return t == FilenameTemplate::previousStandard() ? FilenameTemplate::standard() : t; },
 };
-inline constexpr SettingKey<FilenameTemplate> imageFilenameTemplate{.name = "imageFilenameTemplate",
+inline constexpr SettingKey<FilenameTemplate> imageFilenameTemplate{.name = SettingName::imageFilenameTemplate,
                                                                     .fallback = FilenameTemplate::imageStandard};
-inline constexpr SettingKey<ExportSize> exportSize{"exportSize", ExportSize::original};
+inline constexpr SettingKey<ExportSize> exportSize{SettingName::exportSize, ExportSize::original};
 
 } // namespace setting
 

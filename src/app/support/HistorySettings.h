@@ -22,11 +22,11 @@ inline constexpr Notification historyFolderDidReset{"VorlixHistoryFolderDidReset
 inline constexpr Notification historyEnabledDidChange{"VorlixHistoryEnabledDidChange"};
 
 inline constexpr SettingKey<bool> historyEnabled{
-    .name = "historyEnabled", .fallback = true, .notification = historyEnabledDidChange};
+    .name = SettingName::historyEnabled, .fallback = true, .notification = historyEnabledDidChange};
 // Days a shot is kept. A value below 1 would delete every shot at the next clean-up and
 // reads as the standard; at most ten years. The page offers up to one year.
 inline constexpr SettingKey<std::int64_t> historyRetentionDays{
-    .name = "historyRetentionDays",
+    .name = SettingName::historyRetentionDays,
     .fallback = standardHistoryRetentionDays,
     .read =
         [](std::int64_t days) {
@@ -34,9 +34,9 @@ inline constexpr SettingKey<std::int64_t> historyRetentionDays{
         },
     .range = SettingRange{.minimum = 1, .maximum = 365},
 };
-inline constexpr SettingKey<std::optional<QDateTime>> lastHistoryCleanup{.name = "lastHistoryCleanup"};
+inline constexpr SettingKey<std::optional<QDateTime>> lastHistoryCleanup{.name = SettingName::lastHistoryCleanup};
 // Kept by the settings' BookmarkedFolder objects, not through get/set.
-inline constexpr const char* historyFolderBookmark = "historyFolderBookmark";
-inline constexpr const char* projectsFolderBookmark = "projectsFolderBookmark";
+inline constexpr const char* historyFolderBookmark = settingRow(SettingName::historyFolderBookmark).text;
+inline constexpr const char* projectsFolderBookmark = settingRow(SettingName::projectsFolderBookmark).text;
 
 } // namespace vorlix::setting

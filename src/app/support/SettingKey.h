@@ -1,7 +1,8 @@
 #pragma once
-// One user preference as a row: its key text in the store, its type, its default and
-// the rules special to it, each a named field of the row. `Settings::get(key)` and
-// `Settings::set(key, value)` read and write every row the same way:
+// One user preference as a row: its key in the table of every key (SettingName.h), which
+// gives the text the store keeps, its type, its default and the rules special to it, each a
+// named field of the row. `Settings::get(key)` and `Settings::set(key, value)` read and
+// write every row the same way:
 //
 //   get: the stored value as `SettingCoding<T>` reads it, or the default when the key is
 //        missing or holds something that does not read as a T; then the row's `read`.
@@ -12,13 +13,14 @@
 // settings page offers with a stepper also has its `range` there, beside its `read` clamp:
 //
 //   inline constexpr SettingKey<std::int64_t> captureDelay{
-//       .name = "captureDelay", .fallback = 3,
+//       .name = SettingName::captureDelay, .fallback = 3,
 //       .read = clampedTo<std::int64_t{0}, maximumCaptureDelay>,              // any stored value
 //       .range = SettingRange{.minimum = 1, .maximum = maximumCaptureDelay},  // the page's choice
 //       .notification = captureDelayDidChange};
 
 #include "app/support/DefaultsStore.h"
 #include "app/support/Notification.h"
+#include "app/support/SettingName.h"
 
 #include "core/model/Json.h"
 
@@ -33,6 +35,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace vorlix {
@@ -57,11 +60,18 @@ template <class T>
 using SettingRangeField =
     std::conditional_t<std::is_same_v<T, std::int64_t>, std::optional<SettingRange>, NoSettingRange>;
 
+// The name every key gives, as it has no default: a key without one does not compile.
+struct KeyName {
+    SettingName name;
+
+    constexpr KeyName(SettingName n) : name(n) {} // NOLINT: a key's name is written as its enumerator
+};
+
 template <class T>
 struct SettingKey {
     using Value = T;
 
-    const char* name = nullptr;
+    KeyName name;
     SettingFallback<T> fallback{};
     // Brings what was read (the stored value or the default) into the form and range its
     // users may rely on. Reading never rewrites the store.
@@ -72,7 +82,9 @@ struct SettingKey {
     // Posted on the settings' notification center after every set.
     std::optional<Notification> notification = std::nullopt;
 
-    QString key() const { return QString::fromLatin1(name); }
+    // The text the store keeps it under.
+    constexpr const char* text() const { return settingRow(name.name).text; }
+    QString key() const { return QString::fromLatin1(text()); }
 
     T defaultValue() const
     {

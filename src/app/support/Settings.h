@@ -1,12 +1,12 @@
 #pragma once
-// The one typed store of the user's preferences. Every key is a `SettingKey` row in the
-// namespace `setting`, declared with the others of its area (CaptureSettings.h,
-// EditorSettings.h, StyleSettings.h, ExportSettings.h, HistorySettings.h,
-// UpdateSettings.h), with its type, its default and its rules, read and written through
-// `get(key)` and `set(key, value)`. Reading never fails: a missing, mistyped or
-// undecodable value reads as the key's default. Nothing is cached except the two folder
-// bookmarks, so a value written through any path is seen by the next read. A new key goes
-// into its area's header, and only the files that include that header are built again.
+// The one typed store of the user's preferences. Every key has its row in the table of
+// every key (SettingName.h) and is a `SettingKey` in the namespace `setting`, declared with
+// the others of its area (CaptureSettings.h, EditorSettings.h, StyleSettings.h,
+// ExportSettings.h, HistorySettings.h, UpdateSettings.h), with its type, its default and
+// its rules, read and written through `get(key)` and `set(key, value)`. Reading never
+// fails: a missing, mistyped or undecodable value reads as the key's default. Nothing is
+// cached except the two folder bookmarks, so a value written through any path is seen by
+// the next read. A new key goes into the table and its area's header.
 //
 // Values that would do harm when used as stored (a history kept for 0 days, a delay
 // of -5 s or of a year) are brought into a safe range by their rows' `read`; the file

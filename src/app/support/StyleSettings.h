@@ -33,19 +33,19 @@ inline constexpr Notification toolStylesDidReset{"VorlixToolStylesDidReset"};
 // Every kind's default style, replaced by the stored one where there is one, migrated.
 ToolStyles toolStylesOverDefaults(ToolStyles stored);
 
-inline constexpr SettingKey<QString> currentStamp{.name = "currentStamp",
+inline constexpr SettingKey<QString> currentStamp{.name = SettingName::currentStamp,
                                                   .fallback = [] { return QStringLiteral("\u2705"); }};
 // Every palette user indexes its ten slots: any other count reads as the standard.
 inline constexpr SettingKey<Palette> palette{
-    .name = "palette",
+    .name = SettingName::palette,
     .fallback = [] { return Palette::standard(); },
     .read = [](Palette p) { return p.colors.size() == Palette::slotCount ? p : Palette::standard(); },
     .notification = paletteDidChange,
 };
-inline constexpr SettingKey<StylePresetLibrary> stylePresets{.name = "stylePresets"};
+inline constexpr SettingKey<StylePresetLibrary> stylePresets{.name = SettingName::stylePresets};
 // Every kind's style: its default, replaced by the stored one when there is one, with old
 // standard-palette colours and old highlighter opacities migrated on every read.
-inline constexpr SettingKey<ToolStyles> toolStyles{.name = "toolStyles", .read = toolStylesOverDefaults};
+inline constexpr SettingKey<ToolStyles> toolStyles{.name = SettingName::toolStyles, .read = toolStylesOverDefaults};
 
 } // namespace setting
 

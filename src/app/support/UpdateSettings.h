@@ -23,14 +23,15 @@ inline constexpr Notification updateStatusDidChange{"VorlixUpdateStatusDidChange
 std::optional<QUrl> httpAddressOnly(std::optional<QUrl> url);
 
 inline constexpr SettingKey<bool> checksForUpdates{
-    .name = "checksForUpdates", .fallback = true, .notification = updateStatusDidChange};
+    .name = SettingName::checksForUpdates, .fallback = true, .notification = updateStatusDidChange};
 // An absolute http(s) address of the update file; otherwise nothing (the built-in page is
 // used). Never written by the application.
-inline constexpr SettingKey<std::optional<QUrl>> updateFeedURL{.name = "updateFeedURL", .read = httpAddressOnly};
-inline constexpr SettingKey<std::optional<QDateTime>> lastUpdateCheck{.name = "lastUpdateCheck"};
-inline constexpr SettingKey<std::optional<UpdateInfo>> latestUpdate{.name = "latestUpdate"};
+inline constexpr SettingKey<std::optional<QUrl>> updateFeedURL{.name = SettingName::updateFeedURL,
+                                                               .read = httpAddressOnly};
+inline constexpr SettingKey<std::optional<QDateTime>> lastUpdateCheck{.name = SettingName::lastUpdateCheck};
+inline constexpr SettingKey<std::optional<UpdateInfo>> latestUpdate{.name = SettingName::latestUpdate};
 // Whether the check that ended at "lastUpdateCheck" brought a valid record; until one
 // does, the state is shown as not verified rather than up to date.
-inline constexpr SettingKey<bool> lastUpdateCheckSucceeded{"lastUpdateCheckSucceeded", false};
+inline constexpr SettingKey<bool> lastUpdateCheckSucceeded{SettingName::lastUpdateCheckSucceeded, false};
 
 } // namespace vorlix::setting

@@ -32,6 +32,7 @@ struct EnumTexts<CaptureKind> {
                                       std::pair{CaptureKind::consolidated, std::string_view("consolidated")},
                                       std::pair{CaptureKind::scrolling, std::string_view("scrolling")}};
 };
+static_assert(textsFollowEnumeration<CaptureKind>(), "one text per CaptureKind, in the enumeration's order");
 
 struct HistoryEntry {
     static constexpr int currentFormatVersion = 1;

@@ -44,6 +44,7 @@ struct EnumTexts<HotkeyAction> {
         std::pair{HotkeyAction::captureFixedArea, std::string_view("captureFixedArea")},
     };
 };
+static_assert(textsFollowEnumeration<HotkeyAction>(), "one text per HotkeyAction, in the enumeration's order");
 
 struct HotkeyConfiguration {
     // A combination the desktop itself uses, with its Italian name.

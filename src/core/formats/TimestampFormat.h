@@ -27,6 +27,7 @@ struct EnumTexts<TimestampFormat> {
                                       std::pair{TimestampFormat::dateOnly, std::string_view("dateOnly")},
                                       std::pair{TimestampFormat::iso, std::string_view("iso")}};
 };
+static_assert(textsFollowEnumeration<TimestampFormat>(), "one text per TimestampFormat, in the enumeration's order");
 
 // The date as text in the locale's conventions, shown in the given time zone:
 //   dateTime         numeric day, month, four-digit year, hours and minutes

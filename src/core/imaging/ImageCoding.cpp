@@ -5,6 +5,7 @@
 #include "core/imaging/JpegEncoder.h"
 #include "core/imaging/PngEncoder.h"
 #include "core/imaging/PngWithoutText.h"
+#include "core/model/EnumerationTable.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -12,9 +13,11 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -47,7 +50,7 @@ bool startsWith(const QByteArray& data, const char* magic, qsizetype length)
     return data.size() >= length && std::memcmp(data.constData(), magic, std::size_t(length)) == 0;
 }
 
-const char pngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
 // Enough of the start of a file to hold the file-type box that names a HEIF picture.
 constexpr qint64 heifHeaderBytes = 4096;
 
@@ -269,6 +272,53 @@ QImage decoded(QImage image)
     return image;
 }
 
+std::optional<double> pngDotsPerInch(const QByteArray& data)
+{
+    std::optional<double> result;
+    visitPngHeaderChunks(data, [&](const char* type, const char* body, qsizetype length) {
+        if (std::memcmp(type, "pHYs", 4) != 0)
+            return false;
+        if (length == 9 && body[8] == 1) { // unit: metre
+            const quint32 perMetre = bigEndian32(body);
+            if (perMetre > 0)
+                result = double(std::lround(perMetre * 0.0254));
+        }
+        return true;
+    });
+    return result;
+}
+
+// How the pixels of an image type are written, with the density asked for, and how its
+// files are known and their density read back.
+struct CodingRow {
+    ImageType type;
+    // The first bytes of every file of the type.
+    std::string_view signature;
+    // Writes opaque pixels where the type keeps no transparency (its ImageTypeRow);
+    // `percent` is the quality of a lossy type.
+    std::optional<QByteArray> (*write)(const QImage& image, double dotsPerInch, int percent,
+                                       const QString& description);
+    // The dots per inch the file's header records, reading no pixels; nothing when it
+    // records none.
+    std::optional<double> (*dotsPerInch)(const QByteArray& data);
+};
+
+// In the enumeration's order.
+constexpr std::array codingRows = std::to_array<CodingRow>({
+    {.type = ImageType::png,
+     .signature = std::string_view(pngSignature, 8),
+     .write = [](const QImage& image, double dotsPerInch, int,
+                 const QString& description) { return encodePng(image, dotsPerInch, description); },
+     .dotsPerInch = pngDotsPerInch},
+    {.type = ImageType::jpeg,
+     .signature = "\xff\xd8\xff",
+     .write = [](const QImage& image, double dotsPerInch, int percent,
+                 const QString&) { return encodeJpeg(image, dotsPerInch, percent); },
+     .dotsPerInch = jfifDotsPerInch},
+});
+static_assert(everyEnumeratorHasItsRow<codingRows, &CodingRow::type>(),
+              "one coding row per image type, in the enumeration's order");
+
 } // namespace
 
 QImage drawable(QImage image) { return decoded(std::move(image)); }
@@ -332,13 +382,7 @@ std::optional<QByteArray> encode(const QImage& image, ImageType type, double pix
     // Flattened here, so that every writer of such a type gets opaque pixels; the JPEG
     // writer takes them as they are.
     const QImage flat = imageTypeRow(type).keepsAlpha ? image : flattenedOntoWhite(image);
-    switch (type) {
-    case ImageType::png:
-        return encodePng(flat, dotsPerInch, description);
-    case ImageType::jpeg:
-        return encodeJpeg(flat, dotsPerInch, percent);
-    }
-    return std::nullopt;
+    return codingRows[std::size_t(type)].write(flat, dotsPerInch, percent, description);
 }
 
 QImage decode(const QByteArray& data, bool upright)
@@ -392,20 +436,10 @@ bool hasFastThumbnails(const QByteArray& data) { return startsWith(data, "\xff\x
 
 std::optional<double> dotsPerInch(const QByteArray& data)
 {
-    if (!startsWith(data, pngSignature, 8))
-        return jfifDotsPerInch(data);
-    std::optional<double> result;
-    visitPngHeaderChunks(data, [&](const char* type, const char* body, qsizetype length) {
-        if (std::memcmp(type, "pHYs", 4) != 0)
-            return false;
-        if (length == 9 && body[8] == 1) { // unit: metre
-            const quint32 perMetre = bigEndian32(body);
-            if (perMetre > 0)
-                result = double(std::lround(perMetre * 0.0254));
-        }
-        return true;
-    });
-    return result;
+    for (const CodingRow& row : codingRows)
+        if (data.startsWith(QByteArrayView(row.signature.data(), qsizetype(row.signature.size()))))
+            return row.dotsPerInch(data);
+    return std::nullopt;
 }
 
 std::optional<QString> description(const QByteArray& data, qsizetype maximumBytes)

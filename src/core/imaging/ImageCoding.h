@@ -86,7 +86,9 @@ private:
 // HEIF picture's header is read by the helper program that decodes it.
 std::variant<AdmittedPicture, Refusal> admit(QByteArray data);
 
-// Encodes one image as `type`. Both axes record 72 × pixelsPerPoint dots per inch
+// Encodes one image as `type`, with the writer of its coding row (ImageCoding.cpp, one
+// row per type: its writer, its files' first bytes and its density reader). Both axes
+// record 72 × pixelsPerPoint dots per inch
 // (PNG stores whole dots per metre, so 144 reads back as 143.99...). `quality` (0...1)
 // is used by a type whose row has a quality (JPEG). A type whose row keeps no alpha gets
 // the image flattened onto opaque white first. JPEG colour is not subsampled (4:4:4) so
@@ -143,9 +145,10 @@ QImage scaledToFit(const QImage& image, int maxPixelSize);
 // thumbnail costs far less than a full decode.
 bool hasFastThumbnails(const QByteArray& data);
 
-// The dots per inch recorded in the header of PNG (pHYs in dots per metre, rounded to
-// whole dots per inch) or JPEG (JFIF density) data, reading no pixels. Nothing when
-// the data records none or is neither format.
+// The dots per inch recorded in the header of data of one of the export types, as the
+// coding row of the type its first bytes name reads it (ImageCoding.cpp: PNG's pHYs in dots
+// per metre, rounded to whole dots per inch; JPEG's JFIF density), reading no pixels.
+// Nothing when the data records none or is of no export type.
 std::optional<double> dotsPerInch(const QByteArray& data);
 
 // The PNG "Description" text of encoded data (a tEXt, zTXt or iTXt chunk before the

@@ -22,6 +22,7 @@ struct EnumTexts<CropAspect> {
                                       std::pair{CropAspect::sixteenNine, std::string_view("sixteenNine")},
                                       std::pair{CropAspect::nineSixteen, std::string_view("nineSixteen")}};
 };
+static_assert(textsFollowEnumeration<CropAspect>(), "one text per CropAspect, in the enumeration's order");
 
 QString title(CropAspect aspect);
 // Width / height, or nothing for a free proportion (and for the original one when

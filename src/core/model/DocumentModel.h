@@ -43,6 +43,8 @@ struct EnumTexts<PanelLayout::Mode> {
                                       std::pair{PanelLayout::Mode::horizontal, std::string_view("horizontal")},
                                       std::pair{PanelLayout::Mode::grid, std::string_view("grid")}};
 };
+static_assert(textsFollowEnumeration<PanelLayout::Mode>(),
+              "one text per PanelLayout::Mode, in the enumeration's order");
 
 // Where an annotation is stored, and so in which space its points are. Never stored.
 struct AnnotationOwner {

@@ -7,7 +7,9 @@
 // fails to compile until every enumerator has its row, in the declaration's order, and
 // no row names a value past the last enumerator; the compiler's message names the first
 // enumerator at fault. The enumeration's size is read from the enumeration: its enumerators
-// run from 0 without gaps, and the first value that has no name ends them.
+// run from 0 without gaps, and the first value that has no name ends them. Each table's
+// check fails on its own, so that a value missing from two tables is named twice in one
+// compile, beside each table.
 
 #include <array>
 #include <cstddef>
@@ -81,10 +83,11 @@ constexpr std::optional<E> enumeratorOutOfRow(std::type_identity_t<std::span<con
 }
 
 // Compiles only while `faulty` is false. A table's check instantiates it with the value whose
-// row breaks the table's rule, so that the compiler's message names that value: "in
+// row breaks the table's rule, and with the check itself (`rule`: the table, or the function
+// that finds the fault), so that the compiler's message names that value and where: "in
 // instantiation of function template specialization 'vorlix::rowKeepsTheRule<
-// vorlix::Tool::line, true>'", beside the check that states the rule.
-template <auto value, bool faulty>
+// vorlix::Tool::line, true, vorlix::tools::rows>'", beside the check that states the rule.
+template <auto value, bool faulty, auto rule>
 constexpr bool rowKeepsTheRule()
 {
     static_assert(!faulty, "the row of the value named in this instantiation breaks its table's rule");
@@ -97,7 +100,7 @@ template <auto findFault>
 constexpr bool noRowAtFault()
 {
     constexpr auto found = findFault();
-    return rowKeepsTheRule<found.value_or(typename decltype(found)::value_type{}), found.has_value()>();
+    return rowKeepsTheRule<found.value_or(typename decltype(found)::value_type{}), found.has_value(), findFault>();
 }
 
 // Compiles while every enumerator has its row of `rows`, in declaration order (row i is
@@ -107,7 +110,39 @@ template <const auto& rows, auto field>
 constexpr bool everyEnumeratorHasItsRow()
 {
     constexpr auto found = enumeratorOutOfRow(std::span(rows), field);
-    return rowKeepsTheRule<found.value_or(typename decltype(found)::value_type{}), found.has_value()>();
+    return rowKeepsTheRule<found.value_or(typename decltype(found)::value_type{}), found.has_value(), &rows>();
+}
+
+// The name of the enumerator V as the code spells it, without its type: "windowCapture";
+// empty for a value without a name.
+template <auto V>
+constexpr std::string_view enumeratorName()
+{
+    if (!isNamed<V>())
+        return {};
+    // GCC: "... [with auto V = vorlix::Tool::arrow; ...]"; clang: "... [V = vorlix::Tool::arrow]".
+    const std::string_view signature = __PRETTY_FUNCTION__;
+    const std::size_t start = signature.rfind("V = ") + 4;
+    const std::string_view spelled = signature.substr(start, signature.find_first_of(";]", start) - start);
+    return spelled.substr(spelled.rfind("::") + 2);
+}
+
+namespace detail {
+
+template <class E, std::size_t... I>
+constexpr std::array<std::string_view, sizeof...(I)> enumeratorNames(std::index_sequence<I...>)
+{
+    return {enumeratorName<E(I)>()...};
+}
+
+} // namespace detail
+
+// The names of every enumerator of E, in declaration order: enumeratorNames<E>()[i] is the
+// name of E(i).
+template <class E>
+constexpr std::array<std::string_view, enumeratorCount<E>()> enumeratorNames()
+{
+    return detail::enumeratorNames<E>(std::make_index_sequence<enumeratorCount<E>()>());
 }
 
 } // namespace vorlix

@@ -20,6 +20,7 @@ struct EnumTexts<ExportBackground> {
                                       std::pair{ExportBackground::transparent, std::string_view("transparent")},
                                       std::pair{ExportBackground::white, std::string_view("white")}};
 };
+static_assert(textsFollowEnumeration<ExportBackground>(), "one text per ExportBackground, in the enumeration's order");
 
 inline QString title(ExportBackground background)
 {

@@ -21,6 +21,7 @@ struct EnumTexts<ExportSize> {
                                       std::pair{ExportSize::maxWidth1200, std::string_view("maxWidth1200")},
                                       std::pair{ExportSize::maxWidth800, std::string_view("maxWidth800")}};
 };
+static_assert(textsFollowEnumeration<ExportSize>(), "one text per ExportSize, in the enumeration's order");
 
 inline QString title(ExportSize size)
 {

@@ -9,6 +9,7 @@
 // can hold; an integer read takes any whole number within its type's range, written
 // as an integer or as a whole floating-point number (3.0), and refuses 3.5.
 
+#include "core/model/EnumTexts.h"
 #include "core/model/EnumerationTable.h"
 #include "core/model/Geometry.h"
 
@@ -149,61 +150,7 @@ Json encodeSize(Size s);
 Json encodeRect(const Rect& r);
 Json encodeString(const QString& s);
 
-// ---- Enumerations coded by their text ----------------------------------------------
-// Each enumeration lists its cases with their texts once, in declaration order:
-//   template <> struct EnumTexts<FillMode> {
-//       static constexpr std::array table{std::pair{FillMode::none, "none"}, ...};
-//       static constexpr const char* typeName = "FillMode";
-//   };
-
-template <class E>
-struct EnumTexts;
-
-template <class E>
-concept TextCodedEnum = std::is_enum_v<E> && requires
-{
-    EnumTexts<E>::table;
-};
-
-// The texts follow the enumeration: one per case, in declaration order. Checked wherever
-// the texts are read, so a case added without its text does not compile, and the
-// compiler's message names it.
-template <TextCodedEnum E>
-constexpr bool textsFollowEnumeration()
-{
-    using Row = typename std::remove_cv_t<decltype(EnumTexts<E>::table)>::value_type;
-    return everyEnumeratorHasItsRow<EnumTexts<E>::table, &Row::first>();
-}
-
-template <TextCodedEnum E>
-constexpr std::string_view enumText(E value)
-{
-    static_assert(textsFollowEnumeration<E>(), "one text per case, in the enumeration's order");
-    for (const auto& [e, text] : EnumTexts<E>::table)
-        if (e == value)
-            return text;
-    return {};
-}
-
-template <TextCodedEnum E>
-constexpr std::optional<E> enumFromText(std::string_view text)
-{
-    static_assert(textsFollowEnumeration<E>(), "one text per case, in the enumeration's order");
-    for (const auto& [e, t] : EnumTexts<E>::table)
-        if (text == t)
-            return e;
-    return std::nullopt;
-}
-
-template <TextCodedEnum E>
-constexpr auto allCases()
-{
-    static_assert(textsFollowEnumeration<E>(), "one text per case, in the enumeration's order");
-    std::array<E, EnumTexts<E>::table.size()> out{};
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = EnumTexts<E>::table[i].first;
-    return out;
-}
+// ---- Enumerations coded by their text: EnumTexts.h --------------------------------
 
 // ---- Generic coding ------------------------------------------------------------------
 // JsonCoding<T>::decode / encode for every field type; records specialise it.

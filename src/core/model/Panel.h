@@ -32,6 +32,8 @@ struct EnumTexts<RemovedStrip::Axis> {
     static constexpr std::array table{std::pair{RemovedStrip::Axis::rows, std::string_view("rows")},
                                       std::pair{RemovedStrip::Axis::columns, std::string_view("columns")}};
 };
+static_assert(textsFollowEnumeration<RemovedStrip::Axis>(),
+              "one text per RemovedStrip::Axis, in the enumeration's order");
 
 // Clockwise quarter turns (0...3), then a left-right mirror.
 struct PanelOrientation {
@@ -70,6 +72,7 @@ struct EnumTexts<CutMark> {
     static constexpr std::array table{std::pair{CutMark::lightning, std::string_view("lightning")},
                                       std::pair{CutMark::zigzag, std::string_view("zigzag")}};
 };
+static_assert(textsFollowEnumeration<CutMark>(), "one text per CutMark, in the enumeration's order");
 
 struct Panel {
     QUuid id;

@@ -1,5 +1,7 @@
 #include "core/model/Style.h"
 
+#include "core/model/AnnotationKind.h"
+
 #include <algorithm>
 
 namespace vorlix {

@@ -5,15 +5,18 @@
 // brings each number into the range it can be drawn in (a line width, a font size or an
 // effect's strength up to 1000 points, opacities and the arrow's taper within 0...1).
 
-#include "core/model/AnnotationKind.h"
 #include "core/model/Color.h"
 
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace vorlix {
+
+// Its rows (AnnotationKind.h) hold each kind's default style.
+enum class AnnotationKind : std::uint8_t;
 
 enum class FillMode { none, solid, translucent, gradient };
 enum class TextAlignment { left, center, right };
@@ -30,6 +33,7 @@ struct EnumTexts<FillMode> {
                                       std::pair{FillMode::translucent, std::string_view("translucent")},
                                       std::pair{FillMode::gradient, std::string_view("gradient")}};
 };
+static_assert(textsFollowEnumeration<FillMode>(), "one text per FillMode, in the enumeration's order");
 template <>
 struct EnumTexts<TextAlignment> {
     static constexpr const char* typeName = "TextAlignment";
@@ -37,6 +41,7 @@ struct EnumTexts<TextAlignment> {
                                       std::pair{TextAlignment::center, std::string_view("center")},
                                       std::pair{TextAlignment::right, std::string_view("right")}};
 };
+static_assert(textsFollowEnumeration<TextAlignment>(), "one text per TextAlignment, in the enumeration's order");
 template <>
 struct EnumTexts<ArrowHeadStyle> {
     static constexpr const char* typeName = "ArrowHeadStyle";
@@ -44,12 +49,14 @@ struct EnumTexts<ArrowHeadStyle> {
                                       std::pair{ArrowHeadStyle::open, std::string_view("open")},
                                       std::pair{ArrowHeadStyle::outline, std::string_view("outline")}};
 };
+static_assert(textsFollowEnumeration<ArrowHeadStyle>(), "one text per ArrowHeadStyle, in the enumeration's order");
 template <>
 struct EnumTexts<NumberShape> {
     static constexpr const char* typeName = "NumberShape";
     static constexpr std::array table{std::pair{NumberShape::circle, std::string_view("circle")},
                                       std::pair{NumberShape::drop, std::string_view("drop")}};
 };
+static_assert(textsFollowEnumeration<NumberShape>(), "one text per NumberShape, in the enumeration's order");
 template <>
 struct EnumTexts<CursorShape> {
     static constexpr const char* typeName = "CursorShape";
@@ -61,6 +68,7 @@ struct EnumTexts<CursorShape> {
                                       std::pair{CursorShape::resizeVertical, std::string_view("resizeVertical")},
                                       std::pair{CursorShape::closedHand, std::string_view("closedHand")}};
 };
+static_assert(textsFollowEnumeration<CursorShape>(), "one text per CursorShape, in the enumeration's order");
 template <>
 struct EnumTexts<NumberFormat> {
     static constexpr const char* typeName = "NumberFormat";
@@ -69,6 +77,7 @@ struct EnumTexts<NumberFormat> {
                                       std::pair{NumberFormat::upperLetters, std::string_view("upperLetters")},
                                       std::pair{NumberFormat::lowerLetters, std::string_view("lowerLetters")}};
 };
+static_assert(textsFollowEnumeration<NumberFormat>(), "one text per NumberFormat, in the enumeration's order");
 
 QString title(NumberShape shape);
 QString title(CursorShape shape);
@@ -111,7 +120,7 @@ struct Style {
     bool operator==(const Style&) const = default;
 
     // The default style of each kind: the base values above with the few of the kind's
-    // row (AnnotationKind.cpp).
+    // row (AnnotationKind.h).
     static Style defaults(AnnotationKind kind);
 
     RGBAColor effectiveFillColor() const { return fillColor.value_or(strokeColor); }

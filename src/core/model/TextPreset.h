@@ -18,6 +18,7 @@ struct EnumTexts<TextPreset> {
                                       std::pair{TextPreset::note, std::string_view("note")},
                                       std::pair{TextPreset::outlined, std::string_view("outlined")}};
 };
+static_assert(textsFollowEnumeration<TextPreset>(), "one text per TextPreset, in the enumeration's order");
 
 QString title(TextPreset preset);
 // Writes the preset's size, weight, outline, fill and box; colours stay.

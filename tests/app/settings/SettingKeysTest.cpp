@@ -1,12 +1,16 @@
-// The setting keys held to what the code does with them: every SettingKey row of src/ is
-// either shown in the settings window (its pages read it as they appear) or kept by the
-// program itself, and either way read by the program outside the window; no two rows
-// share the text the settings file keeps. Comments and strings naming a key count for
-// nothing.
+// The setting keys held to what the code does with them. The table of every key
+// (src/app/support/SettingName.h) says of each whether the settings window shows it or the
+// program keeps it for itself; the window is opened and its pages shown to see which keys
+// it reads, and the sources are read for where the program reads each key outside the
+// window. Comments and strings naming a key count for nothing.
+//
+// What this cannot see: whether the code that reads a key ever runs. A read in a function
+// that nothing calls counts as a read here, as does one on a path no person can take; the
+// tests of the place where a key takes effect show that it does.
 
 #include "app/settings/SettingsTabController.h"
 #include "app/settings/SettingsWindowController.h"
-#include "app/support/HistorySettings.h"
+#include "app/support/SettingName.h"
 
 #include "SettingsFixture.h"
 #include "support/SourceCode.h"
@@ -15,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace vorlix;
@@ -25,28 +29,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A SettingKey row as the sources declare it.
-struct DeclaredKey {
-    QString variable; // in namespace setting
-    QString name;     // the text the settings file keeps
-    QString file;     // under src/
-};
-
 const std::vector<SourceFile>& sources()
 {
     static const std::vector<SourceFile> files = sourceFiles(QStringLiteral(VORLIX_SOURCE_DIR));
     return files;
-}
-
-// Every SettingKey row of src/.
-std::vector<DeclaredKey> declaredKeys()
-{
-    const QRegularExpression row(uR"re(SettingKey<[^{;]*>\s+(\w+)\s*\{\s*(?:\.name\s*=\s*)?"([^"]*)")re"_s);
-    std::vector<DeclaredKey> keys;
-    for (const SourceFile& file : sources())
-        for (const QRegularExpressionMatch& match : row.globalMatch(withoutComments(file.text)))
-            keys.push_back({match.captured(1), match.captured(2), file.path});
-    return keys;
 }
 
 // The keys the program reads outside the settings window: every `setting::<key>` of its
@@ -103,62 +89,31 @@ TEST(SourceCode, CommentsAndLiteralsAreNoCode)
     }
 }
 
-// Every key the program keeps is a SettingKey row or a folder's bookmark, and no two of
-// them may share the text the settings file keeps.
-TEST(SettingKeys, NoTwoKeysShareTheirName)
+// Every key of the table is shown in the settings window, which reads it as its page appears
+// (a row of the page's table bound through SettingsBindings.h, or a control of its own), when
+// its row says so and only then; and wherever it is shown, the program reads it outside the
+// window where it takes effect. A key added without a control its row promises, or shown
+// and never used, fails here and is named.
+TEST(SettingKeys, EachIsShownWhereItsRowSaysAndIsReadWhereItTakesEffect)
 {
-    std::map<QString, QString> keys{
-        {QString::fromLatin1(setting::historyFolderBookmark), u"historyFolderBookmark"_s},
-        {QString::fromLatin1(setting::projectsFolderBookmark), u"projectsFolderBookmark"_s}};
-    for (const DeclaredKey& key : declaredKeys()) {
-        const QString declared = key.file + u" "_s + key.variable;
-        const auto [kept, added] = keys.emplace(key.name, declared);
-        EXPECT_TRUE(added) << key.name.toStdString() << ": " << declared.toStdString() << " and "
-                           << kept->second.toStdString();
-    }
-    EXPECT_GE(keys.size(), 32u) << "the rows were not found where they are declared";
-    EXPECT_EQ(keys.at(u"freezeScreen"_s), u"app/support/CaptureSettings.h freezeScreen"_s);
-}
-
-// Every key is shown in the settings window, which reads it as its page appears (a row of
-// the page's table bound through SettingsBindings.h, or a control of its own), or is one
-// the program keeps for itself, listed here; and whichever it is, the program reads it
-// outside the window where it takes effect. A key added with neither, or shown and never
-// used, fails here and is named.
-TEST(SettingKeys, EachIsShownInTheSettingsWindowOrKeptByTheProgramAndIsReadWhereItTakesEffect)
-{
-    const std::set<QString> keptByTheProgram{u"showRulers"_s,
-                                             u"recentProjects"_s,
-                                             u"cutOutSensitivity"_s,
-                                             u"currentStamp"_s,
-                                             u"stylePresets"_s,
-                                             u"toolStyles"_s,
-                                             u"exportSize"_s,
-                                             u"lastCaptureSize"_s,
-                                             u"lastHistoryCleanup"_s,
-                                             u"updateFeedURL"_s,
-                                             u"lastUpdateCheck"_s,
-                                             u"latestUpdate"_s,
-                                             u"lastUpdateCheckSucceeded"_s};
-    const std::vector<DeclaredKey> keys = declaredKeys();
-    ASSERT_GE(keys.size(), 30u) << "the rows were not found where they are declared";
     const std::set<QString> shownKeys = keysShownInTheSettingsWindow();
     const std::set<QString> readKeys = keysReadByTheProgram();
-    std::set<QString> declared;
-    for (const DeclaredKey& key : keys) {
-        declared.insert(key.variable);
-        const std::string what = (key.file + u" setting::"_s + key.variable).toStdString();
-        const bool shown = shownKeys.contains(key.name);
-        const bool kept = keptByTheProgram.contains(key.variable);
-        EXPECT_TRUE(shown != kept)
-            << what
-            << (shown ? ": shown in the settings window, yet listed as kept by the program"
-                      : ": give it a control on a settings page (a row of the page's table in src/app/settings/, "
-                        "bound through SettingsBindings.h), or list it here as kept by the program");
-        EXPECT_TRUE(readKeys.contains(key.variable))
+    constexpr std::array names = enumeratorNames<SettingName>();
+    for (const SettingRow& row : settingRows::table) {
+        const std::string_view name = names[std::size_t(row.name)];
+        const std::string what = "setting::" + std::string(name) + " (\"" + row.text + "\")";
+        const bool shown = shownKeys.contains(QString::fromLatin1(row.text));
+        if (row.place == SettingPlace::settingsWindow)
+            EXPECT_TRUE(shown) << what
+                               << ": its row (src/app/support/SettingName.h) says the settings window shows it, yet no "
+                                  "page reads it as it appears; give it a control (a row of the page's table in "
+                                  "src/app/settings/, bound through SettingsBindings.h), or say in its row that the "
+                                  "program keeps it";
+        else
+            EXPECT_FALSE(shown) << what
+                                << ": shown in the settings window, yet its row (src/app/support/SettingName.h) says "
+                                   "the program keeps it for itself";
+        EXPECT_TRUE(readKeys.contains(QString::fromLatin1(name.data(), qsizetype(name.size()))))
             << what << ": nothing outside src/app/settings/ reads it; read it (Settings::get) where it takes effect";
     }
-    for (const QString& kept : keptByTheProgram)
-        EXPECT_TRUE(declared.contains(kept))
-            << kept.toStdString() << ": listed as kept by the program, but no such key";
 }

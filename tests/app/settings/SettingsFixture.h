@@ -48,7 +48,13 @@ struct SettingsFixture : SettingsHost {
     MemoryDefaultsStore& store() { return static_cast<MemoryDefaultsStore&>(settings.defaults()); }
 
     void showAsRegularApp() override { ++regularRequests; }
-    QString historyFolder() override { return history->directory(); }
+    // Read through the history's bookmark, as the shell reads it (Settings::historyFolder),
+    // so that the page is seen to show that key; the folder is the test's own.
+    QString historyFolder() override
+    {
+        settings.historyBookmark().resolve();
+        return history->directory();
+    }
     bool setHistoryFolder(const std::optional<QString>&) override { return false; }
     void showHistoryFolder(QWidget*) override {}
     void clearHistory() override

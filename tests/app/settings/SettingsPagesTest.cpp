@@ -77,7 +77,7 @@ struct SettingsPages : testing::Test, SettingsFixture {
         for (const SettingsWindowController::Tab& tab : controller->tabs())
             if (Control* found = tab.page->bindings().control<Control>(key))
                 return found;
-        ADD_FAILURE() << "no control for " << key.name;
+        ADD_FAILURE() << "no control for " << key.text();
         return nullptr;
     }
     QCheckBox* switchOf(const SettingKey<bool>& key) const { return control<QCheckBox>(key); }
@@ -253,9 +253,14 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
                     QString::number(t.posted.count(setting::captureDelayDidChange.text()));
          },
          u"1|1"_s},
+        // The stepper's range is the one of the setting's row.
         {"delay above the range", 0,
-         [](SettingsPages& t) { typeInto(t.stepperOf(setting::captureDelay)->field(), u"999"_s); },
-         [](SettingsPages& t) { return QString::number(t.settings.get(setting::captureDelay)); }, u"60"_s},
+         [](SettingsPages& t) {
+             typeInto(t.stepperOf(setting::captureDelay)->field(),
+                      QString::number(setting::captureDelay.range->maximum + 1));
+         },
+         [](SettingsPages& t) { return QString::number(t.settings.get(setting::captureDelay)); },
+         QString::number(setting::maximumCaptureDelay)},
         {"delay stepped", 0, [](SettingsPages& t) { t.stepperOf(setting::captureDelay)->upArrow()->click(); },
          [](SettingsPages& t) { return QString::number(t.settings.get(setting::captureDelay)); }, u"4"_s},
         {"idle", 0, [](SettingsPages& t) { typeInto(t.stepperOf(setting::toolIdleSeconds)->field(), u"700"_s); },

@@ -139,14 +139,14 @@ TEST_F(SettingsTest, HarmfulStoredNumbersAreBroughtIntoASafeRange)
         // The delay becomes a sleep in nanoseconds: never negative, never years.
         {setting::captureDelay, -5, 0},
         {setting::captureDelay, 0, 0},
-        {setting::captureDelay, 60, 60},
-        {setting::captureDelay, u"9223372036854775807"_s, 60},
+        {setting::captureDelay, qint64(setting::maximumCaptureDelay), setting::maximumCaptureDelay},
+        {setting::captureDelay, u"9223372036854775807"_s, setting::maximumCaptureDelay},
         {setting::captureDelay, u"inf"_s, 3},
         {setting::toolIdleSeconds, -1, 0},
         {setting::toolIdleSeconds, qint64(1) << 40, 86'400},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.key.name << " = " << c.stored.toString().toStdString());
+        SCOPED_TRACE(testing::Message() << c.key.text() << " = " << c.stored.toString().toStdString());
         memory->set(c.key.key(), c.stored);
         EXPECT_EQ(settings->get(c.key), c.expected);
     }

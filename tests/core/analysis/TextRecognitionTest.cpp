@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <random>
 
-// Readable failure messages: texts as UTF-8 rather than code units.
-static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+// Readable failure messages: a list of texts on one line (a text prints as UTF-8 by
+// support/Printers.h).
 static void PrintTo(const QStringList& texts, std::ostream* out) { *out << texts.join(u'|').toStdString(); }
 
 using namespace vorlix;

@@ -3,6 +3,7 @@
 #include "core/imaging/PngEncoder.h"
 
 #include "core/imaging/FormatPromise.h"
+#include "core/model/EnumerationTable.h"
 #include "support/HeifFixtures.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
@@ -86,25 +87,23 @@ TEST(ImageCoding, PngKeepsThePixelsOfEveryInputFormat)
     }
 }
 
+// Every export type keeps the density it is written with and reads it back from its header.
 TEST(ImageCoding, DotsPerInchFollowThePixelsPerPoint)
 {
     struct Case {
-        ImageType type;
         double pixelsPerPoint;
         double dotsPerInch;
     };
-    const Case cases[] = {
-        {ImageType::png, 1, 72},   {ImageType::png, 2, 144}, {ImageType::png, 3, 216}, {ImageType::jpeg, 1, 72},
-        {ImageType::jpeg, 2, 144}, {ImageType::png, 0, 72}, // no meaningful density: the default
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.type) << " @" << c.pixelsPerPoint);
-        const auto data = ImageCoding::encode(test::cornerImage(4, 4), c.type, c.pixelsPerPoint, 0.9);
-        ASSERT_TRUE(data);
-        EXPECT_EQ(ImageCoding::dotsPerInch(*data), c.dotsPerInch);
-        // Other readers see the same density (PNG: whole dots per metre).
-        EXPECT_NEAR(ImageCoding::decode(*data).dotsPerMeterX(), c.dotsPerInch / 0.0254, 1);
-    }
+    const Case cases[] = {{1, 72}, {2, 144}, {3, 216}, {0, 72}}; // 0: no meaningful density, the default
+    for (const ImageType type : allEnumerators<ImageType>())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(type) << " @" << c.pixelsPerPoint);
+            const auto data = ImageCoding::encode(test::cornerImage(4, 4), type, c.pixelsPerPoint, 0.9);
+            ASSERT_TRUE(data);
+            EXPECT_EQ(ImageCoding::dotsPerInch(*data), c.dotsPerInch);
+            // Other readers see the same density (PNG: whole dots per metre).
+            EXPECT_NEAR(ImageCoding::decode(*data).dotsPerMeterX(), c.dotsPerInch / 0.0254, 1);
+        }
     EXPECT_EQ(ImageCoding::dotsPerInch(*encodePng(test::cornerImage(2, 2), 0, {})), std::nullopt);
     EXPECT_EQ(ImageCoding::dotsPerInch("not an image"), std::nullopt);
 }

@@ -1,6 +1,7 @@
 // What a failed check shows of this program's values (support/Printers.h, in front of
-// every test file): enumerators by name, styles as their JSON.
+// every test file): enumerators by name, styles as their JSON, Qt's text as text.
 
+#include "core/model/AnnotationKind.h"
 #include "core/model/DocumentEditor.h"
 #include "core/model/ExportOptions.h"
 #include "core/model/Style.h"
@@ -23,6 +24,8 @@ TEST(Printers, FailuresNameEnumeratorsAndShowStyles)
         {testing::PrintToString(ExportOptions::ColorHandling::source), "ExportOptions::ColorHandling::source"},
         {testing::PrintToString(std::optional{ImageType::jpeg}), "(ImageType::jpeg)"},
         {testing::PrintToString(static_cast<AnnotationKind>(200)), "(AnnotationKind)200"},
+        {testing::PrintToString(QStringLiteral("60 è")), "\"60 è\""},
+        {testing::PrintToString(QChar(u'9')), "'9' (U+39)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.printed, c.expected);

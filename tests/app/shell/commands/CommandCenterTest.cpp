@@ -164,6 +164,29 @@ TEST_F(CommandCenterTest, AnAreaShotGoesToTheHistoryThenTheEditorOrThePreview)
     EXPECT_TRUE(alerts.empty());
 }
 
+// A delayed capture waits the delay stored, the longest its setting's row allows too: that
+// row's `read` alone keeps the delay within its limits (setting::captureDelay in
+// CaptureSettings.h), so that raising its limit there raises it wherever the delay goes.
+TEST_F(CommandCenterTest, ADelayedCaptureWaitsTheStoredDelayUpToTheLimitOfItsSetting)
+{
+    std::vector<std::int64_t> waitedSeconds;
+    const CaptureService::WaitOverride noWaiting{[&](std::chrono::milliseconds delay) {
+        waitedSeconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(delay).count());
+        return 0ms;
+    }};
+    const std::int64_t limit = setting::maximumCaptureDelay;
+    const std::vector<std::int64_t> stored{1, limit, limit + 1};
+    for (const std::int64_t delay : stored) {
+        settings.set(setting::captureDelay, delay);
+        center.perform(K::captureDelayed);
+        const std::size_t taken = documents.size() + 1;
+        ASSERT_TRUE(waitUntil([&] { return documents.size() == taken; }));
+    }
+    EXPECT_EQ(waitedSeconds, (std::vector<std::int64_t>{1, limit, limit}))
+        << "the waits of delays stored as 1 s, the limit of setting::captureDelay (maximumCaptureDelay, " << limit
+        << " s) and one more: nothing but the setting's row may bring the delay within limits";
+}
+
 TEST_F(CommandCenterTest, WithTheHistoryOffNothingIsWrittenButTheEditorOpens)
 {
     settings.set(setting::historyEnabled, false);

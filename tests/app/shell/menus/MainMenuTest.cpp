@@ -89,13 +89,27 @@ struct MainMenuTest : testing::Test {
         return *window;
     }
 
+    // The items a person can reach in `menu` and its submenus: a hidden item, or any item of
+    // a hidden submenu, is no item.
+    static void addShownItems(const QMenu& menu, std::vector<QAction*>& items)
+    {
+        for (QAction* action : menu.actions()) {
+            if (!action->isVisible() || action->isSeparator())
+                continue;
+            if (action->menu())
+                addShownItems(*action->menu(), items);
+            else
+                items.push_back(action);
+        }
+    }
+
+    // The items a person can reach in the bar's shown menus.
     static std::vector<QAction*> items(const QMenuBar& bar)
     {
         std::vector<QAction*> all;
-        for (QMenu* menu : bar.findChildren<QMenu*>())
-            for (QAction* action : menu->actions())
-                if (!action->isSeparator() && !action->menu())
-                    all.push_back(action);
+        for (QAction* menu : bar.actions())
+            if (menu->isVisible() && menu->menu())
+                addShownItems(*menu->menu(), all);
         return all;
     }
 
@@ -475,9 +489,9 @@ TEST(MainMenuAboutTest, TheBuildLineNamesTheDateOnlyWhenThereIsOne)
 
 } // namespace
 
-// Every editor command is an item of the editor's menu bar, or one of the few reached only
-// from the editor's own bar or keys, listed here: a command added with neither fails here
-// instead of being reachable nowhere.
+// Every editor command is a shown item of the editor's menu bar, or one of the few reached
+// only from the editor's own bar or keys, listed here: a command added with neither, or
+// whose only item is hidden, fails here instead of being reachable nowhere.
 TEST_F(MainMenuTest, EveryEditorCommandIsAMenuItemOrListedAsReachedElsewhere)
 {
     EditorWindow& editor = openEditor();
@@ -496,10 +510,11 @@ TEST_F(MainMenuTest, EveryEditorCommandIsAMenuItemOrListedAsReachedElsewhere)
                                             "or list it here");
 }
 
-// Every app command is an item of the tray menu (StatusMenu.cpp) or of the menu bar
+// Every app command is a shown item of the tray menu (StatusMenu.cpp) or of the menu bar
 // (MainMenu.cpp), both built with all they can offer (recent shots, pins), or one of the
 // few reached only by a hot key or a "vorlix:" link, listed here: a command added with
-// neither fails here instead of being reachable only by a link.
+// neither, or whose only item is hidden, fails here instead of being reachable only by a
+// link.
 TEST_F(MainMenuTest, EveryAppCommandIsAMenuItemOrListedAsReachedElsewhere)
 {
     HistoryEntry shot;
@@ -511,18 +526,12 @@ TEST_F(MainMenuTest, EveryAppCommandIsAMenuItemOrListedAsReachedElsewhere)
     tray.rebuild();
     QMainWindow plain;
     plain.setMenuBar(MainMenu::build(plain, nullptr, host, settings));
+    std::vector<QAction*> shown = items(*plain.menuBar());
+    addShownItems(tray.menu(), shown);
     std::set<AppCommand::Kind> inMenus;
-    const std::function<void(const QMenu&)> collect = [&](const QMenu& menu) {
-        for (const QAction* item : menu.actions()) {
-            if (item->menu())
-                collect(*item->menu());
-            else if (const std::optional<AppCommand> command = carriedCommand(*item))
-                inMenus.insert(command->kind);
-        }
-    };
-    collect(tray.menu());
-    for (const QMenu* menu : plain.menuBar()->findChildren<QMenu*>())
-        collect(*menu);
+    for (const QAction* item : shown)
+        if (const std::optional<AppCommand> command = carriedCommand(*item))
+            inMenus.insert(command->kind);
 
     // None today.
     const std::set<AppCommand::Kind> reachedElsewhere{};

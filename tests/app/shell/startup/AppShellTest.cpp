@@ -295,7 +295,9 @@ TEST_F(Shell, TheTrayMenusItemsOpenWhatTheyName)
 // Each capability a session may lack, taken away in turn from the screens the shell is built
 // on: the tray menu, an editor's add menu, the hot keys' page and the captures ask for it,
 // and where it is missing say the session's reason. A new capability does not compile here
-// (the switch below) until what it changes is named, and its commands' rows say they need it.
+// (the switch below) until what it changes is named, and fails here, named, while lacking
+// it changes nothing: no command's row `needs` it and no capture its case tries is refused
+// or taken otherwise without it.
 TEST_F(Shell, EachCapabilityTheSessionLacksIsAskedForWhereItMatters)
 {
     shell.start();
@@ -310,15 +312,18 @@ TEST_F(Shell, EachCapabilityTheSessionLacksIsAskedForWhereItMatters)
         for (QAction* action : menu.actions())
             action->menu() ? itemsOf(*action->menu(), items) : items.push_back(action);
     };
-    const auto failure = [](const auto& outcome) {
-        const CaptureError* error = std::get_if<CaptureError>(&outcome);
-        return error ? error->message : QString();
-    };
-
     for (const ScreenCapabilityRow& lacking : screenCapabilityRows) {
         SCOPED_TRACE(lacking.name);
         const QString why = u"Questa sessione non lo permette: "_s + QString::fromLatin1(lacking.name);
         source.setCapabilities(ScreenCapabilities().without(lacking.capability, why));
+        // The captures of the case below that are refused, or taken otherwise, without it.
+        int capturesAsking = 0;
+        const auto failure = [&](const auto& outcome) {
+            const CaptureError* error = std::get_if<CaptureError>(&outcome);
+            const QString message = error ? error->message : QString();
+            capturesAsking += message == why;
+            return message;
+        };
 
         // The tray: each item whose command needs it is disabled and says why; no other does.
         emit tray.aboutToShow();
@@ -356,12 +361,14 @@ TEST_F(Shell, EachCapabilityTheSessionLacksIsAskedForWhereItMatters)
                 keys = page;
         ASSERT_NE(keys, nullptr);
         keys->viewWillAppear();
+        int keysAsking = 0;
         for (const auto& [action, text] : EnumTexts<HotkeyAction>::table) {
             SCOPED_TRACE(text);
             const bool unavailable = lacking.capability == ScreenCapability::globalHotkeys ||
                                      row(commandFor(action).kind).needs == lacking.capability;
             EXPECT_EQ(keys->recorder(action)->isEnabled(), !unavailable);
             EXPECT_EQ(keys->recorder(action)->toolTip(), unavailable ? why : QString());
+            keysAsking += !keys->recorder(action)->isEnabled();
         }
 
         CaptureService& captures = shell.captureService();
@@ -386,6 +393,7 @@ TEST_F(Shell, EachCapabilityTheSessionLacksIsAskedForWhereItMatters)
             EXPECT_EQ(source.desktopPictureCount(), 1);
             EXPECT_EQ(source.grabCount(), grabs);
             EXPECT_EQ(captures.screensShown(), std::nullopt);
+            capturesAsking += source.desktopPictureCount() == 1 && source.grabCount() == grabs;
             break;
         }
         case ScreenCapability::globalHotkeys: {
@@ -403,6 +411,11 @@ TEST_F(Shell, EachCapabilityTheSessionLacksIsAskedForWhereItMatters)
             break;
         }
         }
+        EXPECT_GT(trayItems + editorItems + keysAsking + capturesAsking, 0)
+            << lacking.name
+            << ": lacking it changes nothing here. Say in the rows of the commands that need it (`needs`, "
+               "src/app/support/AppCommand.h, src/app/editor/tools/EditorCommand.h), or have the capture service "
+               "ask for it (src/app/capture/CaptureService.cpp) and its case above try the captures it changes";
         EXPECT_FALSE(captures.isCapturing());
     }
     source.setCapabilities({});
