@@ -83,10 +83,9 @@ public:
     }
     // Told what the window shows may have changed; none tells nobody.
     void setOwner(CanvasOwner* owner) { m_owner = owner; }
-    // The document that takes dropped and pasted pictures and cut-outs: the view's drops,
-    // the clipboard and the sessions.
+    // The document that takes pasted pictures and cut-outs (the clipboard and the
+    // sessions); the view, which takes the drops, sets it.
     void setDocument(ProjectDocument* document);
-    ProjectDocument* document() const override;
 
     // ---- Input ----
     // The pointer goes first to the running session, else to the current tool's gesture.
@@ -211,6 +210,7 @@ public:
 
 private:
     // ---- Asked only by the parts, through their interfaces ----
+    ProjectDocument* document() const override;
     // The snap guides of a panel being moved (CanvasGestures).
     void setGuides(std::vector<Guide> guides) override;
     // The recognition region: CanvasGestures draws it, CanvasSessions drops it with its

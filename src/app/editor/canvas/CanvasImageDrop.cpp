@@ -59,9 +59,15 @@ QCoro::Task<void> addDropped(Pasteboard::Offer offer, QPointer<ProjectDocument> 
 
 } // namespace
 
+void CanvasView::setDocument(ProjectDocument* document)
+{
+    m_document = document;
+    m_canvas->setDocument(document);
+}
+
 bool CanvasView::canAcceptImages(const QMimeData& data, const QObject* source) const
 {
-    if (!m_canvas->document())
+    if (!m_document)
         return false;
     // A picture dragged out of this window is never dropped back into it.
     if (const auto* widget = qobject_cast<const QWidget*>(source); widget && widget->window() == window())
@@ -98,7 +104,7 @@ void CanvasView::dropEvent(QDropEvent* event)
     const Pasteboard::Offer offer = Pasteboard::Offer::ofDrop(*event->mimeData(), event->source() != nullptr);
     offer.awaitFirst(firstAnswerWait);
     const auto added = std::make_shared<std::optional<bool>>();
-    addDropped(offer, m_canvas->document(), window(), added);
+    addDropped(offer, m_document, window(), added);
     // Data at hand is added by now; a drop that added nothing is refused rather than passed
     // off as done. Data still on its way counts as taken.
     if (added->has_value() && !**added) {

@@ -43,6 +43,8 @@ public:
 
     // What the canvas does; every edit of the document and the canvas state goes through it.
     Canvas& canvas() const { return *m_canvas; }
+    // The document that takes the pictures dropped or pasted here and the cut-outs.
+    void setDocument(ProjectDocument* document);
     // The editing widget while a text session runs.
     TextSessionEditor* textEditor() const { return m_textEditor; }
     // The popover showing the last recognition result, while it is open.
@@ -121,6 +123,7 @@ private:
     struct PointerInput;
 
     std::unique_ptr<Canvas> m_canvas;
+    QPointer<ProjectDocument> m_document;
     Renderer::RenderCache m_renderCache;
     // Runs from a scroll until the view has been still for scrollSettleTime.
     QTimer m_scrollSettle;

@@ -51,7 +51,10 @@ public:
     // On failure nothing changes and the Italian reason is returned.
     std::optional<QString> read(const QString& path);
 
-    DocumentEditor& editor() const { return *m_editor; }
+    // The editor that changes the document: whoever holds the document itself (its window,
+    // the commands that make it); through a const document, only to read.
+    DocumentEditor& editor() { return *m_editor; }
+    const DocumentEditor& editor() const { return *m_editor; }
     const DocumentModel& model() const { return m_editor->model(); }
     ImageStore& images() { return m_images; }
     const ImageStore& images() const { return m_images; }

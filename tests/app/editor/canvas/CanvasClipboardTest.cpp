@@ -126,7 +126,7 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     ProjectDocument other{settings};
     other.addImage(test::admitted(solidPng(Qt::black, 500, 400)), u"png"_s, 1, u"Aggiungi"_s);
     CanvasView otherView(other.editor(), other.images(), settings);
-    otherView.canvas().setDocument(&other);
+    otherView.setDocument(&other);
     otherView.resize(700, 500);
     otherView.show();
     processEventsFor(std::chrono::milliseconds(20));

@@ -45,7 +45,7 @@ struct DocumentCanvas : testing::Test, CanvasInput {
                           QStringLiteral("Aggiungi"));
         document.editor().resetHistory();
         view = std::make_unique<CanvasView>(document.editor(), document.images(), settings);
-        view->canvas().setDocument(&document);
+        view->setDocument(&document);
         view->canvas().setOwner(&owner);
         view->resize(700, 500);
         view->show();
