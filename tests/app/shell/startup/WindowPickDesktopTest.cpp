@@ -6,9 +6,15 @@
 // raised over the program's editor is taken; the editor raised over another program's
 // window is refused, and nothing is taken.
 
+#include "app/shell/commands/URLCommands.h"
 #include "app/shell/startup/VorlixInUse.h"
 
 #include "support/desktop/TiledWindows.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <optional>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -38,6 +44,7 @@ bool holds(const QImage& shot, const QImage& picture)
 
 struct WindowPick : VorlixInUse {
     bool tiling = programDesktop.windowManager == WindowManager::i3;
+    std::optional<QElapsedTimer> sinceLastLink;
 
     // Moves `window` to `corner`, floating on i3, and gives it `size` where one is given.
     void putAt(const QString& window, QPoint corner, std::optional<QSize> size = std::nullopt) const
@@ -64,11 +71,18 @@ struct WindowPick : VorlixInUse {
     }
 
     // Opens the window mode by its link with the pointer at `point`, and clicks there.
-    void pickAt(pid_t pid, QPoint point) const
+    void pickAt(pid_t pid, QPoint point)
     {
+        // The program takes one link per gate interval, counted from when it took the last:
+        // the overlay showing proves it had by then, however long the later start took to
+        // hand that link over. On a quiet machine the next pick comes sooner, and is refused.
+        if (sinceLastLink)
+            processEventsFor(
+                std::max(0ms, URLCommands::Gate::interval - std::chrono::milliseconds(sinceLastLink->elapsed())));
         ASSERT_TRUE(movePointer(point.x(), point.y()));
         startLater({QStringLiteral("vorlix://capture/window")});
         ASSERT_TRUE(waitUntil([pid] { return overlayShown(pid); }, 10s)) << log().data();
+        sinceLastLink.emplace().start();
         processEventsFor(300ms); // the overlay takes the pointer as it shows
         ASSERT_TRUE(click());
     }
