@@ -7,6 +7,7 @@
 #include "app/editor/canvas/CanvasView.h"
 #include "core/model/DocumentEditor.h"
 
+#include "BenchAnnotations.h"
 #include "CanvasBench.h"
 #include "ScreenshotFixture.h"
 #include "support/ModelBuilders.h"
@@ -31,11 +32,6 @@ const Point centre{8000, 8000};
 // The arrow that each change nudges.
 constexpr int nudgedArrow = 4;
 
-Annotation shape(int n, AnnotationKind kind, std::vector<Point> points, QString text = {})
-{
-    return Annotation::make(test::uuid(1000 + n), kind, std::move(points), std::move(text));
-}
-
 DocumentModel hoverDocument()
 {
     Panel panel;
@@ -45,37 +41,14 @@ DocumentModel hoverDocument()
     panel.pixelsPerPoint = 1;
     std::vector<Annotation>& a = panel.annotations;
     int n = 0;
-    a.push_back(shape(n++, AnnotationKind::blur, {{7600, 7700}, {8600, 8200}}));
-    a.push_back(shape(n++, AnnotationKind::pixelate, {{9000, 7300}, {9800, 7700}}));
-    a.push_back(shape(n++, AnnotationKind::spotlight, {{2000, 2000}, {14000, 14000}}));
-    a.push_back(shape(n++, AnnotationKind::lens, {{12000, 3000}, {12120, 3000}, {12500, 3500}}));
+    a.push_back(bench::annotation(n++, AnnotationKind::blur, {{7600, 7700}, {8600, 8200}}));
+    a.push_back(bench::annotation(n++, AnnotationKind::pixelate, {{9000, 7300}, {9800, 7700}}));
+    a.push_back(bench::annotation(n++, AnnotationKind::spotlight, {{2000, 2000}, {14000, 14000}}));
+    a.push_back(bench::annotation(n++, AnnotationKind::lens, {{12000, 3000}, {12120, 3000}, {12500, 3500}}));
     for (int i = 0; i < 36; ++i) {
         const double x = 600 + (i % 6) * 2600;
         const double y = 600 + (i / 6) * 2600;
-        switch (i % 6) {
-        case 0:
-            a.push_back(shape(n++, AnnotationKind::arrow, {{x, y}, {x + 420, y + 300}, {x + 120, y + 260}}));
-            break;
-        case 1: {
-            Annotation r = shape(n++, AnnotationKind::rectangle, {{x, y}, {x + 480, y + 320}});
-            r.style.shapeOutline = true;
-            a.push_back(r);
-            break;
-        }
-        case 2:
-            a.push_back(shape(n++, AnnotationKind::text, {{x, y}}, QStringLiteral("Fare clic qui\npoi su Salva")));
-            break;
-        case 3:
-            a.push_back(shape(n++, AnnotationKind::callout, {{x, y}, {x + 240, y + 400}, {x + 440, y + 180}},
-                              QStringLiteral("Una nota sul passaggio")));
-            break;
-        case 4:
-            a.push_back(shape(n++, AnnotationKind::highlighter, {{x, y + 80}, {x + 480, y + 80}}));
-            break;
-        case 5:
-            a.push_back(shape(n++, AnnotationKind::number, {{x + 40, y + 40}}));
-            break;
-        }
+        a.push_back(bench::sampleAnnotation(n++, bench::canvasMix[std::size_t(i) % bench::canvasMix.size()], x, y));
     }
     DocumentModel document;
     document.panels = {panel};

@@ -12,6 +12,7 @@
 #include "app/support/Settings.h"
 #include "core/model/DocumentEditor.h"
 
+#include "BenchAnnotations.h"
 #include "CanvasBench.h"
 #include "ScreenshotFixture.h"
 #include "support/ImageMap.h"
@@ -31,11 +32,6 @@ using namespace vorlix;
 namespace EditorCanvasBench {
 namespace {
 
-Annotation shape(int n, AnnotationKind kind, std::vector<Point> points, QString text = {})
-{
-    return Annotation::make(test::uuid(1000 + n), kind, std::move(points), std::move(text));
-}
-
 DocumentModel benchDocument()
 {
     Panel panel;
@@ -45,44 +41,18 @@ DocumentModel benchDocument()
     panel.pixelsPerPoint = 1;
     std::vector<Annotation>& a = panel.annotations;
     int n = 0;
-    a.push_back(shape(n++, AnnotationKind::blur, {{300, 300}, {1300, 800}}));
-    a.push_back(shape(n++, AnnotationKind::pixelate, {{1600, 300}, {2400, 700}}));
-    a.push_back(shape(n++, AnnotationKind::spotlight, {{600, 1200}, {2200, 2200}}));
-    a.push_back(shape(n++, AnnotationKind::lens, {{4000, 600}, {4120, 600}, {4500, 1100}}));
+    a.push_back(bench::annotation(n++, AnnotationKind::blur, {{300, 300}, {1300, 800}}));
+    a.push_back(bench::annotation(n++, AnnotationKind::pixelate, {{1600, 300}, {2400, 700}}));
+    a.push_back(bench::annotation(n++, AnnotationKind::spotlight, {{600, 1200}, {2200, 2200}}));
+    a.push_back(bench::annotation(n++, AnnotationKind::lens, {{4000, 600}, {4120, 600}, {4500, 1100}}));
     for (int i = 0; i < 36; ++i) {
         const double x = 200 + (i % 7) * 700;
         const double y = 200 + (i / 7) * 520;
-        switch (i % 6) {
-        case 0:
-            a.push_back(shape(n++, AnnotationKind::arrow, {{x, y}, {x + 420, y + 300}, {x + 120, y + 260}}));
-            break;
-        case 1: {
-            Annotation r = shape(n++, AnnotationKind::rectangle, {{x, y}, {x + 480, y + 320}});
-            r.style.shapeOutline = true;
-            a.push_back(r);
-            break;
-        }
-        case 2:
-            a.push_back(shape(n++, AnnotationKind::text, {{x, y}}, QStringLiteral("Fare clic qui\npoi su Salva")));
-            break;
-        case 3:
-            a.push_back(shape(n++, AnnotationKind::callout, {{x, y}, {x + 240, y + 400}, {x + 440, y + 180}},
-                              QStringLiteral("Una nota sul passaggio")));
-            break;
-        case 4:
-            a.push_back(shape(n++, AnnotationKind::highlighter, {{x, y + 80}, {x + 480, y + 80}}));
-            break;
-        case 5:
-            a.push_back(shape(n++, AnnotationKind::number, {{x + 40, y + 40}}));
-            break;
-        }
+        a.push_back(bench::sampleAnnotation(n++, bench::canvasMix[std::size_t(i) % bench::canvasMix.size()], x, y));
     }
     DocumentModel document;
     document.panels = {panel};
-    document.padding = 24;
-    document.panelShadow = true;
-    document.panelCornerRadius = 10;
-    document.background = ColorBackground{RGBAColor::hex("#20242A")};
+    bench::withCanvasLook(document);
     return document;
 }
 
@@ -278,8 +248,8 @@ struct CrowdedFixture : bench::BenchCanvas {
             const AnnotationKind kinds[] = {AnnotationKind::arrow, AnnotationKind::rectangle, AnnotationKind::ellipse,
                                             AnnotationKind::line, AnnotationKind::text};
             const AnnotationKind kind = kinds[i % 5];
-            a.push_back(kind == AnnotationKind::text ? shape(i, kind, {{x, y}}, QStringLiteral("Nota"))
-                                                     : shape(i, kind, {{x, y}, {x + 60, y + 40}}));
+            a.push_back(kind == AnnotationKind::text ? bench::annotation(i, kind, {{x, y}}, QStringLiteral("Nota"))
+                                                     : bench::annotation(i, kind, {{x, y}, {x + 60, y + 40}}));
         }
         return document;
     }

@@ -12,6 +12,7 @@
 #include "core/render/RenderCache.h"
 #include "core/render/Renderer.h"
 
+#include "BenchAnnotations.h"
 #include "ScreenshotFixture.h"
 #include "support/ModelBuilders.h"
 
@@ -56,19 +57,8 @@ private:
     mutable std::map<std::pair<QUuid, int>, QImage> m_previews;
 };
 
-Annotation shape(int n, AnnotationKind kind, std::vector<Point> points, QString text = {})
-{
-    return Annotation::make(test::uuid(1000 + n), kind, std::move(points), std::move(text));
-}
-
-// The frame of a typical canvas: padding, shadowed rounded panels on a dark background.
-void withCanvasLook(DocumentModel& document)
-{
-    document.padding = 24;
-    document.panelShadow = true;
-    document.panelCornerRadius = 10;
-    document.background = ColorBackground{RGBAColor::hex("#20242A")};
-}
+using bench::annotation;
+using bench::withCanvasLook;
 
 struct Fixture {
     DocumentModel document;
@@ -89,59 +79,18 @@ const Fixture& fixture()
 
         std::vector<Annotation>& a = panel.annotations;
         int n = 0;
-        a.push_back(shape(n++, AnnotationKind::blur, {{300, 300}, {1300, 800}}));
-        a.push_back(shape(n++, AnnotationKind::blur, {{3400, 2000}, {4400, 2500}}));
-        a.push_back(shape(n++, AnnotationKind::pixelate, {{1600, 300}, {2400, 700}}));
-        Annotation noisy = shape(n++, AnnotationKind::pixelate, {{2600, 1900}, {3300, 2300}});
+        a.push_back(annotation(n++, AnnotationKind::blur, {{300, 300}, {1300, 800}}));
+        a.push_back(annotation(n++, AnnotationKind::blur, {{3400, 2000}, {4400, 2500}}));
+        a.push_back(annotation(n++, AnnotationKind::pixelate, {{1600, 300}, {2400, 700}}));
+        Annotation noisy = annotation(n++, AnnotationKind::pixelate, {{2600, 1900}, {3300, 2300}});
         noisy.style.pixelateRandom = true;
         a.push_back(noisy);
-        a.push_back(shape(n++, AnnotationKind::spotlight, {{600, 1200}, {2200, 2200}}));
-        a.push_back(shape(n++, AnnotationKind::lens, {{4000, 600}, {4120, 600}, {4500, 1100}}));
+        a.push_back(annotation(n++, AnnotationKind::spotlight, {{600, 1200}, {2200, 2200}}));
+        a.push_back(annotation(n++, AnnotationKind::lens, {{4000, 600}, {4120, 600}, {4500, 1100}}));
         for (int i = 0; i < 34; ++i) {
             const double x = 200 + (i % 7) * 700;
             const double y = 200 + (i / 7) * 520;
-            switch (i % 9) {
-            case 0:
-                a.push_back(shape(n++, AnnotationKind::arrow, {{x, y}, {x + 420, y + 300}, {x + 120, y + 260}}));
-                break;
-            case 1: {
-                Annotation r = shape(n++, AnnotationKind::rectangle, {{x, y}, {x + 480, y + 320}});
-                r.style.shapeOutline = true;
-                a.push_back(r);
-                break;
-            }
-            case 2:
-                a.push_back(shape(n++, AnnotationKind::text, {{x, y}}, QStringLiteral("Fare clic qui\npoi su Salva")));
-                break;
-            case 3:
-                a.push_back(shape(n++, AnnotationKind::callout, {{x, y}, {x + 240, y + 400}, {x + 440, y + 180}},
-                                  QStringLiteral("Una nota sul passaggio")));
-                break;
-            case 4: {
-                Annotation e = shape(n++, AnnotationKind::ellipse, {{x, y}, {x + 400, y + 280}});
-                e.style.chalk = true;
-                a.push_back(e);
-                break;
-            }
-            case 5:
-                a.push_back(shape(n++, AnnotationKind::highlighter, {{x, y + 80}, {x + 480, y + 80}}));
-                break;
-            case 6:
-                a.push_back(shape(n++, AnnotationKind::number, {{x + 40, y + 40}}));
-                break;
-            case 7: {
-                Annotation arrow = shape(n++, AnnotationKind::arrow, {{x, y}, {x + 400, y + 100}, {x + 200, y - 120}});
-                arrow.style.shapeOutline = true;
-                a.push_back(arrow);
-                break;
-            }
-            case 8: {
-                Annotation line = shape(n++, AnnotationKind::line, {{x, y}, {x + 500, y + 200}});
-                line.style.showsMeasure = true;
-                a.push_back(line);
-                break;
-            }
-            }
+            a.push_back(bench::sampleAnnotation(n++, bench::everySample[std::size_t(i) % bench::everySample.size()], x, y));
         }
         f.document.panels = {panel};
         withCanvasLook(f.document);
@@ -198,21 +147,21 @@ const Fixture& largeFixture()
                 panel.caption = QStringLiteral("Passo %1").arg(row * 6 + column + 1);
                 f.images.add(panel.imageID, screenshot);
                 std::vector<Annotation>& a = panel.annotations;
-                a.push_back(shape(n++, AnnotationKind::blur, {{100, 100}, {500, 300}}));
-                a.push_back(shape(n++, AnnotationKind::pixelate, {{1000, 600}, {1400, 800}}));
-                a.push_back(shape(n++, AnnotationKind::highlighter, {{200, 700}, {900, 700}}));
-                a.push_back(shape(n++, AnnotationKind::text, {{600, 150}}, QStringLiteral("Fare clic qui")));
-                a.push_back(shape(n++, AnnotationKind::callout, {{900, 100}, {1100, 450}, {1400, 250}},
+                a.push_back(annotation(n++, AnnotationKind::blur, {{100, 100}, {500, 300}}));
+                a.push_back(annotation(n++, AnnotationKind::pixelate, {{1000, 600}, {1400, 800}}));
+                a.push_back(annotation(n++, AnnotationKind::highlighter, {{200, 700}, {900, 700}}));
+                a.push_back(annotation(n++, AnnotationKind::text, {{600, 150}}, QStringLiteral("Fare clic qui")));
+                a.push_back(annotation(n++, AnnotationKind::callout, {{900, 100}, {1100, 450}, {1400, 250}},
                                   QStringLiteral("Una nota")));
-                a.push_back(shape(n++, AnnotationKind::arrow, {{300, 400}, {800, 600}, {500, 600}}));
-                Annotation outlined = shape(n++, AnnotationKind::rectangle, {{150, 800}, {600, 950}});
+                a.push_back(annotation(n++, AnnotationKind::arrow, {{300, 400}, {800, 600}, {500, 600}}));
+                Annotation outlined = annotation(n++, AnnotationKind::rectangle, {{150, 800}, {600, 950}});
                 outlined.style.shapeOutline = true;
                 a.push_back(outlined);
-                Annotation chalk = shape(n++, AnnotationKind::ellipse, {{1100, 300}, {1500, 550}});
+                Annotation chalk = annotation(n++, AnnotationKind::ellipse, {{1100, 300}, {1500, 550}});
                 chalk.style.chalk = true;
                 a.push_back(chalk);
-                a.push_back(shape(n++, AnnotationKind::number, {{80, 80}}));
-                Annotation bent = shape(n++, AnnotationKind::arrow, {{1500, 900}, {1300, 500}, {1500, 700}});
+                a.push_back(annotation(n++, AnnotationKind::number, {{80, 80}}));
+                Annotation bent = annotation(n++, AnnotationKind::arrow, {{1500, 900}, {1300, 500}, {1500, 700}});
                 bent.style.shapeOutline = true;
                 a.push_back(bent);
                 f.document.panels.push_back(panel);
@@ -222,10 +171,10 @@ const Fixture& largeFixture()
             const double x = 100 + (i % 8) * 640;
             const double y = 200 + (i / 8) * 640;
             if (i % 2)
-                f.document.annotations.push_back(shape(n++, AnnotationKind::arrow, {{x, y}, {x + 300, y + 120}}));
+                f.document.annotations.push_back(annotation(n++, AnnotationKind::arrow, {{x, y}, {x + 300, y + 120}}));
             else
                 f.document.annotations.push_back(
-                    shape(n++, AnnotationKind::text, {{x, y}}, QStringLiteral("Passaggio")));
+                    annotation(n++, AnnotationKind::text, {{x, y}}, QStringLiteral("Passaggio")));
         }
         withCanvasLook(f.document);
         return f;
@@ -290,7 +239,7 @@ void BM_ExportLongPencil(benchmark::State& state)
         points.push_back({800 + 720 * std::sin(7 * t), 600 + 520 * std::sin(11 * t)});
     }
     DocumentModel document;
-    document.annotations.push_back(shape(0, AnnotationKind::pencil, std::move(points)));
+    document.annotations.push_back(annotation(0, AnnotationKind::pencil, std::move(points)));
     const BenchImages images;
     ExportOptions options;
     options.resolution = ExportOptions::Native{};
