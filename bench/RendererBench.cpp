@@ -90,7 +90,8 @@ const Fixture& fixture()
         for (int i = 0; i < 34; ++i) {
             const double x = 200 + (i % 7) * 700;
             const double y = 200 + (i / 7) * 520;
-            a.push_back(bench::sampleAnnotation(n++, bench::everySample[std::size_t(i) % bench::everySample.size()], x, y));
+            a.push_back(
+                bench::sampleAnnotation(n++, bench::everySample[std::size_t(i) % bench::everySample.size()], x, y));
         }
         f.document.panels = {panel};
         withCanvasLook(f.document);
@@ -152,7 +153,7 @@ const Fixture& largeFixture()
                 a.push_back(annotation(n++, AnnotationKind::highlighter, {{200, 700}, {900, 700}}));
                 a.push_back(annotation(n++, AnnotationKind::text, {{600, 150}}, QStringLiteral("Fare clic qui")));
                 a.push_back(annotation(n++, AnnotationKind::callout, {{900, 100}, {1100, 450}, {1400, 250}},
-                                  QStringLiteral("Una nota")));
+                                       QStringLiteral("Una nota")));
                 a.push_back(annotation(n++, AnnotationKind::arrow, {{300, 400}, {800, 600}, {500, 600}}));
                 Annotation outlined = annotation(n++, AnnotationKind::rectangle, {{150, 800}, {600, 950}});
                 outlined.style.shapeOutline = true;

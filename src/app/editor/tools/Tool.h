@@ -2,10 +2,10 @@
 // The editing tools of the annotation editor, one row each in `toolRows`: every fact that
 // the toolbar, the menus, the canvas's press and cursor and the idle return know of a
 // tool. Adding a tool is adding its enumerator and its row. What the canvas and the window
-// do with a tool beyond its row follows from its gesture, through the switches below
-// (`grabsObjects`, `keeps`, …), never from the tool's name: a row of a new gesture or
-// cursor makes the compiler point at every switch that has to learn it, here and in
-// CanvasGestures and CanvasPointerFeedback.
+// do with a tool beyond its row follows from its gesture's row in `gestureRows`
+// (`grabsObjects`, `keeps`, …), never from the tool's name: a new gesture is a row there,
+// which does not compile until it states every fact, and the compiler points at the
+// switches of CanvasGestures and CanvasPointerFeedback that have to learn it.
 //
 // Two orders: the declaration's (the Strumenti menu) and the rows' (the toolbar, group
 // by group). The text of a tool is its case name ("colorPicker"): menus carry it, and
@@ -76,93 +76,6 @@ enum class ToolCursor : std::uint8_t {
     eyedropper,
 };
 
-// Whether a press first grabs the handle, annotation or panel under it, and the pointer
-// shows what it would grab, before the tool begins on nothing.
-constexpr bool grabsObjects(ToolGesture gesture)
-{
-    switch (gesture) {
-    case ToolGesture::hand:
-    case ToolGesture::draw:
-    case ToolGesture::place:
-    case ToolGesture::type:
-    case ToolGesture::callout:
-    case ToolGesture::crop:
-        return true;
-    case ToolGesture::readText:
-    case ToolGesture::measure:
-    case ToolGesture::cutStrip:
-    case ToolGesture::cutOut:
-    case ToolGesture::pickColor:
-        return false;
-    }
-    return false;
-}
-
-// Whether a press grabs a panel before the tool begins: it moves the panel under it, or
-// scales the selected one by a corner; the pointer shows a corner it would grab.
-constexpr bool grabsPanels(ToolGesture gesture)
-{
-    switch (gesture) {
-    case ToolGesture::hand:
-        return true;
-    case ToolGesture::draw:
-    case ToolGesture::place:
-    case ToolGesture::type:
-    case ToolGesture::callout:
-    case ToolGesture::crop:
-    case ToolGesture::readText:
-    case ToolGesture::measure:
-    case ToolGesture::cutStrip:
-    case ToolGesture::cutOut:
-    case ToolGesture::pickColor:
-        return false;
-    }
-    return false;
-}
-
-// Whether the tool writes text: over a text the pointer shows where typing would go.
-constexpr bool writesText(ToolGesture gesture)
-{
-    switch (gesture) {
-    case ToolGesture::type:
-    case ToolGesture::callout:
-        return true;
-    case ToolGesture::hand:
-    case ToolGesture::draw:
-    case ToolGesture::place:
-    case ToolGesture::crop:
-    case ToolGesture::readText:
-    case ToolGesture::measure:
-    case ToolGesture::cutStrip:
-    case ToolGesture::cutOut:
-    case ToolGesture::pickColor:
-        return false;
-    }
-    return false;
-}
-
-// Whether the gesture works on a panel's image whatever the tool draws, so that a press
-// off every panel only beeps.
-constexpr bool worksOnPanelImages(ToolGesture gesture)
-{
-    switch (gesture) {
-    case ToolGesture::cutStrip:
-        return true;
-    case ToolGesture::hand:
-    case ToolGesture::draw:
-    case ToolGesture::place:
-    case ToolGesture::type:
-    case ToolGesture::callout:
-    case ToolGesture::crop:
-    case ToolGesture::readText:
-    case ToolGesture::measure:
-    case ToolGesture::cutOut:
-    case ToolGesture::pickColor:
-        return false;
-    }
-    return false;
-}
-
 // What the canvas keeps for a tool while it is the current one; choosing a tool that keeps
 // something else drops it.
 enum class ToolKeeps : std::uint8_t {
@@ -174,49 +87,64 @@ enum class ToolKeeps : std::uint8_t {
     textRegion,    // the region whose text is read, and the result shown beside it
 };
 
-constexpr ToolKeeps keeps(ToolGesture gesture)
-{
-    switch (gesture) {
-    case ToolGesture::crop:
-        return ToolKeeps::cropSession;
-    case ToolGesture::cutOut:
-        return ToolKeeps::cutOutSession;
-    case ToolGesture::measure:
-        return ToolKeeps::measurement;
-    case ToolGesture::readText:
-        return ToolKeeps::textRegion;
-    case ToolGesture::hand:
-    case ToolGesture::draw:
-    case ToolGesture::place:
-    case ToolGesture::type:
-    case ToolGesture::callout:
-    case ToolGesture::cutStrip:
-    case ToolGesture::pickColor:
-        return ToolKeeps::nothing;
-    }
-    return ToolKeeps::nothing;
-}
+// A fact that every gesture's row states: it has no default, so a row that leaves it out
+// does not compile.
+struct GestureFact {
+    bool holds;
 
-// Whether the gesture makes annotations of the tool's kind, which its row then names.
-constexpr bool makesAnnotations(ToolGesture gesture)
-{
-    switch (gesture) {
-    case ToolGesture::draw:
-    case ToolGesture::place:
-    case ToolGesture::type:
-    case ToolGesture::callout:
-        return true;
-    case ToolGesture::hand:
-    case ToolGesture::crop:
-    case ToolGesture::readText:
-    case ToolGesture::measure:
-    case ToolGesture::cutStrip:
-    case ToolGesture::cutOut:
-    case ToolGesture::pickColor:
-        return false;
-    }
-    return false;
-}
+    constexpr GestureFact(bool value) : holds(value) {} // NOLINT: a row writes it as true or false
+    constexpr operator bool() const { return holds; }   // NOLINT: read as the bool it is
+};
+
+struct GestureRow {
+    ToolGesture gesture;
+    // A press first grabs the handle, annotation or panel under it, and the pointer shows
+    // what it would grab, before the tool begins on nothing.
+    GestureFact grabsObjects;
+    // A press grabs a panel before the tool begins: it moves the panel under it, or scales
+    // the selected one by a corner; the pointer shows a corner it would grab.
+    GestureFact grabsPanels;
+    // Over a text the pointer shows where typing would go.
+    GestureFact writesText;
+    // The gesture works on a panel's image whatever the tool draws, so that a press off
+    // every panel only beeps.
+    GestureFact worksOnPanelImages;
+    // It makes annotations of the tool's kind, which the tool's row then names.
+    GestureFact makesAnnotations;
+    ToolKeeps keeps;
+};
+
+// One row per gesture, in the declaration's order.
+inline constexpr auto gestureRows = [] {
+    using enum ToolGesture;
+    using K = ToolKeeps;
+    return std::to_array<GestureRow>({
+        // clang-format off
+        {.gesture = hand,      .grabsObjects = true,  .grabsPanels = true,  .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::nothing},
+        {.gesture = draw,      .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
+        {.gesture = place,     .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
+        {.gesture = type,      .grabsObjects = true,  .grabsPanels = false, .writesText = true,  .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
+        {.gesture = callout,   .grabsObjects = true,  .grabsPanels = false, .writesText = true,  .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
+        {.gesture = crop,      .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::cropSession},
+        {.gesture = readText,  .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::textRegion},
+        {.gesture = measure,   .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::measurement},
+        {.gesture = cutStrip,  .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = true,  .makesAnnotations = false, .keeps = K::nothing},
+        {.gesture = cutOut,    .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::cutOutSession},
+        {.gesture = pickColor, .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::nothing},
+        // clang-format on
+    });
+}();
+
+static_assert(everyEnumeratorHasItsRow<gestureRows, &GestureRow::gesture>(), "one row per gesture");
+
+constexpr const GestureRow& gestureRow(ToolGesture gesture) { return gestureRows[std::size_t(gesture)]; }
+
+constexpr bool grabsObjects(ToolGesture gesture) { return gestureRow(gesture).grabsObjects; }
+constexpr bool grabsPanels(ToolGesture gesture) { return gestureRow(gesture).grabsPanels; }
+constexpr bool writesText(ToolGesture gesture) { return gestureRow(gesture).writesText; }
+constexpr bool worksOnPanelImages(ToolGesture gesture) { return gestureRow(gesture).worksOnPanelImages; }
+constexpr bool makesAnnotations(ToolGesture gesture) { return gestureRow(gesture).makesAnnotations; }
+constexpr ToolKeeps keeps(ToolGesture gesture) { return gestureRow(gesture).keeps; }
 
 struct ToolRow {
     Tool tool = Tool::select;
