@@ -29,29 +29,6 @@ std::optional<T> resultOf(QFuture<T> future, std::chrono::milliseconds timeout =
     return future.result();
 }
 
-// xclip holding `bytes` as `type` until the end of the scope.
-class ClipboardHolder {
-public:
-    ClipboardHolder(const QString& type, const QByteArray& bytes)
-    {
-        const QString path = m_folder.filePath(QStringLiteral("data"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return;
-        file.close();
-        m_xclip = ChildProcess(
-            "xclip", {"-quiet", "-selection", "clipboard", "-t", type.toStdString(), "-i", path.toStdString()},
-            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
-        waitUntil(
-            [&] { return readClipboard(QStringLiteral("TARGETS")).value_or(QByteArray()).contains(type.toUtf8()); });
-    }
-    ~ClipboardHolder() { m_xclip.stop(); }
-
-private:
-    QTemporaryDir m_folder;
-    ChildProcess m_xclip;
-};
-
 } // namespace
 
 TEST(X11ClipboardReader, ReadsWhatAnotherProgramHoldsWhole)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -20,15 +21,8 @@
 
 namespace vorlix::test {
 
-ToolResult runTool(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout)
+ToolResult runToEnd(QProcess& process, std::chrono::milliseconds timeout)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), processDesktop().displayName());
-    process.setProcessEnvironment(environment);
-    process.setProgram(program);
-    process.setArguments(arguments);
-
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -47,6 +41,17 @@ ToolResult runTool(const QString& program, const QStringList& arguments, std::ch
     if (process.exitStatus() != QProcess::NormalExit || process.error() == QProcess::FailedToStart)
         return {};
     return {process.exitCode(), process.readAllStandardOutput()};
+}
+
+ToolResult runTool(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), processDesktop().displayName());
+    process.setProcessEnvironment(environment);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    return runToEnd(process, timeout);
 }
 
 bool sendKeys(const QString& keys)
@@ -111,6 +116,23 @@ std::optional<QByteArray> readClipboard(const QString& mimeType)
         return std::nullopt;
     return result.output;
 }
+
+ClipboardHolder::ClipboardHolder(const QString& type, const QByteArray& bytes)
+{
+    const QString path = m_folder.filePath(QStringLiteral("data"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the data the clipboard is to hold");
+    file.close();
+    m_xclip =
+        ChildProcess("xclip", {"-quiet", "-selection", "clipboard", "-t", type.toStdString(), "-i", path.toStdString()},
+                     {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
+    if (!waitUntil(
+            [&] { return readClipboard(QStringLiteral("TARGETS")).value_or(QByteArray()).contains(type.toUtf8()); }))
+        throw std::runtime_error("xclip did not take the clipboard");
+}
+
+ClipboardHolder::~ClipboardHolder() { m_xclip.stop(); }
 
 QImage windowPixels(std::uint32_t window, QRect rect)
 {

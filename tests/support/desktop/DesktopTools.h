@@ -5,18 +5,21 @@
 // can answer the tool (a clipboard it owns, a window it draws) and queued work runs.
 
 #include "support/EventLoopWaits.h"
+#include "support/desktop/ChildProcess.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+class QProcess;
 struct xcb_connection_t;
 
 namespace vorlix::test {
@@ -27,6 +30,10 @@ struct ToolResult {
     int exitCode = -1; // -1 when the tool did not start or did not finish in time
     QByteArray output;
 };
+
+// Starts the prepared `process` and waits for it, the event loop turning; a process still
+// running after `timeout` is killed.
+ToolResult runToEnd(QProcess& process, std::chrono::milliseconds timeout);
 
 // Runs `program` on the process desktop and waits for it.
 ToolResult runTool(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout = 5s);
@@ -60,6 +67,21 @@ QImage screenPixels(QRect rect);
 // ancestor that is a child of the root) among the root's children, as the X server stacks
 // them. A higher place lies over a lower one. Nothing when the window is gone.
 std::optional<int> stackingPlace(std::uint32_t window);
+
+// Another program (xclip) holding `bytes` as `type` on the process desktop's clipboard,
+// from the moment it is made until it ends, as any program that copies does (large data
+// in INCR pieces).
+class ClipboardHolder {
+public:
+    ClipboardHolder(const QString& type, const QByteArray& bytes);
+    ~ClipboardHolder();
+    ClipboardHolder(const ClipboardHolder&) = delete;
+    ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+
+private:
+    QTemporaryDir m_folder;
+    ChildProcess m_xclip;
+};
 
 // A program that takes the clipboard (or another selection, such as "PRIMARY") of the
 // process desktop and never answers for it, as a hung one does: whoever asks it for the

@@ -1,6 +1,7 @@
 #include "support/desktop/WaylandSession.h"
 
 #include "support/EventLoopWaits.h"
+#include "support/desktop/DesktopTools.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,24 +70,7 @@ WaylandSession::Result runCommand(const std::vector<std::string>& command, std::
         arguments << QString::fromStdString(*part);
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    process.start();
-    timer.start(timeout);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.error() == QProcess::FailedToStart)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput()};
+    return runToEnd(process, timeout);
 }
 
 void collectWindows(const QJsonObject& node, std::vector<QJsonObject>& found)

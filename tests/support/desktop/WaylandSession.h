@@ -15,6 +15,7 @@
 // program dies.
 
 #include "support/desktop/ChildProcess.h"
+#include "support/desktop/DesktopTools.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -36,10 +37,7 @@ namespace vorlix::test {
 
 class WaylandSession {
 public:
-    struct Result {
-        int exitCode = -1; // -1 when the command did not start or did not finish in time
-        QByteArray output;
-    };
+    using Result = ToolResult; // exit code -1 when the command did not start or did not finish in time
 
     // Why no session can be made here; nothing when one can. Root without the right to take
     // another user id, or to make namespaces (a container that forbids them), is such a case.

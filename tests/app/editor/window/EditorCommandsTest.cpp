@@ -4,18 +4,15 @@
 // document stands; a command given during a drag or a slider move ends it as its own step.
 
 #include "app/editor/window/EditorCommands.h"
+#include "EditorWindowFixture.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/EditorWindow.h"
-#include "app/support/Beeper.h"
-#include "app/support/DefaultsStore.h"
-#include "app/support/Settings.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
 #include "core/model/PanelGeometry.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
-#include "support/RecordingEditorHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,35 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct EditorCommandsTest : testing::Test {
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    QTemporaryDir folder;
-    RecordingEditorHost host{settings};
-    int beeps = 0;
-    Beeper::Override beeper{[this] { ++beeps; }};
-    std::unique_ptr<EditorWindow> window;
-
-    ~EditorCommandsTest() override
-    {
-        window.reset();
-        QGuiApplication::clipboard()->clear();
-    }
-
-    void open(int panels)
-    {
-        auto document = std::make_unique<ProjectDocument>(settings);
-        for (int i = 0; i < panels; ++i)
-            document->addImage(test::admitted(pngOf(filledImage(120 + 40 * i, 80, Qt::blue))), "png", 1.0,
-                               "Aggiungi immagine");
-        document->editor().resetHistory();
-        window = std::make_unique<EditorWindow>(std::move(document), settings, host,
-                                                [](ProjectDocument&, auto done) { done(std::nullopt); });
-        window->resize(900, 700);
-        window->show();
-        QCoreApplication::processEvents();
-    }
-
+struct EditorCommandsTest : EditorWindowFixture {
     const DocumentModel& model() { return window->document().model(); }
     DocumentEditor& editor() { return window->document().editor(); }
     const DocumentHistory& history() { return editor().history(); }

@@ -4,16 +4,13 @@
 // program reads is refused on each as opening it is: the alert names the file (or says the
 // picture cannot be opened, for data that names none), and the document stays as it was.
 
+#include "EditorWindowFixture.h"
 #include "app/editor/canvas/CanvasView.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
-#include "app/support/Beeper.h"
-#include "app/support/DefaultsStore.h"
-#include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
-#include "support/RecordingEditorHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,30 +36,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct EditorPicturesFromOutside : testing::Test {
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    QTemporaryDir folder;
-    RecordingEditorHost host{settings};
-    int beeps = 0;
-    Beeper::Override beeper{[this] { ++beeps; }};
-    std::unique_ptr<EditorWindow> window;
-
-    ~EditorPicturesFromOutside() override
-    {
-        window.reset();
-        QGuiApplication::clipboard()->clear();
-    }
-
+struct EditorPicturesFromOutside : EditorWindowFixture {
     void open()
     {
-        auto document = std::make_unique<ProjectDocument>(settings);
-        document->addImage(admitted(pngOf(filledImage(200, 120, Qt::blue))), u"png"_s, 1.0, u"Aggiungi immagine"_s);
-        document->editor().resetHistory();
-        window = std::make_unique<EditorWindow>(std::move(document), settings, host,
-                                                [](ProjectDocument&, auto done) { done(std::nullopt); });
-        window->resize(900, 700);
-        window->show();
+        EditorWindowFixture::open(1);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }

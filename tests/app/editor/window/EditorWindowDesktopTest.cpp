@@ -701,15 +701,7 @@ TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
         int beeps = 0;
         const Beeper::Override counting([&] { ++beeps; });
         const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
-        const QString offered = folder.filePath("appunti");
-        QFile data(offered);
-        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write(c.data);
-        data.close();
-        ChildProcess holder(
-            "xclip", {"-quiet", "-selection", "clipboard", "-t", c.type.toStdString(), "-i", offered.toStdString()},
-            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
-        ASSERT_TRUE(waitUntil([&] { return readClipboard("TARGETS").value_or("").contains(c.type.toUtf8()); }));
+        const ClipboardHolder holder(c.type, c.data);
 
         window->canvas().canvas().clipboard().paste();
         const DocumentModel& model = window->document().model();
@@ -720,7 +712,6 @@ TEST_F(EditorOnDesktop, PasteTakesAnotherProgramsPictureFilesAndObjects)
         if (c.panels == 2) {
             EXPECT_EQ(model.panels.back().pixelSize, (Size{64, 48}));
         }
-        holder.stop();
     }
 }
 

@@ -286,17 +286,7 @@ TEST_F(CraftedInput, PastingCraftedDataNeverStallsTheEditor)
         startLater({image});
         ASSERT_TRUE(waitUntil(editorShown, 10s)) << log().data();
         const QString editor = visibleWindows({QStringLiteral("--name"), editorTitlePattern}).value(0);
-        const QString offered = files.filePath(QStringLiteral("appunti"));
-        writeFile(offered, c.data);
-        ChildProcess clipboard(
-            "xclip", {"-quiet", "-selection", "clipboard", "-t", c.type.toStdString(), "-i", offered.toStdString()},
-            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
-        ASSERT_TRUE(waitUntil([&] {
-            return runTool(QStringLiteral("xclip"),
-                           {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                            QStringLiteral("-t"), QStringLiteral("TARGETS")})
-                .output.contains(c.type.toUtf8());
-        }));
+        const ClipboardHolder clipboard(c.type, c.data);
         runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), editor});
         processEventsFor(3s);
         const Measured m = measure(
@@ -304,7 +294,6 @@ TEST_F(CraftedInput, PastingCraftedDataNeverStallsTheEditor)
         report(c.what, m);
         expectWithinBounds(m);
         EXPECT_TRUE(app.isRunning());
-        clipboard.stop();
     }
 }
 
@@ -336,17 +325,7 @@ TEST_F(CraftedInput, PicturesBeyondTheLimitsPastedIntoAnEditorAreRefusedInAnAler
     ASSERT_TRUE(place);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString offered = files.filePath(QStringLiteral("appunti"));
-        writeFile(offered, c.data);
-        ChildProcess clipboard(
-            "xclip", {"-quiet", "-selection", "clipboard", "-t", c.type.toStdString(), "-i", offered.toStdString()},
-            {.environment = {"DISPLAY=" + processDesktop().displayName().toStdString()}});
-        ASSERT_TRUE(waitUntil([&] {
-            return runTool(QStringLiteral("xclip"),
-                           {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                            QStringLiteral("-t"), QStringLiteral("TARGETS")})
-                .output.contains(c.type.toUtf8());
-        }));
+        const ClipboardHolder clipboard(c.type, c.data);
         runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), editor});
         const QStringList before = visibleWindowsOf(app.pid());
         QString alert;
@@ -380,6 +359,5 @@ TEST_F(CraftedInput, PicturesBeyondTheLimitsPastedIntoAnEditorAreRefusedInAnAler
         report(c.what.c_str(), m);
         expectWithinBounds(m);
         EXPECT_TRUE(app.isRunning());
-        clipboard.stop();
     }
 }
