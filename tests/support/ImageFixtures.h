@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QSize>
 
 #include <algorithm>
 
@@ -36,6 +37,17 @@ inline QImage filledWithWord(QSize size, QImage::Format format, quint32 bytes)
     QImage image(size, format);
     for (int y = 0; y < image.height(); ++y)
         std::fill_n(reinterpret_cast<quint32*>(image.scanLine(y)), image.width(), bytes);
+    return image;
+}
+
+// Colours changing from pixel to pixel, so that a picture is found only where it is whole
+// and whatever covers a part of it shows; another seed gives other colours.
+inline QImage noisyPicture(QSize size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) ^ (y * 3), (x * y + seed) & 255, (x + 2 * y + seed) & 255));
     return image;
 }
 

@@ -175,6 +175,27 @@ struct Sampled {
     DocumentModel document;
 };
 
+// A document's native export on a transparent background, premultiplied, and where the
+// middle of each of its pixels lies on the canvas.
+struct NativeExport {
+    QImage pixels;
+    Point origin;
+    double scale = 1; // pixels per point
+
+    Point pointAt(int x, int y) const { return origin + Point{(x + 0.5) / scale, (y + 0.5) / scale}; }
+};
+
+NativeExport nativeExport(const DocumentModel& doc, const ImageProviding& images)
+{
+    ExportOptions options;
+    options.resolution = ExportOptions::Native{};
+    options.background = TransparentBackground{};
+    QImage pixels = Exporter::renderImage(doc, images, options)->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const Rect bounds = canvasBounds(doc);
+    const double scale = pixels.width() / bounds.width();
+    return {std::move(pixels), bounds.origin, scale};
+}
+
 // Documents over one 480 x 300 picture (`images` holds it as every panel's).
 std::vector<Sampled> sampledDocuments(TestImages& images)
 {
@@ -226,13 +247,8 @@ TEST(PixelSampler, ColoursAreTheNativeExportsPixelForPixel)
     for (const Sampled& sampled : sampledDocuments(images)) {
         SCOPED_TRACE(sampled.name);
         const DocumentModel& doc = sampled.document;
-        ExportOptions options;
-        options.resolution = ExportOptions::Native{};
-        options.background = TransparentBackground{};
-        const QImage whole =
-            Exporter::renderImage(doc, images, options)->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        const Rect bounds = canvasBounds(doc);
-        const double scale = whole.width() / bounds.width();
+        const NativeExport exported = nativeExport(doc, images);
+        const QImage& whole = exported.pixels;
         PixelSampler sampler;
         int differing = 0;
         for (int y = 0; y < whole.height(); ++y) {
@@ -241,8 +257,7 @@ TEST(PixelSampler, ColoursAreTheNativeExportsPixelForPixel)
                 const double a = bytes[3];
                 const auto expected =
                     a == 0 ? std::nullopt : std::optional(RGBAColor{bytes[0] / a, bytes[1] / a, bytes[2] / a, 1});
-                const Point point = bounds.origin + Point{(x + 0.5) / scale, (y + 0.5) / scale};
-                if (sampler.color(point, doc, images) != expected && ++differing <= 5)
+                if (sampler.color(exported.pointAt(x, y), doc, images) != expected && ++differing <= 5)
                     ADD_FAILURE() << "pixel " << x << ", " << y;
             }
         }
@@ -297,22 +312,16 @@ TEST(PixelSampler, EdgesAreTheNativeExportsRuns)
     for (const Sampled& sampled : documents) {
         SCOPED_TRACE(sampled.name);
         const DocumentModel& doc = sampled.document;
-        ExportOptions options;
-        options.resolution = ExportOptions::Native{};
-        options.background = TransparentBackground{};
-        const QImage whole =
-            Exporter::renderImage(doc, images, options)->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        const Rect bounds = canvasBounds(doc);
-        const double scale = whole.width() / bounds.width();
+        const NativeExport exported = nativeExport(doc, images);
+        const QImage& whole = exported.pixels;
         PixelSampler sampler;
         for (int i = 0; i < 120; ++i) {
             const int x = (i * 7919) % whole.width();
             const int y = (i * 104729) % whole.height();
             for (const int tolerance : {0, 28}) {
                 SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y << " within " << tolerance);
-                const Point point = bounds.origin + Point{(x + 0.5) / scale, (y + 0.5) / scale};
-                EXPECT_EQ(sampler.edges(point, doc, images, tolerance),
-                          runsThrough(whole, x, y, tolerance, bounds.origin, scale));
+                EXPECT_EQ(sampler.edges(exported.pointAt(x, y), doc, images, tolerance),
+                          runsThrough(whole, x, y, tolerance, exported.origin, exported.scale));
             }
         }
     }

@@ -7,6 +7,7 @@
 
 #include "app/shell/startup/VorlixInUse.h"
 
+#include "support/ImageFixtures.h"
 #include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/TiledWindows.h"
 
@@ -18,16 +19,6 @@ using namespace vorlix;
 using namespace vorlix::test;
 
 namespace {
-
-// Colours changing from pixel to pixel, so that whatever covers a part shows.
-QImage busyPicture(QSize size, int seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7 + seed) ^ (y * 3), (x * y + seed) & 255, (x + 2 * y) & 255));
-    return image;
-}
 
 QImage screenNow()
 {
@@ -59,7 +50,7 @@ struct MenuCapture : VorlixInUse {
     // program half under the tray menu.
     std::optional<QRect> editorClient;
     std::optional<QRect> fixtureClient;
-    FixtureWindow fixture{busyPicture({300, 260}, 90), QPoint(100, 100), QStringLiteral("Finestra d'altri")};
+    FixtureWindow fixture{noisyPicture({300, 260}, 90), QPoint(100, 100), QStringLiteral("Finestra d'altri")};
     QImage before; // the screen before any menu opened
 
     // Where a shot may show the menus: the editor's and the other window's insides, whose
@@ -121,7 +112,7 @@ TEST_F(MenuCapture, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     {
         QFile file(picture);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(*ImageCoding::encode(busyPicture({1200, 700}, 0), ImageType::png, 1, 0.9));
+        file.write(*ImageCoding::encode(noisyPicture({1200, 700}, 0), ImageType::png, 1, 0.9));
     }
     ChildProcess app = startFirst();
     const pid_t pid = app.pid();

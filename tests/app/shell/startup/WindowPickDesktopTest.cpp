@@ -9,6 +9,7 @@
 #include "app/shell/commands/URLCommands.h"
 #include "app/shell/startup/VorlixInUse.h"
 
+#include "support/ImageFixtures.h"
 #include "support/desktop/TiledWindows.h"
 
 #include <QElapsedTimer>
@@ -20,16 +21,6 @@ using namespace vorlix;
 using namespace vorlix::test;
 
 namespace {
-
-// Colours changing from pixel to pixel, so that a picture is found only where it is whole.
-QImage busyPicture(QSize size, int seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 7 + seed) ^ (y * 3), (x * y + seed) & 255, (x + 2 * y + seed) & 255));
-    return image;
-}
 
 // Whether `shot` holds the whole of `picture` somewhere, as a window's shot holds its client
 // area within the frame.
@@ -106,18 +97,18 @@ TEST_F(WindowPick, TheWindowInFrontUnderThePointerIsTakenUnlessItIsTheProgramsOw
     const pid_t pid = app.pid();
 
     // Another program's window older than the editor, and one newer.
-    const QImage olderPicture = busyPicture({320, 240}, 10);
+    const QImage olderPicture = noisyPicture({320, 240}, 10);
     FixtureWindow older(olderPicture, QPoint(80, 80), QStringLiteral("Più vecchia"));
     ASSERT_TRUE(older.showAndWait());
     const QString olderId = QString::number(older.winId());
     putAt(olderId, {80, 80});
     const QString picture = files.filePath(QStringLiteral("immagine.png"));
-    ASSERT_TRUE(busyPicture({900, 600}, 0).save(picture));
+    ASSERT_TRUE(noisyPicture({900, 600}, 0).save(picture));
     startLater({picture});
     ASSERT_TRUE(waitUntil(editorShown, 10s)) << log().data();
     const QString editor = visibleWindows({QStringLiteral("--name"), editorTitlePattern}).front();
     putAt(editor, {240, 180}, QSize(720, 460));
-    FixtureWindow newer(busyPicture({320, 240}, 90), QPoint(820, 460), QStringLiteral("Più nuova"));
+    FixtureWindow newer(noisyPicture({320, 240}, 90), QPoint(820, 460), QStringLiteral("Più nuova"));
     ASSERT_TRUE(newer.showAndWait());
     const QString newerId = QString::number(newer.winId());
     putAt(newerId, {820, 460});
