@@ -8,6 +8,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "platform/Compositing.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -47,6 +48,22 @@ CaptureListOutcome noShots(const char* why)
 {
     tellNoShot(why);
     return std::vector<CapturedShot>{};
+}
+
+// An application-modal alert or question of the program's, shown: Qt gives an overlay no
+// click or key while it is open, and the overlay would cover it. It is lifted instead, for
+// the person to answer first, and the capture does not begin.
+bool liftedOpenQuestion()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowModality() == Qt::ApplicationModal) {
+            widget->raise();
+            widget->activateWindow();
+            Beeper::beep();
+            return true;
+        }
+    }
+    return false;
 }
 
 CaptureOutcome outcomeOf(std::variant<CapturedShot, CaptureError> shot)
@@ -296,6 +313,8 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
 {
     if (m_isCapturing)
         co_return noShots("another capture is under way");
+    if (liftedOpenQuestion())
+        co_return noShots("a question of the program is open");
     BusyGuard busy(*this);
     co_await clearPassingWindows();
     const std::optional<WindowInfo> front = m_source.activeWindow();
@@ -370,6 +389,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
 {
     if (m_isCapturing)
         co_return noShot("another capture is under way");
+    if (liftedOpenQuestion())
+        co_return noShot("a question of the program is open");
     BusyGuard busy(*this);
     co_await clearPassingWindows();
     if (std::optional<CaptureError> refused = refusal(ScreenCapability::scrolling))

@@ -1,8 +1,9 @@
 // The program started on a desktop without a system tray: it says once that it runs and how
 // it is reached, on its error output and in a desktop notification where a notification
 // service answers on the session bus (a fake one on a bus of the test's own), else in an
-// alert.
+// alert, which a capture's overlay waits for.
 
+#include "support/desktop/DesktopTools.h"
 #include "support/desktop/PrivateBus.h"
 #include "support/desktop/ProgramOnDesktop.h"
 
@@ -73,8 +74,19 @@ TEST(NoTrayDesktop, AStartWithoutATraySaysOnceThatItRunsAndHowToReachIt)
             processEventsFor(1s);
             EXPECT_TRUE(shownWindows().isEmpty()) << "a notification, and no alert besides";
         } else {
-            EXPECT_TRUE(waitUntil([&] { return shownWindows().size() == 1; })) << "the alert";
+            ASSERT_TRUE(waitUntil([&] { return shownWindows().size() == 1; })) << "the alert";
             processEventsFor(1s);
+            // An overlay opened now would take no click while the alert is open, and cover
+            // it: the area key lifts the alert instead, and works once it is answered.
+            ASSERT_TRUE(sendKeys(u"ctrl+shift+2"_s));
+            processEventsFor(2s);
+            EXPECT_EQ(shownWindows().size(), 1) << "an overlay opened over the open alert";
+            ASSERT_TRUE(sendKeys(u"Return"_s));
+            ASSERT_TRUE(waitUntil([&] { return shownWindows().isEmpty(); })) << "the alert was not answered";
+            ASSERT_TRUE(sendKeys(u"ctrl+shift+2"_s));
+            EXPECT_TRUE(waitUntil([&] { return !shownWindows().isEmpty(); })) << "no overlay once it was answered";
+            ASSERT_TRUE(sendKeys(u"Escape"_s));
+            EXPECT_TRUE(waitUntil([&] { return shownWindows().isEmpty(); }));
         }
         EXPECT_EQ(program.log().count(notice), 1) << "once";
         EXPECT_TRUE(vorlix.isRunning());
