@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <vector>
 
@@ -238,10 +240,17 @@ TEST_F(PortalScreenshotTest, PictureOfThePortalArrivesDecoded)
 TEST_F(PortalScreenshotTest, ThePortalsFileGoesOnceReadOnlyFromATemporaryFolder)
 {
     startPortal();
-    // Beside the test's working folder, which is no temporary one.
-    QTemporaryDir elsewhere(QDir::current().filePath(u"portal-elsewhere-XXXXXX"_s));
-    ASSERT_TRUE(elsewhere.isValid());
-    ASSERT_FALSE(elsewhere.path().startsWith(QDir::tempPath()));
+    // Beside the test's working folder, or in shared memory where the build lies in a
+    // temporary folder itself.
+    const auto temporary = [](const QString& path) {
+        return std::ranges::any_of(temporaryFolders(), [&](const QString& folder) {
+            return path == folder || path.startsWith(folder + u'/');
+        });
+    };
+    const QString nearby = temporary(QDir::currentPath()) ? u"/dev/shm"_s : QDir::currentPath();
+    QTemporaryDir elsewhere(QDir(nearby).filePath(u"portal-elsewhere-XXXXXX"_s));
+    ASSERT_TRUE(elsewhere.isValid()) << "no folder outside the temporary ones to write in";
+    ASSERT_FALSE(temporary(elsewhere.path()));
     const QString inTemporary = m_files.filePath(u"out.png"_s);
     const QString kept = elsewhere.filePath(u"Schermata.png"_s);
     const QString link = m_files.filePath(u"link.png"_s);

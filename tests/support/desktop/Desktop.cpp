@@ -193,6 +193,10 @@ Desktop::Desktop(const DesktopOptions& options) : m_size(options.size)
     if (options.compositor != Compositor::none && options.compositor != Compositor::builtIn)
         extras.push_back(compositorClient(options.compositor));
     startClients(extras);
+    // A window manager's own tray (i3's bar) may come up well after the manager: a program
+    // started before it would find no tray.
+    if (hasTrayOfItsOwn(options.windowManager) && !waitForSelectionOwner(trayClient.selection, clientTimeout))
+        throw std::runtime_error(std::string(windowManagerName(options.windowManager)) + " did not start its tray");
     if (options.compositor == Compositor::builtIn && !waitForSelectionOwner("_NET_WM_CM_S0", clientTimeout))
         throw std::runtime_error(std::string(windowManagerName(options.windowManager)) +
                                  " did not start its compositing manager");

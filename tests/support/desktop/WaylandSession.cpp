@@ -283,8 +283,13 @@ void WaylandSession::startSway()
     close(error);
 
     const QString told = m_root.filePath(QStringLiteral("run/session"));
-    if (!waitUntil([&] { return QFile::exists(told) || !m_sway.isRunning(); }, 20s) || !QFile::exists(told))
-        throw std::runtime_error("sway did not start:\n" + swayLog().toStdString());
+    // Sway runs its configuration's commands once Xwayland is up: on two busy cores that has
+    // taken over 20 seconds.
+    waitUntil([&] { return QFile::exists(told) || !m_sway.isRunning(); }, 90s);
+    if (!QFile::exists(told))
+        throw std::runtime_error(
+            std::string(m_sway.isRunning() ? "sway did not start within 90 s:\n" : "sway ended before it started:\n") +
+            swayLog().toStdString());
     const QStringList lines = QString::fromUtf8(readFile(told)).split(u'\n');
     m_waylandDisplay = lines.value(0);
     m_display = lines.value(1);
