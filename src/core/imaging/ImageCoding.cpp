@@ -319,6 +319,16 @@ constexpr std::array codingRows = std::to_array<CodingRow>({
 static_assert(everyEnumeratorHasItsRow<codingRows, &CodingRow::type>(),
               "one coding row per image type, in the enumeration's order");
 
+// The first type whose row leaves out its writer or its density reader.
+constexpr std::optional<ImageType> typeWithoutACoding()
+{
+    for (const CodingRow& row : codingRows)
+        if (!row.write || !row.dotsPerInch)
+            return row.type;
+    return std::nullopt;
+}
+static_assert(noRowAtFault<typeWithoutACoding>(), "each coding row writes its type and reads its density");
+
 } // namespace
 
 QImage drawable(QImage image) { return decoded(std::move(image)); }

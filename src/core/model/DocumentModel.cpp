@@ -2,6 +2,10 @@
 
 #include "core/model/EnumerationTable.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 namespace vorlix {
 
 namespace {
@@ -40,11 +44,13 @@ constexpr std::optional<AnnotationKind> kindUnknownToTheCurrentVersion()
 {
     std::string_view rest = kindsOfFormatVersions.back().kinds;
     for (const auto& [kind, text] : EnumTexts<AnnotationKind>::table) {
-        const bool last = kind == EnumTexts<AnnotationKind>::table.back().first;
-        if (!rest.starts_with(text) || (last ? rest.size() != text.size() : rest.substr(text.size(), 1) != " "))
+        const std::string_view named = rest.substr(0, rest.find(' '));
+        if (named != text)
             return kind;
-        rest.remove_prefix(last ? text.size() : text.size() + 1);
+        rest.remove_prefix(std::min(rest.size(), named.size() + 1));
     }
+    if (!rest.empty())
+        return EnumTexts<AnnotationKind>::table.back().first;
     return std::nullopt;
 }
 static_assert(textsFollowEnumeration<AnnotationKind>());

@@ -118,21 +118,22 @@ struct GestureRow {
 inline constexpr auto gestureRows = [] {
     using enum ToolGesture;
     using K = ToolKeeps;
-    return std::to_array<GestureRow>({
+    // Row by row, so that the compiler names the row that leaves out a fact.
+    return std::array{
         // clang-format off
-        {.gesture = hand,      .grabsObjects = true,  .grabsPanels = true,  .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::nothing},
-        {.gesture = draw,      .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
-        {.gesture = place,     .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
-        {.gesture = type,      .grabsObjects = true,  .grabsPanels = false, .writesText = true,  .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
-        {.gesture = callout,   .grabsObjects = true,  .grabsPanels = false, .writesText = true,  .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
-        {.gesture = crop,      .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::cropSession},
-        {.gesture = readText,  .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::textRegion},
-        {.gesture = measure,   .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::measurement},
-        {.gesture = cutStrip,  .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = true,  .makesAnnotations = false, .keeps = K::nothing},
-        {.gesture = cutOut,    .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::cutOutSession},
-        {.gesture = pickColor, .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::nothing},
+        GestureRow{.gesture = hand,      .grabsObjects = true,  .grabsPanels = true,  .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::nothing},
+        GestureRow{.gesture = draw,      .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
+        GestureRow{.gesture = place,     .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
+        GestureRow{.gesture = type,      .grabsObjects = true,  .grabsPanels = false, .writesText = true,  .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
+        GestureRow{.gesture = callout,   .grabsObjects = true,  .grabsPanels = false, .writesText = true,  .worksOnPanelImages = false, .makesAnnotations = true,  .keeps = K::nothing},
+        GestureRow{.gesture = crop,      .grabsObjects = true,  .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::cropSession},
+        GestureRow{.gesture = readText,  .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::textRegion},
+        GestureRow{.gesture = measure,   .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::measurement},
+        GestureRow{.gesture = cutStrip,  .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = true,  .makesAnnotations = false, .keeps = K::nothing},
+        GestureRow{.gesture = cutOut,    .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::cutOutSession},
+        GestureRow{.gesture = pickColor, .grabsObjects = false, .grabsPanels = false, .writesText = false, .worksOnPanelImages = false, .makesAnnotations = false, .keeps = K::nothing},
         // clang-format on
-    });
+    };
 }();
 
 static_assert(everyEnumeratorHasItsRow<gestureRows, &GestureRow::gesture>(), "one row per gesture");
