@@ -49,6 +49,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <experimental/propagate_const>
 #include <functional>
 #include <optional>
 #include <set>
@@ -72,7 +73,7 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     // The document's editor, to read: the canvas and its parts alone change the document.
-    const DocumentEditor& editor() const { return m_editor; }
+    const DocumentEditor& editor() const { return *m_editor; }
     const ImageProviding& images() const { return m_images; }
     const CanvasState& state() const override { return m_state; }
     // The running session of type S, if that is the one that runs.
@@ -253,7 +254,9 @@ private:
     void modelDidChange(const DocumentChange& change);
     void toolStylesDidReset();
 
-    DocumentEditor& m_editor;
+    // Const where the canvas is: a const method reads the document, and hands out no
+    // writable editor.
+    std::experimental::propagate_const<DocumentEditor*> m_editor;
     const ImageProviding& m_images;
     Settings& m_settings;
     CanvasHost& m_host;
@@ -271,12 +274,12 @@ private:
     bool m_isTornDown = false;
     // The parts, which end before the rest. A part is given what it works with; one
     // declared further down is only bound here, and used once everything is made.
-    CanvasSelection m_selection{m_editor, *this};
-    CanvasStyleEditing m_styleEditing{m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
-    CanvasSessions m_sessions{m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
-    CanvasPointerFeedback m_pointerFeedback{m_editor, m_images, m_host, m_sessions, *this};
-    CanvasClipboard m_clipboard{m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
-    CanvasGestures m_gestures{m_editor,       m_images,          m_settings,  m_host, m_sessions,
+    CanvasSelection m_selection{*m_editor, *this};
+    CanvasStyleEditing m_styleEditing{*m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
+    CanvasSessions m_sessions{*m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
+    CanvasPointerFeedback m_pointerFeedback{*m_editor, m_images, m_host, m_sessions, *this};
+    CanvasClipboard m_clipboard{*m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
+    CanvasGestures m_gestures{*m_editor,      m_images,          m_settings,  m_host, m_sessions,
                               m_styleEditing, m_pointerFeedback, m_clipboard, *this};
     CanvasKeyboard m_keyboard{*this};
 };
