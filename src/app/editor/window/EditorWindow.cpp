@@ -12,6 +12,7 @@
 #include "app/editor/window/EditorHost.h"
 #include "app/editor/window/EditorToolbar.h"
 #include "app/editor/window/EditorWindowSizing.h"
+#include "app/editor/window/EditorZoom.h"
 #include "app/editor/window/ImageExportPanel.h"
 #include "app/editor/window/PixelRuler.h"
 #include "app/editor/window/ShareMenu.h"

@@ -5,20 +5,6 @@
 
 namespace vorlix {
 
-double EditorZoom::clamped(double magnification)
-{
-    if (!std::isfinite(magnification))
-        return 1;
-    return std::clamp(magnification, minimum, maximum);
-}
-
-double EditorZoom::toFit(QSizeF canvas, QSizeF visible)
-{
-    if (canvas.width() <= 0 || canvas.height() <= 0 || visible.width() <= 0 || visible.height() <= 0)
-        return 1;
-    return clamped(std::min(visible.width() / canvas.width(), visible.height() / canvas.height()));
-}
-
 EditorWindowSizing::Opening EditorWindowSizing::opening(const QRectF& available, QSizeF chrome, QSizeF canvas,
                                                         double preferredWidth, double columnHeight)
 {

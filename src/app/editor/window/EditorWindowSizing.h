@@ -1,8 +1,9 @@
 #pragma once
-// The arithmetic of the editor window's size and zoom, as plain values: the size and
-// magnification a window opens with so that its canvas fits the screen, the width the
-// toolbar asks for, and the magnification of each zoom command. Sizes are in points
-// (logical pixels); magnification 1 shows one canvas point per screen point.
+// The arithmetic of the editor window's size, as plain values: the size and magnification
+// a window opens with so that its canvas fits the screen, and the width the toolbar asks
+// for. Sizes are in points (logical pixels); the zoom's own limits are EditorZoom's.
+
+#include "app/editor/window/EditorZoom.h"
 
 #include <QMargins>
 #include <QRect>
@@ -12,19 +13,6 @@
 #include <optional>
 
 namespace vorlix {
-
-struct EditorZoom {
-    static constexpr double minimum = 0.05;
-    static constexpr double maximum = 8.0;
-    static constexpr double step = 1.25;
-
-    static double clamped(double magnification);
-    static double zoomedIn(double magnification) { return clamped(magnification * step); }
-    static double zoomedOut(double magnification) { return clamped(magnification / step); }
-    // The magnification at which the whole canvas fits `visible`; it may enlarge a small
-    // canvas (up to the maximum) as well as shrink a big one. 1 for an empty canvas.
-    static double toFit(QSizeF canvas, QSizeF visible);
-};
 
 struct EditorWindowSizing {
     static constexpr double initialPreferredWidth = 900;

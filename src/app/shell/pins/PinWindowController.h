@@ -27,7 +27,6 @@ class QWidget;
 
 namespace vorlix {
 
-class DialogsOverPins;
 class PinLockBar;
 class PinWindow;
 
@@ -90,32 +89,6 @@ private:
     std::unique_ptr<PinWindow> m_window;
     std::unique_ptr<QMenu> m_menu;
     QPointer<PinLockBar> m_lockBar;
-};
-
-// The open pins, in the order they were made.
-class PinnedWindows {
-public:
-    PinnedWindows();
-    ~PinnedWindows();
-    PinnedWindows(const PinnedWindows&) = delete;
-    PinnedWindows& operator=(const PinnedWindows&) = delete;
-
-    // Makes a pin, appends it and shows its window.
-    PinWindowController& pin(const QImage& image, double pixelsPerPoint, const QString& title);
-    // Makes every pin that is transparent to clicks receive them again at full opacity;
-    // the others keep their opacity.
-    void unlockAll();
-    // Closes every pin, in order.
-    void closeAll();
-
-    const std::vector<std::unique_ptr<PinWindowController>>& open() const { return m_open; }
-
-private:
-    void closed(PinWindowController* pin);
-
-    std::vector<std::unique_ptr<PinWindowController>> m_open;
-    // Only while pins are open.
-    std::unique_ptr<DialogsOverPins> m_dialogsOverPins;
 };
 
 } // namespace vorlix

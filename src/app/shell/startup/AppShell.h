@@ -25,7 +25,7 @@
 #include "app/shell/commands/CommandHost.h"
 #include "app/shell/menus/MenuHost.h"
 #include "app/shell/panels/QuickPreview.h"
-#include "app/shell/pins/PinWindowController.h"
+#include "app/shell/pins/PinnedWindows.h"
 #include "app/shell/startup/ActivationPolicyController.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/HeapTrimmer.h"

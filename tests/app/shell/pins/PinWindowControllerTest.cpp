@@ -2,6 +2,7 @@
 // back, copying, and leaving the list of open pins when closed.
 
 #include "app/shell/pins/PinWindowController.h"
+#include "app/shell/pins/PinnedWindows.h"
 
 #include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"

@@ -4,6 +4,7 @@
 // and the copied PNG as another program reads it.
 
 #include "app/shell/pins/PinWindowController.h"
+#include "app/shell/pins/PinnedWindows.h"
 
 #include "app/support/Alerts.h"
 #include "app/support/Pasteboard.h"
