@@ -75,7 +75,8 @@ TEST_F(TrayMenu, TheHistoryFolderWithNoFileManagerAnsweringIsToldInAnAlert)
     {
         QFile script(opener);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" > \"${0%/*}/asked\"\n"
+        // Written whole, then named: the test reads it as soon as the name shows.
+        script.write("#!/bin/sh\necho \"$1\" > \"${0%/*}/asked.part\" && mv \"${0%/*}/asked.part\" \"${0%/*}/asked\"\n"
                      "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
