@@ -11,13 +11,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QMetaObject>
 #include <QPromise>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -455,6 +455,12 @@ QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection
     // The control shows after the first frame: a compositing manager that fades windows
     // would fade it and its shadow in as slowly as the overlay out.
     bool controlShown = false;
+    // The pause after each frame, cut short by "Fatto" so that the shot follows at once. A
+    // timer of the capture's own: a queued wake-up that outlived the pause it ended would
+    // come back to a waiter already gone.
+    QTimer framePause;
+    framePause.setSingleShot(true);
+    QObject::connect(&control, &ScrollCaptureControl::finished, &framePause, [&framePause] { framePause.start(0); });
     while (!control.isFinished()) {
         std::optional<QImage> beneath;
         if (compositing)
@@ -493,8 +499,8 @@ QCoro::Task<CaptureOutcome> CaptureService::collectScrolling(Selection selection
             controlShown = true;
         }
         control.raise();
-        // Wakes early for "Fatto", so that the shot follows at once.
-        co_await qCoro(&control, &ScrollCaptureControl::finished, scrollFramePause);
+        framePause.start(scrollFramePause);
+        co_await framePause;
     }
     control.hide();
     if (control.isCancelled())

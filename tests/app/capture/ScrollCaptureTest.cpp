@@ -18,10 +18,12 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -258,6 +260,38 @@ TEST_F(ScrollCaptureTest, CapturesAskedForWhileScrollingGetNothing)
     EXPECT_TRUE(shot);
     EXPECT_EQ(second, CaptureOutcome(std::optional<CapturedShot>()));
     EXPECT_EQ(third, CaptureOutcome(std::optional<CapturedShot>()));
+}
+
+// "Fatto" pressed as the pause after a frame runs out: both wake the capture in one turn of
+// the event loop, and it ends once with the frames it has. The loop is held past the end of
+// the pause so that the press and the pause's end come due together, the press first.
+TEST_F(ScrollCaptureTest, FinishingAsTheFramePauseRunsOutEndsTheCaptureOnce)
+{
+    page.top = 0;
+    page.step = 10;
+    const std::unique_ptr<CaptureService> service = makeService(area(Rect(0, 0, 50, 50)));
+    QTimer press;
+    press.setSingleShot(true);
+    press.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&press, &QTimer::timeout, [&] { service->finishScrolling(); });
+    QTimer hold;
+    hold.setSingleShot(true);
+    hold.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&hold, &QTimer::timeout, [] { std::this_thread::sleep_for(CaptureService::scrollFramePause); });
+    page.onGrab = [&](int frame) {
+        if (frame != 1)
+            return;
+        hold.start(CaptureService::scrollFramePause / 2);
+        press.start(CaptureService::scrollFramePause * 3 / 4);
+    };
+
+    const std::optional<CapturedShot> shot = shotOf(start(service->captureScrolling()).wait());
+    processEventsFor(CaptureService::scrollFramePause);
+
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(page.grabs, 1);
+    EXPECT_TRUE(sameRows(shot->image, pageRows(50, 0, 50)));
+    EXPECT_FALSE(service->isCapturing());
 }
 
 TEST_F(ScrollCaptureTest, StopsByItselfAtTheHeightLimitKeepingWhatItHas)
