@@ -60,6 +60,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -70,8 +71,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
-#include <set>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -168,7 +169,8 @@ struct ShotPixels : testing::Test {
     QRegion scene;
     QImage screen;
 
-    std::set<const EditorWindow*> editorsSeen;
+    // Guarded: a closed editor is deleted, and a new one may be given its address.
+    std::vector<QPointer<const EditorWindow>> editorsSeen;
     QStringList shotsSeen;
     int outputs = 0;
 
@@ -392,17 +394,22 @@ struct ShotPixels : testing::Test {
             [&] {
                 for (QWidget* widget : QApplication::topLevelWidgets())
                     if (auto* editor = dynamic_cast<EditorWindow*>(widget);
-                        editor && editor->isVisible() && !editorsSeen.contains(editor) && editor->windowHandle() &&
+                        editor && editor->isVisible() && !seenBefore(editor) && editor->windowHandle() &&
                         editor->windowHandle()->isExposed())
                         found = editor;
                 return found != nullptr;
             },
             10s);
         if (found)
-            editorsSeen.insert(found);
+            editorsSeen.emplace_back(found);
         else
             ADD_FAILURE() << "no new editor showed within 10 s; the editors: " << editorsNow();
         return found;
+    }
+
+    bool seenBefore(const EditorWindow* editor) const
+    {
+        return std::find(editorsSeen.begin(), editorsSeen.end(), editor) != editorsSeen.end();
     }
 
     // Each editor window as visible or not, exposed or not, and seen before or new.
@@ -413,7 +420,7 @@ struct ShotPixels : testing::Test {
             if (auto* editor = dynamic_cast<EditorWindow*>(widget))
                 list += std::string(list.empty() ? "" : ", ") + (editor->isVisible() ? "visible" : "hidden") +
                         (editor->windowHandle() && editor->windowHandle()->isExposed() ? " exposed" : " unexposed") +
-                        (editorsSeen.contains(editor) ? " seen" : " new");
+                        (seenBefore(editor) ? " seen" : " new");
         return list.empty() ? "none" : list;
     }
 
