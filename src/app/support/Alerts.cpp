@@ -177,6 +177,7 @@ private:
     void place()
     {
         const QMargins margins = frame();
+        m_shownAtRequest.reset();
         if (const std::optional<QRect> wanted = wantedFrame(margins)) {
             m_requested = wanted->marginsRemoved(margins);
             if (m_requested != m_dialog.geometry())
@@ -186,7 +187,9 @@ private:
 
     // Window managers differ on what a place asked for is: icewm puts the window there, its
     // title bar above; i3 its frame. Once framed, the frame is moved by what it is off, and
-    // again, a few times at most, while the window manager still moves it.
+    // again, a few times at most, while the window manager still moves it. A frame still
+    // where it was when the last move was asked for has had no answer yet (a busy window
+    // manager): asked again, the move would be made twice.
     void correct()
     {
         const QMargins margins = frame();
@@ -194,11 +197,14 @@ private:
         if (!wanted)
             return;
         const QRect shown = framePlace(m_dialog);
+        if (m_shownAtRequest == shown)
+            return;
         const QRect request(m_requested.topLeft() + wanted->topLeft() - shown.topLeft(),
                             wanted->size().shrunkBy(margins));
         if (request != m_requested && m_corrections > 0) {
             --m_corrections;
             m_requested = request;
+            m_shownAtRequest = shown;
             m_dialog.setGeometry(request);
         }
     }
@@ -219,6 +225,8 @@ private:
     QPointer<QWindow> m_watched;
     bool m_awaitingFrame = false;
     QRect m_requested;
+    // The frame as it was when the last correction was asked for.
+    std::optional<QRect> m_shownAtRequest;
     // Moves left to put the frame right, should the window manager keep moving it.
     int m_corrections = 0;
 };

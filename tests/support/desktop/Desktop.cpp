@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
@@ -222,6 +223,8 @@ void Desktop::startClients(const std::vector<Client>& clients)
         environment.insert(environment.end(), client.environment.begin(), client.environment.end());
         m_clients.emplace_back(client.program, client.arguments,
                                ChildProcess::Options{.environment = environment, .passAsFd3 = -1});
+        if (client.managesWindows)
+            m_windowManager = m_clients.back().pid();
     }
     for (const Client& client : clients)
         if (!client.selection.empty() && !waitForSelectionOwner(client.selection, clientTimeout))
@@ -255,6 +258,8 @@ void Desktop::paintWallpaper()
 
 void Desktop::stop()
 {
+    holdWindowManager(false);
+    m_windowManager = -1;
     while (!m_clients.empty()) {
         m_clients.back().stop();
         m_clients.pop_back();
@@ -276,6 +281,12 @@ std::vector<pid_t> Desktop::processIds() const
     for (const ChildProcess& client : m_clients)
         ids.push_back(client.pid());
     return ids;
+}
+
+void Desktop::holdWindowManager(bool held)
+{
+    if (m_windowManager > 0)
+        ::kill(m_windowManager, held ? SIGSTOP : SIGCONT);
 }
 
 bool Desktop::waitForSelectionOwner(const std::string& selection, std::chrono::milliseconds timeout) const

@@ -74,6 +74,9 @@ public:
 
     // The ids of the processes running for this desktop, the server first.
     std::vector<pid_t> processIds() const;
+    // Stops the window manager, or lets it go on: what is asked of it meanwhile waits, as
+    // on a desktop too busy to answer at once.
+    void holdWindowManager(bool held);
 
     // A program of the desktop, started once it owns `selection` (if it names one).
     struct Client {
@@ -103,6 +106,7 @@ private:
     std::string m_home;
     ChildProcess m_server;
     std::vector<ChildProcess> m_clients;
+    pid_t m_windowManager = -1;
     // The session bus of the window manager's settings service, for xfwm4.
     std::unique_ptr<PrivateBus> m_bus;
 };

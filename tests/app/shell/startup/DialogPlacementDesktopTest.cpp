@@ -16,6 +16,7 @@
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/desktop/Desktop.h"
 #include "support/desktop/FixtureWindow.h"
 #include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
@@ -29,6 +30,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -57,6 +60,39 @@ std::optional<QRect> framePlace(const QString& window)
 }
 
 QString idOf(const QWidget& widget) { return QString::number(widget.winId()); }
+
+// Holds the window manager from the first showing of a message box on, for `held`: the
+// program's requests for the box's place wait, unanswered, meanwhile.
+class WindowManagerBusyAtFirstAlert final : public QObject {
+public:
+    explicit WindowManagerBusyAtFirstAlert(std::chrono::milliseconds held) : m_held(held)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WindowManagerBusyAtFirstAlert() override { processDesktop().holdWindowManager(false); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && !m_done && isAlert(watched)) {
+            m_done = true;
+            processDesktop().holdWindowManager(true);
+            QTimer::singleShot(m_held, this, [] { processDesktop().holdWindowManager(false); });
+        }
+        return false;
+    }
+
+private:
+    static bool isAlert(const QObject* window)
+    {
+        return std::ranges::any_of(QApplication::topLevelWidgets(), [&](const QWidget* widget) {
+            return qobject_cast<const QMessageBox*>(widget) && widget->windowHandle() == window;
+        });
+    }
+
+    std::chrono::milliseconds m_held;
+    bool m_done = false;
+};
 
 struct Dialogs : testing::Test {
     NotificationCenter notifications;
@@ -184,4 +220,17 @@ TEST_F(Dialogs, EveryDialogOpensWholeOnTheScreenOverItsWindow)
             left->close();
     });
     MainMenu::showAbout();
+}
+
+// A window manager that answers late (a busy desktop): the alert comes to its place once it
+// has answered, the place it asked for not asked for again meanwhile, each time further off.
+TEST_F(Dialogs, AnAlertComesToItsPlaceWhenTheWindowManagerAnswersLate)
+{
+    const std::unique_ptr<EditorWindow> editor = openEditor();
+    const WindowManagerBusyAtFirstAlert busy(1s);
+    check("alert", editor.get(), [&] {
+        Alerts::present(new QMessageBox(QMessageBox::Warning, u"Salvataggio non riuscito"_s,
+                                        u"Il disco è pieno: il progetto non è stato salvato."_s),
+                        editor.get(), {});
+    });
 }
