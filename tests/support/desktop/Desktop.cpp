@@ -23,6 +23,9 @@ namespace {
 
 constexpr auto serverTimeout = std::chrono::seconds(10);
 constexpr auto clientTimeout = std::chrono::seconds(10);
+// A window manager's own bar is a program it starts once it runs itself: on two busy cores
+// i3's took more than the ten seconds a client gets.
+constexpr auto ownTrayTimeout = std::chrono::seconds(30);
 
 Desktop* theProcessDesktop = nullptr;
 
@@ -196,7 +199,7 @@ Desktop::Desktop(const DesktopOptions& options) : m_size(options.size)
     startClients(extras);
     // A window manager's own tray (i3's bar) may come up well after the manager: a program
     // started before it would find no tray.
-    if (hasTrayOfItsOwn(options.windowManager) && !waitForSelectionOwner(trayClient.selection, clientTimeout))
+    if (hasTrayOfItsOwn(options.windowManager) && !waitForSelectionOwner(trayClient.selection, ownTrayTimeout))
         throw std::runtime_error(std::string(windowManagerName(options.windowManager)) + " did not start its tray");
     if (options.compositor == Compositor::builtIn && !waitForSelectionOwner("_NET_WM_CM_S0", clientTimeout))
         throw std::runtime_error(std::string(windowManagerName(options.windowManager)) +
