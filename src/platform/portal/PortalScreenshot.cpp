@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -25,6 +26,8 @@ using namespace Qt::StringLiterals;
 namespace vorlix {
 
 namespace {
+
+Q_LOGGING_CATEGORY(portalLog, "vorlix.portal", QtWarningMsg)
 
 const QString portalService = u"org.freedesktop.portal.Desktop"_s;
 const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
@@ -68,7 +71,9 @@ PortalScreenshotErrorKind kindOfCallError(const QString& name)
 {
     if (name == "org.freedesktop.DBus.Error.AccessDenied"_L1 || name == "org.freedesktop.portal.Error.NotAllowed"_L1)
         return PortalScreenshotErrorKind::refused;
-    if (name == "org.freedesktop.DBus.Error.NoReply"_L1 || name == "org.freedesktop.DBus.Error.Timeout"_L1)
+    // TimedOut is the bus's own: the portal it started did not come up in time.
+    if (name == "org.freedesktop.DBus.Error.NoReply"_L1 || name == "org.freedesktop.DBus.Error.Timeout"_L1 ||
+        name == "org.freedesktop.DBus.Error.TimedOut"_L1)
         return PortalScreenshotErrorKind::timedOut;
     return PortalScreenshotErrorKind::unavailable;
 }
@@ -189,6 +194,7 @@ void PortalScreenshot::onCallFinished(QDBusPendingCallWatcher* watcher)
     m_call = nullptr;
     const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
     if (reply.isError()) {
+        qCWarning(portalLog) << "the screenshot call failed:" << reply.error().name() << reply.error().message();
         fail(kindOfCallError(reply.error().name()));
         return;
     }

@@ -49,6 +49,7 @@ struct Answer {
     Timing timing = Timing::beforeReply;
     uint response = 0;
     QVariantMap results;
+    QString error = {}; // the D-Bus error the call fails with, where one is named
 };
 
 // The request object of one call, counting the Close calls it gets.
@@ -79,6 +80,11 @@ public slots:
     {
         parentWindow = parent;
         options = callOptions;
+        if (!answer.error.isEmpty()) {
+            message.setDelayedReply(true);
+            m_connection.send(message.createErrorReply(answer.error, u"as asked"_s));
+            return {};
+        }
         requestPath =
             answer.timing == Timing::onOwnHandle
                 ? portalPath + u"/request/elsewhere/42"_s
@@ -354,6 +360,27 @@ TEST_F(PortalScreenshotTest, RefusalsAndUnreadableAnswersAreErrors)
     }
     // Read once the portal answered with it, and left in a temporary folder.
     EXPECT_FALSE(QFile::exists(garbage));
+}
+
+TEST_F(PortalScreenshotTest, TheCallsErrorsAreTheirReasons)
+{
+    startPortal();
+    const std::pair<QString, PortalScreenshotErrorKind> cases[] = {
+        {u"org.freedesktop.DBus.Error.AccessDenied"_s, PortalScreenshotErrorKind::refused},
+        {u"org.freedesktop.portal.Error.NotAllowed"_s, PortalScreenshotErrorKind::refused},
+        {u"org.freedesktop.DBus.Error.NoReply"_s, PortalScreenshotErrorKind::timedOut},
+        {u"org.freedesktop.DBus.Error.Timeout"_s, PortalScreenshotErrorKind::timedOut},
+        // The bus's own: the portal did not start in time.
+        {u"org.freedesktop.DBus.Error.TimedOut"_s, PortalScreenshotErrorKind::timedOut},
+        {u"org.freedesktop.DBus.Error.ServiceUnknown"_s, PortalScreenshotErrorKind::unavailable},
+        {u"org.freedesktop.DBus.Error.UnknownMethod"_s, PortalScreenshotErrorKind::unavailable},
+    };
+    PortalScreenshot portal(*m_clientConnection);
+    for (const auto& [error, kind] : cases) {
+        SCOPED_TRACE(error.toStdString());
+        m_portal->answer = {.timing = Timing::never, .response = 0, .results = {}, .error = error};
+        expectError(await(portal), kind);
+    }
 }
 
 TEST_F(PortalScreenshotTest, SilentPortalTimesOutAndIsAskedToClose)
