@@ -110,6 +110,7 @@ WaylandSession::WaylandSession(QSize size)
     startKeyboard();
     startBus();
     startPipeWire();
+    startPortal();
 }
 
 WaylandSession::~WaylandSession()
@@ -330,6 +331,7 @@ void WaylandSession::startBus()
                                           "  <listen>unix:path=%1</listen>\n"
                                           "  <auth>EXTERNAL</auth>\n"
                                           "  <standard_session_servicedirs/>\n"
+                                          "  <limit name=\"service_start_timeout\">120000</limit>\n"
                                           "  <policy context=\"default\">\n"
                                           "    <allow user=\"*\"/>\n"
                                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -353,6 +355,24 @@ void WaylandSession::startPipeWire()
     if (!waitUntil([&] { return QFile::exists(socket); }, 10s))
         throw std::runtime_error("PipeWire did not start: " +
                                  readFile(m_root.filePath(QStringLiteral("pipewire.log"))).toStdString());
+}
+
+void WaylandSession::startPortal()
+{
+    // As a desktop starts its portal at login, so that a program's first shot does not wait
+    // for the portal and its backends to start, which on two busy cores took half a minute.
+    const QStringList ask{QStringLiteral("dbus-send"),
+                          QStringLiteral("--bus=") + busAddress(),
+                          QStringLiteral("--print-reply"),
+                          QStringLiteral("--reply-timeout=120000"),
+                          QStringLiteral("--dest=org.freedesktop.portal.Desktop"),
+                          QStringLiteral("/org/freedesktop/portal/desktop"),
+                          QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                          QStringLiteral("string:org.freedesktop.portal.Screenshot"),
+                          QStringLiteral("string:version")};
+    const Result answer = run(ask, {}, 125s);
+    if (answer.exitCode != 0)
+        throw std::runtime_error("the desktop portal did not start: " + answer.output.toStdString());
 }
 
 QImage WaylandSession::screenshot() const

@@ -100,6 +100,7 @@ private:
     void startKeyboard();
     void startBus();
     void startPipeWire();
+    void startPortal();
 
     QSize m_size;
     QTemporaryDir m_root;
