@@ -1,9 +1,10 @@
 #pragma once
 // A Wayland desktop of the test's own, as a person on a wlroots desktop has one: sway on
 // its headless backend (drawn by the processor, one output), XWayland, a session bus on
-// which the desktop portal and its backends for such desktops start when asked (-wlr, which
-// takes the screenshots, and -gtk, without which the portal offers none), and PipeWire,
-// without which the -wlr backend does not start. Input comes from wtype, pictures of the
+// which the desktop portal and its backends for such desktops start (-wlr, which takes the
+// screenshots, and -gtk, without which the portal offers none), asked once the session is
+// up, as a desktop starts them at login, and PipeWire, without which the -wlr backend does
+// not start. Input comes from wtype, pictures of the
 // output from grim, the windows' places from swaymsg.
 //
 // Sway refuses to run as root: run by root, the session runs as a user id of its own that
