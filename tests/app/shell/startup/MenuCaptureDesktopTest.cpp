@@ -93,12 +93,24 @@ struct MenuCapture : VorlixInUse {
 
     // The other window in front with the keyboard, as when the screen was taken before,
     // however the desktop restacked its windows meanwhile; the pointer off the menus, moved
-    // first, as i3's focus follows it.
+    // first, as i3's focus follows it: a busy i3 may hear of the pointer only after the
+    // activation, and give the editor the focus again, so the other window is activated
+    // until it keeps the focus.
     void setTheScene() const
     {
         movePointer(editorClient->left() + 40, editorClient->bottom() - 40);
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(fixture.winId())});
+        const QString other = QString::number(fixture.winId());
+        const auto active = [] {
+            return QString::fromLatin1(runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).output)
+                .trimmed();
+        };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), other});
+            processEventsFor(300ms);
+            if (active() == other)
+                return;
+        }
+        ADD_FAILURE() << "the other window does not keep the focus";
     }
 };
 
