@@ -100,14 +100,10 @@ struct MenuCapture : VorlixInUse {
     {
         movePointer(editorClient->left() + 40, editorClient->bottom() - 40);
         const QString other = QString::number(fixture.winId());
-        const auto active = [] {
-            return QString::fromLatin1(runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).output)
-                .trimmed();
-        };
         for (int attempt = 0; attempt < 5; ++attempt) {
             runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), other});
             processEventsFor(300ms);
-            if (active() == other)
+            if (windowWithKeyboard() == other)
                 return;
         }
         ADD_FAILURE() << "the other window does not keep the focus";
