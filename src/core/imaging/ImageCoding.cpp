@@ -251,6 +251,28 @@ QImage readWith(const QByteArray& data, bool upright, Read read)
     return onBuffer(data, [&](QIODevice& device) { return readWith(device, upright, read); });
 }
 
+// A buffer over encoded data that tells how much of it the decoder has read, and fails
+// every read once told to stop.
+class ProgressBuffer final : public QBuffer {
+public:
+    explicit ProgressBuffer(const DecodeProgress& progress) : m_progress(progress) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 read = QBuffer::readData(data, maxSize);
+        if (m_stopped || (read > 0 && size() > 0 && !m_progress(double(pos()) / double(size())))) {
+            m_stopped = true;
+            return -1;
+        }
+        return read;
+    }
+
+private:
+    const DecodeProgress& m_progress;
+    bool m_stopped = false;
+};
+
 QImage drawable(QImage image, bool hasAlpha)
 {
     if (image.isNull())
@@ -403,6 +425,19 @@ QImage decode(const QByteArray& data, bool upright)
     return readWith(data, upright, [](QImageReader& reader) { return decoded(reader.read()); });
 }
 
+QImage decode(const QByteArray& data, bool upright, const DecodeProgress& progress)
+{
+    if (!progress || HeifDecoder::isHeif(data))
+        return decode(data, upright);
+    ProgressBuffer buffer(progress);
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImage image = readWith(buffer, upright, [](QImageReader& reader) { return decoded(reader.read()); });
+    // A decoder may hand out what it read before a stop; a stopped decode gives nothing.
+    return progress(1) ? image : QImage();
+}
+
 QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright)
 {
     if (maxPixelSize < 1)
@@ -431,6 +466,8 @@ std::optional<QByteArray> encodedThumbnail(const QByteArray& data, int maxPixelS
         return std::nullopt;
     return encode(image, ImageType::png, 1, 0.9);
 }
+
+QSize fittedSize(QSize size, int maxPixelSize) { return fitted(size, maxPixelSize); }
 
 QImage scaledToFit(const QImage& image, int maxPixelSize)
 {

@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -103,6 +104,12 @@ std::optional<QByteArray> encode(const QImage& image, ImageType type, double pix
 // image) always comes turned and mirrored as its file says. Null when `admit` would refuse
 // the data, or its pixels cannot be read.
 QImage decode(const QByteArray& data, bool upright = false);
+// How far a decode has come (0...1 of the data read), told as it reads; returning false
+// stops it, and the decode gives a null image.
+using DecodeProgress = std::function<bool(double done)>;
+// `decode`, telling its progress. A HEIF picture, decoded whole by the helper program,
+// tells nothing until it ends.
+QImage decode(const QByteArray& data, bool upright, const DecodeProgress& progress);
 
 // A downscaled copy of the data's first image whose longer side is maxPixelSize (never
 // enlarged). JPEG and PNG are reduced while decoding (never holding the whole picture);
@@ -137,6 +144,9 @@ QImage drawable(QImage image);
 // Null when the data's header is unreadable.
 QImage asDecoded(QImage image, const QByteArray& data);
 
+// The size `size` takes reduced so its longer side is maxPixelSize; itself when it is no
+// larger. Each side at least 1.
+QSize fittedSize(QSize size, int maxPixelSize);
 // The image reduced (area-averaged) so its longer side is maxPixelSize; the image
 // itself when it is no larger. Null when maxPixelSize is below 1.
 QImage scaledToFit(const QImage& image, int maxPixelSize);

@@ -25,7 +25,13 @@ using namespace Qt::StringLiterals;
 namespace vorlix {
 
 Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host)
-    : m_editor(&editor), m_images(images), m_settings(settings), m_host(host)
+    : Canvas(editor, images, images, settings, host)
+{
+}
+
+Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, const ImageProviding& shown, Settings& settings,
+               CanvasHost& host)
+    : m_editor(&editor), m_images(images), m_shownImages(shown), m_settings(settings), m_host(host)
 {
     m_idleTimer.setSingleShot(true);
     QObject::connect(&m_idleTimer, &QTimer::timeout, &m_lifetime, [this] { returnToHandIfIdle(); });
@@ -53,6 +59,16 @@ void Canvas::tearDown()
 }
 
 void Canvas::setDocument(ProjectDocument* document) { m_document = document; }
+
+void Canvas::imagesArrived()
+{
+    m_pointerFeedback.documentChanged();
+    m_host.redrawAll();
+    // What the pointer shows may be there now: the colour under it, the ruler.
+    if (!isDragging())
+        if (const std::optional<Point> pointer = m_host.pointerPosition())
+            hover(*pointer);
+}
 
 ProjectDocument* Canvas::document() const { return m_document; }
 

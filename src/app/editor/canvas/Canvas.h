@@ -66,8 +66,12 @@ class Canvas final : private SelectionCanvas,
                      private GesturesCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
-    // shows this canvas and outlives it.
+    // shows this canvas and outlives it. `images` gives the pictures whole, waiting for
+    // them where it must; `shown` gives what is drawn and what the pointer shows, which
+    // may leave out a picture not at hand yet (ShownImages), and is `images` by default.
     Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host);
+    Canvas(DocumentEditor& editor, const ImageProviding& images, const ImageProviding& shown, Settings& settings,
+           CanvasHost& host);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -75,6 +79,7 @@ public:
     // The document's editor, to read: the canvas and its parts alone change the document.
     const DocumentEditor& editor() const { return *m_editor; }
     const ImageProviding& images() const { return m_images; }
+    const ImageProviding& shownImages() const { return m_shownImages; }
     const CanvasState& state() const override { return m_state; }
     // The running session of type S, if that is the one that runs.
     template <class S>
@@ -97,6 +102,8 @@ public:
     void release();
     // The pointer moved with no button held (CanvasPointerFeedback).
     void hover(Point point) { m_pointerFeedback.hover(point); }
+    // Pictures that were not at hand arrived: what was drawn and sampled without them goes.
+    void imagesArrived();
     // A key by its stored key number (its position; none for a key the canvas knows not)
     // and the text it types; false when the canvas leaves it to the host (CanvasKeyboard).
     bool key(std::optional<std::uint32_t> position, const QString& text, Qt::KeyboardModifiers modifiers)
@@ -258,6 +265,7 @@ private:
     // writable editor.
     std::experimental::propagate_const<DocumentEditor*> m_editor;
     const ImageProviding& m_images;
+    const ImageProviding& m_shownImages;
     Settings& m_settings;
     CanvasHost& m_host;
     CanvasOwner* m_owner = nullptr;
@@ -277,9 +285,11 @@ private:
     CanvasSelection m_selection{*m_editor, *this};
     CanvasStyleEditing m_styleEditing{*m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
     CanvasSessions m_sessions{*m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
-    CanvasPointerFeedback m_pointerFeedback{*m_editor, m_images, m_host, m_sessions, *this};
+    CanvasPointerFeedback m_pointerFeedback{*m_editor, m_shownImages, m_host, m_sessions, *this};
     CanvasClipboard m_clipboard{*m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
-    CanvasGestures m_gestures{*m_editor,      m_images,          m_settings,  m_host, m_sessions,
+    // A gesture reads the pictures as shown: a highlighter drawn over one not at hand yet
+    // takes its tool's style as it is, rather than wait for it.
+    CanvasGestures m_gestures{*m_editor,      m_shownImages,     m_settings,  m_host, m_sessions,
                               m_styleEditing, m_pointerFeedback, m_clipboard, *this};
     CanvasKeyboard m_keyboard{*this};
 };

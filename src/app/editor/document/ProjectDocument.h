@@ -8,6 +8,7 @@
 // an open sets. Canvas geometry is in points; image sizes in pixels. Main thread only.
 
 #include "app/editor/document/PastedImage.h"
+#include "app/editor/document/ShownImages.h"
 #include "app/support/Settings.h"
 
 #include "core/formats/ImageStore.h"
@@ -58,6 +59,8 @@ public:
     const DocumentModel& model() const { return m_editor->model(); }
     ImageStore& images() { return m_images; }
     const ImageStore& images() const { return m_images; }
+    // The images as a window shows them, never waiting for a decode.
+    ShownImages& shownImages() { return m_shownImages; }
     Settings& settings() const { return m_settings; }
 
     // When the document was made (or the shot taken) and the application it shows; they
@@ -144,6 +147,7 @@ private:
     Settings& m_settings;
     std::unique_ptr<DocumentEditor> m_editor;
     ImageStore m_images;
+    ShownImages m_shownImages{m_images};
     std::optional<QString> m_filePath;
     std::optional<QPageLayout> m_pageLayout;
 };
