@@ -2,9 +2,9 @@
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/StepNumbers.h"
+#include "core/model/FileErrors.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace vorlix::ProjectPackage {
 
@@ -40,8 +40,7 @@ WriteError::WriteError(int systemError, QString path)
 
 QString WriteError::errorDescription() const
 {
-    return QStringLiteral("Impossibile salvare il progetto: %1.")
-        .arg(QString::fromStdString(std::generic_category().message(m_systemError)));
+    return QStringLiteral("Impossibile salvare il progetto: %1.").arg(FileErrors::reason(m_systemError));
 }
 
 // ---- Writing ---------------------------------------------------------------------------

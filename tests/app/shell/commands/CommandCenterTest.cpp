@@ -263,6 +263,9 @@ TEST_F(CommandCenterTest, AHistoryWriteErrorNamesWhatFollowsAndTheShotStillOpens
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].message, QStringLiteral("Non riesco a salvare lo scatto nella cartella degli scatti"));
         EXPECT_TRUE(alerts[0].informativeText.startsWith(QStringLiteral("Cartella: ") + folder));
+        EXPECT_TRUE(
+            alerts[0].informativeText.contains(QStringLiteral("«%1»: c'è già un file con quel nome").arg(folder)))
+            << alerts[0].informativeText.toStdString();
         EXPECT_TRUE(alerts[0].informativeText.contains(QString::fromUtf8(c.sentence)))
             << alerts[0].informativeText.toStdString();
         EXPECT_EQ(alerts[0].buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Apri Impostazioni")}));
