@@ -43,15 +43,31 @@ inline constexpr qint64 maximumDecodedPixels = (qint64(decodeAllocationLimitMiB)
 // only pictures of 1, 2 or 4 bits a pixel go beyond, and a crafted one would otherwise
 // claim 16,384 × 16,384 pixels (a GiB decoded) in 33 KB. Some decoders (GIF) would also
 // fill the whole claimed canvas before finding the data short.
-inline constexpr qint64 alwaysDecodablePixels = qint64(4096) * 4096;
+inline constexpr int alwaysDecodableSide = 4096;
+inline constexpr qint64 alwaysDecodablePixels = qint64(alwaysDecodableSide) * alwaysDecodableSide;
 inline constexpr qint64 maximumPixelsPerByte = 1024;
 
-// Why `admit` refused a picture.
-enum class Refusal {
-    unreadable,    // no decoder takes the data, its header gives no size, or (PNG) a chunk
-                   // claims more bytes than the data holds
-    tooManyPixels, // above maximumDecodedPixels, or more than the data could describe
+// Why `admit` refused a picture, with what its header and its data measured.
+struct Refusal {
+    enum class Reason {
+        unreadable,    // no decoder takes the data, its header gives no size, or (PNG) a chunk
+                       // claims more bytes than the data holds
+        tooManyPixels, // above maximumDecodedPixels
+        tooFewBytes,   // above alwaysDecodablePixels, and more than maximumPixelsPerByte for
+                       // each byte of the data
+    };
+    Reason reason = Reason::unreadable;
+    QSize size;          // as its header gives it; empty when unreadable
+    qint64 dataSize = 0; // the data's bytes
+
+    bool operator==(const Refusal&) const = default;
 };
+
+// What a person is told of a picture refused as beyond the limits, in Italian: its size and
+// the limit it passes, one or two sentences that follow the one saying it is too large
+// ("Ha 20.000 × 20.000 pixel; …"). Empty for an unreadable one, which its road tells in
+// its own words.
+QString limitPassed(const Refusal& refusal);
 
 // Encoded picture data that passed `admit`, the check every picture from outside the
 // program (a file, clipboard or drop data, a project's image, a history shot) passes once,

@@ -217,13 +217,18 @@ bool ProjectDocument::addPasted(const Pasted& pasted, QWidget* window)
 {
     if (const auto* files = std::get_if<PastedFiles>(&pasted))
         return addImageFiles(files->paths, window);
-    const auto* image = std::get_if<PastedImage>(&pasted);
-    const std::optional<ImageCoding::AdmittedPicture> png = image ? image->admittedPng() : std::nullopt;
-    if (!png) {
-        OpenFailures::showUnreadablePicture(window);
+    if (const auto* refused = std::get_if<RefusedPicture>(&pasted)) {
+        OpenFailures::show(refused->why, window);
         return false;
     }
-    addImage(*png, u"png"_s, image->pixelsPerPoint, u"Aggiungi immagine"_s, image->image);
+    const auto& image = std::get<PastedImage>(pasted);
+    const std::variant<ImageCoding::AdmittedPicture, RefusedPicture> png = image.admittedPng();
+    if (const auto* refused = std::get_if<RefusedPicture>(&png)) {
+        OpenFailures::show(refused->why, window);
+        return false;
+    }
+    addImage(std::get<ImageCoding::AdmittedPicture>(png), u"png"_s, image.pixelsPerPoint, u"Aggiungi immagine"_s,
+             image.image);
     return true;
 }
 
