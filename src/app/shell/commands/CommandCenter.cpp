@@ -264,7 +264,7 @@ void CommandCenter::openInEditor(const std::vector<CapturedShot>& shots, const Q
     for (std::size_t i = 1; i < shots.size(); ++i)
         add(shots[i], *document);
     // The shots are where the document starts: nothing to undo, nothing to save yet.
-    document->editor().resetHistory();
+    document->resetHistory();
     open(std::move(document));
 }
 

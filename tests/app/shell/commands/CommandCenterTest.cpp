@@ -5,6 +5,7 @@
 
 #include "app/shell/commands/CommandCenter.h"
 
+#include "app/editor/canvas/CanvasView.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
@@ -333,7 +334,8 @@ TEST_F(CommandCenterTest, ShotsCapturedIntoAnOpenDocumentAreOneUndoStepEach)
     center.captureWindows(*document);
     ASSERT_TRUE(waitUntil([&] { return document->model().panels.size() == 2; }));
     EXPECT_EQ(document->editor().history().undoActionName(), QStringLiteral("Aggiungi scatto"));
-    document->editor().undo();
+    CanvasView shown(*document, settings);
+    shown.canvas().undo();
     EXPECT_EQ(document->model().panels.size(), 1u);
     EXPECT_EQ(historyEntries().size(), 2u);
     EXPECT_TRUE(previews.empty());
