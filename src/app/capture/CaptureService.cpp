@@ -173,6 +173,10 @@ CaptureService::CaptureService(ScreenSource& source, Settings& settings, HotkeyC
       m_passing(source)
 {
     m_encoder.setMaxThreadCount(1);
+    if (!m_pointer) {
+        m_pointerPlace = std::make_unique<PointerPlace>();
+        m_pointer = [place = m_pointerPlace.get()] { return place->position(); };
+    }
     if (!m_overlays)
         m_overlays = [this](SelectionOverlaySetup setup) {
             return makeSelectionOverlay(std::move(setup), m_settings, &m_windows);

@@ -22,12 +22,12 @@
 #include "app/capture/ScreenFingerprint.h"
 #include "app/capture/SelectionOverlay.h"
 #include "app/capture/SelectionWindows.h"
+#include "platform/PointerPlace.h"
 #include "platform/ScreenSource.h"
 
 #include "core/model/Geometry.h"
 
 #include <QCoro/QCoroTask>
-#include <QCursor>
 #include <QLoggingCategory>
 #include <QPoint>
 #include <QString>
@@ -98,11 +98,10 @@ public:
     using PointerPosition = std::function<QPoint()>;
 
     // Without `overlays` the service shows the overlay of this session's screens, on
-    // windows it keeps from one capture to the next. A scrolling capture grabs Escape in
-    // `hotkeys` while it collects frames.
-    CaptureService(
-        ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays = {},
-        PointerPosition pointer = [] { return QCursor::pos(); });
+    // windows it keeps from one capture to the next; without `pointer` it asks a
+    // PointerPlace. A scrolling capture grabs Escape in `hotkeys` while it collects frames.
+    CaptureService(ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays = {},
+                   PointerPosition pointer = {});
     ~CaptureService();
     CaptureService(const CaptureService&) = delete;
     CaptureService& operator=(const CaptureService&) = delete;
@@ -248,6 +247,7 @@ private:
     HotkeyCenter& m_hotkeys;
     SelectionWindows m_windows;
     OverlayFactory m_overlays;
+    std::unique_ptr<PointerPlace> m_pointerPlace;
     PointerPosition m_pointer;
     bool m_isCapturing = false;
     PassingWindows m_passing;

@@ -4,6 +4,7 @@
 #include "app/capture/SelectionWindows.h"
 #include "app/support/Settings.h"
 #include "platform/PointerGrab.h"
+#include "platform/WindowSystem.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -42,6 +43,8 @@ private:
     void show();
     SelectionView* makeView(const ScreenInfo& screen);
     void makeKey(SelectionView* view);
+    // Gives `view` the keys, unless a press under way holds them in another view.
+    void giveKeys(SelectionView* view);
     void finish(std::optional<SelectionResult> result);
     void choose(std::uint32_t window, bool adding);
     std::vector<std::uint32_t> windowNumbers() const;
@@ -53,6 +56,7 @@ private:
     std::vector<std::uint32_t> m_chosenWindows;
     std::unique_ptr<PointerGrab> m_pointerGrab;
     QPointer<SelectionView> m_keyboardHolder;
+    QPointer<SelectionView> m_pointerView; // the view the pointer is in, once one said so
     bool m_waiting = false;
     std::optional<SelectionResult> m_result;
     Completion m_completion;
@@ -97,6 +101,9 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
         state.frozen = frozen->second;
     state.scale = screen.devicePixelRatio;
     state.mode = m_setup.mode;
+    for (const ScreenInfo& other : m_setup.screens)
+        if (other != screen)
+            state.otherScreens += other.geometry.translated(-screen.geometry.topLeft());
     for (const WindowInfo& window : m_setup.screenWindows)
         state.windows.push_back({.id = window.id,
                                  .rect = QRectF(window.frame.translated(-screen.geometry.topLeft())),
@@ -120,7 +127,32 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
         if (m_waiting && view != m_keyboardHolder)
             makeKey(view);
     };
+    // The keys go where the pointer goes: a Wayland compositor tells no program where the
+    // pointer is until it comes into one of its windows, so the view chosen at first may
+    // not be the one the person looks at.
+    view->onEnter = [this, view] {
+        m_pointerView = view;
+        giveKeys(view);
+    };
+    view->onLeave = [this, view] {
+        if (m_pointerView == view)
+            m_pointerView = nullptr;
+    };
+    // A Wayland compositor gives the keyboard to the window it chooses; under X11 the
+    // overlay chose (makeKey), and news of that may come after the pointer went on to
+    // another view.
+    view->onActivated = [this, view] {
+        if (windowSystem() == WindowSystem::wayland && (!m_pointerView || m_pointerView == view))
+            giveKeys(view);
+    };
     return view;
+}
+
+void WindowedSelectionOverlay::giveKeys(SelectionView* view)
+{
+    if (!m_waiting || view == m_keyboardHolder || (m_keyboardHolder && m_keyboardHolder->state().start))
+        return;
+    makeKey(view);
 }
 
 void WindowedSelectionOverlay::makeKey(SelectionView* view)
@@ -180,6 +212,7 @@ void WindowedSelectionOverlay::close()
     if (m_keyboardHolder)
         m_keyboardHolder->releaseKeyboard();
     m_keyboardHolder = nullptr;
+    m_pointerView = nullptr;
     m_pointerGrab.reset();
     for (const QPointer<SelectionView>& view : m_views) {
         if (!view)

@@ -4,8 +4,9 @@
 // which the desktop portal and its backends for such desktops start (-wlr, which takes the
 // screenshots, and -gtk, without which the portal offers none), asked once the session is
 // up, as a desktop starts them at login, and PipeWire, without which the -wlr backend does
-// not start. Input comes from wtype, pictures of the
-// output from grim, the windows' places from swaymsg.
+// not start. Keys come from wtype, the pointer from a virtual one of the tests' own, as a
+// mouse plugged in gives one. Pictures of the outputs come from grim, the windows' places
+// from swaymsg; more outputs are made with swaymsg too.
 //
 // Sway refuses to run as root: run by root, the session runs as a user id of its own that
 // no account uses, named by nss_wrapper (the bus asks for the name), in namespaces of its
@@ -21,6 +22,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -74,14 +76,28 @@ public:
     // Gives `path` and everything below it to the session's user.
     void giveToUser(const QString& path) const;
 
-    // The output as it shows now (grim); null when grim fails.
+    // Every output as it shows now, in their layout (grim); null when grim fails.
     QImage screenshot() const;
-    // The output once nothing on it has changed for `quiet`; null when it never settles
+    // The outputs once nothing on them has changed for `quiet`; null when they never settle
     // within `timeout`.
     QImage settledScreenshot(std::chrono::milliseconds quiet = std::chrono::milliseconds(400),
                              std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Keys through wtype: its arguments, such as {"-k", "Return"} or {"-M", "shift", "-k", "Right"}.
     bool type(const QStringList& arguments) const;
+    // The pointer moved to `point` of the layout (the first output's top-left corner is 0, 0),
+    // as a person moves it: the window under it hears of it.
+    bool pointTo(QPoint point) const;
+    // The left button pressed or released where the pointer is.
+    bool press() const;
+    bool release() const;
+    // Makes another output of `size`, right of those there are; its place in the layout, or
+    // nothing when sway made none.
+    std::optional<QRect> addOutput(QSize size);
+    // Runs one of sway's commands (swaymsg); whether sway did it.
+    bool sway(const QStringList& command) const;
+    // Gives the keyboard to the output's focused window, as a person does with the keys of
+    // the desktop: "HEADLESS-1" is the first output, "HEADLESS-2" the next one made.
+    bool focusOutput(const QString& name) const;
     // The windows sway manages (tiled, floating or full screen), from its tree: each node with
     // a "pid".
     std::vector<QJsonObject> windows() const;
@@ -99,6 +115,9 @@ private:
     void writeFiles();
     void startSway();
     void startKeyboard();
+    void startPointer();
+    // Hands one line to the virtual pointer and waits until sway has taken it.
+    bool tellPointer(const QByteArray& command) const;
     void startBus();
     void startPipeWire();
     void startPortal();
@@ -113,6 +132,10 @@ private:
     QString m_swaySocket;
     ChildProcess m_sway;
     ChildProcess m_keyboard;
+    ChildProcess m_pointer;
+    int m_pointerCommands = -1;
+    int m_pointerAnswers = -1;
+    QRect m_layout; // the box of the outputs
     ChildProcess m_bus;
     ChildProcess m_pipeWire;
 };

@@ -76,7 +76,8 @@ QImage fixturePicture()
     return picture;
 }
 
-qint64 differingPixels(const QImage& a, const QImage& b)
+// The pixels that differ, but for those in `apart`.
+qint64 differingPixels(const QImage& a, const QImage& b, const QRect& apart = {})
 {
     if (a.size() != b.size())
         return qint64(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
@@ -85,7 +86,7 @@ qint64 differingPixels(const QImage& a, const QImage& b)
     qint64 differing = 0;
     for (int y = 0; y < left.height(); ++y)
         for (int x = 0; x < left.width(); ++x)
-            differing += (left.pixel(x, y) & 0xffffff) != (right.pixel(x, y) & 0xffffff);
+            differing += (left.pixel(x, y) & 0xffffff) != (right.pixel(x, y) & 0xffffff) && !apart.contains(x, y);
     return differing;
 }
 
@@ -347,6 +348,136 @@ TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCo
     EXPECT_FALSE(said.contains(u"does not support setting window opacity"_s)) << said.toStdString();
     EXPECT_FALSE(said.contains(u"systemTrayWindowChanged"_s)) << said.toStdString();
     EXPECT_TRUE(m_program.isRunning());
+}
+
+// Two outputs side by side, the second less tall, each showing a picture whose every pixel
+// has a colour of its own. The whole screen, by F in "Tutto in uno" and by the link, is the
+// output the pointer and the keyboard are on; an area dragged to a corner where no output
+// goes on reaches the edge, by the pointer and by the arrow keys, and one dragged to where
+// the other output goes on ends where the pointer does. The pointer is the compositor's;
+// XWayland's programs are dragged over through XWayland itself (xdotool), as XWayland
+// here may hand them a press after the moves that followed it.
+TEST_P(WaylandProgram, TheWholeScreenIsTheOnePointedAtAndAreasReachEachEdge)
+{
+    const QRect first(QPoint(), outputSize);
+    const std::optional<QRect> second = m_session->addOutput(QSize(1024, 768));
+    ASSERT_TRUE(second) << m_session->swayLog().data();
+    const std::pair<QString, QRect> outputs[] = {{u"HEADLESS-1"_s, first}, {u"HEADLESS-2"_s, *second}};
+    for (const auto& [name, place] : outputs) {
+        QImage wallpaper(place.size(), QImage::Format_RGB32);
+        for (int y = 0; y < place.height(); ++y)
+            for (int x = 0; x < place.width(); ++x)
+                wallpaper.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) << 4 | y >> 8 | (place.x() ? 0x80 : 0)));
+        const QString path = m_session->home() + u"/"_s + name + u".png"_s;
+        ASSERT_TRUE(wallpaper.save(path));
+        m_session->giveToUser(path);
+        ASSERT_TRUE(m_session->sway({u"output"_s, name, u"bg"_s, path, u"center"_s}));
+    }
+    m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+
+    for (const auto& [name, place] : outputs) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(m_session->pointTo(place.center()));
+        // The pointer shows in the pictures, drawn as the window under it asks.
+        const QRect pointer(place.center() - place.topLeft() - QPoint(32, 32), QSize(96, 96));
+        ASSERT_TRUE(m_session->focusOutput(name));
+        QImage shown = m_session->settledScreenshot();
+        ASSERT_FALSE(shown.isNull());
+        QSet<QString> before = shots();
+        hand(u"vorlix://capture/all-in-one"_s);
+        ASSERT_TRUE(overlayShows(shown)) << log().data();
+        ASSERT_TRUE(m_session->type({u"f"_s}));
+        QImage shot = newShot(before);
+        ASSERT_FALSE(shot.isNull()) << "no shot of the whole screen\n" << log().data();
+        EXPECT_EQ(differingPixels(shot, shown.copy(place), pointer), 0) << "F";
+
+        shown = m_session->settledScreenshot();
+        before = shots();
+        const std::size_t windows = programWindows().size();
+        hand(u"vorlix://capture/screen"_s);
+        ASSERT_TRUE(waitUntil([&] { return programWindows().size() > windows; }, 10s)) << "no question";
+        processEventsFor(500ms);
+        ASSERT_TRUE(m_session->type({u"-k"_s, u"Return"_s}));
+        shot = newShot(before);
+        ASSERT_FALSE(shot.isNull()) << "no shot of the screen\n" << log().data();
+        EXPECT_EQ(differingPixels(shot, shown.copy(place), pointer), 0) << "the link";
+    }
+
+    struct Case {
+        const char* what;
+        QPoint from, to;
+        QStringList keys; // typed before the release
+        QRect area;       // in the layout
+    };
+    const QPoint secondEnd = second->bottomRight();
+    const QPoint firstEnd = first.bottomRight();
+    const Case cases[] = {
+        {"to the second output's bottom-right corner",
+         secondEnd - QPoint(200, 150),
+         secondEnd,
+         {},
+         QRect(secondEnd - QPoint(200, 150), QSize(201, 151))},
+        {"from there",
+         secondEnd,
+         secondEnd - QPoint(200, 150),
+         {},
+         QRect(secondEnd - QPoint(200, 150), QSize(201, 151))},
+        {"to the second output's top-right corner by keys",
+         QPoint(secondEnd.x() - 200, 150),
+         QPoint(secondEnd.x() - 4, 3),
+         {u"-M"_s, u"shift"_s, u"-k"_s, u"Right"_s, u"-k"_s, u"Up"_s, u"-m"_s, u"shift"_s},
+         QRect(secondEnd.x() - 200, 0, 201, 150)},
+        {"to the first output's bottom-left corner",
+         QPoint(200, firstEnd.y() - 150),
+         QPoint(0, firstEnd.y()),
+         {},
+         QRect(0, firstEnd.y() - 150, 200, 151)},
+        {"to the first output's bottom-right corner, below the second",
+         firstEnd - QPoint(200, 20),
+         firstEnd,
+         {},
+         QRect(firstEnd - QPoint(200, 20), QSize(201, 21))},
+        {"to the first output's last column, beside the second",
+         QPoint(firstEnd.x() - 200, 200),
+         QPoint(firstEnd.x(), 300),
+         {},
+         QRect(firstEnd.x() - 200, 200, 200, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // On the area's output, away from the area while the screen is taken: the pointer
+        // shows in the pictures.
+        ASSERT_TRUE(m_session->pointTo(second->contains(c.from) ? second->center() : first.center()));
+        const QImage shown = m_session->settledScreenshot();
+        ASSERT_FALSE(shown.isNull());
+        const QSet<QString> before = shots();
+        hand(u"vorlix://capture/area"_s);
+        ASSERT_TRUE(overlayShows(shown)) << log().data();
+        const auto xdotool = [&](const QStringList& arguments) {
+            return m_session->run(QStringList{u"xdotool"_s} + arguments).exitCode == 0;
+        };
+        const auto to = [](QPoint p) {
+            return QStringList{u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
+        };
+        const QPoint middle = (c.from + c.to) / 2;
+        if (onWayland()) {
+            ASSERT_TRUE(m_session->pointTo(c.from) && m_session->press());
+            ASSERT_TRUE(m_session->pointTo(middle) && m_session->pointTo(c.to));
+        } else {
+            ASSERT_TRUE(xdotool(to(c.from) + QStringList{u"mousedown"_s, u"1"_s} + to(middle) + to(c.to)));
+        }
+        if (!c.keys.isEmpty()) {
+            ASSERT_TRUE(m_session->type(c.keys));
+        }
+        processEventsFor(200ms);
+        ASSERT_TRUE(onWayland() ? m_session->release() : xdotool({u"mouseup"_s, u"1"_s}));
+        const QImage shot = newShot(before);
+        ASSERT_FALSE(shot.isNull()) << "no shot of the area\n" << log().data();
+        EXPECT_EQ(shot.size().width(), c.area.width());
+        EXPECT_EQ(shot.size().height(), c.area.height());
+        EXPECT_EQ(differingPixels(shot, shown.copy(c.area)), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, WaylandProgram, testing::Values("xcb", "wayland"),
