@@ -356,7 +356,8 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     // A picked window's shot comes from its own pixels, never from the screen.
     std::optional<ScreensShown> before = windowMode ? std::nullopt : shownUnderLiveOverlay(frozen);
 
-    const std::unique_ptr<SelectionOverlay> overlay = m_overlays({screens, frozen, mode, offered});
+    const std::unique_ptr<SelectionOverlay> overlay =
+        m_overlays({screens, frozen, mode, offered, capabilities.has(ScreenCapability::windowCapture)});
     OverlayCloser closer(*overlay);
     // From now on the screen shows what the person chooses from.
     m_leftBehind.clear();

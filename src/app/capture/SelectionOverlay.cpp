@@ -97,6 +97,7 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
         state.frozen = frozen->second;
     state.scale = screen.devicePixelRatio;
     state.mode = m_setup.mode;
+    state.picksWindows = m_setup.picksWindows;
     for (const WindowInfo& window : m_setup.screenWindows)
         state.windows.push_back({.id = window.id,
                                  .rect = QRectF(window.frame.translated(-screen.geometry.topLeft())),

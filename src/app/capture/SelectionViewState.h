@@ -36,6 +36,7 @@ struct SelectionViewState {
     double scale = 1;
     SelectionMode mode;
     std::vector<CandidateWindow> windows; // front to back
+    bool picksWindows = true;             // a click may pick a window: the session can capture one
     std::set<std::uint32_t> chosen;
 
     std::optional<QPointF> start;   // where the press under way began

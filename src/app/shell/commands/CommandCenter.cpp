@@ -175,6 +175,12 @@ void CommandCenter::performURL(const QString& text)
         perform(*command);
         return;
     }
+    // A capture the session cannot make is refused with its reason before anything is asked.
+    if (const std::optional<ScreenCapability> needed = row(command->kind).needs)
+        if (const ScreenCapabilities capabilities = m_capture.capabilities(); !capabilities.has(*needed)) {
+            showCaptureError(CaptureError::platform(capabilities.whyNot(*needed)));
+            return;
+        }
     // The window in front as the command arrives: the question is about to take its place.
     std::optional<WindowInfo> front;
     if (command->kind == AppCommand::Kind::captureActiveWindow)
