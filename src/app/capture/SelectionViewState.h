@@ -37,6 +37,7 @@ struct SelectionViewState {
     double scale = 1;
     SelectionMode mode;
     std::vector<CandidateWindow> windows; // front to back
+    bool picksWindows = true;             // a click may pick a window: the session can capture one
     std::set<std::uint32_t> chosen;
     // The other screens, in this view's points: where the pointer goes on past an edge.
     QRegion otherScreens;

@@ -98,8 +98,11 @@ std::optional<QString> WaylandSession::whyUnavailable()
     return std::nullopt;
 }
 
-WaylandSession::WaylandSession(QSize size)
-    : m_size(size), m_root(QStringLiteral("/var/tmp/vorlix-wayland-XXXXXX")), m_dropsRoot(geteuid() == 0)
+WaylandSession::WaylandSession(QSize size, WaylandDesktop desktop)
+    : m_size(size),
+      m_desktop(desktop),
+      m_root(QStringLiteral("/var/tmp/vorlix-wayland-XXXXXX")),
+      m_dropsRoot(geteuid() == 0)
 {
     if (!m_root.isValid())
         throw std::runtime_error("no folder for the Wayland session");
@@ -111,7 +114,8 @@ WaylandSession::WaylandSession(QSize size)
     startKeyboard();
     startPointer();
     startBus();
-    startPipeWire();
+    if (m_desktop.pipeWire)
+        startPipeWire();
     startPortal();
 }
 
@@ -434,7 +438,21 @@ void WaylandSession::startBus()
                                           "</busconfig>\n")
                                .arg(socket)))
         throw std::runtime_error("cannot write the bus configuration");
-    m_bus = start({"dbus-daemon", "--config-file=" + text(config), "--nofork"}, {},
+    // The portal reads which backends there are from a folder that the bus, which starts it,
+    // may name: without the -gtk one, a folder holding the others only.
+    std::vector<std::string> portals;
+    if (!m_desktop.gtkPortal) {
+        const QString folder = m_root.filePath(QStringLiteral("portals"));
+        const QString shipped = QStringLiteral("/usr/share/xdg-desktop-portal/portals");
+        bool copied = makeFolder(folder, 0755);
+        for (const QString& backend : QDir(shipped).entryList({QStringLiteral("*.portal")}, QDir::Files))
+            if (backend != QStringLiteral("gtk.portal"))
+                copied = copied && QFile::copy(shipped + u'/' + backend, folder + u'/' + backend);
+        if (!copied)
+            throw std::runtime_error("cannot lay out the portal's backends");
+        portals.push_back("XDG_DESKTOP_PORTAL_DIR=" + text(folder));
+    }
+    m_bus = start({"dbus-daemon", "--config-file=" + text(config), "--nofork"}, portals,
                   m_root.filePath(QStringLiteral("bus.log")));
     if (!waitUntil([&] { return QFile::exists(socket); }, 10s))
         throw std::runtime_error("the session bus did not start: " +
@@ -454,15 +472,14 @@ void WaylandSession::startPortal()
 {
     // As a desktop starts its portal at login, so that a program's first shot does not wait
     // for the portal and its backends to start, which on two busy cores took half a minute.
+    // The portal answers once it has tried every backend, whether it offers screenshots or not.
     const QStringList ask{QStringLiteral("dbus-send"),
                           QStringLiteral("--bus=") + busAddress(),
                           QStringLiteral("--print-reply"),
                           QStringLiteral("--reply-timeout=120000"),
                           QStringLiteral("--dest=org.freedesktop.portal.Desktop"),
                           QStringLiteral("/org/freedesktop/portal/desktop"),
-                          QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                          QStringLiteral("string:org.freedesktop.portal.Screenshot"),
-                          QStringLiteral("string:version")};
+                          QStringLiteral("org.freedesktop.DBus.Peer.Ping")};
     const Result answer = run(ask, {}, 125s);
     if (answer.exitCode != 0)
         throw std::runtime_error("the desktop portal did not start: " + answer.output.toStdString());
@@ -502,6 +519,11 @@ std::vector<QJsonObject> WaylandSession::windows() const
     if (tree.exitCode == 0)
         collectWindows(QJsonDocument::fromJson(tree.output).object(), found);
     return found;
+}
+
+bool WaylandSession::swayCommand(const QString& command) const
+{
+    return run({QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket, command}).exitCode == 0;
 }
 
 QByteArray WaylandSession::swayLog() const { return readFile(m_root.filePath(QStringLiteral("sway.log"))); }

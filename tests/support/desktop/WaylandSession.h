@@ -38,6 +38,14 @@
 
 namespace vorlix::test {
 
+// What the session's desktop has; a person's may lack a piece, and the program then says so.
+struct WaylandDesktop {
+    // The portal's -gtk backend, without which Debian 12's portal offers no screenshots.
+    bool gtkPortal = true;
+    // PipeWire, without which the portal's -wlr backend does not start.
+    bool pipeWire = true;
+};
+
 class WaylandSession {
 public:
     using Result = ToolResult; // exit code -1 when the command did not start or did not finish in time
@@ -46,9 +54,9 @@ public:
     // another user id, or to make namespaces (a container that forbids them), is such a case.
     static std::optional<QString> whyUnavailable();
 
-    // Starts the whole session with one output of `size`; throws std::runtime_error, saying
-    // what failed and with sway's own words, when it cannot.
-    explicit WaylandSession(QSize size);
+    // Starts the whole session with one output of `size`, with the pieces of `desktop`;
+    // throws std::runtime_error, saying what failed and with sway's own words, when it cannot.
+    explicit WaylandSession(QSize size, WaylandDesktop desktop = {});
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -101,6 +109,8 @@ public:
     // The windows sway manages (tiled, floating or full screen), from its tree: each node with
     // a "pid".
     std::vector<QJsonObject> windows() const;
+    // Has sway run `command`, as a person's key binding would; whether it did.
+    bool swayCommand(const QString& command) const;
 
     // The sway log, for a failure's message.
     QByteArray swayLog() const;
@@ -123,6 +133,7 @@ private:
     void startPortal();
 
     QSize m_size;
+    WaylandDesktop m_desktop;
     QTemporaryDir m_root;
     bool m_dropsRoot = false;
     uid_t m_uid = 0;

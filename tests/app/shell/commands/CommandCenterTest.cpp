@@ -620,6 +620,24 @@ TEST_F(CommandCenterTest, URLCommandsAreCheckedConfirmedAndRateLimited)
     EXPECT_EQ(host.settingsShown, 1);
 }
 
+// A link to a capture the session cannot make (a window under Wayland) gets the reason at
+// once, not a question whose "Cattura" only then says it cannot.
+TEST_F(CommandCenterTest, ALinkToACaptureTheSessionCannotMakeIsRefusedBeforeAsking)
+{
+    const QString why = QStringLiteral("Qui non si cattura una finestra.");
+    source.setCapabilities(ScreenCapabilities().without(ScreenCapability::windowCapture, why));
+    center.performURL(QStringLiteral("vorlix://capture/active-window"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, why);
+    EXPECT_EQ(alerts[0].buttons, QStringList{QStringLiteral("OK")});
+
+    // What it can make is still asked.
+    processEventsFor(1100ms);
+    center.performURL(QStringLiteral("vorlix://capture/screen"));
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1].buttons, (QStringList{QStringLiteral("Cattura"), QStringLiteral("Annulla")}));
+}
+
 TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOpen)
 {
     // A session whose every picture the desktop gives when asked, and here refuses.
