@@ -16,6 +16,8 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <algorithm>
+
 using namespace vorlix;
 using namespace vorlix::test;
 
@@ -214,9 +216,15 @@ TEST_F(MenuCapture, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     ASSERT_TRUE(menu);
     ASSERT_TRUE(waitUntil([&] { return overlayShown(pid); }, 5s)) << log().data();
     processEventsFor(300ms);
-    // Within the screen less its last column and row: the pointer is let go past the area.
-    const QRect area = menu->boundingRect().adjusted(-10, -10, 10, 10).intersected(screen().adjusted(0, 0, -1, -1));
-    ASSERT_TRUE(drag(area.topLeft(), area.bottomRight() + QPoint(1, 1)));
+    // The pointer is let go past the area, or on the screen's last pixel where the area
+    // reaches its edge (the menu lies by the tray): an area dragged there holds the edge.
+    QRect area = menu->boundingRect().adjusted(-10, -10, 10, 10).intersected(screen());
+    if (area.right() >= screen().right() - 1)
+        area.setRight(screen().right());
+    if (area.bottom() >= screen().bottom() - 1)
+        area.setBottom(screen().bottom());
+    const QPoint released(std::min(area.right() + 1, screen().right()), std::min(area.bottom() + 1, screen().bottom()));
+    ASSERT_TRUE(drag(area.topLeft(), released));
     expectAsBefore(newShot(known), area, *menu, "Cattura area");
 
     setTheScene();
