@@ -137,11 +137,9 @@ CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Set
 }
 
 CanvasView::CanvasView(ProjectDocument& document, Settings& settings, QWidget* parent)
-    : CanvasView(std::make_unique<Canvas>(document.editor(), document.images(), document.shownImages(), settings,
-                                          static_cast<CanvasHost&>(*this)),
-                 parent)
+    : CanvasView(std::make_unique<Canvas>(document, settings, static_cast<CanvasHost&>(*this)), parent)
 {
-    setDocument(&document);
+    m_document = &document;
     m_shownImages = &document.shownImages();
     connect(m_shownImages, &ShownImages::arrived, this, [this] { m_canvas->imagesArrived(); });
     m_loadingTick.setSingleShot(true);

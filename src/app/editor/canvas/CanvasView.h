@@ -48,8 +48,6 @@ public:
 
     // What the canvas does; every edit of the document and the canvas state goes through it.
     Canvas& canvas() const { return *m_canvas; }
-    // The document that takes the pictures dropped or pasted here and the cut-outs.
-    void setDocument(ProjectDocument* document);
     // The editing widget while a text session runs.
     TextSessionEditor* textEditor() const { return m_textEditor; }
     // The popover showing the last recognition result, while it is open.

@@ -189,11 +189,20 @@ void ProjectDocument::addImage(const ImageCoding::AdmittedPicture& picture, cons
                                : properties.pixelsPerPoint;
     const QUuid imageID = QUuid::createUuid();
     m_images.add(ImageAsset{picture.data(), fileExtension}, imageID, decoded);
-    m_editor->perform(actionName, [&](DocumentModel& doc) {
-        addPanel(doc, imageID, properties.pixelSize, density, properties.orientation);
-    });
+    change(actionName,
+           [&](DocumentModel& doc) { addPanel(doc, imageID, properties.pixelSize, density, properties.orientation); });
     emit imageAdded();
 }
+
+void ProjectDocument::change(const QString& actionName, const DocumentEditor::Mutation& change)
+{
+    if (m_changer)
+        m_changer->landChange(actionName, change);
+    else
+        m_editor->perform(actionName, change);
+}
+
+void ProjectDocument::resetHistory() { m_editor->resetHistory(); }
 
 bool ProjectDocument::addImageFiles(const QStringList& paths, QWidget* window)
 {

@@ -5,6 +5,7 @@
 
 #include "app/shell/commands/CommandCenter.h"
 
+#include "app/editor/canvas/CanvasView.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
@@ -333,7 +334,8 @@ TEST_F(CommandCenterTest, ShotsCapturedIntoAnOpenDocumentAreOneUndoStepEach)
     center.captureWindows(*document);
     ASSERT_TRUE(waitUntil([&] { return document->model().panels.size() == 2; }));
     EXPECT_EQ(document->editor().history().undoActionName(), QStringLiteral("Aggiungi scatto"));
-    document->editor().undo();
+    CanvasView shown(*document, settings);
+    shown.canvas().undo();
     EXPECT_EQ(document->model().panels.size(), 1u);
     EXPECT_EQ(historyEntries().size(), 2u);
     EXPECT_TRUE(previews.empty());
@@ -619,6 +621,24 @@ TEST_F(CommandCenterTest, URLCommandsAreCheckedConfirmedAndRateLimited)
     processEventsFor(1100ms);
     center.performURL(QStringLiteral("vorlix://settings"));
     EXPECT_EQ(host.settingsShown, 1);
+}
+
+// A link to a capture the session cannot make (a window under Wayland) gets the reason at
+// once, not a question whose "Cattura" only then says it cannot.
+TEST_F(CommandCenterTest, ALinkToACaptureTheSessionCannotMakeIsRefusedBeforeAsking)
+{
+    const QString why = QStringLiteral("Qui non si cattura una finestra.");
+    source.setCapabilities(ScreenCapabilities().without(ScreenCapability::windowCapture, why));
+    center.performURL(QStringLiteral("vorlix://capture/active-window"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, why);
+    EXPECT_EQ(alerts[0].buttons, QStringList{QStringLiteral("OK")});
+
+    // What it can make is still asked.
+    processEventsFor(1100ms);
+    center.performURL(QStringLiteral("vorlix://capture/screen"));
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1].buttons, (QStringList{QStringLiteral("Cattura"), QStringLiteral("Annulla")}));
 }
 
 TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOpen)
