@@ -1,24 +1,25 @@
 #pragma once
 // The frame a window manager puts around a top-level window (its title bar and borders),
-// known before the window is first shown, so that the window can be sized and placed
-// with its frame in view from the start; and where the frame lies on the screen and among
-// the other windows. Sessions other than X11 answer nothing.
+// as far as it has told it, so that a window can be sized and placed with its frame in
+// view; and where the frame lies on the screen and among the other windows. Nothing here
+// waits for the window manager, which may be busy for seconds. Sessions other than X11
+// answer nothing.
 
 #include <QMargins>
 #include <QRect>
 
-#include <chrono>
 #include <optional>
 
 class QWindow;
 
 namespace vorlix {
 
-// The frame around `window` on each side. X11: the window's _NET_FRAME_EXTENTS; for a window
-// not yet mapped, asked of the window manager with _NET_REQUEST_FRAME_EXTENTS and awaited for
-// at most `timeout`. Nothing when no window manager runs, it does not offer the request, or
-// it does not answer in time; then the frame is known once the window shows.
-std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::milliseconds timeout);
+// The frame around `window` on each side, as the window manager has told it: X11: the
+// window's _NET_FRAME_EXTENTS. For a window it has not framed yet it is asked
+// (_NET_REQUEST_FRAME_EXTENTS) and answers when it gets to it, by setting them on the
+// window: nothing until then. Nothing either when no window manager runs or it does not
+// offer the request; the frame is known once the window shows.
+std::optional<QMargins> windowFrameExtents(QWindow& window);
 
 // Where `window`'s frame lies on the screen as the display server has it, in native pixels:
 // the window manager's frame around the window, or the window itself where none frames it.

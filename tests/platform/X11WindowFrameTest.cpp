@@ -1,22 +1,22 @@
 // A window's frame asked for on a desktop without a window manager: nobody answers, and
-// the question does not wait for an answer that cannot come.
+// nothing is told later either.
 
 #include "platform/WindowFrame.h"
+#include "support/EventLoopWaits.h"
 
-#include <QElapsedTimer>
 #include <QRasterWindow>
 
 #include <gtest/gtest.h>
 
 using namespace vorlix;
+using namespace vorlix::test;
 using namespace std::chrono_literals;
 
-TEST(X11WindowFrame, WithoutAWindowManagerNothingIsToldAndNothingWaits)
+TEST(X11WindowFrame, WithoutAWindowManagerNothingIsTold)
 {
     QRasterWindow window;
     window.setGeometry(100, 100, 200, 100);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(windowFrameExtents(window, 2s), std::nullopt);
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(windowFrameExtents(window), std::nullopt);
+    processEventsFor(300ms);
+    EXPECT_EQ(windowFrameExtents(window), std::nullopt);
 }

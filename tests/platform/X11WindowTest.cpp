@@ -194,15 +194,18 @@ TEST(X11Window, TheFrameIsKnownBeforeTheWindowShowsAndIsTheOneItGets)
     QRasterWindow window;
     window.setTitle(QStringLiteral("Cornice"));
     window.setGeometry(200, 150, 300, 200);
-    const std::optional<QMargins> told = windowFrameExtents(window, 2s);
-    ASSERT_TRUE(told.has_value()) << "openbox answers _NET_REQUEST_FRAME_EXTENTS";
+    // Asked, and answered a moment later without anyone waiting.
+    std::optional<QMargins> told = windowFrameExtents(window);
+    EXPECT_FALSE(told.has_value()) << "nobody waited for the window manager";
+    ASSERT_TRUE(waitUntil([&] { return (told = windowFrameExtents(window)).has_value(); }))
+        << "openbox answers _NET_REQUEST_FRAME_EXTENTS";
     EXPECT_GT(told->top(), told->bottom()) << "a title bar";
 
     window.show();
     ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
     EXPECT_TRUE(waitUntil([&] { return window.frameMargins() == *told; }))
         << window.frameMargins().top() << " once shown, against " << told->top();
-    EXPECT_EQ(windowFrameExtents(window, 0ms), told) << "and read from the window itself";
+    EXPECT_EQ(windowFrameExtents(window), told) << "and read from the window itself";
 }
 
 TEST(X11Window, CompositingManagerIsSeenWhenItRuns) { EXPECT_TRUE(vorlix::isCompositingManagerRunning()); }

@@ -350,9 +350,9 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
         co_return noShots("no screen");
 
     // A live overlay lets the screen show through see-through windows, which takes a
-    // compositing manager; without one every overlay shows a frozen picture, also in the
-    // window mode, whose shots never come from it.
-    const bool liveOverlayShows = capabilities.has(ScreenCapability::liveGrabs) && isCompositingManagerRunning();
+    // compositing manager and a screen whose windows may have alpha; without them every
+    // overlay shows a frozen picture, also in the window mode, whose shots never come from it.
+    const bool liveOverlayShows = capabilities.has(ScreenCapability::liveGrabs) && translucentWindowsShow();
     FrozenPictures frozen;
     if (!liveOverlayShows || (m_settings.get(setting::freezeScreen) && !windowMode)) {
         std::variant<FrozenPictures, CaptureError> pictures = co_await freezeScreens(screens);
@@ -425,10 +425,10 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
     if (screens.empty())
         co_return noShot("no screen");
 
-    // The page is chosen on the live screen; only without a compositing manager, where a
-    // see-through overlay shows black, does the overlay show a picture of it.
+    // The page is chosen on the live screen; only where a see-through overlay shows black
+    // (no compositing manager, or a screen without alpha) does the overlay show a picture of it.
     FrozenPictures frozen;
-    if (!isCompositingManagerRunning()) {
+    if (!translucentWindowsShow()) {
         std::variant<FrozenPictures, CaptureError> pictures = co_await freezeScreens(screens);
         if (auto* error = std::get_if<CaptureError>(&pictures))
             co_return *error;
@@ -637,7 +637,7 @@ std::optional<ScreensShown> CaptureService::screensShown()
 std::optional<ScreensShown> CaptureService::shownUnderLiveOverlay(const FrozenPictures& frozen)
 {
     // A live overlay shows only over a compositing manager, which may fade it out slowly.
-    if (!frozen.empty() || !m_source.capabilities().has(ScreenCapability::liveGrabs) || !isCompositingManagerRunning())
+    if (!frozen.empty() || !m_source.capabilities().has(ScreenCapability::liveGrabs) || !translucentWindowsShow())
         return std::nullopt;
     return screensShown();
 }

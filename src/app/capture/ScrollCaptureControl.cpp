@@ -4,6 +4,7 @@
 #include "app/support/DarkPanel.h"
 #include "app/support/SystemFont.h"
 #include "core/formats/KeyCombo.h"
+#include "platform/Compositing.h"
 #include "platform/HotkeyCenter.h"
 
 #include <QGuiApplication>
@@ -35,7 +36,8 @@ class BorderView final : public QWidget {
 public:
     BorderView() : QWidget(nullptr, floatingFlags | Qt::WindowTransparentForInput)
     {
-        setAttribute(Qt::WA_TranslucentBackground);
+        if (translucentWindowsShow())
+            setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }

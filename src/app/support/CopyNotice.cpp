@@ -1,5 +1,6 @@
 #include "app/support/CopyNotice.h"
 
+#include "platform/Compositing.h"
 #include "platform/WindowSystem.h"
 
 #include <QCursor>
@@ -22,6 +23,8 @@ namespace vorlix::CopyNotice {
 namespace {
 
 constexpr QColor pillColor{0, 0, 0, 204}; // black at 0.8
+// The pill where nothing shows through it: as black at 0.8 looks over a light window.
+constexpr QColor opaquePillColor{51, 51, 51};
 constexpr int checkSize = 16;
 
 // A Wayland compositor blends no opacity a program asks for: there the notice shows and
@@ -72,9 +75,11 @@ public:
         : QWidget(window ? window->window() : nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
                                                            Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                                                            Qt::WindowTransparentForInput),
-          m_window(window ? window->window() : nullptr)
+          m_window(window ? window->window() : nullptr),
+          m_seeThrough(translucentWindowsShow())
     {
-        setAttribute(Qt::WA_TranslucentBackground);
+        if (m_seeThrough)
+            setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -96,6 +101,9 @@ public:
         layout->addWidget(label, 0, Qt::AlignVCenter);
         adjustSize();
         setFixedSize(size());
+        // Where nothing would show through its corners, the window is the pill itself.
+        if (!m_seeThrough)
+            setMask(QRegion(pill().toFillPolygon().toPolygon()));
 
         m_holdTimer.setSingleShot(true);
         // A coarse timer may fire up to 5 % early: the notice must stay its whole time.
@@ -129,14 +137,15 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (!m_seeThrough) {
+            painter.fillRect(rect(), opaquePillColor);
+            return;
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const double radius = height() / 2.0;
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(rect()), radius, radius);
-        painter.fillPath(pill, pillColor);
+        painter.fillPath(pill(), pillColor);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -147,6 +156,14 @@ protected:
     }
 
 private:
+    QPainterPath pill() const
+    {
+        const double radius = height() / 2.0;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        return path;
+    }
+
     void animateOpacity(double target, std::chrono::milliseconds duration)
     {
         if (m_fade)
@@ -160,6 +177,8 @@ private:
     void beginFadeOut();
 
     QPointer<QWidget> m_window;
+    // Whether its corners show what lies under it; otherwise the window is cut to the pill.
+    const bool m_seeThrough;
     QTimer m_holdTimer;
     QPointer<QPropertyAnimation> m_fade;
 };

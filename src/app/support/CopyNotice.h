@@ -1,7 +1,9 @@
 #pragma once
 // A short confirmation of a copy or a similar quick action ("Immagine copiata"): a small dark
 // pill that fades in over a window (or the screen under the pointer), holds for a moment and
-// fades out. It never takes focus or clicks; only one notice is on screen at a time.
+// fades out. It never takes focus or clicks; only one notice is on screen at a time. Where
+// a translucent window would not show what lies under it (platform/Compositing.h), the
+// notice's window is cut to the pill and painted opaque.
 //
 // Timeline of one notice: `fadeIn` to full opacity, visible until `hold` after it was shown,
 // then `fadeOut` to nothing, then closed; under a Wayland compositor, which blends no

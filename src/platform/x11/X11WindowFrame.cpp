@@ -1,8 +1,6 @@
 #include "platform/WindowFrame.h"
 #include "platform/x11/X11Connection.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -57,7 +55,7 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t at
 
 } // namespace
 
-std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::milliseconds timeout)
+std::optional<QMargins> windowFrameExtents(QWindow& window)
 {
     xcb_connection_t* c = qtX11Connection();
     if (!c)
@@ -70,19 +68,11 @@ std::optional<QMargins> windowFrameExtents(QWindow& window, std::chrono::millise
         return known;
     const xcb_window_t root = rootOf(c, id);
     const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (root == XCB_WINDOW_NONE || request == XCB_ATOM_NONE || !windowManagerSupports(c, root, request))
-        return std::nullopt;
-
-    // The window manager answers by setting the property on the window, from the window's
-    // type and hints as they stand now.
-    sendToWindowManager(c, root, id, request);
-    xcb_flush(c);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < timeout.count()) {
-        if (const std::optional<QMargins> answered = frameExtentsProperty(c, id, extents))
-            return answered;
-        QThread::msleep(2);
+    if (root != XCB_WINDOW_NONE && request != XCB_ATOM_NONE && windowManagerSupports(c, root, request)) {
+        // The window manager answers by setting the property on the window, from the
+        // window's type and hints as they stand now.
+        sendToWindowManager(c, root, id, request);
+        xcb_flush(c);
     }
     return std::nullopt;
 }

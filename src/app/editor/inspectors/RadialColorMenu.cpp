@@ -39,7 +39,7 @@ RadialColorView::RadialColorView(std::vector<RGBAColor> colors, std::optional<RG
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFixedSize(int(RadialRing::size), int(RadialRing::size));
-    if (isCompositingManagerRunning()) {
+    if (translucentWindowsShow()) {
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
         // One point beyond the disc, so that its outline is not cut.

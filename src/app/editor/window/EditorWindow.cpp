@@ -24,6 +24,7 @@
 #include "platform/WindowFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QMenuBar>
@@ -290,9 +291,21 @@ QMargins EditorWindow::windowFrameMargins() const
         return {};
     if (handle->isExposed())
         return handle->frameMargins();
-    // Not yet framed: the window manager tells the frame it will give this window; one that
-    // does not say is measured once the window shows.
-    return windowFrameExtents(*handle, std::chrono::milliseconds(200)).value_or(QMargins());
+    // Not yet framed: the frame the window manager has told for this window, asked of it
+    // meanwhile, or else the one it gave another editor. A busy window manager is never
+    // waited for: a frame it tells otherwise is put right once it shows the window.
+    if (const std::optional<QMargins> told = windowFrameExtents(*handle))
+        return *told;
+    return otherEditorsFrame().value_or(QMargins());
+}
+
+std::optional<QMargins> EditorWindow::otherEditorsFrame() const
+{
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (const auto* other = dynamic_cast<const EditorWindow*>(widget); other && other != this)
+            if (const QWindow* handle = other->windowHandle(); handle && handle->isExposed())
+                return handle->frameMargins();
+    return std::nullopt;
 }
 
 QSize EditorWindow::chromeAroundCanvas()

@@ -89,8 +89,12 @@ private:
     // What the window puts around the canvas's viewport in its own area: the menu bar, the
     // tool bar, the rulers, the property column, the scroll view's frame.
     QSize chromeAroundCanvas();
-    // What the window manager puts around the window, or will put once it is mapped.
+    // What the window manager puts around the window, or will put once it is mapped, as
+    // far as it is known now.
     QMargins windowFrameMargins() const;
+    // The frame around another editor window the window manager has shown: it frames all of
+    // them alike.
+    std::optional<QMargins> otherEditorsFrame() const;
     // Each setting of the toolbar labels reaches every open window at once.
     void toolbarLabelsChanged();
     // A badge fades while the pointer is over it; nothing when the pointer left the canvas.

@@ -108,7 +108,8 @@ public:
     std::optional<QString> openImage(const QString& path);
     // The chosen image files, each in an editor window; one alert names those that fail.
     void openImageFile();
-    // Each image file in an editor window; one alert names those that fail.
+    // Each image file in an editor window, one at a time (DocumentController::openEach);
+    // one alert names those that fail.
     void openImages(const QStringList& paths);
     // Opens the clipboard's picture as a new document, or the image files copied in a file
     // manager as `openImages` does; a beep when it holds neither. Another program's data

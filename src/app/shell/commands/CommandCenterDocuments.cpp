@@ -76,12 +76,7 @@ void CommandCenter::openImageFile()
 
 void CommandCenter::openImages(const QStringList& paths)
 {
-    std::vector<DocumentController::Failure> failures;
-    for (const QString& path : paths)
-        if (std::optional<QString> why = openImage(path))
-            failures.push_back({path, std::move(*why)});
-    if (!failures.empty())
-        alert(DocumentController::failureAlert(failures));
+    m_documents.openEach(paths, [this](const QString& path) { return openImage(path); });
 }
 
 void CommandCenter::openImageFromClipboard() { openPasted(); }

@@ -5,13 +5,21 @@
 // one-image document, and anything else is refused. A file handed over is only ever read
 // as a document: nothing is run, and nothing is passed on to other programs.
 // The files of one batch that cannot be opened, whatever the reason, are named together in
-// one alert once the others are open.
+// one alert once the others are open. A batch opens one file at a time, each after the
+// first on a later turn of the event loop, once the windows the one before it opened have
+// shown (a second at most): every file may open a window, and many handed over at once
+// would otherwise hold the interface for seconds, as would painting the many windows a
+// busy window manager shows together.
 
 #include "app/support/OpenFailures.h"
 
+#include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,7 +36,7 @@ public:
 
     // Opening through `commands`: projects in an editor window each, images as new
     // documents.
-    explicit DocumentController(CommandCenter& commands) : m_commands(commands) {}
+    explicit DocumentController(CommandCenter& commands) : m_commands(commands), m_life(std::make_unique<QObject>()) {}
 
     // A project: the project extension in any case, a package's "document.json" or a
     // folder holding one; an image: an extension of an image type. Files are told apart
@@ -40,13 +48,17 @@ public:
     // Opens the file, or says in an alert why it could not.
     void openDocument(const QString& path) const;
     // Command URLs ("vorlix:...") go to the command centre; everything else is a file.
-    void openURLsOrFiles(const QStringList& arguments) const;
+    QCoro::Task<void> openURLsOrFiles(QStringList arguments) const;
+    // Each of `paths` through `openOne`, which says why one could not be opened.
+    QCoro::Task<void> openEach(QStringList paths, std::function<std::optional<QString>(const QString&)> openOne) const;
 
     // The alert about files that could not be opened (OpenFailures::alert), with its "OK".
     static CommandAlert failureAlert(const std::vector<Failure>& failures);
 
 private:
     CommandCenter& m_commands;
+    // Gone with the controller: a batch still opening stops.
+    std::unique_ptr<QObject> m_life;
 };
 
 } // namespace vorlix

@@ -367,7 +367,7 @@ TEST_F(CommandCenterTest, ImageFilesOpenInTheChosenOrderAtTheirDensity)
         write(QStringLiteral("telefono.HEIC"), test::encodedHeic(cornerImage(30, 10), heif_orientation_rotate_90_cw))};
     host.imageFiles = chosen;
     center.perform(K::openImageFile);
-    ASSERT_EQ(documents.size(), 3u);
+    ASSERT_TRUE(waitUntil([&] { return documents.size() == 3u; }));
     const Panel& first = documents[0]->model().panels.at(0);
     EXPECT_EQ(first.pixelsPerPoint, 2);
     EXPECT_EQ(documents[0]->images().asset(first.imageID)->fileExtension, QStringLiteral("png"));
@@ -390,6 +390,8 @@ TEST_F(CommandCenterTest, ImageFilesOpenInTheChosenOrderAtTheirDensity)
     // Those chosen together that fail are named in one alert.
     host.imageFiles = {folder.filePath(QStringLiteral("rotto.png")), folder.filePath(QStringLiteral("mancante.png"))};
     center.perform(K::openImageFile);
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
+    settle();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].message, QStringLiteral("Impossibile aprire 2 file."));
 }
@@ -423,6 +425,7 @@ TEST_F(CommandCenterTest, TheClipboardPictureOpensOrBeeps)
     files->setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(broken)});
     QGuiApplication::clipboard()->setMimeData(files);
     center.perform(K::openFromClipboard);
+    ASSERT_TRUE(waitUntil([&] { return !alerts.empty(); }));
     ASSERT_EQ(documents.size(), 2u);
     const Panel& opened = documents[1]->model().panels.at(0);
     EXPECT_EQ(opened.pixelSize, (Size{30, 10}));

@@ -7,6 +7,7 @@
 #include "platform/FakeHotkeyGrabber.h"
 #include "platform/FakeScreenSource.h"
 #include "platform/HotkeyCenter.h"
+#include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingCommandHost.h"
 
@@ -106,7 +107,9 @@ TEST(DocumentController, EachFileGoesOneWayAndThoseThatFailAreNamedInOneAlert)
     Commands commands;
     commands.center.documents().openURLsOrFiles({project, image, script, empty, subfolder, fake});
 
-    // The picture became a document; the others are named in one alert, each with its reason.
+    // The picture became a document; the others are named in one alert, each with its reason,
+    // once the last has been tried.
+    ASSERT_TRUE(test::waitUntil([&] { return !commands.host.alerts.empty(); }));
     ASSERT_EQ(commands.host.documents.size(), 1u);
     EXPECT_EQ(commands.host.documents[0]->model().panels.at(0).pixelSize, (Size{30, 20}));
     ASSERT_EQ(commands.host.alerts.size(), 1u);
@@ -148,6 +151,7 @@ TEST(DocumentController, FilesThatDoNotExistAreReportedTogetherAfterTheOthersOpe
 
     Commands commands;
     commands.center.documents().openURLsOrFiles(arguments);
+    ASSERT_TRUE(test::waitUntil([&] { return !commands.host.alerts.empty(); }));
     EXPECT_EQ(commands.host.documents.size(), 1u);
     QStringList missing = arguments;
     missing.removeAll(existing);

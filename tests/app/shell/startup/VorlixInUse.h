@@ -18,15 +18,52 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMargins>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vorlix::test {
 
 inline const QString editorTitlePattern = QStringLiteral("^Progetto ");
+
+// A number xwininfo or xprop prints after `label`.
+inline std::optional<int> numberAfter(const QString& text, const QString& label)
+{
+    const qsizetype at = text.indexOf(label);
+    if (at < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.mid(at + label.size()).section(u'\n', 0, 0).trimmed().toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// A managed window's frame as the X server has it: the client's place on the screen grown
+// by the frame the window manager reports.
+inline std::optional<QRect> frameOnScreen(const QString& window)
+{
+    const QString client =
+        QString::fromLatin1(runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).output);
+    const QStringList extents =
+        QString::fromLatin1(
+            runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
+                .output)
+            .section(u'=', 1)
+            .split(u',');
+    const std::optional<int> x = numberAfter(client, QStringLiteral("Absolute upper-left X:"));
+    const std::optional<int> y = numberAfter(client, QStringLiteral("Absolute upper-left Y:"));
+    const std::optional<int> width = numberAfter(client, QStringLiteral("Width:"));
+    const std::optional<int> height = numberAfter(client, QStringLiteral("Height:"));
+    if (!x || !y || !width || !height || extents.size() != 4)
+        return std::nullopt;
+    const QMargins frame(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+                         extents[3].trimmed().toInt());
+    return QRect(*x, *y, *width, *height).marginsAdded(frame);
+}
 
 struct VorlixInUse : testing::Test, ProgramOnDesktop {
     QTemporaryDir files; // what the user opens, kept apart from the program's folders
