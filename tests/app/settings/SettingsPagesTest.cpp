@@ -5,6 +5,7 @@
 #include "app/settings/CaptureSizeTags.h"
 #include "app/settings/FolderChooser.h"
 #include "app/settings/GeneralSettingsViewController.h"
+#include "app/settings/NumberStepper.h"
 #include "app/settings/PaletteSwatches.h"
 #include "app/settings/SettingsRow.h"
 #include "app/settings/ShotsSettingsViewController.h"
