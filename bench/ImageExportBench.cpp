@@ -38,7 +38,7 @@ struct Shot {
     {
         const QImage image = bench::screenshotFixture(5120, 2880);
         document.addImage(test::admitted(pngOf(image)), "png", 2.0, "Aggiungi immagine", image);
-        document.editor().perform("Aggiungi", [](DocumentModel& model) {
+        document.change("Aggiungi", [](DocumentModel& model) {
             const AnnotationKind kinds[] = {AnnotationKind::arrow, AnnotationKind::rectangle, AnnotationKind::ellipse,
                                             AnnotationKind::line, AnnotationKind::highlighter};
             for (int i = 0; i < 40; ++i) {

@@ -30,4 +30,9 @@ std::optional<QRect> windowFramePlace(const QWindow& window);
 // Nothing for a window not shown, or without X11.
 std::optional<int> windowStackingPlace(const QWindow& window);
 
+// Puts `window`, one the window manager does not manage (the selection overlay), right below
+// `above`'s frame: `above` shows over it, and what lay under it stays there. Does nothing for
+// a window not shown, or without X11.
+void stackJustBelow(const QWindow& window, const QWindow& above);
+
 } // namespace vorlix

@@ -8,6 +8,7 @@
 #include "app/shell/startup/InstanceSocket.h"
 #include "app/support/AppCommand.h"
 #include "app/support/AppConfig.h"
+#include "core/formats/HotkeyConfiguration.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,6 +149,37 @@ TEST_F(Command, HelpListsEveryURLCommandAndTheGuideItPointsToListsEachToo)
                                  QString::fromLatin1(word.data(), qsizetype(word.size())) + u"` |"_s;
             EXPECT_TRUE(table.contains(u"| "_s + link)) << link.toStdString();
         }
+}
+
+// The guide tells which captures wait for a hot key to be given on the "Scorciatoie" page
+// and which can have none, as that page has no row for them, with the links that reach them.
+TEST_F(Command, TheGuideItPointsToSaysWhichCapturesCanHaveAHotKey)
+{
+    QFile guide(run({u"--help"_s}).output.section(u"Per saperne di più: "_s, 1).trimmed());
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll()).simplified();
+    const QString givenOne = text.section(u"until you give them one"_s, 0, 0).section(u". "_s, -1);
+    const QString notDone = text.section(u"## What it does not do"_s, 1).section(u" ## "_s, 0, 0);
+    ASSERT_FALSE(givenOne.isEmpty());
+    for (const CommandRow& row : commandRows::table) {
+        if (!row.isCaptureWord)
+            continue;
+        const QString title = row.menuTitle().section(u" ("_s, 0, 0);
+        const QString name =
+            u'"' +
+            (row.hotkeyTitle.empty() ? title
+                                     : QString::fromUtf16(row.hotkeyTitle.data(), qsizetype(row.hotkeyTitle.size()))) +
+            u'"';
+        SCOPED_TRACE(name.toStdString());
+        const bool bound = row.hotkey && HotkeyConfiguration::defaults().bindings.contains(*row.hotkey);
+        EXPECT_EQ(givenOne.contains(name), row.hotkey && !bound) << givenOne.toStdString();
+        if (!row.hotkey) {
+            EXPECT_TRUE(notDone.contains(name));
+            const std::string_view word = row.urlWords[0];
+            EXPECT_TRUE(notDone.contains(u"`vorlix://capture/"_s +
+                                         QString::fromLatin1(word.data(), qsizetype(word.size())) + u'`'));
+        }
+    }
 }
 
 TEST_F(Command, TellsTheFilesItCannotOpenAndHandsTheRestToTheRunningProgram)

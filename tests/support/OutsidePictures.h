@@ -93,18 +93,33 @@ inline QByteArray pngClaiming(quint32 width, quint32 height)
            outside::pngChunk("IEND", {});
 }
 
-// A file the limits refuse, by its name and bytes.
+// A file the limits refuse, by its name and bytes, and what a person is told of its size
+// and the limit it passes.
 struct RefusedFile {
     QString name;
     QByteArray data;
+    QString limit;
 };
 
 // The two pictures every road must refuse: a blank 20000 × 20000 picture (4 × 10^8 pixels,
 // beyond 2^28), and a header claiming 60000 × 60000 in 68 bytes.
 inline std::vector<RefusedFile> refusedPictures()
 {
-    return {{QStringLiteral("vuota-20000.png"), blankPng(20'000, 20'000)},
-            {QStringLiteral("finta-60000.png"), pngClaiming(60'000, 60'000)}};
+    return {{QStringLiteral("vuota-20000.png"), blankPng(20'000, 20'000),
+             QStringLiteral("Ha 20.000 × 20.000 pixel, 400.000.000 in tutto; se ne aprono al massimo 268.435.456, "
+                            "per esempio 8.192 × 32.768.")},
+            {QStringLiteral("finta-60000.png"), pngClaiming(60'000, 60'000),
+             QStringLiteral("Ha 60.000 × 60.000 pixel, 3.600.000.000 in tutto; se ne aprono al massimo "
+                            "268.435.456, per esempio 8.192 × 32.768.")}};
+}
+
+// A picture within 2^28 pixels but larger than a screen, whose data is far too small for
+// its size: a header claiming 5000 × 5000 in 68 bytes.
+inline RefusedFile sparsePicture()
+{
+    return {QStringLiteral("finta-5000.png"), pngClaiming(5000, 5000),
+            QStringLiteral("Ha 5.000 × 5.000 pixel in soli 68 byte di dati; oltre 4.096 × 4.096 pixel ne servono "
+                           "almeno 24 kB, un byte ogni 1.024 pixel.")};
 }
 
 } // namespace vorlix::test

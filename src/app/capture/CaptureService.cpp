@@ -162,6 +162,21 @@ private:
     CaptureService& m_service;
 };
 
+// Tells the service, while it lives, that the person chooses on the overlay of `selection`.
+class CaptureService::SelectionUnderWay {
+public:
+    SelectionUnderWay(CaptureService& service, OpenSelection selection) : m_service(service)
+    {
+        m_service.m_selection = std::move(selection);
+    }
+    ~SelectionUnderWay() { m_service.m_selection.reset(); }
+    SelectionUnderWay(const SelectionUnderWay&) = delete;
+    SelectionUnderWay& operator=(const SelectionUnderWay&) = delete;
+
+private:
+    CaptureService& m_service;
+};
+
 CaptureService::CaptureService(ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays,
                                PointerPosition pointer)
     : m_source(source),
@@ -173,6 +188,10 @@ CaptureService::CaptureService(ScreenSource& source, Settings& settings, HotkeyC
       m_passing(source)
 {
     m_encoder.setMaxThreadCount(1);
+    if (!m_pointer) {
+        m_pointerPlace = std::make_unique<PointerPlace>();
+        m_pointer = [place = m_pointerPlace.get()] { return place->position(); };
+    }
     if (!m_overlays)
         m_overlays = [this](SelectionOverlaySetup setup) {
             return makeSelectionOverlay(std::move(setup), m_settings, &m_windows);
@@ -356,11 +375,16 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     // A picked window's shot comes from its own pixels, never from the screen.
     std::optional<ScreensShown> before = windowMode ? std::nullopt : shownUnderLiveOverlay(frozen);
 
-    const std::unique_ptr<SelectionOverlay> overlay = m_overlays({screens, frozen, mode, offered});
+    const std::unique_ptr<SelectionOverlay> overlay =
+        m_overlays({screens, frozen, mode, offered, capabilities.has(ScreenCapability::windowCapture)});
     OverlayCloser closer(*overlay);
     // From now on the screen shows what the person chooses from.
     m_leftBehind.clear();
-    const std::optional<SelectionResult> result = co_await overlay->run();
+    std::optional<SelectionResult> result;
+    {
+        const SelectionUnderWay choosing(*this, {overlay.get(), front, screens, frozen, before});
+        result = co_await overlay->run();
+    }
     if (!result) {
         if (front)
             m_source.activateWindow(front->id);
@@ -412,10 +436,10 @@ QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
     }
     std::optional<Selection> selection;
     {
-        const std::unique_ptr<SelectionOverlay> overlay =
-            m_overlays({screens, std::move(frozen), SelectionMode::area(), {}});
+        const std::unique_ptr<SelectionOverlay> overlay = m_overlays({screens, frozen, SelectionMode::area(), {}});
         OverlayCloser closer(*overlay);
         m_leftBehind.clear();
+        const SelectionUnderWay choosing(*this, {overlay.get(), front, screens, std::move(frozen), std::nullopt});
         const std::optional<SelectionResult> result = co_await overlay->run();
         if (const AreaChosen* area = result ? std::get_if<AreaChosen>(&*result) : nullptr)
             selection = area->selection;
@@ -780,6 +804,30 @@ std::variant<std::optional<QImage>, CaptureError> CaptureService::windowPicture(
     if (auto* error = std::get_if<CaptureError>(&live))
         return *error;
     return std::optional<QImage>(std::get<QImage>(std::move(live)));
+}
+
+std::optional<WindowInfo> CaptureService::windowInFront() const
+{
+    return m_selection ? m_selection->front : m_source.activeWindow();
+}
+
+QCoro::Task<void> CaptureService::endSelection()
+{
+    if (!m_selection)
+        co_return;
+    const OpenSelection ended = *m_selection;
+    ScreensShown underIt = ended.underIt.value_or(ScreensShown{});
+    for (const ScreenInfo& screen : ended.screens)
+        if (const auto frozen = ended.frozen.find(screen.id); frozen != ended.frozen.end())
+            underIt.push_back({screen, ScreenFingerprint(frozen->second)});
+    ended.overlay->close();
+    // The capture ends on the overlay's answer, at once or on a later turn of the event loop.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_isCapturing && waited.elapsed() < leaveTimeout.count())
+        co_await QCoro::sleepFor(leavePollInterval);
+    for (const ScreenShown& shown : underIt)
+        co_await untilShownAgain(shown.screen.geometry, underIt);
 }
 
 std::optional<CaptureError> CaptureService::refusal(ScreenCapability capability) const

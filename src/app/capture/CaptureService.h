@@ -22,12 +22,12 @@
 #include "app/capture/ScreenFingerprint.h"
 #include "app/capture/SelectionOverlay.h"
 #include "app/capture/SelectionWindows.h"
+#include "platform/PointerPlace.h"
 #include "platform/ScreenSource.h"
 
 #include "core/model/Geometry.h"
 
 #include <QCoro/QCoroTask>
-#include <QCursor>
 #include <QLoggingCategory>
 #include <QPoint>
 #include <QString>
@@ -98,11 +98,10 @@ public:
     using PointerPosition = std::function<QPoint()>;
 
     // Without `overlays` the service shows the overlay of this session's screens, on
-    // windows it keeps from one capture to the next. A scrolling capture grabs Escape in
-    // `hotkeys` while it collects frames.
-    CaptureService(
-        ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays = {},
-        PointerPosition pointer = [] { return QCursor::pos(); });
+    // windows it keeps from one capture to the next; without `pointer` it asks a
+    // PointerPlace. A scrolling capture grabs Escape in `hotkeys` while it collects frames.
+    CaptureService(ScreenSource& source, Settings& settings, HotkeyCenter& hotkeys, OverlayFactory overlays = {},
+                   PointerPosition pointer = {});
     ~CaptureService();
     CaptureService(const CaptureService&) = delete;
     CaptureService& operator=(const CaptureService&) = delete;
@@ -143,6 +142,14 @@ public:
     QCoro::Task<CaptureOutcome> captureFrontWindowOf(std::optional<WindowInfo> active);
     // The window that has the focus now; nullopt when there is none.
     std::optional<WindowInfo> activeWindow() const { return m_source.activeWindow(); }
+    // The window in front as the person sees it: while the overlay of a capture covers the
+    // screens, the one that was active when it opened, else the one active now.
+    std::optional<WindowInfo> windowInFront() const;
+    // Ends the choice under way on the overlay of a capture as Escape does, and resumes once
+    // that capture has ended and the screens show again what lay under the overlay (at most
+    // leaveTimeout for each); at once when no overlay is open. For a capture that another
+    // command asked for while the person was choosing.
+    QCoro::Task<void> endSelection();
     // What the session lets the captures do.
     ScreenCapabilities capabilities() const { return m_source.capabilities(); }
     // The overlay capture: one shot for an area or a screen, one per picked window.
@@ -194,7 +201,17 @@ public:
 
 private:
     class BusyGuard;
+    class SelectionUnderWay;
     using FrozenPictures = std::map<std::uint32_t, QImage>;
+
+    // The overlay of the capture under way while the person chooses on it.
+    struct OpenSelection {
+        SelectionOverlay* overlay = nullptr;
+        std::optional<WindowInfo> front; // the window active when it opened
+        std::vector<ScreenInfo> screens;
+        FrozenPictures frozen;               // what it shows of the screens it froze
+        std::optional<ScreensShown> underIt; // what the live screens showed under it
+    };
 
     // The source's reason as a failure, when it lacks `capability`.
     std::optional<CaptureError> refusal(ScreenCapability capability) const;
@@ -248,6 +265,7 @@ private:
     HotkeyCenter& m_hotkeys;
     SelectionWindows m_windows;
     OverlayFactory m_overlays;
+    std::unique_ptr<PointerPlace> m_pointerPlace;
     PointerPosition m_pointer;
     bool m_isCapturing = false;
     PassingWindows m_passing;
@@ -255,6 +273,7 @@ private:
     LeftBehind m_leftBehind;
     std::optional<CaptureArea> m_lastArea;
     ScrollCaptureControl* m_scrolling = nullptr; // while a scrolling capture collects frames
+    std::optional<OpenSelection> m_selection;
     // One thread of its own, so that an encoder that spreads its work over the work pool
     // never waits behind the thread it runs on.
     QThreadPool m_encoder;

@@ -4,13 +4,19 @@
 #include "app/capture/SelectionWindows.h"
 #include "app/support/Settings.h"
 #include "platform/PointerGrab.h"
+#include "platform/WindowFrame.h"
+#include "platform/WindowSystem.h"
 
 #include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
 
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <functional>
 
 namespace vorlix {
 
@@ -21,6 +27,53 @@ class Completion : public QObject {
     Q_OBJECT
 signals:
     void finished();
+};
+
+// Tells the overlay when a question of the program's (an application-modal dialog: a link's
+// confirmation) opens over its views and when it has been answered, and when the question
+// has shown, framed by the window manager.
+class QuestionWatch final : public QObject {
+public:
+    std::function<void()> onAsked;
+    std::function<void(QWindow& question)> onQuestionShown;
+    std::function<void()> onAnswered;
+
+    void watch(SelectionView& view) { view.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+            if (QWindow* question = QGuiApplication::modalWindow(); question && question != m_question) {
+                if (m_question)
+                    m_question->removeEventFilter(this);
+                m_question = question;
+                question->installEventFilter(this);
+                onAsked();
+                if (question->isExposed())
+                    onQuestionShown(*question);
+            }
+            break;
+        case QEvent::WindowUnblocked:
+            if (m_question) {
+                m_question->removeEventFilter(this);
+                m_question = nullptr;
+                onAnswered();
+            }
+            break;
+        case QEvent::Expose:
+            if (watched == m_question && m_question->isExposed())
+                onQuestionShown(*m_question);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWindow> m_question;
 };
 
 // One SelectionView per screen, shown as top-level windows of their own.
@@ -42,6 +95,11 @@ private:
     void show();
     SelectionView* makeView(const ScreenInfo& screen);
     void makeKey(SelectionView* view);
+    // Gives `view` the keys, unless a press under way holds them in another view.
+    void giveKeys(SelectionView* view);
+    void giveWayToQuestion();
+    void stepUnder(QWindow& question);
+    void takeBackFromQuestion();
     void finish(std::optional<SelectionResult> result);
     void choose(std::uint32_t window, bool adding);
     std::vector<std::uint32_t> windowNumbers() const;
@@ -53,9 +111,13 @@ private:
     std::vector<std::uint32_t> m_chosenWindows;
     std::unique_ptr<PointerGrab> m_pointerGrab;
     QPointer<SelectionView> m_keyboardHolder;
+    QPointer<SelectionView> m_pointerView; // the view the pointer is in, once one said so
+    // The view that held the keyboard before a question took it.
+    QPointer<SelectionView> m_keyboardBeforeQuestion;
     bool m_waiting = false;
     std::optional<SelectionResult> m_result;
     Completion m_completion;
+    QuestionWatch m_questions;
 };
 
 QCoro::Task<std::optional<SelectionResult>> WindowedSelectionOverlay::run()
@@ -72,6 +134,9 @@ QCoro::Task<std::optional<SelectionResult>> WindowedSelectionOverlay::run()
 
 void WindowedSelectionOverlay::show()
 {
+    m_questions.onAsked = [this] { giveWayToQuestion(); };
+    m_questions.onQuestionShown = [this](QWindow& question) { stepUnder(question); };
+    m_questions.onAnswered = [this] { takeBackFromQuestion(); };
     for (const ScreenInfo& screen : m_setup.screens)
         m_views.emplace_back(makeView(screen));
     for (const QPointer<SelectionView>& view : m_views)
@@ -97,12 +162,17 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
         state.frozen = frozen->second;
     state.scale = screen.devicePixelRatio;
     state.mode = m_setup.mode;
+    for (const ScreenInfo& other : m_setup.screens)
+        if (other != screen)
+            state.otherScreens += other.geometry.translated(-screen.geometry.topLeft());
+    state.picksWindows = m_setup.picksWindows;
     for (const WindowInfo& window : m_setup.screenWindows)
         state.windows.push_back({.id = window.id,
                                  .rect = QRectF(window.frame.translated(-screen.geometry.topLeft())),
                                  .ours = window.ours});
 
     SelectionView* view = m_windows.take(screen.geometry, std::move(state));
+    m_questions.watch(*view);
     // The callbacks reach the overlay only until close() disconnects them.
     view->onFinish = [this, screen](QRectF rect) {
         finish(AreaChosen{Selection{.screen = screen,
@@ -120,7 +190,32 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
         if (m_waiting && view != m_keyboardHolder)
             makeKey(view);
     };
+    // The keys go where the pointer goes: a Wayland compositor tells no program where the
+    // pointer is until it comes into one of its windows, so the view chosen at first may
+    // not be the one the person looks at.
+    view->onEnter = [this, view] {
+        m_pointerView = view;
+        giveKeys(view);
+    };
+    view->onLeave = [this, view] {
+        if (m_pointerView == view)
+            m_pointerView = nullptr;
+    };
+    // A Wayland compositor gives the keyboard to the window it chooses; under X11 the
+    // overlay chose (makeKey), and news of that may come after the pointer went on to
+    // another view.
+    view->onActivated = [this, view] {
+        if (windowSystem() == WindowSystem::wayland && (!m_pointerView || m_pointerView == view))
+            giveKeys(view);
+    };
     return view;
+}
+
+void WindowedSelectionOverlay::giveKeys(SelectionView* view)
+{
+    if (!m_waiting || view == m_keyboardHolder || (m_keyboardHolder && m_keyboardHolder->state().start))
+        return;
+    makeKey(view);
 }
 
 void WindowedSelectionOverlay::makeKey(SelectionView* view)
@@ -131,6 +226,42 @@ void WindowedSelectionOverlay::makeKey(SelectionView* view)
     view->activateWindow();
     view->setFocus(Qt::ActiveWindowFocusReason);
     view->grabKeyboard();
+}
+
+// A question of the program's, which Qt lets nothing but itself answer, lies over the
+// overlay and takes the keys, which the overlay held: a link's confirmation that came while
+// the person was choosing would otherwise lie under the overlay, unseen, and every key would
+// reach the overlay. Clicks reach the question through the pointer grab, as it is ours.
+void WindowedSelectionOverlay::giveWayToQuestion()
+{
+    if (!m_waiting || !m_keyboardHolder)
+        return;
+    m_keyboardBeforeQuestion = m_keyboardHolder;
+    m_keyboardHolder->releaseKeyboard();
+    m_keyboardHolder = nullptr;
+}
+
+void WindowedSelectionOverlay::stepUnder(QWindow& question)
+{
+    if (!m_waiting)
+        return;
+    for (const QPointer<SelectionView>& view : m_views)
+        if (view && view->windowHandle())
+            stackJustBelow(*view->windowHandle(), question);
+    question.requestActivate();
+}
+
+void WindowedSelectionOverlay::takeBackFromQuestion()
+{
+    if (!m_waiting)
+        return;
+    for (const QPointer<SelectionView>& view : m_views)
+        if (view)
+            view->raise();
+    SelectionView* key = m_keyboardBeforeQuestion ? m_keyboardBeforeQuestion.data() : m_views.front().data();
+    m_keyboardBeforeQuestion = nullptr;
+    if (key)
+        makeKey(key);
 }
 
 void WindowedSelectionOverlay::finish(std::optional<SelectionResult> result)
@@ -180,6 +311,7 @@ void WindowedSelectionOverlay::close()
     if (m_keyboardHolder)
         m_keyboardHolder->releaseKeyboard();
     m_keyboardHolder = nullptr;
+    m_pointerView = nullptr;
     m_pointerGrab.reset();
     for (const QPointer<SelectionView>& view : m_views) {
         if (!view)

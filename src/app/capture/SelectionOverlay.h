@@ -80,11 +80,14 @@ using SelectionResult = std::variant<AreaChosen, WindowsChosen, FullScreenChosen
 // device pixels by screen id (none when the screen is not frozen), the mode and the
 // candidate windows front to back (empty outside the window and all-in-one modes). The
 // program's own windows among them (`ours`) hide what lies behind them and are never picked.
+// Where the session cannot capture a window (Wayland) none is offered, and the all-in-one
+// hint offers no click on one.
 struct SelectionOverlaySetup {
     std::vector<ScreenInfo> screens;
     std::map<std::uint32_t, QImage> frozen;
     SelectionMode mode;
     std::vector<WindowInfo> screenWindows;
+    bool picksWindows = true;
 };
 
 class SelectionOverlay {

@@ -590,6 +590,8 @@ QString hintText(const SelectionViewState& state)
     case SelectionMode::Kind::window:
         return u"Clic su una finestra per catturarla · Maiusc+clic per sceglierne più di una, poi Invio · Esc annulla"_s;
     case SelectionMode::Kind::allInOne:
+        if (!state.picksWindows)
+            return u"Trascina per un'area · F per lo schermo intero · Esc annulla"_s;
         return u"Trascina per un'area · clic su una finestra · F per lo schermo intero · Esc annulla"_s;
     case SelectionMode::Kind::fixed:
         if (state.mode.size.ratioOnly)

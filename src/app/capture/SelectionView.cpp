@@ -68,6 +68,7 @@ SelectionView::SelectionView(const QRect& geometry, SelectionViewState state, Se
 void SelectionView::restart(const QRect& geometry, SelectionViewState state)
 {
     m_state = std::move(state);
+    m_pointerBeforeKeys.reset();
     m_state.size = QSizeF(geometry.size());
     m_state.showsLoupe = m_settings.get(setting::showsLoupe);
     if (!m_state.frozen.isNull())
@@ -85,6 +86,9 @@ void SelectionView::disconnectCallbacks()
     onFullScreen = nullptr;
     onCancel = nullptr;
     onPress = nullptr;
+    onEnter = nullptr;
+    onLeave = nullptr;
+    onActivated = nullptr;
 }
 
 void SelectionView::setChosen(std::set<std::uint32_t> chosen)
@@ -130,31 +134,37 @@ void SelectionView::paintEvent(QPaintEvent* event)
     paintSelection(painter, m_state, event->region());
 }
 
-QPointF SelectionView::resolved(const QMouseEvent* event)
+SelectionView::Place SelectionView::resolved(const QMouseEvent* event)
 {
     const QPointF position = event->position();
-    const double x = std::round(std::min(std::max(position.x(), 0.0), m_state.size.width()));
-    const double y = std::round(std::min(std::max(position.y(), 0.0), m_state.size.height()));
-    const QPointF point(x, y);
-    if (m_state.keyboardPoint && std::abs(point.x() - m_state.keyboardPoint->x()) < 1 &&
-        std::abs(point.y() - m_state.keyboardPoint->y()) < 1)
-        return *m_state.keyboardPoint;
+    const QPointF exact(std::min(std::max(position.x(), 0.0), m_state.size.width()),
+                        std::min(std::max(position.y(), 0.0), m_state.size.height()));
+    const QPointF point(std::round(exact.x()), std::round(exact.y()));
+    const auto near = [&](QPointF other) {
+        return std::abs(point.x() - other.x()) < 1 && std::abs(point.y() - other.y()) < 1;
+    };
+    // A Wayland compositor lets no program move the pointer (XWayland's moves last until the
+    // next event): there it stays where the keys found it, and the mouse has not moved while
+    // it stays within a point of there.
+    if (m_state.keyboardPoint && (near(*m_state.keyboardPoint) || (m_pointerBeforeKeys && near(*m_pointerBeforeKeys))))
+        return {*m_state.keyboardPoint, m_state.cornerAt(*m_state.keyboardPoint, *m_state.keyboardPoint)};
     m_state.keyboardPoint.reset();
-    return point;
+    m_pointerBeforeKeys.reset();
+    return {point, m_state.cornerAt(point, exact)};
 }
 
 void SelectionView::mouseMoveEvent(QMouseEvent* event)
 {
     const SelectionViewState before = m_state;
-    const QPointF point = resolved(event);
+    const Place place = resolved(event);
     if (!(event->buttons() & Qt::LeftButton)) {
-        m_state.mouse = point;
+        m_state.mouse = place.pointer;
     } else if (m_state.mode.kind != SelectionMode::Kind::window) {
-        m_state.current = point;
-        m_state.mouse = point;
+        m_state.current = place.corner;
+        m_state.mouse = place.pointer;
     }
     if (m_state.refused) {
-        const std::optional<CandidateWindow> under = m_state.candidateAt(point);
+        const std::optional<CandidateWindow> under = m_state.candidateAt(place.pointer);
         if (!under || under->id != *m_state.refused)
             m_state.refused.reset();
     }
@@ -173,10 +183,10 @@ void SelectionView::mousePressEvent(QMouseEvent* event)
     if (onPress)
         onPress();
     const SelectionViewState before = m_state;
-    const QPointF point = resolved(event);
-    m_state.start = point;
-    m_state.current = point;
-    m_state.mouse = point;
+    const Place place = resolved(event);
+    m_state.start = place.corner;
+    m_state.current = place.corner;
+    m_state.mouse = place.pointer;
     changed(before);
 }
 
@@ -184,11 +194,11 @@ void SelectionView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPointF point = resolved(event);
+    const Place place = resolved(event);
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     if (m_state.mode.isExactFixed()) {
         const SelectionViewState before = m_state;
-        m_state.mouse = point;
+        m_state.mouse = place.pointer;
         changed(before);
         if (const std::optional<QRectF> frame = m_state.selection(); frame && onFinish)
             onFinish(*frame);
@@ -196,11 +206,11 @@ void SelectionView::mouseReleaseEvent(QMouseEvent* event)
             Beeper::beep();
         return;
     }
-    m_state.current = point;
-    finishRelease(shift);
+    m_state.current = place.corner;
+    finishRelease(place.pointer, shift);
 }
 
-void SelectionView::finishRelease(bool shift)
+void SelectionView::finishRelease(QPointF pointer, bool shift)
 {
     if (m_state.mode.kind != SelectionMode::Kind::window) {
         const std::optional<QRectF> selection = m_state.selection();
@@ -212,7 +222,7 @@ void SelectionView::finishRelease(bool shift)
     }
     // A click: the window under it, in the modes that pick windows. One of ours is never
     // taken; the hint says so, and the next click may take another.
-    const std::optional<CandidateWindow> window = m_state.candidateAt(*m_state.current);
+    const std::optional<CandidateWindow> window = m_state.candidateAt(pointer);
     if (window && !window->ours) {
         if (onWindow)
             onWindow(window->id, shift);
@@ -230,13 +240,29 @@ void SelectionView::reset(std::optional<std::uint32_t> refused)
     changed(before);
 }
 
+void SelectionView::enterEvent(QEnterEvent*)
+{
+    if (onEnter)
+        onEnter();
+}
+
 void SelectionView::leaveEvent(QEvent*)
 {
     const SelectionViewState before = m_state;
     m_state.mouse.reset();
     m_state.keyboardPoint.reset();
+    m_pointerBeforeKeys.reset();
     m_state.refused.reset();
     changed(before);
+    if (onLeave)
+        onLeave();
+}
+
+void SelectionView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onActivated)
+        onActivated();
 }
 
 void SelectionView::confirm()
@@ -306,10 +332,13 @@ void SelectionView::movePointer(double dx, double dy)
     const double pixel = 1 / m_state.scale;
     const double x = std::min(m_state.size.width() - pixel, std::max(0.0, m_state.mouse->x() + dx * pixel));
     const double y = std::min(m_state.size.height() - pixel, std::max(0.0, m_state.mouse->y() + dy * pixel));
+    const QPointF pointer = *m_state.mouse;
     m_state.keyboardPoint = QPointF(x, y);
     m_state.mouse = m_state.keyboardPoint;
     if (m_state.start)
-        m_state.current = m_state.keyboardPoint;
+        m_state.current = m_state.cornerAt(*m_state.keyboardPoint, *m_state.keyboardPoint);
+    if (!m_pointerBeforeKeys)
+        m_pointerBeforeKeys = pointer;
     warpPointer(windowHandle(), QPoint(int(std::lround(x * m_state.scale)), int(std::lround(y * m_state.scale))));
     changed(before);
 }

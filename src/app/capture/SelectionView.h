@@ -32,6 +32,11 @@ public:
     std::function<void()> onCancel;
     // A left press, before it is handled: the overlay gives this view the keyboard.
     std::function<void()> onPress;
+    // The pointer came into the view, or went out of it.
+    std::function<void()> onEnter;
+    std::function<void()> onLeave;
+    // The window system made the view's window the active one, which has the keyboard.
+    std::function<void()> onActivated;
 
     // Forgets every callback, so that nothing reaches an overlay that has let go of the view.
     void disconnectCallbacks();
@@ -61,15 +66,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Place {
+        QPointF pointer; // the pointer's place
+        QPointF corner;  // where it puts a corner of a press or drag
+    };
     // The event's place, kept inside the view and rounded to whole points; the place the
-    // arrow keys made while the mouse stays within a point of it.
-    QPointF resolved(const QMouseEvent* event);
+    // arrow keys made while the mouse stays within a point of it, or of where the keys found it.
+    Place resolved(const QMouseEvent* event);
     void movePointer(double dx, double dy);
-    void finishRelease(bool shift);
+    // A release at `pointer` that did not report an exact fixed frame.
+    void finishRelease(QPointF pointer, bool shift);
     // Forgets the press under way; `refused` is the window of ours it clicked, if any.
     void reset(std::optional<std::uint32_t> refused = std::nullopt);
     void confirm();
@@ -79,6 +91,8 @@ private:
     SelectionViewState m_state;
     Settings& m_settings;
     QRect m_screenGeometry; // global logical pixels
+    // Where the pointer was when the arrow keys first moved it.
+    std::optional<QPointF> m_pointerBeforeKeys;
     bool m_opaque = false;
     int m_paintCount = 0;
 };

@@ -37,6 +37,22 @@ std::optional<QRectF> SelectionViewState::selection() const
     return QRectF(left, top, right - left, bottom - top);
 }
 
+QPointF SelectionViewState::cornerAt(QPointF point, QPointF exact) const
+{
+    // Within a thousandth of a pixel: a place the event gives in points need not be exact.
+    const double pixel = 1 / scale;
+    const auto onLast = [&](double at, double side) { return at >= side - pixel * 1.001; };
+    const auto lineOf = [](double at, double side) { return int(std::min(std::floor(at), side - 1)); };
+    QPointF corner = point;
+    if (onLast(exact.x(), size.width()) &&
+        !otherScreens.contains(QPoint(int(size.width()), lineOf(exact.y(), size.height()))))
+        corner.setX(size.width());
+    if (onLast(exact.y(), size.height()) &&
+        !otherScreens.contains(QPoint(lineOf(exact.x(), size.width()), int(size.height()))))
+        corner.setY(size.height());
+    return corner;
+}
+
 std::optional<CandidateWindow> SelectionViewState::candidateAt(QPointF point) const
 {
     if (mode.kind != SelectionMode::Kind::window && mode.kind != SelectionMode::Kind::allInOne)

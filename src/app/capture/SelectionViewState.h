@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 #include <cstdint>
@@ -36,7 +37,10 @@ struct SelectionViewState {
     double scale = 1;
     SelectionMode mode;
     std::vector<CandidateWindow> windows; // front to back
+    bool picksWindows = true;             // a click may pick a window: the session can capture one
     std::set<std::uint32_t> chosen;
+    // The other screens, in this view's points: where the pointer goes on past an edge.
+    QRegion otherScreens;
 
     std::optional<QPointF> start;   // where the press under way began
     std::optional<QPointF> current; // the far end of that press
@@ -53,6 +57,12 @@ struct SelectionViewState {
     // fixed sizes), the held proportion from the press (ratios), or the dragged
     // rectangle kept inside the bounds.
     std::optional<QRectF> selection() const;
+    // Where the pointer at `point` puts a corner of a press or drag: there, but on the right
+    // or bottom edge where the pointer lies on the last pixel column or row before it and
+    // no other screen continues beyond. The pointer goes no further there, and a selection
+    // would otherwise always leave that column or row out. `exact` is where the pointer
+    // lies to the fraction of a point (`point` may be rounded to a whole one).
+    QPointF cornerAt(QPointF point, QPointF exact) const;
     // The front-most candidate containing `point`, in the window and all-in-one modes only,
     // ours included.
     std::optional<CandidateWindow> candidateAt(QPointF point) const;

@@ -1,6 +1,7 @@
 #include "app/support/Files.h"
 
 #include "app/support/Alerts.h"
+#include "core/model/FileErrors.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -33,7 +34,7 @@ void showWriteError(const QString& path, const QString& error, QWidget* window)
 {
     auto* box = new QMessageBox(QMessageBox::Warning, u"Impossibile salvare l’immagine"_s,
                                 u"Impossibile salvare «%1»."_s.arg(QFileInfo(path).fileName()));
-    box->setInformativeText(error);
+    box->setInformativeText(FileErrors::sentence(error));
     box->addButton(QMessageBox::Ok);
     Alerts::present(box, window, nullptr);
 }
@@ -42,14 +43,14 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& da
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return FileErrors::reason(file.errorString());
     if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
+        const QString error = FileErrors::reason(file.errorString());
         file.cancelWriting();
         return error;
     }
     if (!file.commit())
-        return file.errorString();
+        return FileErrors::reason(file.errorString());
     return std::nullopt;
 }
 

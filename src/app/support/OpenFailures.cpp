@@ -35,6 +35,30 @@ QString shownName(const QString& path)
 
 } // namespace
 
+QString reason(const ImageCoding::Refusal& refusal)
+{
+    switch (refusal.reason) {
+    case ImageCoding::Refusal::Reason::unreadable:
+        return notAPictureReason;
+    case ImageCoding::Refusal::Reason::tooManyPixels:
+    case ImageCoding::Refusal::Reason::tooFewBytes:
+        return u"L'immagine è troppo grande. "_s + ImageCoding::limitPassed(refusal);
+    }
+    return notAPictureReason;
+}
+
+Alert alert(const ImageCoding::Refusal& refusal)
+{
+    switch (refusal.reason) {
+    case ImageCoding::Refusal::Reason::unreadable:
+        return {unreadablePictureMessage, {}, {}};
+    case ImageCoding::Refusal::Reason::tooManyPixels:
+    case ImageCoding::Refusal::Reason::tooFewBytes:
+        return {tooLargePictureMessage, ImageCoding::limitPassed(refusal), {}};
+    }
+    return {unreadablePictureMessage, {}, {}};
+}
+
 Alert alert(const std::vector<OpenFailure>& failures)
 {
     const OpenFailure& first = failures.front();
@@ -67,9 +91,10 @@ void show(const std::vector<OpenFailure>& failures, QWidget* window)
     Alerts::present(Alerts::messageBox(texts.message, texts.informativeText, texts.details), window, {});
 }
 
-void showUnreadablePicture(QWidget* window)
+void show(const ImageCoding::Refusal& refusal, QWidget* window)
 {
-    Alerts::present(Alerts::messageBox(unreadablePictureMessage), window, {});
+    const Alert texts = alert(refusal);
+    Alerts::present(Alerts::messageBox(texts.message, texts.informativeText, texts.details), window, {});
 }
 
 } // namespace vorlix::OpenFailures

@@ -5,6 +5,8 @@
 // and "Aggiungi immagine" all give this alert, so a refused file is told the same way
 // whichever road brought it.
 
+#include "core/imaging/ImageCoding.h"
+
 #include <QString>
 
 #include <vector>
@@ -24,12 +26,20 @@ struct OpenFailure {
 namespace OpenFailures {
 
 inline const QString missingReason = QStringLiteral("Il file non esiste.");
-// A picture refused where it comes in (ImageCoding::admit), or whose pixels cannot be read.
+// A file that holds no picture that can be read.
 inline const QString notAPictureReason = QStringLiteral("Il file non è nel formato corretto.");
-// What is said of a picture refused, or whose pixels cannot be read, that came as no file
-// (clipboard or drop data, a shot): there is no file to name.
+// What is said of a picture that cannot be read that came as no file (clipboard or drop
+// data, a shot): there is no file to name.
 inline const QString unreadablePictureMessage =
     QStringLiteral("Impossibile aprire il file perché non è nel formato corretto.");
+// What is said of a picture beyond the limits that came as no file; the alert's
+// informative text gives its size and the limit.
+inline const QString tooLargePictureMessage = QStringLiteral("Impossibile aprire l'immagine perché è troppo grande.");
+
+// The reason a file's picture was refused where it came in (ImageCoding::admit):
+// notAPictureReason when it cannot be read, else that it is too large, with its size and
+// the limit it passes.
+QString reason(const ImageCoding::Refusal& refusal);
 
 // The alert's texts, for at least one failure.
 struct Alert {
@@ -40,12 +50,15 @@ struct Alert {
     bool operator==(const Alert&) const = default;
 };
 Alert alert(const std::vector<OpenFailure>& failures);
+// The alert's texts for a picture that came as no file and was refused:
+// unreadablePictureMessage, or tooLargePictureMessage with its size and the limit.
+Alert alert(const ImageCoding::Refusal& refusal);
 
 // Shows the alert of `failures` (at least one) with its "OK", window-modal on `window`, or
 // application-modal without one.
 void show(const std::vector<OpenFailure>& failures, QWidget* window);
-// Shows `unreadablePictureMessage` the same way.
-void showUnreadablePicture(QWidget* window);
+// Shows the alert of a picture that came as no file and was refused the same way.
+void show(const ImageCoding::Refusal& refusal, QWidget* window);
 
 } // namespace OpenFailures
 

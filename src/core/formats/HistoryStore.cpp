@@ -5,6 +5,7 @@
 
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/WorkPool.h"
+#include "core/model/FileErrors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -364,7 +365,7 @@ void syncLater(int fd, const QString& path, SyncAfterNaming sync)
             return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [receiver, failed, error = HistoryError(HistoryError::Kind::write, path, qt_error_string(error))] {
+            [receiver, failed, error = HistoryError(HistoryError::Kind::write, path, FileErrors::reason(error))] {
                 if (receiver)
                     failed(error);
             },
@@ -377,8 +378,8 @@ void syncLater(int fd, const QString& path, SyncAfterNaming sync)
 HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& given, const QImage& picture,
                                std::optional<SyncAfterNaming> syncAfterNaming) const
 {
-    if (!QDir().mkpath(m_directory))
-        throw HistoryError(HistoryError::Kind::createFolder, m_directory, u"la cartella non è scrivibile"_s);
+    if (const std::optional<QString> why = FileErrors::makeFolder(m_directory))
+        throw HistoryError(HistoryError::Kind::createFolder, m_directory, *why);
 
     const HistoryEntry entry = recordable(given);
     const std::string json = encodeHistoryEntry(entry);
@@ -392,12 +393,12 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
     // name, so a history file is always whole.
     QTemporaryFile file(QDir(m_directory).filePath(u".history-XXXXXX.part"_s));
     if (!file.open())
-        throw HistoryError(HistoryError::Kind::write, file.fileTemplate(), file.errorString());
+        throw HistoryError(HistoryError::Kind::write, file.fileTemplate(), FileErrors::reason(file.errorString()));
     for (const QByteArrayView piece : *pieces)
         if (file.write(piece.data(), piece.size()) != piece.size())
-            throw HistoryError(HistoryError::Kind::write, file.fileName(), file.errorString());
+            throw HistoryError(HistoryError::Kind::write, file.fileName(), FileErrors::reason(file.errorString()));
     if (!file.flush())
-        throw HistoryError(HistoryError::Kind::write, file.fileName(), file.errorString());
+        throw HistoryError(HistoryError::Kind::write, file.fileName(), FileErrors::reason(file.errorString()));
     // The descriptor the later sync goes through outlives the file object; without one,
     // the sync comes first.
     const int laterSync = syncAfterNaming ? ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
@@ -406,7 +407,7 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
             ::close(laterSync);
     });
     if (laterSync < 0 && ::fsync(file.handle()) != 0)
-        throw HistoryError(HistoryError::Kind::write, file.fileName(), qt_error_string(errno));
+        throw HistoryError(HistoryError::Kind::write, file.fileName(), FileErrors::reason(errno));
 
     // The rename never replaces a file, so a name taken since the probe moves on to the next.
     for (int number = 1; number <= maximumNameNumber; ++number) {
@@ -426,7 +427,7 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
             return written;
         }
         if (!QFileInfo::exists(path))
-            throw HistoryError(HistoryError::Kind::write, path, file.errorString());
+            throw HistoryError(HistoryError::Kind::write, path, FileErrors::reason(file.errorString()));
     }
     throw HistoryError(HistoryError::Kind::write, QDir(m_directory).filePath(fileName(entry.date)),
                        u"troppi scatti con la stessa data"_s);
@@ -574,7 +575,7 @@ void HistoryStore::deleteEntry(const HistoryEntry& entry) const
     if (!file.exists())
         return;
     if (!file.remove())
-        throw HistoryError(HistoryError::Kind::remove, *entry.fileURL, file.errorString());
+        throw HistoryError(HistoryError::Kind::remove, *entry.fileURL, FileErrors::reason(file.errorString()));
 }
 
 void HistoryStore::deleteAll() const

@@ -1,7 +1,12 @@
 #include "core/formats/ImageStore.h"
 
-#include "core/imaging/ImageCoding.h"
+#include <QHash>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <utility>
 
 namespace vorlix {
@@ -12,7 +17,218 @@ QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpp
 
 std::int64_t bytesOf(const QImage& image) { return image.sizeInBytes(); }
 
+// A full decode under way, which whoever else asks for the same picture waits for.
+struct Decoding {
+    std::uint64_t generation = 0;
+    std::atomic<double> progress{0};
+    bool done = false; // under the store's lock
+    QImage result;
+};
+
 } // namespace
+
+// Everything behind the lock; shared by the store and the accesses it handed out.
+struct ImageStore::Access::State {
+    // A decoded image or a preview; the full image's key is the id's upper-case text alone.
+    struct Kept {
+        QString key;
+        QImage image;
+        bool full = false;
+    };
+    using Recency = std::list<Kept>; // most recently used first
+
+    mutable std::mutex mutex;
+    std::condition_variable decoded; // a decode under way ended
+    QHash<QUuid, ImageAsset> assets;
+    QHash<QUuid, QSize> sizes;               // from the assets' headers, where they tell
+    QHash<QUuid, std::uint64_t> generations; // bumped on every replacement and removal
+    QHash<QUuid, std::shared_ptr<Decoding>> decodings;
+    Recency recency;
+    QHash<QString, Recency::iterator> kept;
+    std::int64_t keptBytes = 0;
+    std::int64_t budget = defaultDecodedBudget;
+    QHash<QUuid, std::int64_t> fullBytes; // each stored picture's decode, once made
+
+    State() = default;
+    // A copy of the tables and of what is kept (decodes are shared QImages: keeping them
+    // costs the copy nothing); nothing under way is copied.
+    explicit State(const State& other)
+    {
+        const std::lock_guard lock(other.mutex);
+        assets = other.assets;
+        sizes = other.sizes;
+        generations = other.generations;
+        budget = other.budget;
+        fullBytes = other.fullBytes;
+        for (auto it = other.recency.rbegin(); it != other.recency.rend(); ++it)
+            keep(it->key, it->image, it->full);
+    }
+
+    // ---- Under the lock ----
+
+    // The budget in force: the one set, or the two largest decodes with room for their
+    // previews, so that two long shots side by side are not decoded in turn for ever.
+    std::int64_t budgetInForce() const
+    {
+        std::int64_t largest = 0;
+        std::int64_t second = 0;
+        for (const std::int64_t bytes : fullBytes) {
+            if (bytes > largest)
+                second = std::exchange(largest, bytes);
+            else
+                second = std::max(second, bytes);
+        }
+        return std::max(budget, largest + second + largest / 8);
+    }
+
+    QImage cached(const QString& key)
+    {
+        const auto found = kept.constFind(key);
+        if (found == kept.cend())
+            return {};
+        recency.splice(recency.begin(), recency, *found);
+        return (*found)->image;
+    }
+
+    void keep(const QString& key, const QImage& image, bool full)
+    {
+        if (kept.contains(key) || bytesOf(image) > budgetInForce())
+            return;
+        recency.push_front({key, image, full});
+        kept.insert(key, recency.begin());
+        keptBytes += bytesOf(image);
+        trim();
+    }
+
+    void keepFull(const QUuid& id, const QImage& image)
+    {
+        fullBytes.insert(id, bytesOf(image));
+        keep(idText(id), image, true);
+    }
+
+    void trim()
+    {
+        const std::int64_t allowed = budgetInForce();
+        // The newest entry stays even when it alone is over the budget (a lowered budget).
+        while (keptBytes > allowed && recency.size() > 1) {
+            keptBytes -= bytesOf(recency.back().image);
+            kept.remove(recency.back().key);
+            recency.pop_back();
+        }
+        if (keptBytes > allowed && !recency.empty()) {
+            keptBytes = 0;
+            kept.clear();
+            recency.clear();
+        }
+    }
+
+    void forget(const QUuid& id)
+    {
+        ++generations[id];
+        fullBytes.remove(id);
+        sizes.remove(id);
+        const QString full = idText(id);
+        const QString previewPrefix = full + u'-';
+        for (auto it = recency.begin(); it != recency.end();) {
+            if (it->key == full || it->key.startsWith(previewPrefix)) {
+                keptBytes -= bytesOf(it->image);
+                kept.remove(it->key);
+                it = recency.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        trim();
+    }
+
+    // The full image, decoded with the lock released so other threads go on drawing
+    // meanwhile, and kept when the asset was not replaced in the meantime; a decode of
+    // the same bytes already under way is waited for instead.
+    QImage decodeFull(std::unique_lock<std::mutex>& lock, const QUuid& id, const ImageCoding::DecodeProgress& progress)
+    {
+        if (QImage k = cached(idText(id)); !k.isNull())
+            return k;
+        const auto found = assets.constFind(id);
+        if (found == assets.cend())
+            return {};
+        const std::uint64_t generation = generations.value(id);
+        if (const std::shared_ptr<Decoding> under = decodings.value(id); under && under->generation == generation) {
+            decoded.wait(lock, [&] { return under->done; });
+            // One stopped half-way gave nothing: this call decodes anew.
+            if (!under->result.isNull() || generations.value(id) != generation)
+                return under->result;
+            return decodeFull(lock, id, progress);
+        }
+        auto decoding = std::make_shared<Decoding>();
+        decoding->generation = generation;
+        decodings.insert(id, decoding);
+        const QByteArray data = found->data;
+        lock.unlock();
+        QImage image = ImageCoding::decode(data, false, [&](double done) {
+            decoding->progress = done;
+            return !progress || progress(done);
+        });
+        lock.lock();
+        decoding->done = true;
+        decoding->result = image;
+        if (decodings.value(id) == decoding)
+            decodings.remove(id);
+        decoded.notify_all();
+        // A failed decode keeps nothing, so the next call tries again.
+        if (!image.isNull() && generations.value(id) == generation)
+            keepFull(id, image);
+        return image;
+    }
+
+    // What a preview of the bucket would be: nothing to make (the full image serves), or
+    // the size to make.
+    std::optional<QSize> previewSize(const QUuid& id, int bucket) const
+    {
+        const QSize size = sizes.value(id);
+        if (!size.isValid())
+            return QSize(); // unknown: made from the decode
+        const QSize reduced = ImageCoding::fittedSize(size, bucket);
+        if (reduced == size || std::int64_t(reduced.width()) * reduced.height() * 4 > largestPreviewBytes)
+            return std::nullopt;
+        return reduced;
+    }
+
+    QImage preview(std::unique_lock<std::mutex>& lock, const QUuid& id, int maxPixelSize)
+    {
+        const auto found = assets.constFind(id);
+        if (found == assets.cend())
+            return {};
+        const int bucket = previewBucket(maxPixelSize);
+        const QString key = previewKey(id, bucket);
+        if (QImage k = cached(key); !k.isNull())
+            return k;
+        if (!previewSize(id, bucket))
+            return decodeFull(lock, id, {});
+
+        const QByteArray data = found->data;
+        const std::uint64_t generation = generations.value(id);
+        // A PNG thumbnail costs a full decode anyway: make that decode the cached one.
+        QImage full = cached(idText(id));
+        QImage made;
+        if (!full.isNull() || !ImageCoding::hasFastThumbnails(data)) {
+            if (full.isNull())
+                full = decodeFull(lock, id, {});
+            if (full.isNull())
+                return full;
+            lock.unlock();
+            made = ImageCoding::scaledToFit(full, bucket);
+        } else {
+            lock.unlock();
+            made = ImageCoding::thumbnail(data, bucket, false);
+        }
+        lock.lock();
+        if (made.isNull())
+            return full.isNull() ? decodeFull(lock, id, {}) : full;
+        if (generations.value(id) == generation)
+            keep(key, made, false);
+        return made;
+    }
+};
 
 int ImageStore::previewBucket(int maxPixelSize)
 {
@@ -26,16 +242,9 @@ int ImageStore::previewBucket(int maxPixelSize)
 
 QString ImageStore::previewKey(const QUuid& id, int bucket) { return idText(id) + u'-' + QString::number(bucket); }
 
-ImageStore::ImageStore(const ImageStore& other)
-{
-    const std::lock_guard lock(other.m_mutex);
-    m_assets = other.m_assets;
-    m_generations = other.m_generations;
-    m_budget = other.m_budget;
-    // Decodes are shared QImages: keeping them costs the copy nothing.
-    for (auto it = other.m_recency.rbegin(); it != other.m_recency.rend(); ++it)
-        keep(it->key, it->image);
-}
+ImageStore::ImageStore() : m_state(std::make_shared<State>()) {}
+
+ImageStore::ImageStore(const ImageStore& other) : m_state(std::make_shared<State>(*other.m_state)) {}
 
 ImageStore::ImageStore(ImageStore&& other) noexcept : ImageStore() { swap(*this, other); }
 
@@ -45,186 +254,125 @@ ImageStore& ImageStore::operator=(ImageStore other) noexcept
     return *this;
 }
 
-void swap(ImageStore& a, ImageStore& b) noexcept
-{
-    if (&a == &b)
-        return;
-    const std::scoped_lock lock(a.m_mutex, b.m_mutex);
-    std::swap(a.m_assets, b.m_assets);
-    std::swap(a.m_generations, b.m_generations);
-    std::swap(a.m_recency, b.m_recency);
-    std::swap(a.m_kept, b.m_kept);
-    std::swap(a.m_keptBytes, b.m_keptBytes);
-    std::swap(a.m_budget, b.m_budget);
-}
+ImageStore::~ImageStore() = default;
 
-void ImageStore::add(ImageAsset asset, const QUuid& id)
-{
-    const std::lock_guard lock(m_mutex);
-    forget(id);
-    m_assets.insert(id, std::move(asset));
-}
+void swap(ImageStore& a, ImageStore& b) noexcept { std::swap(a.m_state, b.m_state); }
+
+void ImageStore::add(ImageAsset asset, const QUuid& id) { add(std::move(asset), id, QImage()); }
 
 void ImageStore::add(ImageAsset asset, const QUuid& id, const QImage& decoded)
 {
-    const std::lock_guard lock(m_mutex);
-    forget(id);
-    m_assets.insert(id, std::move(asset));
-    if (QImage kept = ImageCoding::asDecoded(decoded, m_assets.value(id).data); !kept.isNull())
-        keep(idText(id), kept);
+    const std::optional<ImageCoding::Header> header = ImageCoding::readHeader(asset.data);
+    const QImage kept = decoded.isNull() ? QImage() : ImageCoding::asDecoded(decoded, asset.data);
+    const std::lock_guard lock(m_state->mutex);
+    m_state->forget(id);
+    if (header)
+        m_state->sizes.insert(id, header->size);
+    m_state->assets.insert(id, std::move(asset));
+    if (!kept.isNull())
+        m_state->keepFull(id, kept);
 }
 
 void ImageStore::remove(const QUuid& id)
 {
-    const std::lock_guard lock(m_mutex);
-    forget(id);
-    m_assets.remove(id);
-}
-
-void ImageStore::forget(const QUuid& id)
-{
-    ++m_generations[id];
-    const QString full = idText(id);
-    const QString previewPrefix = full + u'-';
-    for (auto it = m_recency.begin(); it != m_recency.end();) {
-        if (it->key == full || it->key.startsWith(previewPrefix)) {
-            m_keptBytes -= bytesOf(it->image);
-            m_kept.remove(it->key);
-            it = m_recency.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const std::lock_guard lock(m_state->mutex);
+    m_state->forget(id);
+    m_state->assets.remove(id);
 }
 
 std::optional<ImageAsset> ImageStore::asset(const QUuid& id) const
 {
-    const std::lock_guard lock(m_mutex);
-    const auto found = m_assets.constFind(id);
-    if (found == m_assets.cend())
+    const std::lock_guard lock(m_state->mutex);
+    const auto found = m_state->assets.constFind(id);
+    if (found == m_state->assets.cend())
         return std::nullopt;
     return *found;
 }
 
 bool ImageStore::contains(const QUuid& id) const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_assets.contains(id);
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->assets.contains(id);
 }
 
 void ImageStore::setDecodedBudget(std::int64_t bytes)
 {
-    const std::lock_guard lock(m_mutex);
-    m_budget = std::max<std::int64_t>(bytes, 0);
-    trim();
+    const std::lock_guard lock(m_state->mutex);
+    m_state->budget = std::max<std::int64_t>(bytes, 0);
+    m_state->trim();
 }
 
 std::int64_t ImageStore::decodedBudget() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_budget;
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->budgetInForce();
 }
 
 std::int64_t ImageStore::decodedBytes() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_keptBytes;
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->keptBytes;
 }
 
-QImage ImageStore::cached(const QString& key) const
-{
-    const auto found = m_kept.constFind(key);
-    if (found == m_kept.cend())
-        return {};
-    m_recency.splice(m_recency.begin(), m_recency, *found);
-    return (*found)->image;
-}
+QImage ImageStore::image(const QUuid& id) const { return access().image(id); }
 
-void ImageStore::keep(const QString& key, const QImage& image) const
+QImage ImageStore::image(const QUuid& id, const ImageCoding::DecodeProgress& progress) const
 {
-    if (m_kept.contains(key) || bytesOf(image) > m_budget)
-        return;
-    m_recency.push_front({key, image});
-    m_kept.insert(key, m_recency.begin());
-    m_keptBytes += bytesOf(image);
-    trim();
-}
-
-void ImageStore::trim() const
-{
-    // The newest entry stays even when it alone is over the budget (a lowered budget).
-    while (m_keptBytes > m_budget && m_recency.size() > 1) {
-        m_keptBytes -= bytesOf(m_recency.back().image);
-        m_kept.remove(m_recency.back().key);
-        m_recency.pop_back();
-    }
-    if (m_keptBytes > m_budget && !m_recency.empty()) {
-        m_keptBytes = 0;
-        m_kept.clear();
-        m_recency.clear();
-    }
-}
-
-// Decodes `data` with the lock released, so other threads go on drawing meanwhile, and
-// keeps the result only when the asset was not replaced in the meantime.
-QImage ImageStore::decodeOutsideLock(std::unique_lock<std::mutex>& lock, const QUuid& id, const QByteArray& data) const
-{
-    const std::uint64_t generation = m_generations.value(id);
-    lock.unlock();
-    QImage decoded = ImageCoding::decode(data);
-    lock.lock();
-    if (!decoded.isNull() && m_generations.value(id) == generation)
-        keep(idText(id), decoded);
-    return decoded;
-}
-
-QImage ImageStore::image(const QUuid& id) const
-{
-    std::unique_lock lock(m_mutex);
-    if (QImage kept = cached(idText(id)); !kept.isNull())
-        return kept;
-    const auto found = m_assets.constFind(id);
-    if (found == m_assets.cend())
-        return {};
-    // A failed decode keeps nothing, so the next call tries again.
-    return decodeOutsideLock(lock, id, found->data);
+    return access().image(id, progress);
 }
 
 QImage ImageStore::previewImage(const QUuid& id, int maxPixelSize) const
 {
-    std::unique_lock lock(m_mutex);
-    const auto found = m_assets.constFind(id);
-    if (found == m_assets.cend())
+    return access().previewImage(id, maxPixelSize);
+}
+
+QImage ImageStore::keptImage(const QUuid& id) const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->cached(idText(id));
+}
+
+QImage ImageStore::keptPreview(const QUuid& id, int maxPixelSize) const
+{
+    const std::lock_guard lock(m_state->mutex);
+    if (!m_state->assets.contains(id))
         return {};
     const int bucket = previewBucket(maxPixelSize);
-    const QString key = previewKey(id, bucket);
-    if (QImage kept = cached(key); !kept.isNull())
-        return kept;
+    if (QImage k = m_state->cached(previewKey(id, bucket)); !k.isNull())
+        return k;
+    return m_state->previewSize(id, bucket) ? QImage() : m_state->cached(idText(id));
+}
 
-    const QByteArray data = found->data;
-    const std::uint64_t generation = m_generations.value(id);
-    // A PNG thumbnail costs a full decode anyway: make that decode the cached one.
-    QImage full = cached(idText(id));
-    QImage preview;
-    if (!full.isNull() || !ImageCoding::hasFastThumbnails(data)) {
-        if (full.isNull())
-            full = decodeOutsideLock(lock, id, data);
-        if (full.isNull())
-            return full;
-        lock.unlock();
-        preview = ImageCoding::scaledToFit(full, bucket);
-    } else {
-        lock.unlock();
-        preview = ImageCoding::thumbnail(data, bucket, false);
-    }
-    lock.lock();
-    if (preview.isNull()) {
-        lock.unlock();
-        return full.isNull() ? image(id) : full;
-    }
-    if (m_generations.value(id) == generation)
-        keep(key, preview);
-    return preview;
+std::optional<QSize> ImageStore::pixelSize(const QUuid& id) const
+{
+    const std::lock_guard lock(m_state->mutex);
+    const auto found = m_state->sizes.constFind(id);
+    if (found == m_state->sizes.cend())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<double> ImageStore::decodeProgress(const QUuid& id) const
+{
+    const std::lock_guard lock(m_state->mutex);
+    const std::shared_ptr<Decoding> under = m_state->decodings.value(id);
+    if (!under)
+        return std::nullopt;
+    return under->progress.load();
+}
+
+QImage ImageStore::Access::image(const QUuid& id) const { return image(id, {}); }
+
+QImage ImageStore::Access::image(const QUuid& id, const ImageCoding::DecodeProgress& progress) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->decodeFull(lock, id, progress);
+}
+
+QImage ImageStore::Access::previewImage(const QUuid& id, int maxPixelSize) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->preview(lock, id, maxPixelSize);
 }
 
 } // namespace vorlix

@@ -6,20 +6,25 @@
 // the asset when asked for after they were dropped. A QImage handed out stays valid after
 // its cache entry is dropped (Qt shares it).
 //
+// The budget always holds the two largest pictures the store has decoded, with room for
+// their previews: a long scrolled shot larger than the budget is decoded once, not again
+// for every use of it. A picture is never decoded twice at once: whoever asks for one whose
+// decode is under way waits for that decode.
+//
 // Owned by the project document. Safe to use from several threads at once (a background
 // export or recognition reading while the main thread draws): the tables are locked, and
 // decoding runs outside the lock. An image replaced under an id comes back as a new QImage
-// with its own `QImage::cacheKey()`, so caches keyed on that never serve old pixels.
+// with its own `QImage::cacheKey()`, so caches keyed on that never serve old pixels. Work
+// on other threads that may end after the store reads it through `access()`.
 
+#include "core/imaging/ImageCoding.h"
 #include "core/render/ImageProviding.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
-#include <list>
-#include <mutex>
+#include <memory>
 #include <optional>
 
 namespace vorlix {
@@ -44,11 +49,15 @@ public:
 
     // Decoded images and previews kept at most, in bytes of pixels.
     static constexpr std::int64_t defaultDecodedBudget = std::int64_t(512) << 20;
+    // A preview of more bytes is not made: the full image is drawn instead, which costs
+    // no more memory than it holds already.
+    static constexpr std::int64_t largestPreviewBytes = std::int64_t(64) << 20;
 
-    ImageStore() = default;
+    ImageStore();
     ImageStore(const ImageStore& other);
     ImageStore(ImageStore&& other) noexcept;
     ImageStore& operator=(ImageStore other) noexcept;
+    ~ImageStore() override;
     friend void swap(ImageStore& a, ImageStore& b) noexcept;
 
     // Stores the asset under the id, replacing an earlier one, and forgets the decoded
@@ -64,7 +73,8 @@ public:
     bool contains(const QUuid& id) const;
 
     // The budget of the decoded cache; lowering it drops what is beyond it at once. An
-    // image larger than the whole budget is handed out but not kept.
+    // image larger than the whole budget is handed out but not kept, unless it is among the
+    // two largest decoded: the budget in force (`decodedBudget`) always holds those.
     void setDecodedBudget(std::int64_t bytes);
     std::int64_t decodedBudget() const;
     // Bytes of pixels kept now in decoded images and previews.
@@ -73,34 +83,46 @@ public:
     // Decoded once and cached; a failed decode caches nothing, so the next call tries
     // again. Null when no asset is stored under the id or its bytes are no image.
     QImage image(const QUuid& id) const override;
+    // The same, telling how far the decode has come when this call makes it.
+    QImage image(const QUuid& id, const ImageCoding::DecodeProgress& progress) const;
 
     // Downscaled to the bucket of maxPixelSize and cached under previewKey. Made from
     // the full decode when that is cached or when the format has no cheaper way (PNG),
-    // else straight from the bytes (JPEG). Not turned by EXIF. When no preview can be
-    // made, the full image. Null when no asset is stored under the id.
+    // else straight from the bytes (JPEG). Not turned by EXIF. The full image when the
+    // picture is no larger than the bucket, when a preview would take more than
+    // largestPreviewBytes, or when none can be made. Null when no asset is stored under
+    // the id.
     QImage previewImage(const QUuid& id, int maxPixelSize) const override;
 
-private:
-    // A decoded image or a preview; the full image's key is the id's upper-case text alone.
-    struct Kept {
-        QString key;
-        QImage image;
+    // What previewImage and image give when they would not have to decode or reduce
+    // anything now; else null. For whoever must not wait (the interface thread).
+    QImage keptImage(const QUuid& id) const;
+    QImage keptPreview(const QUuid& id, int maxPixelSize) const;
+    // The size of the id's picture as its header gives it, reading no pixels; nothing for
+    // no asset or a header that does not tell.
+    std::optional<QSize> pixelSize(const QUuid& id) const;
+    // How far the decode of the id's full image has come (0...1), while one is under way.
+    std::optional<double> decodeProgress(const QUuid& id) const;
+
+    // The store's images for work on another thread that may end after the store: it
+    // reads and fills the same caches, and keeps the tables alive until it goes.
+    class Access final : public ImageProviding {
+    public:
+        QImage image(const QUuid& id) const override;
+        QImage image(const QUuid& id, const ImageCoding::DecodeProgress& progress) const;
+        QImage previewImage(const QUuid& id, int maxPixelSize) const override;
+
+    private:
+        friend class ImageStore;
+        struct State;
+        explicit Access(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        std::shared_ptr<State> m_state;
     };
-    using Recency = std::list<Kept>; // most recently used first
+    Access access() const { return Access(m_state); }
 
-    QImage cached(const QString& key) const;                  // under the lock
-    void keep(const QString& key, const QImage& image) const; // under the lock
-    void forget(const QUuid& id);                             // under the lock
-    void trim() const;                                        // under the lock
-    QImage decodeOutsideLock(std::unique_lock<std::mutex>& lock, const QUuid& id, const QByteArray& data) const;
-
-    mutable std::mutex m_mutex;
-    QHash<QUuid, ImageAsset> m_assets;
-    QHash<QUuid, std::uint64_t> m_generations; // bumped on every replacement and removal
-    mutable Recency m_recency;
-    mutable QHash<QString, Recency::iterator> m_kept;
-    mutable std::int64_t m_keptBytes = 0;
-    std::int64_t m_budget = defaultDecodedBudget;
+private:
+    using State = Access::State;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace vorlix

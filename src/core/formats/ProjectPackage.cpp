@@ -2,22 +2,32 @@
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/StepNumbers.h"
+#include "core/model/FileErrors.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace vorlix::ProjectPackage {
 
 // ---- Errors ----------------------------------------------------------------------------
 
-ReadError::ReadError(Kind kind, std::int64_t version, const QUuid& imageID)
-    : m_kind(kind), m_version(version), m_imageID(imageID), m_what(errorDescription().toStdString())
+ReadError::ReadError(Kind kind, std::int64_t version, const QUuid& imageID, ImagePlace place,
+                     ImageCoding::Refusal refusal)
+    : m_kind(kind),
+      m_version(version),
+      m_imageID(imageID),
+      m_place(place),
+      m_refusal(std::move(refusal)),
+      m_what(errorDescription().toStdString())
 {
 }
 
 ReadError ReadError::newerFormat(std::int64_t version) { return {Kind::newerFormat, version, {}}; }
 ReadError ReadError::missingImage(const QUuid& imageID) { return {Kind::missingImage, 0, imageID}; }
 ReadError ReadError::missingDocument() { return {Kind::missingDocument, 0, {}}; }
+ReadError ReadError::imageTooLarge(const QUuid& imageID, ImagePlace place, const ImageCoding::Refusal& refusal)
+{
+    return {Kind::imageTooLarge, 0, imageID, place, refusal};
+}
 
 QString ReadError::errorDescription() const
 {
@@ -29,6 +39,11 @@ QString ReadError::errorDescription() const
         return QStringLiteral("Il progetto è danneggiato: manca un'immagine.");
     case Kind::missingDocument:
         return QStringLiteral("Il progetto è danneggiato: manca il documento.");
+    case Kind::imageTooLarge:
+        return (m_place.cursor ? QStringLiteral("L'immagine del cursore nel pannello %1 è troppo grande. ")
+                               : QStringLiteral("L'immagine del pannello %1 è troppo grande. "))
+                   .arg(m_place.panelNumber) +
+               ImageCoding::limitPassed(m_refusal);
     }
     return {};
 }
@@ -40,8 +55,7 @@ WriteError::WriteError(int systemError, QString path)
 
 QString WriteError::errorDescription() const
 {
-    return QStringLiteral("Impossibile salvare il progetto: %1.")
-        .arg(QString::fromStdString(std::generic_category().message(m_systemError)));
+    return QStringLiteral("Impossibile salvare il progetto: %1.").arg(FileErrors::reason(m_systemError));
 }
 
 // ---- Writing ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 // in ProjectPackageReader.h, saving one in ProjectPackageWriter.h.
 
 #include "core/formats/ImageStore.h"
+#include "core/imaging/ImageCoding.h"
 #include "core/model/DocumentModel.h"
 
 #include <QByteArray>
@@ -37,34 +38,49 @@ inline constexpr std::string_view documentFileName = "document.json";
 inline constexpr std::string_view imagesDirectoryName = "images";
 inline constexpr std::int64_t currentFormatVersion = DocumentModel::currentFormatVersion;
 
+// Where a picture a package holds shows: a panel's picture or its cursor's.
+struct ImagePlace {
+    std::int64_t panelNumber = 1; // from 1, in the document's order
+    bool cursor = false;
+
+    bool operator==(const ImagePlace&) const = default;
+};
+
 // Why a package cannot be read (or, for a missing image, written). The Italian text
 // is what the user is shown.
 class ReadError : public std::exception {
 public:
-    enum class Kind { newerFormat, missingImage, missingDocument };
+    enum class Kind { newerFormat, missingImage, missingDocument, imageTooLarge };
 
     static ReadError newerFormat(std::int64_t version);
     static ReadError missingImage(const QUuid& imageID);
     static ReadError missingDocument();
+    // A used picture that opening it would refuse as beyond the limits
+    // (ImageCoding::admit), and no other file of its id could be taken.
+    static ReadError imageTooLarge(const QUuid& imageID, ImagePlace place, const ImageCoding::Refusal& refusal);
 
     Kind kind() const { return m_kind; }
     std::int64_t version() const { return m_version; } // newerFormat only
-    const QUuid& imageID() const { return m_imageID; } // missingImage only
+    const QUuid& imageID() const { return m_imageID; } // missingImage and imageTooLarge only
     QString errorDescription() const;
     const char* what() const noexcept override { return m_what.c_str(); }
 
     bool operator==(const ReadError& other) const
     {
-        return m_kind == other.m_kind && m_version == other.m_version && m_imageID == other.m_imageID;
+        return m_kind == other.m_kind && m_version == other.m_version && m_imageID == other.m_imageID &&
+               m_place == other.m_place && m_refusal == other.m_refusal;
     }
 
 private:
-    ReadError(Kind kind, std::int64_t version, const QUuid& imageID);
+    ReadError(Kind kind, std::int64_t version, const QUuid& imageID, ImagePlace place = {},
+              ImageCoding::Refusal refusal = {});
 
     Kind m_kind;
     std::int64_t m_version = 0;
     QUuid m_imageID;
-    std::string m_what; // UTF-8 of errorDescription()
+    ImagePlace m_place;             // imageTooLarge only
+    ImageCoding::Refusal m_refusal; // imageTooLarge only
+    std::string m_what;             // UTF-8 of errorDescription()
 };
 
 // A file-system failure while saving. The previous package, if there was one, is

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -65,18 +66,25 @@ std::optional<QByteArray> readRegularFile(int folder, const char* name, std::int
     return data;
 }
 
-ImageStore readImages(int package, const std::set<QUuid>& wanted, const ReadLimits& limits)
-{
+// The images read, and why the pictures beyond the limits among the rest were refused.
+struct ReadImages {
     ImageStore store;
+    std::map<QUuid, ImageCoding::Refusal> tooLarge;
+};
+
+ReadImages readImages(int package, const std::set<QUuid>& wanted, const ReadLimits& limits)
+{
+    ReadImages read;
+    ImageStore& store = read.store;
     if (wanted.empty())
-        return store;
+        return read;
     struct stat st;
     if (::fstatat(package, imagesDirectoryName.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-        return store;
+        return read;
     const FileDescriptor images(
         ::openat(package, imagesDirectoryName.data(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!images.isOpen())
-        return store;
+        return read;
 
     // Of several files for one id the last in name order that can be read wins, so
     // the candidates are tried from the end.
@@ -91,14 +99,34 @@ ImageStore readImages(int package, const std::set<QUuid>& wanted, const ReadLimi
         if (!data)
             continue;
         total += data->size();
-        // A picture opening would refuse counts as absent, as one that cannot be read.
+        // A picture opening would refuse counts as absent, as one that cannot be read; one
+        // beyond the limits is told as such when no other file of its id is taken.
         std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> picture = ImageCoding::admit(std::move(*data));
-        auto* admitted = std::get_if<ImageCoding::AdmittedPicture>(&picture);
-        if (!admitted)
+        if (const auto* refusal = std::get_if<ImageCoding::Refusal>(&picture)) {
+            if (refusal->reason != ImageCoding::Refusal::Reason::unreadable)
+                read.tooLarge.try_emplace(parsed->id, *refusal);
             continue;
-        store.add(ImageAsset{admitted->data(), parsed->fileExtension}, parsed->id);
+        }
+        store.add(ImageAsset{std::get<ImageCoding::AdmittedPicture>(picture).data(), parsed->fileExtension},
+                  parsed->id);
     }
-    return store;
+    return read;
+}
+
+// A used picture refused as beyond the limits, told where it shows first in the document.
+void refuseTooLarge(const DocumentModel& document, const ReadImages& read)
+{
+    for (std::size_t i = 0; i < document.panels.size(); ++i) {
+        const Panel& panel = document.panels[i];
+        const auto refuse = [&](const QUuid& id, bool cursor) {
+            const auto found = read.tooLarge.find(id);
+            if (found != read.tooLarge.end() && !read.store.contains(id))
+                throw ReadError::imageTooLarge(id, {std::int64_t(i) + 1, cursor}, found->second);
+        };
+        refuse(panel.imageID, false);
+        if (panel.cursor)
+            refuse(panel.cursor->imageID, true);
+    }
 }
 
 } // namespace
@@ -115,7 +143,9 @@ Project read(const QString& folder, const ReadLimits& limits)
 
     Project project{decodeDocument(std::string_view(json->constData(), std::size_t(json->size()))), {}};
     const std::set<QUuid> wanted = referencedImageIDs(project.document);
-    project.images = readImages(package.get(), wanted, limits);
+    ReadImages images = readImages(package.get(), wanted, limits);
+    refuseTooLarge(project.document, images);
+    project.images = std::move(images.store);
     for (const QUuid& id : wanted)
         if (!project.images.contains(id))
             throw ReadError::missingImage(id);

@@ -28,8 +28,10 @@ struct Project {
 };
 
 // Reads the package folder at `folder`. Throws ReadError (missingDocument when the
-// folder or its document cannot be read, missingImage for a used image that is absent,
-// unreadable, over its limit or refused by ImageCoding::admit, newerFormat) or DecodeError.
+// folder or its document cannot be read; imageTooLarge for a used picture that
+// ImageCoding::admit refuses as beyond the limits, the first in the document's order;
+// missingImage for one that is absent, unreadable or over its size cap; newerFormat) or
+// DecodeError.
 Project read(const QString& folder, const ReadLimits& limits = {});
 
 } // namespace vorlix::ProjectPackage

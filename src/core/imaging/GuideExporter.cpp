@@ -4,6 +4,7 @@
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
 #include "core/model/ExportOptions.h"
+#include "core/model/FileErrors.h"
 #include "core/model/PanelGeometry.h"
 #include "core/shapes/QtConversions.h"
 #include "core/shapes/TextLayout.h"
@@ -115,7 +116,7 @@ std::optional<FolderError> writeAtomically(const QString& path, const QByteArray
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        return folderError(FolderError::Kind::write, path, file.errorString());
+        return folderError(FolderError::Kind::write, path, FileErrors::reason(file.errorString()));
     return std::nullopt;
 }
 
@@ -302,8 +303,8 @@ std::variant<FolderReport, FolderError> writeFolder(const QString& folder, const
                                                     const std::vector<Step>& steps)
 {
     const QDir dir(folder);
-    if (!QDir().mkpath(folder) || !dir.exists())
-        return folderError(FolderError::Kind::createFolder, folder, u"la cartella non può essere creata"_s);
+    if (const std::optional<QString> why = FileErrors::makeFolder(folder))
+        return folderError(FolderError::Kind::createFolder, folder, *why);
 
     FolderReport report;
     std::vector<bool> linked(steps.size(), false);

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLocale>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -177,6 +178,21 @@ qint64 pixelLimit(qint64 dataSize)
     return std::min(maximumDecodedPixels, std::max(alwaysDecodablePixels, dataSize * maximumPixelsPerByte));
 }
 
+// Why a picture of `size` in `dataSize` bytes may not be decoded: more pixels than
+// pixelLimit allows, beyond maximumDecodedPixels or beyond what the data can describe.
+// Nothing when it may be.
+std::optional<Refusal> refusalOfSize(QSize size, qint64 dataSize)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= pixelLimit(dataSize))
+        return std::nullopt;
+    const Refusal::Reason reason =
+        pixels > maximumDecodedPixels ? Refusal::Reason::tooManyPixels : Refusal::Reason::tooFewBytes;
+    return Refusal{reason, size, dataSize};
+}
+
+Refusal unreadable(qint64 dataSize) { return {Refusal::Reason::unreadable, {}, dataSize}; }
+
 bool isPng(QIODevice& device) { return startsWith(device.peek(8), pngSignature, 8); }
 
 // A reader of the picture on a device; a PNG reaches the decoder without its text chunks.
@@ -210,14 +226,14 @@ auto checked(QIODevice& device, Use use) -> std::variant<std::invoke_result_t<Us
     raiseAllocationLimit();
     const qint64 dataSize = device.size() - device.pos();
     if (isPng(device) && !pngChunksWithinData(device))
-        return Refusal::unreadable;
+        return unreadable(dataSize);
     Reading reading(device);
     QImageReader& reader = reading.reader();
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
-        return Refusal::unreadable;
-    if (qint64(size.width()) * size.height() > pixelLimit(dataSize))
-        return Refusal::tooManyPixels;
+        return unreadable(dataSize);
+    if (std::optional<Refusal> refusal = refusalOfSize(size, dataSize))
+        return *refusal;
     return use(reader);
 }
 
@@ -250,6 +266,28 @@ QImage readWith(const QByteArray& data, bool upright, Read read)
 {
     return onBuffer(data, [&](QIODevice& device) { return readWith(device, upright, read); });
 }
+
+// A buffer over encoded data that tells how much of it the decoder has read, and fails
+// every read once told to stop.
+class ProgressBuffer final : public QBuffer {
+public:
+    explicit ProgressBuffer(const DecodeProgress& progress) : m_progress(progress) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 read = QBuffer::readData(data, maxSize);
+        if (m_stopped || (read > 0 && size() > 0 && !m_progress(double(pos()) / double(size())))) {
+            m_stopped = true;
+            return -1;
+        }
+        return read;
+    }
+
+private:
+    const DecodeProgress& m_progress;
+    bool m_stopped = false;
+};
 
 QImage drawable(QImage image, bool hasAlpha)
 {
@@ -333,20 +371,48 @@ static_assert(noRowAtFault<typeWithoutACoding>(), "each coding row writes its ty
 
 QImage drawable(QImage image) { return decoded(std::move(image)); }
 
+QString limitPassed(const Refusal& refusal)
+{
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const auto number = [&](qint64 n) { return italian.toString(n); };
+    const auto size = [&](qint64 width, qint64 height) {
+        return number(width) + QStringLiteral(" × ") + number(height);
+    };
+    const auto bytes = [&](qint64 n) { return italian.formattedDataSize(n, 0, QLocale::DataSizeTraditionalFormat); };
+    const qint64 pixels = qint64(refusal.size.width()) * refusal.size.height();
+    switch (refusal.reason) {
+    case Refusal::Reason::unreadable:
+        return {};
+    case Refusal::Reason::tooManyPixels:
+        return QStringLiteral("Ha %1 pixel, %2 in tutto; se ne aprono al massimo %3, per esempio %4.")
+            .arg(size(refusal.size.width(), refusal.size.height()), number(pixels), number(maximumDecodedPixels),
+                 size(8192, maximumDecodedPixels / 8192));
+    case Refusal::Reason::tooFewBytes: {
+        // Rounded up: a byte short is short.
+        const qint64 needed = (pixels + maximumPixelsPerByte - 1) / maximumPixelsPerByte;
+        return QStringLiteral("Ha %1 pixel in soli %2 di dati; oltre %3 pixel ne servono almeno %4, un byte "
+                              "ogni %5 pixel.")
+            .arg(size(refusal.size.width(), refusal.size.height()), bytes(refusal.dataSize),
+                 size(alwaysDecodableSide, alwaysDecodableSide), bytes(needed), number(maximumPixelsPerByte));
+    }
+    }
+    return {};
+}
+
 std::variant<AdmittedPicture, Refusal> admit(QByteArray data)
 {
     // The helper program reads a HEIF picture's header, as it decodes its pixels.
     if (HeifDecoder::isHeif(data)) {
         const std::optional<QSize> size = HeifDecoder::size(data);
         if (!size)
-            return Refusal::unreadable;
-        if (qint64(size->width()) * size->height() > pixelLimit(data.size()))
-            return Refusal::tooManyPixels;
+            return unreadable(data.size());
+        if (std::optional<Refusal> refusal = refusalOfSize(*size, data.size()))
+            return *refusal;
         return AdmittedPicture(std::move(data), *size, QImageIOHandler::TransformationNone);
     }
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
-        return Refusal::unreadable;
+        return unreadable(data.size());
     using Found = std::pair<QSize, QImageIOHandler::Transformations>;
     const std::variant<Found, Refusal> header = checked(buffer, [](QImageReader& reader) {
         return Found{reader.size(), reader.transformation()};
@@ -403,6 +469,19 @@ QImage decode(const QByteArray& data, bool upright)
     return readWith(data, upright, [](QImageReader& reader) { return decoded(reader.read()); });
 }
 
+QImage decode(const QByteArray& data, bool upright, const DecodeProgress& progress)
+{
+    if (!progress || HeifDecoder::isHeif(data))
+        return decode(data, upright);
+    ProgressBuffer buffer(progress);
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImage image = readWith(buffer, upright, [](QImageReader& reader) { return decoded(reader.read()); });
+    // A decoder may hand out what it read before a stop; a stopped decode gives nothing.
+    return progress(1) ? image : QImage();
+}
+
 QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright)
 {
     if (maxPixelSize < 1)
@@ -431,6 +510,8 @@ std::optional<QByteArray> encodedThumbnail(const QByteArray& data, int maxPixelS
         return std::nullopt;
     return encode(image, ImageType::png, 1, 0.9);
 }
+
+QSize fittedSize(QSize size, int maxPixelSize) { return fitted(size, maxPixelSize); }
 
 QImage scaledToFit(const QImage& image, int maxPixelSize)
 {

@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -42,15 +43,31 @@ inline constexpr qint64 maximumDecodedPixels = (qint64(decodeAllocationLimitMiB)
 // only pictures of 1, 2 or 4 bits a pixel go beyond, and a crafted one would otherwise
 // claim 16,384 × 16,384 pixels (a GiB decoded) in 33 KB. Some decoders (GIF) would also
 // fill the whole claimed canvas before finding the data short.
-inline constexpr qint64 alwaysDecodablePixels = qint64(4096) * 4096;
+inline constexpr int alwaysDecodableSide = 4096;
+inline constexpr qint64 alwaysDecodablePixels = qint64(alwaysDecodableSide) * alwaysDecodableSide;
 inline constexpr qint64 maximumPixelsPerByte = 1024;
 
-// Why `admit` refused a picture.
-enum class Refusal {
-    unreadable,    // no decoder takes the data, its header gives no size, or (PNG) a chunk
-                   // claims more bytes than the data holds
-    tooManyPixels, // above maximumDecodedPixels, or more than the data could describe
+// Why `admit` refused a picture, with what its header and its data measured.
+struct Refusal {
+    enum class Reason {
+        unreadable,    // no decoder takes the data, its header gives no size, or (PNG) a chunk
+                       // claims more bytes than the data holds
+        tooManyPixels, // above maximumDecodedPixels
+        tooFewBytes,   // above alwaysDecodablePixels, and more than maximumPixelsPerByte for
+                       // each byte of the data
+    };
+    Reason reason = Reason::unreadable;
+    QSize size;          // as its header gives it; empty when unreadable
+    qint64 dataSize = 0; // the data's bytes
+
+    bool operator==(const Refusal&) const = default;
 };
+
+// What a person is told of a picture refused as beyond the limits, in Italian: its size and
+// the limit it passes, one or two sentences that follow the one saying it is too large
+// ("Ha 20.000 × 20.000 pixel; …"). Empty for an unreadable one, which its road tells in
+// its own words.
+QString limitPassed(const Refusal& refusal);
 
 // Encoded picture data that passed `admit`, the check every picture from outside the
 // program (a file, clipboard or drop data, a project's image, a history shot) passes once,
@@ -103,6 +120,12 @@ std::optional<QByteArray> encode(const QImage& image, ImageType type, double pix
 // image) always comes turned and mirrored as its file says. Null when `admit` would refuse
 // the data, or its pixels cannot be read.
 QImage decode(const QByteArray& data, bool upright = false);
+// How far a decode has come (0...1 of the data read), told as it reads; returning false
+// stops it, and the decode gives a null image.
+using DecodeProgress = std::function<bool(double done)>;
+// `decode`, telling its progress. A HEIF picture, decoded whole by the helper program,
+// tells nothing until it ends.
+QImage decode(const QByteArray& data, bool upright, const DecodeProgress& progress);
 
 // A downscaled copy of the data's first image whose longer side is maxPixelSize (never
 // enlarged). JPEG and PNG are reduced while decoding (never holding the whole picture);
@@ -137,6 +160,9 @@ QImage drawable(QImage image);
 // Null when the data's header is unreadable.
 QImage asDecoded(QImage image, const QByteArray& data);
 
+// The size `size` takes reduced so its longer side is maxPixelSize; itself when it is no
+// larger. Each side at least 1.
+QSize fittedSize(QSize size, int maxPixelSize);
 // The image reduced (area-averaged) so its longer side is maxPixelSize; the image
 // itself when it is no larger. Null when maxPixelSize is below 1.
 QImage scaledToFit(const QImage& image, int maxPixelSize);

@@ -19,7 +19,7 @@ namespace {
 constexpr int bandRows = 32;
 // The most bytes one band of a run may have, and all kept bands together.
 constexpr qsizetype largestBandBytes = qsizetype(16) << 20;
-constexpr qsizetype keptBytes = qsizetype(64) << 20;
+constexpr qsizetype keptBytes = qsizetype(32) << 20;
 
 ExportOptions sampledExport()
 {

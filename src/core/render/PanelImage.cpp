@@ -85,11 +85,9 @@ void drawImage(const Panel& panel, const ImageProviding& images, QPainter& paint
 
 QImage displayedImage(const Panel& panel, const ImageProviding& images, std::optional<double> displayPixelsPerPoint)
 {
-    const QImage full = images.image(panel.imageID);
-    if (full.isNull())
-        return {};
-    QImage image = full;
-    if (displayPixelsPerPoint) {
+    // A preview when the display needs well below the image's density; the full image is
+    // only fetched when none serves, as it may be far larger than everything shown.
+    if (displayPixelsPerPoint && panel.pixelSize.width > 0) {
         const double density = 1 / std::max(pointsPerPixel(panel), minimumDivisor);
         const double p = *displayPixelsPerPoint;
         if (p < density * previewDensityThreshold) {
@@ -97,12 +95,12 @@ QImage displayedImage(const Panel& panel, const ImageProviding& images, std::opt
             const int maxPixelSize = saturatingInt(std::trunc(longest * p / density * previewOversize));
             if (maxPixelSize >= 1) {
                 const QImage preview = images.previewImage(panel.imageID, maxPixelSize);
-                if (!preview.isNull() && preview.width() < full.width())
-                    image = preview;
+                if (!preview.isNull() && preview.width() < panel.pixelSize.width)
+                    return preview;
             }
         }
     }
-    return image;
+    return images.image(panel.imageID);
 }
 
 void drawImagePieces(const Panel& panel, const QImage& image, QPainter& painter)

@@ -88,7 +88,9 @@ QString portalScreenshotMessage(PortalScreenshotErrorKind kind)
     case PortalScreenshotErrorKind::timedOut:
         return u"Il portale del desktop non ha risposto in tempo alla richiesta di cattura dello schermo."_s;
     case PortalScreenshotErrorKind::unavailable:
-        return u"Il portale del desktop non è disponibile: in questa sessione non è possibile catturare lo schermo."_s;
+        return u"Manca il servizio del desktop che cattura lo schermo: il portale del desktop, con un suo modulo per "
+               u"questo desktop. Che cosa installare lo dice la sezione «Running under Wayland» del README "
+               u"(vorlix --help dice dove si trova)."_s;
     case PortalScreenshotErrorKind::badPicture:
         return u"L'immagine dello schermo ricevuta dal portale del desktop non è leggibile."_s;
     }
@@ -194,7 +196,8 @@ void PortalScreenshot::onCallFinished(QDBusPendingCallWatcher* watcher)
     m_call = nullptr;
     const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
     if (reply.isError()) {
-        qCWarning(portalLog) << "the screenshot call failed:" << reply.error().name() << reply.error().message();
+        // The bus's words are for those who turn the log on; the alert says it in a person's.
+        qCInfo(portalLog) << "the screenshot call failed:" << reply.error().name() << reply.error().message();
         fail(kindOfCallError(reply.error().name()));
         return;
     }

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace vorlix {
@@ -119,6 +120,20 @@ std::optional<int> windowStackingPlace(const QWindow& window)
     const int count = xcb_query_tree_children_length(tree.get());
     const xcb_window_t* found = std::find(children, children + count, *frame);
     return found == children + count ? std::nullopt : std::optional<int>(int(found - children));
+}
+
+void stackJustBelow(const QWindow& window, const QWindow& above)
+{
+    xcb_connection_t* c = qtX11Connection();
+    if (!c || !window.handle() || !above.handle() || !window.isVisible() || !above.isVisible())
+        return;
+    const std::optional<xcb_window_t> frame = frameOf(c, xcb_window_t(above.winId()));
+    if (!frame)
+        return;
+    const std::array<std::uint32_t, 2> values{*frame, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, xcb_window_t(window.winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values.data());
+    xcb_flush(c);
 }
 
 } // namespace vorlix

@@ -1,7 +1,7 @@
 // Captures end to end on a real X server with a window manager and a compositing manager,
-// driven through xdotool: exact pixels of a dragged area, the frozen screen, the whole
-// screen, a partly covered window, focus given back on cancel, the busy guard, and no
-// window of ours in any picture.
+// driven through xdotool: exact pixels of a dragged area, up to every edge of two monitors,
+// the frozen screen, the whole screen, a partly covered window, focus given back on cancel,
+// the busy guard, and no window of ours in any picture.
 
 #include "CaptureServiceOnDesktop.h"
 #include "app/capture/CaptureService.h"
@@ -15,6 +15,7 @@
 #include "platform/X11Source.h"
 #include "support/TaskWaits.h"
 #include "support/desktop/DesktopTools.h"
+#include "support/desktop/MonitorSplit.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -69,6 +70,77 @@ TEST_F(CaptureOnDesktop, DraggedAreaGivesExactlyThePixelsTheScreenShowedWhenTheC
     EXPECT_EQ(shot->pixelsPerPoint, 1);
     ASSERT_TRUE(service.lastArea());
     EXPECT_EQ(service.lastArea()->rect, Rect(300, 200, 200, 90));
+}
+
+// The pointer stops on the last pixel row and column of the desktop: a corner there reaches
+// the edge, by the pointer or the arrow keys, in either direction, on each monitor. Where
+// the other monitor goes on, the edge is reached by dragging on to it, and every other drag
+// ends where the pointer does.
+TEST_F(CaptureOnDesktop, AnAreaReachesEachEdgeOfTheDesktop)
+{
+    const MonitorSplit split(source->screens().front().name);
+    ASSERT_TRUE(split.isSplit());
+    const int half = MonitorSplit::half();
+    const QSize size = processDesktop().size();
+    // Every pixel a colour of its own: a shot one row or column short or long differs.
+    QImage screen(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            screen.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) << 4 | y >> 8));
+    const xcb_window_t shown = other.showPicture(QRect(QPoint(), size), pictureWithout0xFF(screen),
+                                                 std::uint8_t(other.rootDepth()), ForeignClient::Managed::no);
+    const int right = size.width() - 1;
+    const int bottom = size.height() - 1;
+
+    struct Case {
+        const char* what;
+        QPoint from, to;
+        QStringList keys; // pressed before the release
+        QRect area;       // its right and bottom edges are the last column and row in it
+    };
+    const Case cases[] = {
+        {"to the bottom-right corner", {right - 200, bottom - 150}, {right, bottom}, {}, {1079, 649, 201, 151}},
+        {"from the bottom-right corner", {right, bottom}, {right - 200, bottom - 150}, {}, {1079, 649, 201, 151}},
+        {"to the top-right corner by keys",
+         {right - 200, 150},
+         {right - 4, 3},
+         {"shift+Right", "shift+Up"},
+         {1079, 0, 201, 150}},
+        {"to the left monitor's bottom-left corner", {100, bottom - 100}, {0, bottom}, {}, {0, 699, 100, 101}},
+        {"to the left monitor's top-left corner by keys",
+         {100, 100},
+         {3, 4},
+         {"shift+Left", "shift+Up"},
+         {0, 0, 100, 100}},
+        {"to the left monitor's last column, where the right one goes on",
+         {half - 101, bottom - 100},
+         {half - 1, bottom},
+         {},
+         {half - 101, 699, 100, 101}},
+        {"on to the right monitor", {half - 100, 300}, {half + 50, 400}, {}, {half - 100, 300, 100, 100}},
+        {"a pixel short of the edges", {right - 100, bottom - 100}, {right - 1, bottom - 1}, {}, {1179, 699, 99, 99}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Running running = start(service.captureArea());
+        ASSERT_TRUE(overlayShown());
+        const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+        ASSERT_EQ(runTool("xdotool", QStringList{"mousemove"} + at(c.from) +
+                                         QStringList{"mousedown", "1", "mousemove"} + at((c.from + c.to) / 2) +
+                                         QStringList{"mousemove"} + at(c.to))
+                      .exitCode,
+                  0);
+        for (const QString& key : c.keys)
+            ASSERT_TRUE(sendKeys(key));
+        ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}).exitCode, 0);
+        const std::optional<CapturedShot> shot = shotOf(running.wait());
+        ASSERT_TRUE(shot);
+        const auto sizeText = [](QSize s) { return QString::number(s.width()) + " × " + QString::number(s.height()); };
+        EXPECT_EQ(sizeText(shot->image.size()), sizeText(c.area.size()));
+        EXPECT_TRUE(shot->image.convertToFormat(QImage::Format_RGB32) == screen.copy(c.area))
+            << "not the screen's pixels there";
+    }
+    other.destroy(shown);
 }
 
 TEST_F(CaptureOnDesktop, LiveAreaLeavesTheOverlayOutOfThePicture)

@@ -984,6 +984,7 @@ TEST_F(PortalSessionCaptureTest, RefusalsAndWhatTheSessionLacksFailWithTheReason
     answer(WindowsChosen{{11}});
     EXPECT_EQ(errorOf(waited(portal->captureWithOverlay(SelectionMode::allInOne()))), noWindows);
     EXPECT_TRUE(script.setups.at(0).screenWindows.empty());
+    EXPECT_FALSE(script.setups.at(0).picksWindows);
 }
 
 } // namespace

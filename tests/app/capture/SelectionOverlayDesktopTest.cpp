@@ -285,6 +285,22 @@ TEST_F(SelectionOverlayOnDesktop, EachMonitorHasItsOverlayAndTheOneUnderThePoint
         EXPECT_EQ(**result, SelectionResult(FullScreenChosen{screens[1]}));
     }
     {
+        // The keys follow the pointer on to the other monitor.
+        ASSERT_TRUE(movePointer(50, 50));
+        std::unique_ptr<SelectionOverlay> overlay = makeSelectionOverlay(setup(SelectionMode::allInOne()), settings);
+        Running running = start(overlay->run());
+        ASSERT_TRUE(overlayShown(2));
+        ASSERT_TRUE(movePointer(half + 60, 60));
+        EXPECT_TRUE(waitUntil([&] {
+            const QWidget* holder = QWidget::keyboardGrabber();
+            return holder && holder->geometry().left() == half;
+        })) << "the keys stayed on the left monitor";
+        ASSERT_TRUE(sendKeys("f"));
+        const std::optional<std::optional<SelectionResult>> result = running.wait();
+        ASSERT_TRUE(result && *result);
+        EXPECT_EQ(**result, SelectionResult(FullScreenChosen{screens[1]}));
+    }
+    {
         std::unique_ptr<SelectionOverlay> overlay = makeSelectionOverlay(setup(SelectionMode::area()), settings);
         Running running = start(overlay->run());
         ASSERT_TRUE(overlayShown(2));

@@ -120,6 +120,7 @@ TEST(SelectionPainter, HintTellsWhatTheModeExpectsOnThisScreen)
         SelectionMode mode;
         double scale;
         const char16_t* expected;
+        bool picksWindows = true;
     };
     const Case cases[] = {
         {SelectionMode::area(), 1, u""},
@@ -127,6 +128,8 @@ TEST(SelectionPainter, HintTellsWhatTheModeExpectsOnThisScreen)
          u"Clic su una finestra per catturarla · Maiusc+clic per sceglierne più di una, poi Invio · Esc annulla"},
         {SelectionMode::allInOne(), 1,
          u"Trascina per un'area · clic su una finestra · F per lo schermo intero · Esc annulla"},
+        // A session that cannot capture a window (Wayland) offers no click on one.
+        {SelectionMode::allInOne(), 1, u"Trascina per un'area · F per lo schermo intero · Esc annulla", false},
         {SelectionMode::fixed({.width = 16, .height = 9, .ratioOnly = true}), 1,
          u"Trascina: l'area resta in proporzione 16 : 9 · Esc annulla"},
         {SelectionMode::fixed({.width = 400, .height = 300}), 1,
@@ -138,7 +141,9 @@ TEST(SelectionPainter, HintTellsWhatTheModeExpectsOnThisScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode.size.title().toStdString() << " at " << c.scale);
-        EXPECT_EQ(hintText(screenOf(c.mode, c.scale)), QString::fromUtf16(c.expected));
+        SelectionViewState state = screenOf(c.mode, c.scale);
+        state.picksWindows = c.picksWindows;
+        EXPECT_EQ(hintText(state), QString::fromUtf16(c.expected));
     }
 }
 

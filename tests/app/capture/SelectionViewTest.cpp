@@ -39,7 +39,7 @@ struct SelectionViewInput : testing::Test {
             state.frozen = QImage(400, 300, QImage::Format_RGB32);
             state.frozen.fill(Qt::gray);
         }
-        state.windows = {{.id = 7, .rect = QRectF(50, 50, 100, 100)}};
+        state.windows = {{.id = 7, .rect = QRectF(50, 50, 100, 100)}, {.id = 8, .rect = QRectF(350, 200, 50, 100)}};
         auto view = std::make_unique<SelectionView>(QRect(0, 0, 400, 300), std::move(state), settings);
         view->onFinish = [this](QRectF r) { reports.areas.push_back(r); };
         view->onWindow = [this](std::uint32_t w, bool adding) { reports.windows.push_back({w, adding}); };
@@ -73,7 +73,8 @@ TEST_F(SelectionViewInput, ReleaseReportsAnAreaFromThreePointsOnElseAClickOnAWin
         {SelectionMode::area(), {390, 290}, {500, 500}, {QRectF(390, 290, 10, 10)}, {}}, // ends at the edge
         {SelectionMode::allInOne(), {60, 60}, {62, 62}, {}, {{7, true}}},
         {SelectionMode::allInOne(), {200, 200}, {201, 201}, {}, {}},
-        {SelectionMode::window(), {300, 200}, {60, 60}, {}, {{7, true}}}, // the release point picks
+        {SelectionMode::allInOne(), {399, 299}, {399, 299}, {}, {{8, true}}}, // on the last pixel, still on the window
+        {SelectionMode::window(), {300, 200}, {60, 60}, {}, {{7, true}}},     // the release point picks
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.mode.kind) << " " << c.to.x());
@@ -85,6 +86,45 @@ TEST_F(SelectionViewInput, ReleaseReportsAnAreaFromThreePointsOnElseAClickOnAWin
         if (c.areas.empty() && c.windows.empty()) {
             EXPECT_FALSE(v->state().start) << "a release that reports nothing resets the press";
         }
+    }
+}
+
+// The pointer stops on the last pixel before an edge where no other screen goes on: a corner
+// there reaches the edge. Anywhere else a corner lies where the pointer does.
+TEST_F(SelectionViewInput, ACornerOnTheLastPixelReachesAnEdgeWhereNoOtherScreenGoesOn)
+{
+    struct Case {
+        double scale;
+        QRegion otherScreens; // in the view's points
+        QPointF from, to;
+        QRectF area;
+    };
+    const QRegion besideTheTop(400, 0, 300, 150);
+    const Case cases[] = {
+        {1, {}, {300, 200}, {399, 299}, {300, 200, 100, 100}},
+        {1, {}, {399, 299}, {300, 200}, {300, 200, 100, 100}},
+        {1, {}, {300, 200}, {398, 298}, {300, 200, 98, 98}},
+        {1, besideTheTop, {300, 100}, {399, 140}, {300, 100, 99, 40}},
+        {1, besideTheTop, {300, 200}, {399, 299}, {300, 200, 100, 100}}, // below the other screen
+        {1.25, {}, {300, 200}, {399.2, 299.2}, {300, 200, 100, 100}},    // the last of 500 × 375 pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.from.x() << " → " << c.to.x());
+        SelectionViewState state;
+        state.scale = c.scale;
+        state.otherScreens = c.otherScreens;
+        SelectionView v(QRect(0, 0, 400, 300), std::move(state), settings);
+        std::vector<QRectF> areas;
+        v.onFinish = [&](QRectF r) { areas.push_back(r); };
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, v.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&v, &event);
+        };
+        send(QEvent::MouseButtonPress, c.from, Qt::LeftButton);
+        send(QEvent::MouseMove, c.to, Qt::LeftButton);
+        EXPECT_EQ(v.state().selection(), c.area) << "what the size label shows";
+        send(QEvent::MouseButtonRelease, c.to, Qt::NoButton);
+        EXPECT_EQ(areas, std::vector{c.area});
     }
 }
 
@@ -144,6 +184,20 @@ TEST_F(SelectionViewInput, ArrowsMoveByWholePixelsAndStopAtTheLastOne)
     QTest::keyClick(&v, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(v.state().mouse, QPointF(399.5, 5));
     EXPECT_EQ(v.state().keyboardPoint, v.state().mouse);
+
+    // A press there, and its far corner by keys: on the last pixel, the corner reaches the
+    // edge. Where the pointer cannot be moved (Wayland, and here), the release comes from
+    // where the keys found it and keeps their corner.
+    std::vector<QRectF> areas;
+    v.onFinish = [&](QRectF r) { areas.push_back(r); };
+    QTest::mousePress(&v, Qt::LeftButton, {}, QPoint(399, 5));
+    EXPECT_EQ(v.state().start, QPointF(400, 5));
+    QTest::keyClick(&v, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&v, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(v.state().current, QPointF(394.5, 10));
+    EXPECT_EQ(v.state().mouse, v.state().current);
+    QTest::mouseRelease(&v, Qt::LeftButton, {}, QPoint(398, 10));
+    EXPECT_EQ(areas, std::vector{QRectF(394.5, 5, 5.5, 5)});
 }
 
 } // namespace

@@ -123,7 +123,7 @@ std::unique_ptr<ProjectDocument> annotatedDocument(Settings& settings)
 {
     auto document = std::make_unique<ProjectDocument>(settings);
     document->addImage(test::admitted(pngBytes(sampleShot())), u"png"_s, 1.0, u"Aggiungi immagine"_s);
-    document->editor().perform(u"Annota"_s, [](DocumentModel& doc) {
+    document->change(u"Annota"_s, [](DocumentModel& doc) {
         std::vector<Annotation>& notes = doc.panels.at(0).annotations;
         notes.push_back(Annotation::make(uuid(11), AnnotationKind::rectangle, {{190, 282}, {350, 338}}));
         notes.push_back(Annotation::make(uuid(12), AnnotationKind::arrow, {{600, 250}, {362, 300}}));
@@ -132,7 +132,7 @@ std::unique_ptr<ProjectDocument> annotatedDocument(Settings& settings)
         notes.push_back(
             Annotation::make(uuid(14), AnnotationKind::callout, {{420, 385}, {340, 345}}, u"Conferma qui"_s));
     });
-    document->editor().resetHistory();
+    document->resetHistory();
     return document;
 }
 

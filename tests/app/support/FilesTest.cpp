@@ -87,6 +87,7 @@ TEST_F(FilesTest, CancellingWritesNothing)
     EXPECT_EQ(m_window.findChild<QMessageBox*>(), nullptr);
 }
 
+// A cause the program has no words of its own for is told in the system's, as a sentence.
 TEST_F(FilesTest, AFailedWriteIsShownWithTheSystemsMessage)
 {
     // A folder where the file should go: it cannot be replaced by a file.
@@ -106,16 +107,16 @@ TEST_F(FilesTest, AFailedWriteIsShownWithTheSystemsMessage)
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(alert->text().contains(u"Occupato.png"_s));
-    EXPECT_EQ(alert->informativeText(), *expectedError);
+    EXPECT_EQ(alert->informativeText(), u"Filename refers to a directory."_s);
+    EXPECT_EQ(*expectedError, u"Filename refers to a directory"_s);
     EXPECT_TRUE(QFileInfo(path(u"Occupato.png"_s)).isDir());
 }
 
-TEST(Files, WriteAtomicallyReportsTheSystemsMessage)
+TEST(Files, WriteAtomicallySaysWhyItFailed)
 {
     QTemporaryDir dir;
     const QString missing = QDir(dir.path()).filePath(u"manca/file.png"_s);
     const std::optional<QString> error = Files::writeAtomically(missing, "png");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->isEmpty());
+    EXPECT_EQ(error, u"la cartella non esiste"_s);
     EXPECT_FALSE(QFileInfo::exists(missing));
 }

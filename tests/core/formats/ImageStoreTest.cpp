@@ -166,10 +166,52 @@ TEST(ImageStore, DecodedImagesStayWithinTheBudgetAndComeBackTheSame)
     const qint64 key = store.image(ids.back()).cacheKey();
     EXPECT_EQ(store.image(ids.back()).cacheKey(), key);
 
+    // A budget lowered below the pictures keeps what the budget in force holds: the two
+    // largest decodes with room for their previews.
     store.setDecodedBudget(0);
+    EXPECT_EQ(store.decodedBudget(), 2 * oneImage + oneImage / 8);
+    EXPECT_LE(store.decodedBytes(), store.decodedBudget());
+    EXPECT_FALSE(store.image(ids[0]).isNull());
+    EXPECT_LE(store.decodedBytes(), store.decodedBudget());
+}
+
+// A picture beyond the budget (a long scrolled shot) is decoded once and kept, however
+// often it is asked for; what the budget cannot hold besides it goes.
+TEST(ImageStore, APictureLargerThanTheBudgetIsDecodedOnceAndKept)
+{
+    ImageStore store;
+    const QImage large = test::cornerImage(1200, 900);
+    store.add(pngAsset(large), firstID);
+    store.add(pngAsset(filled(300, 200, Qt::green)), secondID);
+    store.setDecodedBudget(large.sizeInBytes() / 4);
+    const QImage first = store.image(firstID);
+    EXPECT_EQ(first.convertToFormat(QImage::Format_RGB32), large.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(store.image(firstID).cacheKey(), first.cacheKey());
+    EXPECT_EQ(store.keptImage(firstID).cacheKey(), first.cacheKey());
+    // A preview is kept beside it.
+    const QImage preview = store.previewImage(firstID, 200);
+    EXPECT_EQ(store.keptPreview(firstID, 200).cacheKey(), preview.cacheKey());
+    EXPECT_EQ(store.image(firstID).cacheKey(), first.cacheKey());
+}
+
+// What may not wait (the interface thread) gets what is kept now, never a decode.
+TEST(ImageStore, KeptImagesAndPreviewsAreOnlyWhatIsAtHand)
+{
+    ImageStore store;
+    store.add(pngAsset(filled(600, 300, Qt::red)), firstID);
+    EXPECT_TRUE(store.keptImage(firstID).isNull());
+    EXPECT_TRUE(store.keptPreview(firstID, 100).isNull());
     EXPECT_EQ(store.decodedBytes(), 0);
-    EXPECT_FALSE(store.image(ids[0]).isNull()); // handed out all the same
-    EXPECT_EQ(store.decodedBytes(), 0);
+    const QImage full = store.image(firstID);
+    EXPECT_EQ(store.keptImage(firstID).cacheKey(), full.cacheKey());
+    // A bucket that holds the whole picture is the picture itself; a smaller one is made.
+    EXPECT_EQ(store.keptPreview(firstID, 1000).cacheKey(), full.cacheKey());
+    EXPECT_TRUE(store.keptPreview(firstID, 100).isNull());
+    const QImage preview = store.previewImage(firstID, 100);
+    EXPECT_EQ(preview.width(), 256);
+    EXPECT_EQ(store.keptPreview(firstID, 100).cacheKey(), preview.cacheKey());
+    EXPECT_TRUE(store.keptImage(secondID).isNull());
+    EXPECT_EQ(store.decodeProgress(firstID), std::nullopt);
 }
 
 TEST(ImageStore, RemovingAnImageForgetsItsBytesDecodesAndPreviews)

@@ -132,19 +132,38 @@ TEST_F(PackageFolder, FilesOverTheirSizeCapsCountAsAbsent)
     EXPECT_EQ(readError(), missingFirst);
 }
 
-// A picture opening it would refuse (ImageCoding::admit) counts as absent as well, and the
-// package is refused with it.
-TEST_F(PackageFolder, PicturesBeyondTheLimitsCountAsAbsent)
+// A picture opening it would refuse (ImageCoding::admit) refuses the package with it: one
+// beyond the limits is told as too large, where it shows; one that cannot be read counts as
+// absent.
+TEST_F(PackageFolder, PicturesBeyondTheLimitsAreToldWhereTheyShow)
 {
-    for (const RefusedFile& picture : refusedPictures()) {
+    std::vector<RefusedFile> pictures = refusedPictures();
+    pictures.push_back(sparsePicture());
+    for (const RefusedFile& picture : pictures) {
         SCOPED_TRACE(picture.name.toStdString());
         QFile::remove(images + firstName);
         writeBytes(images + firstName, picture.data);
-        EXPECT_EQ(readError(), missingFirst);
+        const std::optional<Package::ReadError> error = readError();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), Package::ReadError::Kind::imageTooLarge);
+        EXPECT_EQ(error->imageID(), firstImage);
+        EXPECT_EQ(error->errorDescription(), "L'immagine del pannello 1 è troppo grande. " + picture.limit);
     }
     QFile::remove(images + firstName);
     writeBytes(images + firstName, "not a picture");
     EXPECT_EQ(readError(), missingFirst);
+
+    // The second panel's cursor, in a package whose other pictures are whole.
+    document = sampleDocument();
+    QDir(folder).removeRecursively();
+    Package::write(document, sampleStore(), folder);
+    const QString cursorName = "00000000-0000-4000-8000-000000000103.png";
+    QFile::remove(images + cursorName);
+    writeBytes(images + cursorName, refusedPictures()[0].data);
+    const std::optional<Package::ReadError> error = readError();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorDescription(),
+              "L'immagine del cursore nel pannello 2 è troppo grande. " + refusedPictures()[0].limit);
 }
 
 TEST_F(PackageFolder, OnlyImageFilesNamedAfterUsedIdsAreRead)

@@ -203,7 +203,7 @@ TEST(PackageSaving, SavingAgainReplacesThePackageAndLeavesNothingBeside)
     EXPECT_EQ(entries(dir.path()), QStringList({"p.vorlix"}));
 }
 
-TEST(PackageSaving, SavingIntoAMissingFolderFailsWithASystemReason)
+TEST(PackageSaving, SavingIntoAMissingFolderFailsSayingSo)
 {
     QTemporaryDir dir;
     try {
@@ -211,7 +211,7 @@ TEST(PackageSaving, SavingIntoAMissingFolderFailsWithASystemReason)
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const Package::WriteError& e) {
         EXPECT_EQ(e.systemError(), ENOENT);
-        EXPECT_EQ(e.errorDescription(), QStringLiteral("Impossibile salvare il progetto: No such file or directory."));
+        EXPECT_EQ(e.errorDescription(), QStringLiteral("Impossibile salvare il progetto: la cartella non esiste."));
     }
     EXPECT_TRUE(entries(dir.path()).isEmpty());
 }

@@ -461,28 +461,30 @@ TEST(ImageCoding, AdmissionTakesPicturesWithinTheLimitsFromTheirHeaderAlone)
         EXPECT_EQ(picture->transformation(), c.transformation);
     }
 
+    using Why = ImageCoding::Refusal::Reason;
     struct Refused {
         const char* what;
         QByteArray data;
-        ImageCoding::Refusal why;
+        Why why;
+        QSize size; // as the header gives it
     };
     const Refused refused[] = {
-        {"no picture", "no picture", ImageCoding::Refusal::unreadable},
-        {"nothing", {}, ImageCoding::Refusal::unreadable},
-        {"a blank 20000 x 20000 PNG", test::blankPng(20'000, 20'000), ImageCoding::Refusal::tooManyPixels},
-        {"a 60000 x 60000 header", test::pngClaiming(60'000, 60'000), ImageCoding::Refusal::tooManyPixels},
+        {"no picture", "no picture", Why::unreadable, {}},
+        {"nothing", {}, Why::unreadable, {}},
+        {"a blank 20000 x 20000 PNG", test::blankPng(20'000, 20'000), Why::tooManyPixels, {20'000, 20'000}},
+        {"a 60000 x 60000 header", test::pngClaiming(60'000, 60'000), Why::tooManyPixels, {60'000, 60'000}},
         // Just above what a screen holds, and far more than its 68 bytes can describe.
-        {"a 4097 x 4097 header", test::pngClaiming(4097, 4097), ImageCoding::Refusal::tooManyPixels},
-        {"a HEIC claiming 20000 x 20000", test::heicClaiming(20'000, 20'000), ImageCoding::Refusal::tooManyPixels},
+        {"a 4097 x 4097 header", test::pngClaiming(4097, 4097), Why::tooFewBytes, {4097, 4097}},
+        {"a HEIC claiming 20000 x 20000", test::heicClaiming(20'000, 20'000), Why::tooManyPixels, {20'000, 20'000}},
         // Past 2^30 pixels the decoder itself reads no size.
-        {"a HEIC claiming 60000 x 60000", test::heicClaiming(60'000, 60'000), ImageCoding::Refusal::unreadable},
-        {"a HEIC cut short", test::encodedHeic(test::cornerImage(40, 20)).left(200), ImageCoding::Refusal::unreadable},
+        {"a HEIC claiming 60000 x 60000", test::heicClaiming(60'000, 60'000), Why::unreadable, {}},
+        {"a HEIC cut short", test::encodedHeic(test::cornerImage(40, 20)).left(200), Why::unreadable, {}},
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.what);
         const auto result = ImageCoding::admit(c.data);
         ASSERT_TRUE(std::holds_alternative<ImageCoding::Refusal>(result));
-        EXPECT_EQ(std::get<ImageCoding::Refusal>(result), c.why);
+        EXPECT_EQ(std::get<ImageCoding::Refusal>(result), (ImageCoding::Refusal{c.why, c.size, c.data.size()}));
     }
 
     // The blank pictures are whole: the large one decodes, black.

@@ -98,8 +98,11 @@ std::optional<QString> WaylandSession::whyUnavailable()
     return std::nullopt;
 }
 
-WaylandSession::WaylandSession(QSize size)
-    : m_size(size), m_root(QStringLiteral("/var/tmp/vorlix-wayland-XXXXXX")), m_dropsRoot(geteuid() == 0)
+WaylandSession::WaylandSession(QSize size, WaylandDesktop desktop)
+    : m_size(size),
+      m_desktop(desktop),
+      m_root(QStringLiteral("/var/tmp/vorlix-wayland-XXXXXX")),
+      m_dropsRoot(geteuid() == 0)
 {
     if (!m_root.isValid())
         throw std::runtime_error("no folder for the Wayland session");
@@ -107,9 +110,12 @@ WaylandSession::WaylandSession(QSize size)
     m_gid = m_dropsRoot ? gid_t(m_uid) : getgid();
     writeFiles();
     startSway();
+    m_layout = QRect(QPoint(), m_size);
     startKeyboard();
+    startPointer();
     startBus();
-    startPipeWire();
+    if (m_desktop.pipeWire)
+        startPipeWire();
     startPortal();
 }
 
@@ -118,6 +124,10 @@ WaylandSession::~WaylandSession()
     // The bus takes the portals it started with it; sway takes XWayland.
     m_pipeWire.stop();
     m_bus.stop();
+    m_pointer.stop();
+    for (const int pipe : {m_pointerCommands, m_pointerAnswers})
+        if (pipe >= 0)
+            close(pipe);
     m_keyboard.stop();
     m_sway.stop();
 }
@@ -148,7 +158,7 @@ void WaylandSession::writeFiles()
     // Sway tells its displays and its socket once it runs, to a file the test reads.
     made = made &&
            writeFile(m_root.filePath(QStringLiteral("sway.conf")),
-                     QStringLiteral("output HEADLESS-1 resolution %1x%2\n"
+                     QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n"
                                     "exec printf '%s\\n%s\\n%s\\n' \"$WAYLAND_DISPLAY\" \"$DISPLAY\" \"$SWAYSOCK\" "
                                     "> %3/session.part && mv %3/session.part %3/session\n")
                          .arg(m_size.width())
@@ -319,6 +329,93 @@ void WaylandSession::startKeyboard()
                              readFile(m_root.filePath(QStringLiteral("keyboard.log"))).toStdString());
 }
 
+void WaylandSession::startPointer()
+{
+    // The session's user runs it from a folder of the session's, as the build's may be
+    // closed to other users; it is told what to do through two named pipes.
+    const QString program = m_root.filePath(QStringLiteral("virtual-pointer"));
+    const QString commands = m_root.filePath(QStringLiteral("pointer-commands"));
+    const QString answers = m_root.filePath(QStringLiteral("pointer-answers"));
+    if (!QFile::copy(QStringLiteral(VORLIX_VIRTUAL_POINTER), program) ||
+        chmod(program.toLocal8Bit().constData(), 0755) != 0 || mkfifo(commands.toLocal8Bit().constData(), 0600) != 0 ||
+        mkfifo(answers.toLocal8Bit().constData(), 0600) != 0)
+        throw std::runtime_error("cannot lay out the virtual pointer for the session's user");
+    giveToUser(commands);
+    giveToUser(answers);
+    m_pointerCommands = open(commands.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    m_pointerAnswers = open(answers.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (m_pointerCommands < 0 || m_pointerAnswers < 0)
+        throw std::runtime_error("cannot open the virtual pointer's pipes");
+    const QString log = m_root.filePath(QStringLiteral("pointer.log"));
+    m_pointer = start({text(program), text(commands), text(answers)}, {}, log);
+    const auto seatHasPointer = [&] {
+        const Result seats = run({QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"),
+                                  QStringLiteral("-t"), QStringLiteral("get_seats")});
+        return seats.exitCode == 0 && seats.output.contains("\"type\": \"pointer\"");
+    };
+    if (!waitUntil([&] { return !m_pointer.isRunning() || seatHasPointer(); }, 10s) || !m_pointer.isRunning())
+        throw std::runtime_error("the virtual pointer did not join sway's seat: " + readFile(log).toStdString());
+}
+
+bool WaylandSession::tellPointer(const QByteArray& command) const
+{
+    const QByteArray line = command + '\n';
+    if (write(m_pointerCommands, line.constData(), std::size_t(line.size())) != line.size())
+        return false;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer.endsWith('\n') && clock.elapsed() < 5000) {
+        char buffer[16];
+        const ssize_t got = read(m_pointerAnswers, buffer, sizeof buffer);
+        if (got > 0)
+            answer.append(buffer, got);
+        else
+            processEventsFor(10ms);
+    }
+    return answer == "ok\n";
+}
+
+bool WaylandSession::sway(const QStringList& command) const
+{
+    return run(QStringList{QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket} + command).exitCode == 0;
+}
+
+bool WaylandSession::pointTo(QPoint point) const
+{
+    return tellPointer(QStringLiteral("move %1 %2 %3 %4")
+                           .arg(point.x())
+                           .arg(point.y())
+                           .arg(m_layout.width())
+                           .arg(m_layout.height())
+                           .toLatin1());
+}
+
+bool WaylandSession::press() const { return tellPointer("press"); }
+
+bool WaylandSession::release() const { return tellPointer("release"); }
+
+std::optional<QRect> WaylandSession::addOutput(QSize size)
+{
+    const Result outputs = run({QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"),
+                                QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    const int count = int(QJsonDocument::fromJson(outputs.output).array().size());
+    const QString name = QStringLiteral("HEADLESS-%1").arg(count + 1);
+    const QRect place(QPoint(m_layout.right() + 1, 0), size);
+    if (!sway({QStringLiteral("create_output")}) ||
+        !sway({QStringLiteral("output"), name, QStringLiteral("resolution"),
+               QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QStringLiteral("position"),
+               QString::number(place.x()), QString::number(place.y())}))
+        return std::nullopt;
+    m_layout |= place;
+    return place;
+}
+
+bool WaylandSession::focusOutput(const QString& name) const
+{
+    return sway({QStringLiteral("focus"), QStringLiteral("output"), name});
+}
+
 void WaylandSession::startBus()
 {
     const QString socket = m_root.filePath(QStringLiteral("run/bus"));
@@ -341,7 +438,21 @@ void WaylandSession::startBus()
                                           "</busconfig>\n")
                                .arg(socket)))
         throw std::runtime_error("cannot write the bus configuration");
-    m_bus = start({"dbus-daemon", "--config-file=" + text(config), "--nofork"}, {},
+    // The portal reads which backends there are from a folder that the bus, which starts it,
+    // may name: without the -gtk one, a folder holding the others only.
+    std::vector<std::string> portals;
+    if (!m_desktop.gtkPortal) {
+        const QString folder = m_root.filePath(QStringLiteral("portals"));
+        const QString shipped = QStringLiteral("/usr/share/xdg-desktop-portal/portals");
+        bool copied = makeFolder(folder, 0755);
+        for (const QString& backend : QDir(shipped).entryList({QStringLiteral("*.portal")}, QDir::Files))
+            if (backend != QStringLiteral("gtk.portal"))
+                copied = copied && QFile::copy(shipped + u'/' + backend, folder + u'/' + backend);
+        if (!copied)
+            throw std::runtime_error("cannot lay out the portal's backends");
+        portals.push_back("XDG_DESKTOP_PORTAL_DIR=" + text(folder));
+    }
+    m_bus = start({"dbus-daemon", "--config-file=" + text(config), "--nofork"}, portals,
                   m_root.filePath(QStringLiteral("bus.log")));
     if (!waitUntil([&] { return QFile::exists(socket); }, 10s))
         throw std::runtime_error("the session bus did not start: " +
@@ -361,15 +472,14 @@ void WaylandSession::startPortal()
 {
     // As a desktop starts its portal at login, so that a program's first shot does not wait
     // for the portal and its backends to start, which on two busy cores took half a minute.
+    // The portal answers once it has tried every backend, whether it offers screenshots or not.
     const QStringList ask{QStringLiteral("dbus-send"),
                           QStringLiteral("--bus=") + busAddress(),
                           QStringLiteral("--print-reply"),
                           QStringLiteral("--reply-timeout=120000"),
                           QStringLiteral("--dest=org.freedesktop.portal.Desktop"),
                           QStringLiteral("/org/freedesktop/portal/desktop"),
-                          QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                          QStringLiteral("string:org.freedesktop.portal.Screenshot"),
-                          QStringLiteral("string:version")};
+                          QStringLiteral("org.freedesktop.DBus.Peer.Ping")};
     const Result answer = run(ask, {}, 125s);
     if (answer.exitCode != 0)
         throw std::runtime_error("the desktop portal did not start: " + answer.output.toStdString());
@@ -409,6 +519,11 @@ std::vector<QJsonObject> WaylandSession::windows() const
     if (tree.exitCode == 0)
         collectWindows(QJsonDocument::fromJson(tree.output).object(), found);
     return found;
+}
+
+bool WaylandSession::swayCommand(const QString& command) const
+{
+    return run({QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket, command}).exitCode == 0;
 }
 
 QByteArray WaylandSession::swayLog() const { return readFile(m_root.filePath(QStringLiteral("sway.log"))); }

@@ -4,8 +4,9 @@
 // which the desktop portal and its backends for such desktops start (-wlr, which takes the
 // screenshots, and -gtk, without which the portal offers none), asked once the session is
 // up, as a desktop starts them at login, and PipeWire, without which the -wlr backend does
-// not start. Input comes from wtype, pictures of the
-// output from grim, the windows' places from swaymsg.
+// not start. Keys come from wtype, the pointer from a virtual one of the tests' own, as a
+// mouse plugged in gives one. Pictures of the outputs come from grim, the windows' places
+// from swaymsg; more outputs are made with swaymsg too.
 //
 // Sway refuses to run as root: run by root, the session runs as a user id of its own that
 // no account uses, named by nss_wrapper (the bus asks for the name), in namespaces of its
@@ -21,6 +22,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -36,6 +38,14 @@
 
 namespace vorlix::test {
 
+// What the session's desktop has; a person's may lack a piece, and the program then says so.
+struct WaylandDesktop {
+    // The portal's -gtk backend, without which Debian 12's portal offers no screenshots.
+    bool gtkPortal = true;
+    // PipeWire, without which the portal's -wlr backend does not start.
+    bool pipeWire = true;
+};
+
 class WaylandSession {
 public:
     using Result = ToolResult; // exit code -1 when the command did not start or did not finish in time
@@ -44,9 +54,9 @@ public:
     // another user id, or to make namespaces (a container that forbids them), is such a case.
     static std::optional<QString> whyUnavailable();
 
-    // Starts the whole session with one output of `size`; throws std::runtime_error, saying
-    // what failed and with sway's own words, when it cannot.
-    explicit WaylandSession(QSize size);
+    // Starts the whole session with one output of `size`, with the pieces of `desktop`;
+    // throws std::runtime_error, saying what failed and with sway's own words, when it cannot.
+    explicit WaylandSession(QSize size, WaylandDesktop desktop = {});
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -74,17 +84,33 @@ public:
     // Gives `path` and everything below it to the session's user.
     void giveToUser(const QString& path) const;
 
-    // The output as it shows now (grim); null when grim fails.
+    // Every output as it shows now, in their layout (grim); null when grim fails.
     QImage screenshot() const;
-    // The output once nothing on it has changed for `quiet`; null when it never settles
+    // The outputs once nothing on them has changed for `quiet`; null when they never settle
     // within `timeout`.
     QImage settledScreenshot(std::chrono::milliseconds quiet = std::chrono::milliseconds(400),
                              std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Keys through wtype: its arguments, such as {"-k", "Return"} or {"-M", "shift", "-k", "Right"}.
     bool type(const QStringList& arguments) const;
+    // The pointer moved to `point` of the layout (the first output's top-left corner is 0, 0),
+    // as a person moves it: the window under it hears of it.
+    bool pointTo(QPoint point) const;
+    // The left button pressed or released where the pointer is.
+    bool press() const;
+    bool release() const;
+    // Makes another output of `size`, right of those there are; its place in the layout, or
+    // nothing when sway made none.
+    std::optional<QRect> addOutput(QSize size);
+    // Runs one of sway's commands (swaymsg); whether sway did it.
+    bool sway(const QStringList& command) const;
+    // Gives the keyboard to the output's focused window, as a person does with the keys of
+    // the desktop: "HEADLESS-1" is the first output, "HEADLESS-2" the next one made.
+    bool focusOutput(const QString& name) const;
     // The windows sway manages (tiled, floating or full screen), from its tree: each node with
     // a "pid".
     std::vector<QJsonObject> windows() const;
+    // Has sway run `command`, as a person's key binding would; whether it did.
+    bool swayCommand(const QString& command) const;
 
     // The sway log, for a failure's message.
     QByteArray swayLog() const;
@@ -99,11 +125,15 @@ private:
     void writeFiles();
     void startSway();
     void startKeyboard();
+    void startPointer();
+    // Hands one line to the virtual pointer and waits until sway has taken it.
+    bool tellPointer(const QByteArray& command) const;
     void startBus();
     void startPipeWire();
     void startPortal();
 
     QSize m_size;
+    WaylandDesktop m_desktop;
     QTemporaryDir m_root;
     bool m_dropsRoot = false;
     uid_t m_uid = 0;
@@ -113,6 +143,10 @@ private:
     QString m_swaySocket;
     ChildProcess m_sway;
     ChildProcess m_keyboard;
+    ChildProcess m_pointer;
+    int m_pointerCommands = -1;
+    int m_pointerAnswers = -1;
+    QRect m_layout; // the box of the outputs
     ChildProcess m_bus;
     ChildProcess m_pipeWire;
 };

@@ -25,11 +25,17 @@ using namespace Qt::StringLiterals;
 namespace vorlix {
 
 Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host)
-    : m_editor(&editor), m_images(images), m_settings(settings), m_host(host)
+    : Canvas(editor, images, images, settings, host)
+{
+}
+
+Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, const ImageProviding& shown, Settings& settings,
+               CanvasHost& host)
+    : m_changes(editor), m_images(images), m_shownImages(shown), m_settings(settings), m_host(host)
 {
     m_idleTimer.setSingleShot(true);
     QObject::connect(&m_idleTimer, &QTimer::timeout, &m_lifetime, [this] { returnToHandIfIdle(); });
-    m_editorSubscription = m_editor->subscribe([this](const DocumentChange& change) { modelDidChange(change); });
+    m_editorSubscription = m_changes.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
     m_notificationConnection =
         settings.notifications().observe(setting::toolStylesDidReset, &m_lifetime, [this] { toolStylesDidReset(); });
 }
@@ -41,6 +47,9 @@ void Canvas::tearDown()
     if (m_isTornDown)
         return;
     m_isTornDown = true;
+    // Pictures that land later go into the document directly, with nothing shown.
+    if (m_document && m_document->changer() == this)
+        m_document->setChanger(nullptr);
     // A recognition that answers later finds no region to show its result by.
     m_state.textRegion.reset();
     QObject::disconnect(m_notificationConnection);
@@ -52,7 +61,22 @@ void Canvas::tearDown()
     m_styleEditing.stopWheel();
 }
 
-void Canvas::setDocument(ProjectDocument* document) { m_document = document; }
+Canvas::Canvas(ProjectDocument& document, Settings& settings, CanvasHost& host)
+    : Canvas(document.writableEditor(), document.images(), document.shownImages(), settings, host)
+{
+    m_document = &document;
+    document.setChanger(this);
+}
+
+void Canvas::imagesArrived()
+{
+    m_pointerFeedback.documentChanged();
+    m_host.redrawAll();
+    // What the pointer shows may be there now: the colour under it, the ruler.
+    if (!isDragging())
+        if (const std::optional<Point> pointer = m_host.pointerPosition())
+            hover(*pointer);
+}
 
 ProjectDocument* Canvas::document() const { return m_document; }
 
@@ -246,7 +270,7 @@ void Canvas::pinMeasure()
     lineStyle.showsMeasure = true;
     std::set<QUuid> ids;
     endContinuousChange();
-    m_editor->perform(u"Fissa la misura"_s, [&](DocumentModel& doc) {
+    m_changes.perform(u"Fissa la misura"_s, [&](DocumentModel& doc) {
         ids.clear();
         for (const auto& [from, to] : segments) {
             const QUuid id = QUuid::createUuid();
@@ -262,7 +286,7 @@ void Canvas::pinMeasure()
 QUuid Canvas::place(const CanvasShape& shape, const QString& actionName)
 {
     const QUuid id = QUuid::createUuid();
-    m_editor->perform(actionName, [&](DocumentModel& doc) { insert(doc, shape, id); });
+    m_changes.perform(actionName, [&](DocumentModel& doc) { insert(doc, shape, id); });
     setSelection({id});
     return id;
 }
@@ -280,7 +304,7 @@ void Canvas::toolStylesDidReset()
 
 void Canvas::modelDidChange(const DocumentChange& change)
 {
-    if (m_state.continuousChange && !m_editor->isInteracting()) {
+    if (m_state.continuousChange && !m_changes.isInteracting()) {
         // The open change was ended or cancelled elsewhere (Escape): nothing is left to end.
         if (m_state.continuousChange->subject == ContinuousChange::Subject::style)
             m_styleEditing.stopWheel();
@@ -290,7 +314,7 @@ void Canvas::modelDidChange(const DocumentChange& change)
     m_sessions.followCropPanel();
     const std::optional<Rect> boundsBefore = std::exchange(m_shownBounds, std::nullopt);
     m_selection.keepExisting();
-    if (!m_editor->isInteracting())
+    if (!m_changes.isInteracting())
         m_host.refitFrame();
     repaintChange(change, boundsBefore);
     stateChanged();
@@ -343,29 +367,26 @@ void Canvas::changeDocument(const QString& actionName, bool continuous, const Do
 void Canvas::commitChange(const QString& actionName, const DocumentEditor::Mutation& change)
 {
     m_sessions.commitTextEditing();
-    // A wheel or style change keeps its own step; only a change of the document itself
-    // takes this one in.
-    if (m_state.isChanging(ContinuousChange::Subject::style))
-        endContinuousChange();
-    const bool dragging = m_state.hasDrag();
-    const bool folding =
-        m_editor->isInteracting() && (dragging || m_state.isChanging(ContinuousChange::Subject::document));
-    if (!folding) {
-        m_editor->perform(actionName, change);
+    if (!m_state.isChanging(ContinuousChange::Subject::document)) {
+        // A gesture or a style change under way is kept as its own step first (its finish).
+        m_changes.perform(actionName, change);
         return;
     }
-    // Updates replay on the document as the interaction found it: start from what the drag
-    // or the slider has made so far, so that its work is kept under this change's name.
-    const DocumentModel sofar = m_editor->model();
-    m_editor->updateInteraction([&](DocumentModel& doc) {
+    // The release of a dragged slider, or a command while it moves: updates replay on the
+    // document as the slider found it, so start from what it has made so far and end its
+    // change as one step under this name.
+    const DocumentModel sofar = m_changes.model();
+    m_changes.updateInteraction([&](DocumentModel& doc) {
         doc = sofar;
         change(doc);
     });
     m_state.continuousChange.reset();
-    m_editor->endInteraction(actionName);
-    // The gesture is over; its remaining pointer events have nothing left to move.
-    if (dragging)
-        m_gestures.cancel();
+    m_changes.endInteraction(actionName);
+}
+
+void Canvas::landChange(const QString& actionName, const DocumentEditor::Mutation& change)
+{
+    m_changes.perform(actionName, change);
 }
 
 // ---- History ------------------------------------------------------------------------------
@@ -373,13 +394,13 @@ void Canvas::commitChange(const QString& actionName, const DocumentEditor::Mutat
 void Canvas::undo()
 {
     settleForHistory();
-    m_editor->undo();
+    m_changes.undo();
 }
 
 void Canvas::redo()
 {
     settleForHistory();
-    m_editor->redo();
+    m_changes.redo();
 }
 
 void Canvas::settleForHistory()
@@ -395,26 +416,26 @@ void Canvas::applyChange(ContinuousChange::Subject subject, const QString& actio
                          const DocumentEditor::Mutation& change)
 {
     // A change ended elsewhere (an undo, a command) is no longer ours to end.
-    if (m_state.continuousChange && !m_editor->isInteracting())
+    if (m_state.continuousChange && !m_changes.isInteracting())
         m_state.continuousChange.reset();
     const bool open = m_state.isChanging(subject);
     if (continuous) {
         if (!open) {
             // Whatever edits the document next ends this change first, as its own step.
-            m_editor->beginInteraction([this] { endContinuousChange(); });
+            m_changes.beginInteraction([this] { endContinuousChange(); });
             m_state.continuousChange = ContinuousChange{subject, actionName};
         }
         m_state.continuousChange->actionName = actionName;
-        m_editor->updateInteraction(change);
+        m_changes.updateInteraction(change);
     } else if (open) {
         // The release of a dragged slider: the whole drag becomes one step.
-        m_editor->updateInteraction(change);
+        m_changes.updateInteraction(change);
         m_state.continuousChange.reset();
         if (subject == ContinuousChange::Subject::style)
             m_styleEditing.stopWheel();
-        m_editor->endInteraction(actionName);
+        m_changes.endInteraction(actionName);
     } else {
-        m_editor->perform(actionName, change);
+        m_changes.perform(actionName, change);
     }
 }
 
@@ -429,11 +450,11 @@ void Canvas::endContinuousChange()
     if (m_state.isChanging(ContinuousChange::Subject::style)) {
         m_styleEditing.stopWheel();
         m_styleEditing.storeStyles();
-    } else if (!m_editor->isInteracting() || m_state.hasDrag()) {
+    } else if (!m_changes.isInteracting() || m_state.hasDrag()) {
         return; // a gesture's interaction is the gesture's to end
     }
     const std::optional<ContinuousChange> open = std::exchange(m_state.continuousChange, std::nullopt);
-    m_editor->endInteraction(open ? open->actionName : QString());
+    m_changes.endInteraction(open ? open->actionName : QString());
 }
 
 // ---- Idle return to select ----------------------------------------------------------------
@@ -450,7 +471,7 @@ void Canvas::noteActivity()
 void Canvas::returnToHandIfIdle()
 {
     const bool busy =
-        m_state.tool == Tool::select || m_sessions.isRunning() || m_editor->isInteracting() || m_state.hasDrag();
+        m_state.tool == Tool::select || m_sessions.isRunning() || m_changes.isInteracting() || m_state.hasDrag();
     if (busy)
         noteActivity();
     else
@@ -462,19 +483,19 @@ void Canvas::returnToHandIfIdle()
 Rect Canvas::shownBounds() const
 {
     if (!m_shownBounds)
-        m_shownBounds = canvasBounds(session<CropSession>() ? displayModel() : m_editor->model());
+        m_shownBounds = canvasBounds(session<CropSession>() ? displayModel() : m_changes.model());
     return *m_shownBounds;
 }
 
 DocumentModel Canvas::displayModel() const
 {
     const CropSession* crop = session<CropSession>();
-    return crop ? crop->shownModel(m_editor->model()) : m_editor->model();
+    return crop ? crop->shownModel(m_changes.model()) : m_changes.model();
 }
 
 double Canvas::pixelsPerPoint(Point point) const
 {
-    const DocumentModel& model = m_editor->model();
+    const DocumentModel& model = m_changes.model();
     if (const vorlix::Panel* panel = panelAt(model, point))
         return std::max(panel->pixelsPerPoint, 0.0001) / panel->scale;
     return Exporter::pixelsPerPoint(model, ExportOptions{});

@@ -38,7 +38,9 @@
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/CanvasState.h"
 #include "app/editor/canvas/CanvasStyleEditing.h"
+#include "app/editor/canvas/DocumentChanges.h"
 #include "app/editor/canvas/MeasurementLabels.h"
+#include "app/editor/document/ProjectDocument.h"
 #include "app/support/Settings.h"
 #include "core/model/DocumentEditor.h"
 #include "core/render/ImageProviding.h"
@@ -49,7 +51,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <experimental/propagate_const>
 #include <functional>
 #include <optional>
 #include <set>
@@ -63,18 +64,27 @@ class Canvas final : private SelectionCanvas,
                      private ClipboardCanvas,
                      private StyleEditingCanvas,
                      private SessionsCanvas,
-                     private GesturesCanvas {
+                     private GesturesCanvas,
+                     private DocumentChanger {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
-    // shows this canvas and outlives it.
+    // shows this canvas and outlives it. `images` gives the pictures whole, waiting for
+    // them where it must; `shown` gives what is drawn and what the pointer shows, which
+    // may leave out a picture not at hand yet (ShownImages), and is `images` by default.
     Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host);
+    Canvas(DocumentEditor& editor, const ImageProviding& images, const ImageProviding& shown, Settings& settings,
+           CanvasHost& host);
+    // The canvas of a project document, which it alone changes from now on: the pictures
+    // the document takes (dropped, pasted, cut out, added) land through it.
+    Canvas(ProjectDocument& document, Settings& settings, CanvasHost& host);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
     // The document's editor, to read: the canvas and its parts alone change the document.
-    const DocumentEditor& editor() const { return *m_editor; }
+    const DocumentEditor& editor() const { return m_changes.editor(); }
     const ImageProviding& images() const { return m_images; }
+    const ImageProviding& shownImages() const { return m_shownImages; }
     const CanvasState& state() const override { return m_state; }
     // The running session of type S, if that is the one that runs.
     template <class S>
@@ -84,9 +94,6 @@ public:
     }
     // Told what the window shows may have changed; none tells nobody.
     void setOwner(CanvasOwner* owner) { m_owner = owner; }
-    // The document that takes pasted pictures and cut-outs (the clipboard and the
-    // sessions); the view, which takes the drops, sets it.
-    void setDocument(ProjectDocument* document);
 
     // ---- Input ----
     // The pointer goes first to the running session, else to the current tool's gesture.
@@ -97,6 +104,8 @@ public:
     void release();
     // The pointer moved with no button held (CanvasPointerFeedback).
     void hover(Point point) { m_pointerFeedback.hover(point); }
+    // Pictures that were not at hand arrived: what was drawn and sampled without them goes.
+    void imagesArrived();
     // A key by its stored key number (its position; none for a key the canvas knows not)
     // and the text it types; false when the canvas leaves it to the host (CanvasKeyboard).
     bool key(std::optional<std::uint32_t> position, const QString& text, Qt::KeyboardModifiers modifiers)
@@ -211,7 +220,11 @@ public:
 
 private:
     // ---- Asked only by the parts, through their interfaces ----
+    // The document that takes pasted pictures and cut-outs; none for a canvas over a bare
+    // editor.
     ProjectDocument* document() const override;
+    // A change of the document that did not come from the canvas, through the one road.
+    void landChange(const QString& actionName, const DocumentEditor::Mutation& change) override;
     // The snap guides of a panel being moved (CanvasGestures).
     void setGuides(std::vector<Guide> guides) override;
     // The recognition region: CanvasGestures draws it, CanvasSessions drops it with its
@@ -254,10 +267,11 @@ private:
     void modelDidChange(const DocumentChange& change);
     void toolStylesDidReset();
 
-    // Const where the canvas is: a const method reads the document, and hands out no
-    // writable editor.
-    std::experimental::propagate_const<DocumentEditor*> m_editor;
+    // The one road of the document's changes; const where the canvas is, so a const method
+    // only reads the document.
+    DocumentChanges m_changes;
     const ImageProviding& m_images;
+    const ImageProviding& m_shownImages;
     Settings& m_settings;
     CanvasHost& m_host;
     CanvasOwner* m_owner = nullptr;
@@ -274,12 +288,14 @@ private:
     bool m_isTornDown = false;
     // The parts, which end before the rest. A part is given what it works with; one
     // declared further down is only bound here, and used once everything is made.
-    CanvasSelection m_selection{*m_editor, *this};
-    CanvasStyleEditing m_styleEditing{*m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
-    CanvasSessions m_sessions{*m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
-    CanvasPointerFeedback m_pointerFeedback{*m_editor, m_images, m_host, m_sessions, *this};
-    CanvasClipboard m_clipboard{*m_editor, m_images, m_host, m_sessions, *this, m_lifetime};
-    CanvasGestures m_gestures{*m_editor,      m_images,          m_settings,  m_host, m_sessions,
+    CanvasSelection m_selection{m_changes, *this};
+    CanvasStyleEditing m_styleEditing{m_changes, m_settings, m_host, m_sessions, *this, m_lifetime};
+    CanvasSessions m_sessions{m_changes, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
+    CanvasPointerFeedback m_pointerFeedback{m_changes.editor(), m_shownImages, m_host, m_sessions, *this};
+    CanvasClipboard m_clipboard{m_changes, m_images, m_host, m_sessions, *this, m_lifetime};
+    // A gesture reads the pictures as shown: a highlighter drawn over one not at hand yet
+    // takes its tool's style as it is, rather than wait for it.
+    CanvasGestures m_gestures{m_changes,      m_shownImages,     m_settings,  m_host, m_sessions,
                               m_styleEditing, m_pointerFeedback, m_clipboard, *this};
     CanvasKeyboard m_keyboard{*this};
 };

@@ -10,6 +10,7 @@
 #include "app/editor/canvas/CanvasHandles.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasSessions.h"
+#include "app/editor/canvas/DocumentChanges.h"
 #include "app/editor/document/PastedImage.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -19,7 +20,6 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
-#include "core/model/DocumentEditor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

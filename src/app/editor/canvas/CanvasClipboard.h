@@ -18,7 +18,7 @@ namespace vorlix {
 
 class CanvasHost;
 class CanvasSessions;
-class DocumentEditor;
+class DocumentChanges;
 class ImageProviding;
 class ProjectDocument;
 struct AnnotationClipboard;
@@ -50,7 +50,7 @@ public:
     // All of them outlive the clipboard part; a paste's late answer is dropped once
     // `lifetime` ends. Copying commits the typing of `sessions` first, and a running
     // cut-out copies its result.
-    CanvasClipboard(DocumentEditor& editor, const ImageProviding& images, CanvasHost& host, CanvasSessions& sessions,
+    CanvasClipboard(DocumentChanges& editor, const ImageProviding& images, CanvasHost& host, CanvasSessions& sessions,
                     ClipboardCanvas& canvas, QObject& lifetime)
         : m_editor(editor), m_images(images), m_host(host), m_sessions(sessions), m_canvas(canvas), m_lifetime(lifetime)
     {
@@ -80,7 +80,7 @@ private:
     static QCoro::Task<void> pasteClipboard(CanvasClipboard* clipboard, QPointer<QObject> lifetime);
     void pasteAnnotations(const AnnotationClipboard& clipboard);
 
-    DocumentEditor& m_editor;
+    DocumentChanges& m_editor;
     const ImageProviding& m_images;
     CanvasHost& m_host;
     CanvasSessions& m_sessions;

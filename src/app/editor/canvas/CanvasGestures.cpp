@@ -14,6 +14,7 @@
 #include "app/editor/canvas/CanvasPointerFeedback.h"
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/CanvasStyleEditing.h"
+#include "app/editor/canvas/DocumentChanges.h"
 #include "app/editor/canvas/PanelSnapping.h"
 #include "app/support/Beeper.h"
 #include "app/support/Settings.h"
@@ -22,7 +23,6 @@
 #include "core/document/CropAndStrips.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
-#include "core/model/DocumentEditor.h"
 #include "core/model/Overloaded.h"
 #include "core/shapes/KindBehaviour.h"
 #include "core/shapes/PencilGeometry.h"
@@ -92,7 +92,9 @@ Rect lensSource(Point a, Point b)
 void CanvasGestures::beginGesture()
 {
     m_canvas.endContinuousChange();
-    m_editor.beginInteraction();
+    // A change that comes first, from a key or landing later (an added picture), keeps
+    // what the gesture did so far as its own step, as the release would.
+    m_editor.beginInteraction([this] { release(); });
 }
 
 void CanvasGestures::press(Point point, bool shift, int clickCount)
@@ -242,7 +244,7 @@ struct CanvasGestures::GestureStep {
 
     bool shift() const { return modifiers.testFlag(Qt::ShiftModifier); }
     const DocumentModel& model() const { return gestures.m_editor.model(); }
-    DocumentEditor& editor() const { return gestures.m_editor; }
+    DocumentChanges& editor() const { return gestures.m_editor; }
     GesturesCanvas& canvas() const { return gestures.m_canvas; }
     double magnification() const { return gestures.m_host.magnification(); }
 
@@ -413,7 +415,7 @@ bool CanvasGestures::drag(Point point, Qt::KeyboardModifiers modifiers)
 struct CanvasGestures::GestureEnd {
     CanvasGestures& gestures;
 
-    DocumentEditor& editor() const { return gestures.m_editor; }
+    DocumentChanges& editor() const { return gestures.m_editor; }
     GesturesCanvas& canvas() const { return gestures.m_canvas; }
     CanvasSessions& sessions() const { return gestures.m_sessions; }
     double magnification() const { return gestures.m_host.magnification(); }

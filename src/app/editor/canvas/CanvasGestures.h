@@ -23,7 +23,7 @@ class CanvasHost;
 class CanvasPointerFeedback;
 class CanvasSessions;
 class CanvasStyleEditing;
-class DocumentEditor;
+class DocumentChanges;
 class ImageProviding;
 class Settings;
 
@@ -56,7 +56,7 @@ public:
     // All of them outlive the gestures. A gesture that hands over begins a session, a
     // shape takes its tool's style from `styles`, the colour picker's click samples through
     // `pointerFeedback` and copies through `clipboard`, and a stamp is the one in `settings`.
-    CanvasGestures(DocumentEditor& editor, const ImageProviding& images, const Settings& settings, CanvasHost& host,
+    CanvasGestures(DocumentChanges& editor, const ImageProviding& images, const Settings& settings, CanvasHost& host,
                    CanvasSessions& sessions, const CanvasStyleEditing& styles, CanvasPointerFeedback& pointerFeedback,
                    CanvasClipboard& clipboard, GesturesCanvas& canvas)
         : m_editor(editor),
@@ -98,7 +98,7 @@ private:
     void beginGesture();
     void alignHighlighterToText(const QUuid& id);
 
-    DocumentEditor& m_editor;
+    DocumentChanges& m_editor;
     const ImageProviding& m_images;
     const Settings& m_settings;
     CanvasHost& m_host;

@@ -16,6 +16,8 @@
 
 namespace vorlix::CanvasOverlays {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr double handleRadius = 4.5;
@@ -263,6 +265,39 @@ void drawGesture(QPainter& painter, const DocumentModel& model, const Drag& drag
                            drag::SelectingText, drag::MovingPanel, drag::ScalingPanel, drag::Measuring> auto&) {},
         },
         drag);
+}
+
+void drawPendingPicture(QPainter& painter, const PendingPicture& pending, const Rect& visible, double magnification,
+                        const Colors& colors)
+{
+    const double m = magnification;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(colors.label, 0.08));
+    painter.drawRect(pending.frame.toQt());
+    painter.restore();
+    const Rect shown = pending.frame.intersection(visible);
+    if (shown.isNull())
+        return;
+    const QString text = pending.progress ? u"Apertura dell'immagine… %1 %"_s.arg(std::lround(*pending.progress * 100))
+                                          : u"Impossibile leggere l'immagine."_s;
+    const TextPill pill = badge(text);
+    const Point centre{shown.midX(), shown.midY()};
+    drawPill(painter, pill, {centre.x - pill.size.width() / 2 / m, centre.y - pill.size.height() / 2 / m});
+    if (!pending.progress)
+        return;
+    // The bar below the badge, in screen points.
+    const QPointF device = painter.transform().map(QPointF(centre.x, centre.y));
+    const QRectF bar(device.x() - pill.size.width() / 2, device.y() + pill.size.height() / 2 + 6, pill.size.width(), 4);
+    painter.save();
+    painter.resetTransform();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, int(0.3 * 255 + 0.5)));
+    painter.drawRoundedRect(bar, 2, 2);
+    painter.setBrush(colors.accent);
+    painter.drawRoundedRect(
+        QRectF(bar.topLeft(), QSizeF(bar.width() * std::clamp(*pending.progress, 0.0, 1.0), bar.height())), 2, 2);
+    painter.restore();
 }
 
 void drawBadge(QPainter& painter, const QString& text, Point at) { drawPill(painter, badge(text), at); }

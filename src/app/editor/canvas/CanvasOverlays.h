@@ -68,6 +68,16 @@ Rect stripBand(const Rect& frame, Point start, Point current);
 void drawGesture(QPainter& painter, const DocumentModel& model, const Drag& drag, double magnification,
                  const Colors& colors);
 
+// The place of a panel whose picture is not at hand: its frame veiled, with a badge in
+// the middle of its visible part saying that the picture is being opened and how far
+// (`progress`, 0...1) under a bar, or that it cannot be read.
+struct PendingPicture {
+    Rect frame;
+    std::optional<double> progress; // none: the picture cannot be read
+};
+void drawPendingPicture(QPainter& painter, const PendingPicture& pending, const Rect& visible, double magnification,
+                        const Colors& colors);
+
 // A pill of white text on black, its top-left corner at `at`: the canvas's badge.
 void drawBadge(QPainter& painter, const QString& text, Point at);
 // The badge 8 screen points below and right of a point, or on its other side where it

@@ -12,6 +12,7 @@
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasStyleEditing.h"
+#include "app/editor/canvas/DocumentChanges.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -42,7 +43,7 @@ constexpr double smallestRecognizedRegion = 4;
 
 } // namespace
 
-CanvasSessions::CanvasSessions(DocumentEditor& editor, const ImageProviding& images, Settings& settings,
+CanvasSessions::CanvasSessions(DocumentChanges& editor, const ImageProviding& images, Settings& settings,
                                CanvasHost& host, const CanvasStyleEditing& styles, SessionsCanvas& canvas,
                                QObject& lifetime)
     : m_editor(editor),

@@ -5,6 +5,7 @@
 #include "app/editor/canvas/CanvasStyleEditing.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasSessions.h"
+#include "app/editor/canvas/DocumentChanges.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-CanvasStyleEditing::CanvasStyleEditing(DocumentEditor& editor, Settings& settings, CanvasHost& host,
+CanvasStyleEditing::CanvasStyleEditing(DocumentChanges& editor, Settings& settings, CanvasHost& host,
                                        CanvasSessions& sessions, StyleEditingCanvas& canvas, QObject& lifetime)
     : m_editor(editor),
       m_settings(settings),

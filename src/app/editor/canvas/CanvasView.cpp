@@ -6,6 +6,7 @@
 #include "app/editor/canvas/ClickCounter.h"
 #include "app/editor/canvas/MeasurementLabels.h"
 #include "app/editor/canvas/TextRegionPopover.h"
+#include "app/editor/document/ProjectDocument.h"
 #include "app/support/AccentColor.h"
 #include "core/model/Overloaded.h"
 #include "core/render/Renderer.h"
@@ -131,9 +132,23 @@ struct CanvasView::PointerInput {
 };
 
 CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Settings& settings, QWidget* parent)
-    : CanvasScrollView(parent),
-      m_canvas(std::make_unique<Canvas>(editor, images, settings, static_cast<CanvasHost&>(*this))),
-      m_pointer(std::make_unique<PointerInput>())
+    : CanvasView(std::make_unique<Canvas>(editor, images, settings, static_cast<CanvasHost&>(*this)), parent)
+{
+}
+
+CanvasView::CanvasView(ProjectDocument& document, Settings& settings, QWidget* parent)
+    : CanvasView(std::make_unique<Canvas>(document, settings, static_cast<CanvasHost&>(*this)), parent)
+{
+    m_document = &document;
+    m_shownImages = &document.shownImages();
+    connect(m_shownImages, &ShownImages::arrived, this, [this] { m_canvas->imagesArrived(); });
+    m_loadingTick.setSingleShot(true);
+    m_loadingTick.setInterval(loadingTickInterval);
+    connect(&m_loadingTick, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+}
+
+CanvasView::CanvasView(std::unique_ptr<Canvas> canvas, QWidget* parent)
+    : CanvasScrollView(parent), m_canvas(std::move(canvas)), m_pointer(std::make_unique<PointerInput>())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -534,7 +549,8 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
     options.reusesShapePictures =
         canvas.editor().isInteracting() || (crop && crop->isDragging()) || m_scrollSettle.isActive();
     options.visibleRect = dirty;
-    Renderer::draw(shown, canvas.images(), painter, options);
+    Renderer::draw(shown, canvas.shownImages(), painter, options);
+    paintPendingPictures(painter, shown, colors);
 
     // The session's layer over the document; the crop overlay alone goes over a crop.
     const bool marksShown = std::visit(Overloaded{
@@ -564,6 +580,24 @@ void CanvasView::paintCanvas(QPainter& painter, const Rect& dirty)
         cutOut->draw(painter, dirty, everything, m, colors, palette().color(QPalette::Window));
     }
     CanvasOverlays::drawGesture(painter, model, state.drag, m, colors);
+}
+
+void CanvasView::paintPendingPictures(QPainter& painter, const DocumentModel& shown,
+                                      const CanvasOverlays::Colors& colors)
+{
+    if (!m_shownImages)
+        return;
+    bool loading = false;
+    for (const auto& panel : shown.panels) {
+        CanvasOverlays::PendingPicture pending{frame(panel), m_shownImages->loading(panel.imageID)};
+        if (pending.progress)
+            loading = true;
+        else if (!m_shownImages->isUnreadable(panel.imageID))
+            continue;
+        CanvasOverlays::drawPendingPicture(painter, pending, visibleRect(), magnification(), colors);
+    }
+    if (loading && !m_loadingTick.isActive())
+        m_loadingTick.start();
 }
 
 } // namespace vorlix

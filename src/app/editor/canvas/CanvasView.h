@@ -11,6 +11,7 @@
 // Canvas points, y downwards; the scroll view's geometry maps them to the viewport.
 
 #include "app/editor/canvas/Canvas.h"
+#include "app/editor/canvas/CanvasOverlays.h"
 #include "app/editor/canvas/CanvasScrollView.h"
 #include "app/editor/canvas/TextSessionEditor.h"
 #include "core/render/RenderCache.h"
@@ -23,6 +24,7 @@
 
 namespace vorlix {
 
+class ShownImages;
 class TextRegionPopover;
 
 // The bookkeeping of a view's frame refit.
@@ -39,12 +41,13 @@ class CanvasView : public CanvasScrollView, private CanvasHost {
 public:
     // The editor and the images belong to the document and outlive the canvas.
     CanvasView(DocumentEditor& editor, const ImageProviding& images, Settings& settings, QWidget* parent = nullptr);
+    // The view of a document: it draws the document's pictures as they arrive
+    // (ProjectDocument::shownImages) and takes its drops and pastes.
+    CanvasView(ProjectDocument& document, Settings& settings, QWidget* parent = nullptr);
     ~CanvasView() override;
 
     // What the canvas does; every edit of the document and the canvas state goes through it.
     Canvas& canvas() const { return *m_canvas; }
-    // The document that takes the pictures dropped or pasted here and the cut-outs.
-    void setDocument(ProjectDocument* document);
     // The editing widget while a text session runs.
     TextSessionEditor* textEditor() const { return m_textEditor; }
     // The popover showing the last recognition result, while it is open.
@@ -65,6 +68,8 @@ public:
     const Renderer::RenderCache& renderCache() const { return m_renderCache; }
     // How long after the last scroll the canvas draws directly again.
     static constexpr std::chrono::milliseconds scrollSettleTime{150};
+    // How often the place of a picture being opened is drawn again, with its progress.
+    static constexpr std::chrono::milliseconds loadingTickInterval{100};
 
     // The window closes: no timer fires and no notification arrives after this.
     void tearDown();
@@ -94,6 +99,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    CanvasView(std::unique_ptr<Canvas> canvas, QWidget* parent);
     // ---- CanvasHost
     bool isShown() const override;
     std::optional<Point> pointerPosition() const override;
@@ -122,8 +128,15 @@ private:
     // The left button's state between its events.
     struct PointerInput;
 
+    // The places of the panels whose pictures are not at hand, veiled over the document.
+    void paintPendingPictures(QPainter& painter, const DocumentModel& shown, const CanvasOverlays::Colors& colors);
+
     std::unique_ptr<Canvas> m_canvas;
     QPointer<ProjectDocument> m_document;
+    // The document's pictures as they arrive; none for a view over bare images.
+    QPointer<ShownImages> m_shownImages;
+    // Repaints while a picture is being opened, so its progress moves.
+    QTimer m_loadingTick;
     Renderer::RenderCache m_renderCache;
     // Runs from a scroll until the view has been still for scrollSettleTime.
     QTimer m_scrollSettle;

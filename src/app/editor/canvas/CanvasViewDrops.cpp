@@ -59,12 +59,6 @@ QCoro::Task<void> addDropped(Pasteboard::Offer offer, QPointer<ProjectDocument> 
 
 } // namespace
 
-void CanvasView::setDocument(ProjectDocument* document)
-{
-    m_document = document;
-    m_canvas->setDocument(document);
-}
-
 bool CanvasView::canAcceptImages(const QMimeData& data, const QObject* source) const
 {
     if (!m_document)

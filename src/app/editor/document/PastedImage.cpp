@@ -25,6 +25,14 @@ QStringList imageFormatsPngFirst(const QStringList& offered)
     return formats;
 }
 
+// Of the refusals of a picture's types, the one told: a picture beyond the limits in one
+// type is so in all, whatever another type holds.
+void keepTold(std::optional<RefusedPicture>& told, const RefusedPicture& next)
+{
+    if (!told || told->why.reason == ImageCoding::Refusal::Reason::unreadable)
+        told = next;
+}
+
 } // namespace
 
 double PastedImage::pixelsPerPointFor(double pixelWidth, double pointWidth)
@@ -32,50 +40,71 @@ double PastedImage::pixelsPerPointFor(double pixelWidth, double pointWidth)
     return pointWidth > 0 && pixelWidth / pointWidth >= 1.5 ? 2 : 1;
 }
 
-std::optional<PastedImage> PastedImage::decoded(const QByteArray& data)
+std::variant<PastedImage, RefusedPicture> PastedImage::decoded(const QByteArray& data)
 {
     const std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(data);
-    const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted);
-    if (!picture)
-        return std::nullopt;
-    QImage image = ImageCoding::decode(picture->data(), true);
+    if (const auto* refusal = std::get_if<ImageCoding::Refusal>(&admitted))
+        return RefusedPicture{*refusal};
+    const auto& picture = std::get<ImageCoding::AdmittedPicture>(admitted);
+    QImage image = ImageCoding::decode(picture.data(), true);
     if (image.isNull())
-        return std::nullopt;
+        return RefusedPicture{{ImageCoding::Refusal::Reason::unreadable, {}, data.size()}};
     const double dotsPerInch = ImageCoding::dotsPerInch(data).value_or(pointsPerInch);
     const double pointWidth = dotsPerInch > 0 ? image.width() * pointsPerInch / dotsPerInch : 0;
     const double density = pixelsPerPointFor(image.width(), pointWidth);
     return PastedImage{std::move(image), density};
 }
 
-std::optional<ImageCoding::AdmittedPicture> PastedImage::admittedPng() const
+std::variant<ImageCoding::AdmittedPicture, RefusedPicture> PastedImage::admittedPng() const
 {
     const std::optional<QByteArray> png = ImageCoding::encode(image, ImageType::png, pixelsPerPoint, 0.9);
     if (!png)
-        return std::nullopt;
+        return RefusedPicture{};
     std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(*png);
     if (auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted))
         return std::move(*picture);
-    return std::nullopt;
+    return RefusedPicture{std::get<ImageCoding::Refusal>(admitted)};
 }
 
-std::optional<PastedImage> PastedImage::read(const QMimeData& data)
+namespace {
+
+// The picture PastedImage::read takes; else why the image types the data offered were
+// refused; else nothing.
+std::optional<std::variant<PastedImage, RefusedPicture>> pictureOf(const QMimeData& data)
 {
     const QStringList formats = imageFormatsPngFirst(data.formats());
-    for (const QString& format : formats)
-        if (std::optional<PastedImage> image = decoded(data.data(format)))
-            return image;
+    std::optional<RefusedPicture> refused;
+    for (const QString& format : formats) {
+        std::variant<PastedImage, RefusedPicture> picture = PastedImage::decoded(data.data(format));
+        if (auto* image = std::get_if<PastedImage>(&picture))
+            return std::move(*image);
+        keepTold(refused, std::get<RefusedPicture>(picture));
+    }
+    if (refused)
+        return *refused;
     // Qt's own image of the data is for pictures that come as no file type (another
     // program's in-process image). For typed data it would decode what was refused above,
     // with none of the checks.
     if (formats.isEmpty() && data.hasImage()) {
         const QImage object = qvariant_cast<QImage>(data.imageData());
         if (!object.isNull() && object.devicePixelRatio() > 0) {
-            const double density = pixelsPerPointFor(object.width(), object.width() / object.devicePixelRatio());
+            const double density =
+                PastedImage::pixelsPerPointFor(object.width(), object.width() / object.devicePixelRatio());
             QImage image = ImageCoding::drawable(object);
             image.setDevicePixelRatio(1);
             return PastedImage{std::move(image), density};
         }
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<PastedImage> PastedImage::read(const QMimeData& data)
+{
+    std::optional<std::variant<PastedImage, RefusedPicture>> picture = pictureOf(data);
+    if (auto* image = picture ? std::get_if<PastedImage>(&*picture) : nullptr)
+        return std::move(*image);
     return std::nullopt;
 }
 
@@ -97,10 +126,8 @@ std::optional<Pasted> readPasted(const QMimeData& data)
 {
     if (std::optional<PastedFiles> files = pastedFiles(Pasteboard::imageFileUrls(data)))
         return std::move(*files);
-    if (std::optional<PastedImage> image = PastedImage::read(data))
-        return std::move(*image);
-    if (!imageFormatsPngFirst(data.formats()).isEmpty())
-        return RefusedPicture{};
+    if (std::optional<std::variant<PastedImage, RefusedPicture>> picture = pictureOf(data))
+        return std::visit([](auto&& taken) -> Pasted { return std::move(taken); }, std::move(*picture));
     return std::nullopt;
 }
 
@@ -114,15 +141,16 @@ QCoro::Task<std::optional<Pasted>> readPasted(Pasteboard::Offer offer)
             if (std::optional<PastedFiles> files = pastedFiles(Pasteboard::imageFileUrls(*list)))
                 co_return std::move(*files);
     // Typed data only: an image object without a type is never another program's.
-    bool handedOver = false;
+    std::optional<RefusedPicture> refused;
     for (const QString& format : imageFormatsPngFirst(offer.formats()))
         if (const std::optional<QByteArray> bytes = co_await offer.data(format)) {
-            handedOver = true;
-            if (std::optional<PastedImage> image = PastedImage::decoded(*bytes))
+            std::variant<PastedImage, RefusedPicture> picture = PastedImage::decoded(*bytes);
+            if (auto* image = std::get_if<PastedImage>(&picture))
                 co_return std::move(*image);
+            keepTold(refused, std::get<RefusedPicture>(picture));
         }
-    if (handedOver)
-        co_return RefusedPicture{};
+    if (refused)
+        co_return *refused;
     co_return std::nullopt;
 }
 

@@ -18,6 +18,15 @@ class QMimeData;
 
 namespace vorlix {
 
+// Image data that clipboard or drop data offered and that was refused: no type of it gave
+// a picture that passed ImageCoding::admit and decoded. The person is told why, as opening
+// a refused file tells them: beyond the limits when a type's picture was, else unreadable.
+struct RefusedPicture {
+    ImageCoding::Refusal why;
+
+    bool operator==(const RefusedPicture&) const = default;
+};
+
 struct PastedImage {
     // Upright (any EXIF orientation of the data applied), in the format a decoded picture has
     // and keeping its promise, whatever the data or the image object held.
@@ -32,20 +41,14 @@ struct PastedImage {
     // (72 when none); else an image object, whose points follow its device pixel ratio.
     // Nothing when the data holds no readable picture.
     static std::optional<PastedImage> read(const QMimeData& data);
-    // The picture of one type's encoded data, once admitted (ImageCoding::admit); nothing
-    // when it is refused or its pixels cannot be read.
-    static std::optional<PastedImage> decoded(const QByteArray& data);
+    // The picture of one type's encoded data, once admitted (ImageCoding::admit); else why
+    // it was refused, unreadable when its pixels cannot be read.
+    static std::variant<PastedImage, RefusedPicture> decoded(const QByteArray& data);
 
     // The picture as the PNG a panel keeps, admitted as every picture that comes in is;
-    // nothing when it cannot be encoded or is refused (an image object beyond the limits).
-    std::optional<ImageCoding::AdmittedPicture> admittedPng() const;
-};
-
-// Image data that clipboard or drop data offered and that was refused: no type of it gave
-// a picture that passed ImageCoding::admit and decoded. The person is told, as opening a
-// refused file tells them.
-struct RefusedPicture {
-    bool operator==(const RefusedPicture&) const = default;
+    // else why not: unreadable when it cannot be encoded, or beyond the limits (an image
+    // object too large).
+    std::variant<ImageCoding::AdmittedPicture, RefusedPicture> admittedPng() const;
 };
 
 // The image files named by clipboard or drop data (copied or dragged from a file manager),

@@ -25,7 +25,7 @@ std::variant<ImageCoding::AdmittedPicture, QString> read(const QString& path)
     std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(file.readAll());
     if (auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted))
         return std::move(*picture);
-    return OpenFailures::notAPictureReason;
+    return OpenFailures::reason(std::get<ImageCoding::Refusal>(admitted));
 }
 
 } // namespace vorlix::PictureFile

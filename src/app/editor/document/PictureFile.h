@@ -13,9 +13,9 @@
 namespace vorlix::PictureFile {
 
 // The picture the file at `path` holds; else why not: OpenFailures::missingReason,
-// that it cannot be read or may not be, or OpenFailures::notAPictureReason when it holds
-// no picture that may come in. A file larger than a project's image may be (2 GiB) is
-// refused unread.
+// that it cannot be read or may not be, OpenFailures::notAPictureReason when it holds
+// no picture that can be read, or that its picture is too large (OpenFailures::reason).
+// A file larger than a project's image may be (2 GiB) is refused unread.
 std::variant<ImageCoding::AdmittedPicture, QString> read(const QString& path);
 
 } // namespace vorlix::PictureFile

@@ -189,11 +189,20 @@ void ProjectDocument::addImage(const ImageCoding::AdmittedPicture& picture, cons
                                : properties.pixelsPerPoint;
     const QUuid imageID = QUuid::createUuid();
     m_images.add(ImageAsset{picture.data(), fileExtension}, imageID, decoded);
-    m_editor->perform(actionName, [&](DocumentModel& doc) {
-        addPanel(doc, imageID, properties.pixelSize, density, properties.orientation);
-    });
+    change(actionName,
+           [&](DocumentModel& doc) { addPanel(doc, imageID, properties.pixelSize, density, properties.orientation); });
     emit imageAdded();
 }
+
+void ProjectDocument::change(const QString& actionName, const DocumentEditor::Mutation& change)
+{
+    if (m_changer)
+        m_changer->landChange(actionName, change);
+    else
+        m_editor->perform(actionName, change);
+}
+
+void ProjectDocument::resetHistory() { m_editor->resetHistory(); }
 
 bool ProjectDocument::addImageFiles(const QStringList& paths, QWidget* window)
 {
@@ -217,13 +226,18 @@ bool ProjectDocument::addPasted(const Pasted& pasted, QWidget* window)
 {
     if (const auto* files = std::get_if<PastedFiles>(&pasted))
         return addImageFiles(files->paths, window);
-    const auto* image = std::get_if<PastedImage>(&pasted);
-    const std::optional<ImageCoding::AdmittedPicture> png = image ? image->admittedPng() : std::nullopt;
-    if (!png) {
-        OpenFailures::showUnreadablePicture(window);
+    if (const auto* refused = std::get_if<RefusedPicture>(&pasted)) {
+        OpenFailures::show(refused->why, window);
         return false;
     }
-    addImage(*png, u"png"_s, image->pixelsPerPoint, u"Aggiungi immagine"_s, image->image);
+    const auto& image = std::get<PastedImage>(pasted);
+    const std::variant<ImageCoding::AdmittedPicture, RefusedPicture> png = image.admittedPng();
+    if (const auto* refused = std::get_if<RefusedPicture>(&png)) {
+        OpenFailures::show(refused->why, window);
+        return false;
+    }
+    addImage(std::get<ImageCoding::AdmittedPicture>(png), u"png"_s, image.pixelsPerPoint, u"Aggiungi immagine"_s,
+             image.image);
     return true;
 }
 

@@ -8,6 +8,7 @@
 // an open sets. Canvas geometry is in points; image sizes in pixels. Main thread only.
 
 #include "app/editor/document/PastedImage.h"
+#include "app/editor/document/ShownImages.h"
 #include "app/support/Settings.h"
 
 #include "core/formats/ImageStore.h"
@@ -34,6 +35,19 @@ class QWidget;
 
 namespace vorlix {
 
+class Canvas;
+
+// What shows a document and changes it: its canvas, which keeps a gesture or a text under
+// way whole whatever change lands meanwhile.
+class DocumentChanger {
+public:
+    // One undo step of a change that did not come from the canvas (a picture added).
+    virtual void landChange(const QString& actionName, const DocumentEditor::Mutation& change) = 0;
+
+protected:
+    ~DocumentChanger() = default;
+};
+
 class ProjectDocument : public QObject {
     Q_OBJECT
 public:
@@ -51,13 +65,14 @@ public:
     // On failure nothing changes and the Italian reason is returned.
     std::optional<QString> read(const QString& path);
 
-    // The editor that changes the document: whoever holds the document itself (its window,
-    // the commands that make it); through a const document, only to read.
-    DocumentEditor& editor() { return *m_editor; }
+    // The editor, to read: the canvas that shows the document alone changes it, and
+    // `change` reaches the document through that canvas.
     const DocumentEditor& editor() const { return *m_editor; }
     const DocumentModel& model() const { return m_editor->model(); }
     ImageStore& images() { return m_images; }
     const ImageStore& images() const { return m_images; }
+    // The images as a window shows them, never waiting for a decode.
+    ShownImages& shownImages() { return m_shownImages; }
     Settings& settings() const { return m_settings; }
 
     // When the document was made (or the shot taken) and the application it shows; they
@@ -83,6 +98,16 @@ public:
     std::optional<QString> saveAs(const QString& path, PackageFileSystem& fileSystem = PackageFileSystem::system());
     // saveAs the present file; an error when the document has none yet.
     std::optional<QString> save(PackageFileSystem& fileSystem = PackageFileSystem::system());
+
+    // Changes the document as one undo step named `actionName`: through the canvas that
+    // shows it, which keeps a gesture or a text under way whole, or directly while none does.
+    void change(const QString& actionName, const DocumentEditor::Mutation& change);
+    // The present document becomes where it starts: nothing to undo, nothing to save
+    // (a shot, or the shots a document is made of). Before a window shows it.
+    void resetHistory();
+    // The canvas that shows the document and changes it from now on; none when it goes.
+    void setChanger(DocumentChanger* changer) { m_changer = changer; }
+    DocumentChanger* changer() const { return m_changer; }
 
     // The look of a window shot: transparent, 40 points of padding, shadowed panels with
     // corners of 12. Where the document starts, so it records no undo step (and drops
@@ -136,6 +161,10 @@ signals:
     void imageAdded();
 
 private:
+    // The canvas that shows the document takes its editor, writable, to change it.
+    friend class Canvas;
+    DocumentEditor& writableEditor() { return *m_editor; }
+
     // A new editor for `model`, whose edited state this document tells.
     std::unique_ptr<DocumentEditor> makeEditor(DocumentModel model);
     void replaceEditor(DocumentModel model);
@@ -144,8 +173,10 @@ private:
     Settings& m_settings;
     std::unique_ptr<DocumentEditor> m_editor;
     ImageStore m_images;
+    ShownImages m_shownImages{m_images};
     std::optional<QString> m_filePath;
     std::optional<QPageLayout> m_pageLayout;
+    DocumentChanger* m_changer = nullptr;
 };
 
 } // namespace vorlix

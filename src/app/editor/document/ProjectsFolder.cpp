@@ -4,6 +4,7 @@
 #include "app/support/Alerts.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Settings.h"
+#include "core/model/FileErrors.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -82,8 +83,8 @@ QString folderFor(const QString& chosen, const QString& appName)
 Outcome adopt(const QString& chosen, Settings& settings)
 {
     const QString folder = folderFor(QFileInfo(chosen).absoluteFilePath(), AppConfig::name());
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        return {{}, u"Impossibile creare la cartella «%1»."_s.arg(folder)};
+    if (const std::optional<QString> why = FileErrors::makeFolder(folder))
+        return {{}, u"Impossibile creare la cartella «%1»: %2."_s.arg(folder, *why)};
     if (!settings.projectsBookmark().set(folder))
         return {{}, u"Impossibile ricordare la cartella «%1»."_s.arg(folder)};
     return {folder, {}};

@@ -37,7 +37,7 @@ struct ImageExportOutcome {
     enum class Kind {
         written,     // the file is complete under its name
         noData,      // nothing could be rendered or encoded: nothing was written
-        writeFailed, // `error` holds the system's message; nothing was left under the name
+        writeFailed, // `error` says why (FileErrors::reason); nothing was left under the name
     };
 
     Kind kind = Kind::written;

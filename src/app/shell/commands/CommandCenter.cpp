@@ -175,24 +175,40 @@ void CommandCenter::performURL(const QString& text)
         perform(*command);
         return;
     }
+    // A capture the session cannot make is refused with its reason before anything is asked.
+    if (const std::optional<ScreenCapability> needed = row(command->kind).needs)
+        if (const ScreenCapabilities capabilities = m_capture.capabilities(); !capabilities.has(*needed)) {
+            showCaptureError(CaptureError::platform(capabilities.whyNot(*needed)));
+            return;
+        }
     // The window in front as the command arrives: the question is about to take its place.
     std::optional<WindowInfo> front;
     if (command->kind == AppCommand::Kind::captureActiveWindow)
-        front = m_capture.activeWindow();
+        front = m_capture.windowInFront();
     QPointer<QObject> life = m_life.get();
     alert({.message = u"Un'altra applicazione chiede di catturare lo schermo"_s,
            .informativeText = u"La cattura parte senza che tu scelga che cosa riprendere. Vuoi catturare adesso?"_s,
            .buttons = {u"Cattura"_s, u"Annulla"_s},
            .answeredOffScreen = true},
           [this, life, command = *command, front](int button) {
-              if (!life || button != 0)
-                  return;
-              if (command.kind == AppCommand::Kind::captureActiveWindow)
-                  capture(Request::shots,
-                          [front](CaptureService& service) { return listed(service.captureFrontWindowOf(front)); });
-              else
-                  perform(command);
+              if (life && button == 0)
+                  performConfirmed(command, front);
           });
+}
+
+QCoro::Task<void> CommandCenter::performConfirmed(AppCommand command, std::optional<WindowInfo> front)
+{
+    QPointer<QObject> life = m_life.get();
+    // Confirmed while the person was choosing on a capture's overlay: that choice ends, as
+    // Escape ends it, and this capture takes what lay under the overlay.
+    co_await m_capture.endSelection();
+    if (!life)
+        co_return;
+    if (command.kind == AppCommand::Kind::captureActiveWindow)
+        capture(Request::shots,
+                [front](CaptureService& service) { return listed(service.captureFrontWindowOf(front)); });
+    else
+        perform(command);
 }
 
 // ---- Capture tasks ----------------------------------------------------------------------
@@ -264,7 +280,7 @@ void CommandCenter::openInEditor(const std::vector<CapturedShot>& shots, const Q
     for (std::size_t i = 1; i < shots.size(); ++i)
         add(shots[i], *document);
     // The shots are where the document starts: nothing to undo, nothing to save yet.
-    document->editor().resetHistory();
+    document->resetHistory();
     open(std::move(document));
 }
 

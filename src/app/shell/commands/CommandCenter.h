@@ -127,6 +127,9 @@ private:
     // The shots of `grab`, delivered as asked for by `request`; `document` is the one they
     // are for when they are added to a document.
     QCoro::Task<void> capture(CaptureDelivery::Request request, Grab grab, QPointer<ProjectDocument> document = {});
+    // A command from a URL that the person confirmed; `front` is the window that was in
+    // front as it came, which an active-window capture takes.
+    QCoro::Task<void> performConfirmed(AppCommand command, std::optional<WindowInfo> front);
     QCoro::Task<void> deliver(CaptureDelivery delivery, std::vector<CapturedShot> shots,
                               QPointer<ProjectDocument> document);
     QCoro::Task<void> captureFixedTask(CaptureSize size, std::chrono::milliseconds delay);

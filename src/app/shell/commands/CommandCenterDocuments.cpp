@@ -102,15 +102,25 @@ QCoro::Task<void> CommandCenter::openPasted()
         Beeper::beep();
         co_return;
     }
-    const PastedImage* image = std::get_if<PastedImage>(&*pasted);
-    const std::optional<ImageCoding::AdmittedPicture> png = image ? image->admittedPng() : std::nullopt;
-    std::unique_ptr<ProjectDocument> document;
-    if (png) {
-        ShotDocument::Details details;
-        details.pixelsPerPoint = image->pixelsPerPoint;
-        details.createdAt = QDateTime::currentDateTimeUtc();
-        document = ShotDocument::make(*png, details, m_settings);
+    const auto refuse = [this](const RefusedPicture& refused) {
+        const OpenFailures::Alert texts = OpenFailures::alert(refused.why);
+        alert({texts.message, texts.informativeText, {u"OK"_s}, texts.details});
+    };
+    if (const auto* refused = std::get_if<RefusedPicture>(&*pasted)) {
+        refuse(*refused);
+        co_return;
     }
+    const PastedImage& image = std::get<PastedImage>(*pasted);
+    const std::variant<ImageCoding::AdmittedPicture, RefusedPicture> png = image.admittedPng();
+    if (const auto* refused = std::get_if<RefusedPicture>(&png)) {
+        refuse(*refused);
+        co_return;
+    }
+    ShotDocument::Details details;
+    details.pixelsPerPoint = image.pixelsPerPoint;
+    details.createdAt = QDateTime::currentDateTimeUtc();
+    std::unique_ptr<ProjectDocument> document =
+        ShotDocument::make(std::get<ImageCoding::AdmittedPicture>(png), details, m_settings);
     if (!document) {
         showError(OpenFailures::unreadablePictureMessage);
         co_return;

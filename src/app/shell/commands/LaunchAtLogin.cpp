@@ -2,6 +2,7 @@
 
 #include "app/support/AppConfig.h"
 #include "app/support/Files.h"
+#include "core/model/FileErrors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,14 +81,14 @@ std::optional<QString> toggle()
     if (isEnabled()) {
         QFile file(path);
         if (!file.remove())
-            return u"Impossibile togliere l'avvio al login: %1"_s.arg(file.errorString());
+            return u"Impossibile togliere l'avvio al login: %1."_s.arg(FileErrors::reason(file.errorString()));
         return std::nullopt;
     }
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return u"Impossibile creare la cartella %1."_s.arg(QFileInfo(path).path());
+    if (const std::optional<QString> why = FileErrors::makeFolder(QFileInfo(path).path()))
+        return u"Impossibile creare la cartella %1: %2."_s.arg(QFileInfo(path).path(), *why);
     if (const std::optional<QString> error =
             Files::writeAtomically(path, entryText(AppConfig::name(), executable()).toUtf8()))
-        return u"Impossibile attivare l'avvio al login: %1"_s.arg(*error);
+        return u"Impossibile attivare l'avvio al login: %1."_s.arg(*error);
     return std::nullopt;
 }
 

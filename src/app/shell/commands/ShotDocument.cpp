@@ -31,13 +31,13 @@ std::unique_ptr<ProjectDocument> make(const ImageCoding::AdmittedPicture& pictur
     const QUuid imageID = QUuid::createUuid();
     // The store would decode the bytes just as above.
     document->images().add(ImageAsset{picture.data(), details.fileExtension.toLower()}, imageID, decoded);
-    document->editor().perform(QString(), [&](DocumentModel& model) {
+    document->change(QString(), [&](DocumentModel& model) {
         addPanel(model, imageID, Size{double(decoded.width()), double(decoded.height())}, details.pixelsPerPoint,
                  orientation);
         if (details.timestamp)
             addTimestamp(model, *details.timestamp, timestampStyle());
     });
-    document->editor().resetHistory();
+    document->resetHistory();
     document->createdAt = details.createdAt;
     document->sourceAppName = details.sourceAppName;
     return document;

@@ -6,8 +6,10 @@
 #include "app/support/DarkPanel.h"
 #include "app/support/ExportSettings.h"
 #include "app/support/Files.h"
+#include "app/support/FramePlacement.h"
 #include "app/support/Settings.h"
 #include "app/support/SystemFont.h"
+#include "platform/WorkArea.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -79,9 +81,12 @@ void QuickPreview::show(const CapturedShot& shot, const QDateTime& date)
     m_panel = makePanel();
     ++m_shown;
 
-    const QRect available = screen->availableGeometry();
+    // Clear of the docks, also on a desktop whose window manager gives no work area (i3).
+    const QRect available = workArea(*screen);
     const Point origin = layout.origin(Rect(available.x(), available.y(), available.width(), available.height()));
-    m_panel->move(int(std::lround(origin.x)), int(std::lround(origin.y)));
+    const QPoint place(int(std::lround(origin.x)), int(std::lround(origin.y)));
+    m_panel->move(place);
+    keepFramePlaced(*m_panel, place);
     m_panel->show();
     m_panel->raise();
     scheduleHide();

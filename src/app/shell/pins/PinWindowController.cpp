@@ -10,6 +10,7 @@
 #include "platform/WindowSystem.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -41,10 +42,48 @@ void setPinOpacity(QWidget& window, double opacity)
         window.setWindowOpacity(opacity);
 }
 
+// Gives a window back the sizes it may take once the compositor has shown it.
+class SizeRelease : public QObject {
+public:
+    SizeRelease(QWidget& window, QSize minimum, QSize maximum)
+        : QObject(&window), m_window(window), m_minimum(minimum), m_maximum(maximum)
+    {
+        window.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    // Qt paints and hands over the window's first picture while it handles its first
+    // exposure: what comes after it reaches the compositor once the window is placed.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_window.windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_window.setMinimumSize(m_minimum);
+                m_window.setMaximumSize(m_maximum);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    QSize m_minimum;
+    QSize m_maximum;
+};
+
 void showFloating(QWidget& window)
 {
     window.winId();
     showOnAllDesktops(*window.windowHandle());
+    // A tiling compositor (sway) floats only a window that keeps one size or belongs to
+    // another: under Wayland the window keeps the size it opens at until it shows, floating
+    // at it, and may be resized from then on. A window manager of X11 floats a tool window.
+    if (windowSystem() == WindowSystem::wayland && window.minimumSize() != window.maximumSize()) {
+        new SizeRelease(window, window.minimumSize(), window.maximumSize());
+        window.setFixedSize(window.size());
+    }
     window.show();
 }
 

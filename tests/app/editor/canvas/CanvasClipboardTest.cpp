@@ -106,7 +106,7 @@ TEST_F(Clipboard, RepeatedPastesCascadeBy12PointsAndANewCopyStartsAgain)
 TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
 {
     const QUuid a = addRectangle(Rect(40, 40, 60, 30));
-    editor().perform(u"Testo"_s, [](DocumentModel& doc) {
+    document.change(u"Testo"_s, [](DocumentModel& doc) {
         Style style = Style::defaults(AnnotationKind::text);
         style.fontSize = 31;
         insert(doc, CanvasShape{AnnotationKind::text, {{200, 100}}, u"Ciao\nmondo"_s, style}, uuid(77));
@@ -125,8 +125,7 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
 
     ProjectDocument other{settings};
     other.addImage(test::admitted(solidPng(Qt::black, 500, 400)), u"png"_s, 1, u"Aggiungi"_s);
-    CanvasView otherView(other.editor(), other.images(), settings);
-    otherView.setDocument(&other);
+    CanvasView otherView(other, settings);
     otherView.resize(700, 500);
     otherView.show();
     processEventsFor(std::chrono::milliseconds(20));
@@ -138,7 +137,7 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     EXPECT_EQ(*canvasShape(other.editor().model(), pasted[1]), moved(text, 12));
     EXPECT_EQ(other.editor().history().undoActionName(), u"Incolla"_s);
 
-    editor().undo();
+    view->canvas().undo();
     EXPECT_EQ(editor().model(), before);
 }
 

@@ -32,7 +32,7 @@ struct CanvasCutOutTest : test::DocumentCanvas {
         }
         document.addImage(test::admitted(*ImageCoding::encode(image, ImageType::png, 2, 0.9)), u"png"_s, 2,
                           u"Aggiungi"_s);
-        editor().resetHistory();
+        document.resetHistory();
         subject = frame(editor().model().panels.back());
         view->canvas().setTool(Tool::cutOut);
         view->zoomToFit();
@@ -113,7 +113,7 @@ TEST_F(CanvasCutOutTest, SensitivityIsClampedAndKeptForTheNextSession)
     view->canvas().sessions().setCutOutSensitivity(1);
     EXPECT_FALSE(session()->result());
 
-    CanvasView next(editor(), document.images(), settings);
+    CanvasView next(document, settings);
     EXPECT_EQ(next.canvas().sessions().cutOutSensitivity(), 1);
 }
 

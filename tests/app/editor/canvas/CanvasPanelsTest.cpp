@@ -15,7 +15,7 @@ using CanvasPanelsTest = test::DocumentCanvas;
 TEST_F(CanvasPanelsTest, RemovingAPanelIsOneStepAndTheLastPanelStays)
 {
     document.addImage(test::admitted(test::solidPng(Qt::blue, 200, 100)), u"png"_s, 1, u"Aggiungi"_s);
-    editor().resetHistory();
+    document.resetHistory();
     const DocumentModel before = editor().model();
     const QUuid first = before.panels[0].id;
     const QUuid second = before.panels[1].id;
@@ -35,7 +35,7 @@ TEST_F(CanvasPanelsTest, RemovingAPanelIsOneStepAndTheLastPanelStays)
     EXPECT_EQ(editor().model().panels.size(), 1u);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(undoNames().size(), 1u);
-    editor().undo();
+    view->canvas().undo();
     EXPECT_EQ(editor().model(), before);
 }
 
@@ -56,8 +56,8 @@ TEST_F(CanvasPanelsTest, DocumentSettingsChangeInOneStepAlsoWhenASliderIsDragged
         doc.background = ColorBackground{RGBAColor::hex("#336699")};
     });
     EXPECT_EQ(undoNames(), (std::vector<QString>{u"Cambia sfondo"_s, u"Cambia margine"_s}));
-    editor().undo();
-    editor().undo();
+    view->canvas().undo();
+    view->canvas().undo();
     EXPECT_EQ(editor().model(), before);
 }
 

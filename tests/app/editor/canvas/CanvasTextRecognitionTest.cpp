@@ -40,7 +40,7 @@ struct CanvasTextRecognitionTest : test::DocumentCanvas {
         }
         document.addImage(test::admitted(*ImageCoding::encode(image, ImageType::png, 1, 0.9)), u"png"_s, 1,
                           u"Aggiungi"_s);
-        editor().resetHistory();
+        document.resetHistory();
         words = frame(editor().model().panels.back());
         blank = Rect(frame(editor().model().panels.front()).center(), Size{4, 4});
         view->canvas().setTool(Tool::ocr);

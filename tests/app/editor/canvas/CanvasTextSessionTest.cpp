@@ -38,7 +38,7 @@ struct TextSessionTest : test::DocumentCanvas {
         Style calloutStyle = Style::defaults(AnnotationKind::callout);
         calloutStyle.strokeColor = RGBAColor{0, 0, 1, 1};
         calloutStyle.fontSize = 15;
-        editor().perform(u"setup"_s, [&](DocumentModel& doc) {
+        document.change(u"setup"_s, [&](DocumentModel& doc) {
             insert(doc, CanvasShape{AnnotationKind::text, {{40, 40}}, u"Prova 123"_s, redText(22)}, textID);
             insert(doc,
                    CanvasShape{AnnotationKind::callout,
@@ -47,7 +47,7 @@ struct TextSessionTest : test::DocumentCanvas {
                                calloutStyle},
                    calloutID);
         });
-        editor().resetHistory();
+        document.resetHistory();
     }
 
     TextSessionEditor* typing() { return view->textEditor(); }
@@ -117,9 +117,9 @@ TEST_F(TextSessionTest, ReturnAndEscapeCommitWhileShiftOrAltReturnBreakTheLine)
         const std::optional<Annotation> added = annotationOf(*view->canvas().state().selection.begin());
         ASSERT_TRUE(added.has_value());
         EXPECT_EQ(added->text, c.commits ? u"ab"_s : u"ab\nc"_s); // Escape keeps the text too
-        editor().undo();
+        view->canvas().undo();
         EXPECT_TRUE(texts().empty());
-        editor().resetHistory();
+        document.resetHistory();
         test::runDeferredDeletes();
     }
     EXPECT_EQ(commands, 0);
@@ -165,7 +165,7 @@ TEST_F(TextSessionTest, BlankTextAddsNothingAndEmptiesAnExistingOneAway)
     QTest::keyClick(typing(), Qt::Key_Return);
     EXPECT_FALSE(annotationOf(calloutID).has_value());
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Elimina testo"_s});
-    editor().undo();
+    view->canvas().undo();
     EXPECT_EQ(editor().model(), before);
 }
 
@@ -199,9 +199,9 @@ TEST_F(TextSessionTest, EditingIsOneStepThatUndoesAndRedoesExactly)
     EXPECT_EQ(annotationOf(textID)->text, u"Nuovo\ntesto"_s);
     EXPECT_EQ(annotationOf(textID)->points, (std::vector<Point>{{40, 40}}));
     EXPECT_EQ(undoNames(), std::vector<QString>{u"Modifica testo"_s});
-    editor().undo();
+    view->canvas().undo();
     EXPECT_EQ(editor().model(), before);
-    editor().redo();
+    view->canvas().redo();
     EXPECT_EQ(editor().model(), after);
 }
 

@@ -43,26 +43,25 @@ struct DocumentCanvas : testing::Test, CanvasInput {
     {
         document.addImage(test::admitted(solidPng(Qt::white, 400, 300)), QStringLiteral("png"), 1,
                           QStringLiteral("Aggiungi"));
-        document.editor().resetHistory();
-        view = std::make_unique<CanvasView>(document.editor(), document.images(), settings);
-        view->setDocument(&document);
+        document.resetHistory();
+        view = std::make_unique<CanvasView>(document, settings);
         view->canvas().setOwner(&owner);
         view->resize(700, 500);
         view->show();
         processEventsFor(std::chrono::milliseconds(20));
     }
 
-    DocumentEditor& editor() { return document.editor(); }
+    const DocumentEditor& editor() { return document.editor(); }
     // The names of the undo steps, most recent first, undoing them all and redoing them.
     std::vector<QString> undoNames()
     {
         std::vector<QString> names;
         while (editor().history().canUndo()) {
             names.push_back(editor().history().undoActionName());
-            editor().undo();
+            view->canvas().undo();
         }
         while (editor().history().canRedo())
-            editor().redo();
+            view->canvas().redo();
         return names;
     }
 

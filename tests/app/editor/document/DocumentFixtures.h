@@ -1,6 +1,7 @@
 #pragma once
 // A project document over settings of its own, and encoded pictures to add to it.
 
+#include "app/editor/canvas/CanvasView.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
@@ -28,6 +29,17 @@ struct DocumentTest : testing::Test {
     NotificationCenter notifications;
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     ProjectDocument document{settings};
+
+    // The canvas that shows the document, as its window does: undo and redo are its own.
+    Canvas& canvas()
+    {
+        if (!view)
+            view = std::make_unique<CanvasView>(document, settings);
+        return view->canvas();
+    }
+
+private:
+    std::unique_ptr<CanvasView> view;
 };
 
 } // namespace vorlix::test

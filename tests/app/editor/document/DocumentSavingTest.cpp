@@ -54,7 +54,7 @@ struct SavingTest : DocumentTest {
     SavingTest()
     {
         window.show();
-        document.editor().perform(u"Aggiungi freccia"_s, [](DocumentModel& doc) {
+        document.change(u"Aggiungi freccia"_s, [](DocumentModel& doc) {
             doc.annotations.push_back(Annotation::make(QUuid::createUuid(), AnnotationKind::arrow, {{0, 0}, {9, 9}}));
         });
     }
@@ -84,7 +84,7 @@ TEST_F(SavingTest, NoQuestionWithoutChangesOrWithTheSettingOff)
     EXPECT_EQ(pathQuestions, 0);
 
     settings.set(setting::askToSaveOnClose, true);
-    document.editor().undo();
+    canvas().undo();
     ASSERT_FALSE(document.isEdited());
     DocumentSaving::confirmClose(document, &window, chooser(), recorder());
     EXPECT_EQ(results, (std::vector<bool>{true, true}));
@@ -120,7 +120,7 @@ TEST_F(SavingTest, EachAnswerDoesWhatItSays)
         if (c.ownFile) {
             ASSERT_EQ(project.saveAs(*c.ownFile), std::nullopt);
         }
-        project.editor().perform(u"Aggiungi freccia"_s, [](DocumentModel& doc) {
+        project.change(u"Aggiungi freccia"_s, [](DocumentModel& doc) {
             doc.annotations.push_back(Annotation::make(QUuid::createUuid(), AnnotationKind::arrow, {{0, 0}, {9, 9}}));
         });
         const DocumentModel edited = project.model();
@@ -166,7 +166,7 @@ TEST_F(SavingTest, EachAnswerDoesWhatItSays)
 TEST_F(SavingTest, TheDontSaveButtonAnswersCtrlDAndAGoneDocumentHearsNothing)
 {
     auto project = std::make_unique<ProjectDocument>(settings);
-    project->editor().perform(u"Aggiungi freccia"_s, [](DocumentModel& doc) {
+    project->change(u"Aggiungi freccia"_s, [](DocumentModel& doc) {
         doc.annotations.push_back(Annotation::make(QUuid::createUuid(), AnnotationKind::arrow, {{0, 0}, {9, 9}}));
     });
     DocumentSaving::confirmClose(*project, &window, chooser(), recorder());

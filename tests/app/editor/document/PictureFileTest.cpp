@@ -65,8 +65,10 @@ TEST(PictureFile, APictureIsAdmittedAndAnythingElseSaysWhy)
     };
     std::vector<Case> cases = {{u"mancante.png"_s, std::nullopt, OpenFailures::missingReason},
                                {u"rotta.png"_s, "no picture", OpenFailures::notAPictureReason}};
-    for (const RefusedFile& picture : refusedPictures())
-        cases.push_back({picture.name, picture.data, OpenFailures::notAPictureReason});
+    std::vector<RefusedFile> pictures = refusedPictures();
+    pictures.push_back(sparsePicture());
+    for (const RefusedFile& picture : pictures)
+        cases.push_back({picture.name, picture.data, u"L'immagine è troppo grande. "_s + picture.limit});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QString path = c.data ? written(folder, c.name, *c.data) : folder.filePath(c.name);

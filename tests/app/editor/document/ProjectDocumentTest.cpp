@@ -37,7 +37,7 @@ namespace {
 
 void addArrow(ProjectDocument& document, const QUuid& id = QUuid::createUuid())
 {
-    document.editor().perform(u"Aggiungi freccia"_s, [&](DocumentModel& doc) {
+    document.change(u"Aggiungi freccia"_s, [&](DocumentModel& doc) {
         doc.annotations.push_back(Annotation::make(id, AnnotationKind::arrow, {{0, 0}, {30, 20}}));
     });
 }
@@ -215,27 +215,27 @@ TEST_F(DocumentTest, TheEditedStateFollowsUndoRedoAndSave)
     EXPECT_TRUE(document.isEdited());
     EXPECT_EQ(signalled(), std::vector<bool>{true});
 
-    document.editor().undo();
+    canvas().undo();
     EXPECT_TRUE(document.isEdited()) << "one step is still done";
-    document.editor().undo();
+    canvas().undo();
     EXPECT_FALSE(document.isEdited());
-    document.editor().redo();
+    canvas().redo();
     EXPECT_TRUE(document.isEdited());
     EXPECT_EQ(signalled(), (std::vector<bool>{false, true}));
 
     QTemporaryDir dir;
     ASSERT_EQ(document.saveAs(dir.filePath(u"p.vorlix"_s)), std::nullopt);
     EXPECT_FALSE(document.isEdited());
-    document.editor().undo();
+    canvas().undo();
     EXPECT_TRUE(document.isEdited());
-    document.editor().redo();
+    canvas().redo();
     EXPECT_FALSE(document.isEdited()) << "back at the saved step";
     EXPECT_EQ(signalled(), (std::vector<bool>{false, true, false}));
 
     // A new change after undoing past the save can never come back to it.
-    document.editor().undo();
+    canvas().undo();
     addArrow(document);
-    document.editor().undo();
+    canvas().undo();
     EXPECT_TRUE(document.isEdited());
 }
 
@@ -274,7 +274,7 @@ TEST_F(DocumentTest, TheWindowFrameLookKeepsTheContentAndLeavesNothingToUndo)
 
     // The new editor records later changes as usual.
     addArrow(document);
-    document.editor().undo();
+    canvas().undo();
     EXPECT_EQ(document.model(), expected);
 }
 
@@ -308,7 +308,7 @@ TEST_F(DocumentTest, AnAddedImageIsOneStepWithItsBytesKeptAndItsOrientationRead)
         EXPECT_EQ(added.count(), 1);
     }
 
-    document.editor().undo();
+    canvas().undo();
     EXPECT_EQ(document.model().panels.size(), std::size(cases) - 1);
 }
 

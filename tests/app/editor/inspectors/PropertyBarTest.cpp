@@ -52,7 +52,7 @@ struct BarCanvas : DocumentCanvas {
     {
         for (int i = 0; i < count; ++i)
             document.addImage(test::admitted(solidPng(Qt::gray, 200, 100)), u"png"_s, 1, u"Aggiungi"_s);
-        editor().resetHistory();
+        document.resetHistory();
     }
 
     // What the bar shows now (rows dropped by a rebuild are gone).
@@ -208,12 +208,12 @@ TEST_F(BarCanvas, PanelControlsAppearOnlyWhereThePanelHasSomethingForThem)
     EXPECT_TRUE(withText<ClosureCheckbox>(u"Clic"_s)->isHidden());
 
     const QUuid id = panelID(0);
-    editor().perform(u"Prepara"_s, [id](DocumentModel& doc) {
+    document.change(u"Prepara"_s, [id](DocumentModel& doc) {
         Panel& panel = *findPanel(doc, id);
         panel.removedStrips.push_back(RemovedStrip{.axis = RemovedStrip::Axis::rows, .lower = 100, .upper = 150});
         panel.cursor = CursorElement{.position = {10, 10}, .imageID = uuid(99), .hotspot = {}};
     });
-    editor().resetHistory();
+    document.resetHistory();
     bar.refresh();
     auto rich = controls();
     EXPECT_TRUE(rich.restoreEnabled);
@@ -253,7 +253,7 @@ TEST_F(BarCanvas, ACaptionBeingTypedSurvivesOtherEditsMeanwhile)
     QTest::keyClicks(caption, u"Ab"_s);
 
     // Other edits while the field is being typed in: a command and a control of the bar.
-    editor().perform(u"Ruota a destra"_s, [](DocumentModel& doc) { doc.panels[0].orientation.quarterTurns += 1; });
+    document.change(u"Ruota a destra"_s, [](DocumentModel& doc) { doc.panels[0].orientation.quarterTurns += 1; });
     EXPECT_EQ(selectedPanel().caption, u"Ab"_s);
     view->canvas().changeDocument(u"Cambia margine"_s, false, [](DocumentModel& doc) { doc.padding = 30; });
     EXPECT_EQ(selectedPanel().caption, u"Ab"_s);
@@ -262,7 +262,7 @@ TEST_F(BarCanvas, ACaptionBeingTypedSurvivesOtherEditsMeanwhile)
     EXPECT_EQ(selectedPanel().caption, u"Abc"_s);
     // Undo, as the window does it: the typing so far becomes a step, which is taken back …
     view->canvas().endContinuousChange();
-    editor().undo();
+    view->canvas().undo();
     EXPECT_EQ(selectedPanel().caption, u"Ab"_s);
     QTest::keyClick(caption, Qt::Key_Return);
     // … but leaving the field stores what it shows.

@@ -384,6 +384,9 @@ TEST(StyleRows, NumberStartChangedDuringADragKeepsTheDragsWork)
     EXPECT_EQ(fixture.editor.model(), after);
     EXPECT_EQ(fixture.editor.history().undoActionName(), u"Cambia numero di partenza"_s);
     fixture.editor.undo();
+    EXPECT_EQ(fixture.editor.model().numberingStart, before.numberingStart);
+    EXPECT_EQ(annotation(fixture.editor.model(), addedID)->points, annotation(after, addedID)->points);
+    fixture.editor.undo();
     EXPECT_EQ(fixture.editor.model(), before);
     EXPECT_FALSE(fixture.editor.history().canUndo());
 }

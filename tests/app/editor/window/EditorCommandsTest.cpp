@@ -34,7 +34,7 @@ namespace {
 
 struct EditorCommandsTest : EditorWindowFixture {
     const DocumentModel& model() { return window->document().model(); }
-    DocumentEditor& editor() { return window->document().editor(); }
+    const DocumentEditor& editor() { return window->document().editor(); }
     const DocumentHistory& history() { return editor().history(); }
 
     // Runs a command as a menu does, in an event loop cycle of its own so that it is not
@@ -115,7 +115,7 @@ TEST_F(EditorCommandsTest, EachModelCommandIsOneNamedStepThatUndoesAndRedoesExac
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.command) << " " << c.tag);
         open(2);
         if (c.prepare) {
-            window->document().editor().perform("Prepara", c.prepare);
+            window->document().change("Prepara", c.prepare);
             QCoreApplication::processEvents();
         }
         const DocumentModel before = model();
@@ -127,10 +127,10 @@ TEST_F(EditorCommandsTest, EachModelCommandIsOneNamedStepThatUndoesAndRedoesExac
             EXPECT_TRUE(c.expected(after));
         }
         EXPECT_EQ(history().undoActionName(), c.undoName);
-        editor().undo();
+        window->canvas().canvas().undo();
         EXPECT_EQ(model(), before);
         EXPECT_EQ(history().undoActionName(), c.prepare ? "Prepara" : "");
-        editor().redo();
+        window->canvas().canvas().redo();
         EXPECT_EQ(model(), after);
     }
 }
@@ -189,7 +189,7 @@ TEST_F(EditorCommandsTest, MenuItemsAreEnabledAndTickedAsTheDocumentStands)
     EXPECT_EQ(state(C::selectTool, {.tag = 0, .object = 3}), S{});
     EXPECT_EQ(state(C::toggleRulers), S{.checked = false});
 
-    window->document().editor().perform("Prepara", [](DocumentModel& m) {
+    window->document().change("Prepara", [](DocumentModel& m) {
         addPanel(m, m.panels[0].imageID, {50, 50}, 1, PanelOrientation{});
         addStepNumbers(m, Style{});
         m.layout.mode = PanelLayout::Mode::grid;
@@ -231,7 +231,7 @@ TEST_F(EditorCommandsTest, UndoAndRedoAreOfferedOnlyWithAStepAndNameIt)
     EXPECT_EQ(beeps, 1);
 }
 
-TEST_F(EditorCommandsTest, ACommandDuringAPanelDragEndsTheDragAsOneStepNamedAfterIt)
+TEST_F(EditorCommandsTest, ACommandDuringAPanelDragKeepsTheDragAsAStepOfItsOwn)
 {
     open(2);
     run(C::selectTool, {.tag = 0, .object = QString("select")});
@@ -253,7 +253,10 @@ TEST_F(EditorCommandsTest, ACommandDuringAPanelDragEndsTheDragAsOneStepNamedAfte
     mouse(QEvent::MouseButtonRelease, start + Point{90, 0});
     EXPECT_EQ(model(), after);
     EXPECT_EQ(history().undoActionName(), "Numera i passaggi");
-    editor().undo();
+    window->canvas().canvas().undo();
+    EXPECT_EQ(history().undoActionName(), "Sposta pannello");
+    EXPECT_EQ(model().panels[1].origin, after.panels[1].origin);
+    window->canvas().canvas().undo();
     EXPECT_EQ(model(), before);
     EXPECT_FALSE(history().canUndo());
 }
@@ -269,7 +272,7 @@ TEST_F(EditorCommandsTest, ACommandWhileASliderMovesTakesTheSlidersChangeIntoIts
     EXPECT_NE(model().panelShadow, before.panelShadow);
     EXPECT_EQ(model().layout.spacing, 12);
     EXPECT_EQ(history().undoActionName(), "Cambia distanza");
-    editor().undo();
+    window->canvas().canvas().undo();
     EXPECT_EQ(model(), before);
     EXPECT_FALSE(history().canUndo());
 }
@@ -294,9 +297,9 @@ TEST_F(EditorCommandsTest, AddingFilesNamesUnreadableOnesInAnAlertAndMakesAStepF
     delete alert;
     ASSERT_EQ(model().panels.size(), 3u);
     EXPECT_EQ(history().undoActionName(), "Aggiungi immagine");
-    editor().undo();
+    window->canvas().canvas().undo();
     EXPECT_EQ(model().panels.size(), 2u);
-    editor().undo();
+    window->canvas().canvas().undo();
     EXPECT_EQ(model(), before);
     EXPECT_EQ(beeps, 0);
 }

@@ -139,7 +139,7 @@ TEST_F(EditorDrops, APictureBeyondTheLimitsDroppedByAnotherProgramIsRefusedInAnA
         const Case cases[] = {
             {"text/uri-list", QUrl::fromLocalFile(path).toEncoded() + "\r\n",
              u"Impossibile aprire «%1»."_s.arg(picture.name)},
-            {"image/png", picture.data, u"Impossibile aprire il file perché non è nel formato corretto."_s},
+            {"image/png", picture.data, u"Impossibile aprire l'immagine perché è troppo grande."_s},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << picture.name.toStdString() << " as " << c.type.toStdString());

@@ -2,7 +2,8 @@
 // that brings one from outside: a drop, Ctrl+V and "Carica dagli appunti" of files or of
 // image data, "Aggiungi immagine" and a recent shot. A picture beyond the limits on what the
 // program reads is refused on each as opening it is: the alert names the file (or says the
-// picture cannot be opened, for data that names none), and the document stays as it was.
+// picture cannot be opened, for data that names none), says it is too large with its size
+// and the limit, and the document stays as it was.
 
 #include "EditorWindowFixture.h"
 #include "app/editor/canvas/CanvasView.h"
@@ -133,7 +134,9 @@ TEST_F(EditorPicturesFromOutside, APictureBeyondTheLimitsIsRefusedOnEveryRoadAsO
              f.window->commands().trigger(C::addRecentShot, {.tag = 0, .object = path});
          }},
     };
-    for (const RefusedFile& picture : refusedPictures()) {
+    std::vector<RefusedFile> pictures = refusedPictures();
+    pictures.push_back(sparsePicture());
+    for (const RefusedFile& picture : pictures) {
         const QString path = write(picture.name, picture.data);
         for (const Road& road : roads) {
             SCOPED_TRACE(testing::Message() << road.name << ", " << picture.name.toStdString());
@@ -146,10 +149,11 @@ TEST_F(EditorPicturesFromOutside, APictureBeyondTheLimitsIsRefusedOnEveryRoadAsO
             if (alert) {
                 if (road.namesTheFile) {
                     EXPECT_EQ(alert->text(), u"Impossibile aprire «%1»."_s.arg(picture.name));
-                    EXPECT_EQ(alert->informativeText(),
-                              u"Il file non è nel formato corretto.\n"_s + QDir::toNativeSeparators(path));
+                    EXPECT_EQ(alert->informativeText(), u"L'immagine è troppo grande. "_s + picture.limit + u'\n' +
+                                                            QDir::toNativeSeparators(path));
                 } else {
-                    EXPECT_EQ(alert->text(), u"Impossibile aprire il file perché non è nel formato corretto."_s);
+                    EXPECT_EQ(alert->text(), u"Impossibile aprire l'immagine perché è troppo grande."_s);
+                    EXPECT_EQ(alert->informativeText(), picture.limit);
                 }
                 EXPECT_EQ(alert->parentWidget(), window.get()) << "over the editor";
                 delete alert;

@@ -102,8 +102,7 @@ struct EditorOnDesktop : testing::Test {
 
     static void edit(EditorWindow& window)
     {
-        window.document().editor().perform("Cambia ombra",
-                                           [](DocumentModel& model) { model.panelShadow = !model.panelShadow; });
+        window.document().change("Cambia ombra", [](DocumentModel& model) { model.panelShadow = !model.panelShadow; });
     }
 
     // Where a point of the canvas, counted from the top left of the document, is on the screen.
@@ -484,7 +483,7 @@ TEST_F(EditorOnDesktop, ChoosingToolsSelectingObjectsAndStartingSessionsMoveNeit
     CanvasView& canvas = w.canvas();
     // One object of each kind, side by side on the picture.
     std::vector<std::pair<AnnotationKind, QUuid>> objects;
-    w.document().editor().perform("Aggiungi", [&](DocumentModel& model) {
+    w.document().change("Aggiungi", [&](DocumentModel& model) {
         for (const auto& [kind, name] : EnumTexts<AnnotationKind>::table) {
             const double x = 10 + 40 * double(objects.size());
             const Annotation object = Annotation::make(QUuid::createUuid(), kind, {{x, 40}, {x + 30, 90}},

@@ -45,7 +45,7 @@ struct EditorWindowFixture : testing::Test {
         for (int i = 0; i < panels; ++i)
             document->addImage(admitted(pngOf(filledImage(120 + 40 * i, 80, Qt::blue))), "png", 1.0,
                                "Aggiungi immagine");
-        document->editor().resetHistory();
+        document->resetHistory();
         window = std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                 [](ProjectDocument&, auto done) { done(std::nullopt); });
         window->resize(900, 700);

@@ -79,7 +79,7 @@ struct EditorWindowTest : testing::Test, CanvasInput {
     {
         auto document = std::make_unique<ProjectDocument>(settings);
         document->addImage(test::admitted(pngOf(picture)), "png", 1.0, "Aggiungi immagine");
-        document->editor().resetHistory();
+        document->resetHistory();
         windows.push_back(std::make_unique<EditorWindow>(std::move(document), settings, host,
                                                          [](ProjectDocument&, auto done) { done(std::nullopt); }));
         EditorWindow& window = *windows.back();
@@ -216,7 +216,7 @@ TEST_F(EditorWindowTest, ADocumentOpensWithItsWholeCanvasInViewWhenTheScreenHasR
 TEST_F(EditorWindowTest, ABadgeFadesWhileThePointerIsOverIt)
 {
     open(filledImage(600, 400, Qt::white));
-    window().document().editor().perform("Cambia ombra", [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
+    window().document().change("Cambia ombra", [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
     QCoreApplication::processEvents();
     std::vector<CanvasBadge*> badges;
     for (QWidget* child : window().findChildren<QWidget*>())
@@ -316,7 +316,7 @@ TEST_F(EditorWindowTest, TheWindowShowsItIsEditedUntilTheSavedDocumentIsBack)
         return w.isWindowModified();
     };
     const auto change = [&] {
-        w.document().editor().perform(u"Cambia ombra"_s, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
+        w.document().change(u"Cambia ombra"_s, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
     };
     const QString path = folder.filePath(u"progetto.vorlix"_s);
     struct Step {

@@ -149,7 +149,16 @@ TEST_F(GuideExportTest, NoStepsBeepAndAFolderInTheWayIsAnAlert)
     EXPECT_FALSE(GuideExportDialog::write(steps, blocker.fileName(), GuideExportDialog::Format::markdown, &window));
     EXPECT_FALSE(GuideExportDialog::write(steps, blocker.fileName() + u"/dentro.pdf"_s, GuideExportDialog::Format::pdf,
                                           &window));
-    EXPECT_EQ(alerts().size(), 2);
+    const auto boxes = alerts();
+    ASSERT_EQ(boxes.size(), 2);
+    QStringList told;
+    for (const QMessageBox* box : boxes)
+        told << box->text() + u" / "_s + box->informativeText();
+    told.sort();
+    EXPECT_EQ(told,
+              (QStringList{u"Impossibile creare la cartella della guida «%1»: c'è già un file con quel nome / "_s.arg(
+                               blocker.fileName()),
+                           u"Impossibile salvare «dentro.pdf». / La cartella non esiste."_s}));
     EXPECT_EQ(beeps, 2);
 }
 

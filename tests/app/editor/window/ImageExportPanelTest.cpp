@@ -14,6 +14,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
+#include "support/Unprivileged.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,8 +26,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -231,29 +230,16 @@ TEST_F(ImageExportTest, TransparencyStaysWhereTheTypeKeepsAlphaAndBecomesWhiteEl
     }
 }
 
-// Runs as another user while it lives when the tests run as root, who may write anywhere.
-struct Unprivileged {
-    bool switched = ::geteuid() == 0;
-    Unprivileged()
-    {
-        if (switched && ::seteuid(65534) != 0)
-            switched = false;
-    }
-    ~Unprivileged()
-    {
-        if (switched)
-            (void)::seteuid(0);
-    }
-};
-
 TEST_F(ImageExportTest, AFolderThatCannotBeWrittenShowsTheAlertAndLeavesNoFile)
 {
     addPicture();
     const QString locked = folder.filePath(u"sola-lettura"_s);
     ASSERT_TRUE(QDir().mkpath(locked));
-    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                                         QFile::ExeOther | QFile::WriteOwner));
-    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    // Readable by all, as the other user keeps root's group; only the owner writes.
+    const QFile::Permissions readable =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), readable | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(locked, readable));
     std::optional<ImageExportOutcome> outcome;
     {
         Unprivileged user;
@@ -269,7 +255,7 @@ TEST_F(ImageExportTest, AFolderThatCannotBeWrittenShowsTheAlertAndLeavesNoFile)
     const auto boxes = window.findChildren<QMessageBox*>();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.front()->text(), u"Impossibile salvare «bloccato.png»."_s);
-    EXPECT_EQ(boxes.front()->informativeText(), outcome->error);
+    EXPECT_EQ(boxes.front()->informativeText(), u"Non hai il permesso di scrivere nella cartella."_s);
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/shell/commands/CommandCenter.h"
 
+#include "app/editor/canvas/CanvasView.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Beeper.h"
@@ -264,6 +265,9 @@ TEST_F(CommandCenterTest, AHistoryWriteErrorNamesWhatFollowsAndTheShotStillOpens
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].message, QStringLiteral("Non riesco a salvare lo scatto nella cartella degli scatti"));
         EXPECT_TRUE(alerts[0].informativeText.startsWith(QStringLiteral("Cartella: ") + folder));
+        EXPECT_TRUE(
+            alerts[0].informativeText.contains(QStringLiteral("«%1»: c'è già un file con quel nome").arg(folder)))
+            << alerts[0].informativeText.toStdString();
         EXPECT_TRUE(alerts[0].informativeText.contains(QString::fromUtf8(c.sentence)))
             << alerts[0].informativeText.toStdString();
         EXPECT_EQ(alerts[0].buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Apri Impostazioni")}));
@@ -331,7 +335,8 @@ TEST_F(CommandCenterTest, ShotsCapturedIntoAnOpenDocumentAreOneUndoStepEach)
     center.captureWindows(*document);
     ASSERT_TRUE(waitUntil([&] { return document->model().panels.size() == 2; }));
     EXPECT_EQ(document->editor().history().undoActionName(), QStringLiteral("Aggiungi scatto"));
-    document->editor().undo();
+    CanvasView shown(*document, settings);
+    shown.canvas().undo();
     EXPECT_EQ(document->model().panels.size(), 1u);
     EXPECT_EQ(historyEntries().size(), 2u);
     EXPECT_TRUE(previews.empty());
@@ -430,12 +435,14 @@ TEST_F(CommandCenterTest, TheClipboardPictureOpensOrBeeps)
 
 // A picture beyond the limits on what the program reads is refused on every road of the
 // shell as opening it is: named in the alert of files that cannot be opened, or, brought as
-// data with no file, said to be unreadable; nothing opens.
+// data with no file, said to be too large; a project holding one names its panel. Each
+// alert gives the picture's size and the limit; nothing opens.
 TEST_F(CommandCenterTest, PicturesBeyondTheLimitsAreRefusedOnEveryRoadAsOpeningRefusesThem)
 {
     QTemporaryDir folder;
     std::vector<RefusedFile> pictures = refusedPictures();
-    pictures.push_back({QStringLiteral("finta-20000.heic"), heicClaiming(20'000, 20'000)});
+    pictures.push_back(sparsePicture());
+    pictures.push_back({QStringLiteral("finta-20000.heic"), heicClaiming(20'000, 20'000), refusedPictures()[0].limit});
     const auto write = [](const QString& path, const QByteArray& data) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
@@ -444,9 +451,9 @@ TEST_F(CommandCenterTest, PicturesBeyondTheLimitsAreRefusedOnEveryRoadAsOpeningR
     const auto naming = [](const QString& path, const QString& reason) {
         return DocumentController::failureAlert({{path, reason}});
     };
-    const QString notAPicture = OpenFailures::notAPictureReason;
     for (const RefusedFile& picture : pictures) {
         SCOPED_TRACE(picture.name.toStdString());
+        const QString tooLarge = QStringLiteral("L'immagine è troppo grande. ") + picture.limit;
         const bool png = picture.name.endsWith(QStringLiteral(".png"));
         const QString path = write(folder.filePath(picture.name), picture.data);
         std::vector<CommandAlert> expected;
@@ -458,14 +465,14 @@ TEST_F(CommandCenterTest, PicturesBeyondTheLimitsAreRefusedOnEveryRoadAsOpeningR
 
         // Opened as "Apri file…", the command line and a later start open it.
         center.documents().openURLsOrFiles({path});
-        expected.push_back(naming(path, notAPicture));
+        expected.push_back(naming(path, tooLarge));
         answerAlerts();
         // Copied in a file manager and opened with "Carica dagli appunti".
         auto* files = new QMimeData;
         files->setUrls({QUrl::fromLocalFile(path)});
         QGuiApplication::clipboard()->setMimeData(files);
         center.perform(K::openFromClipboard);
-        expected.push_back(naming(path, notAPicture));
+        expected.push_back(naming(path, tooLarge));
         answerAlerts();
         // As the picture of a project.
         const QString project = folder.filePath(QFileInfo(picture.name).completeBaseName() + QStringLiteral(".vorlix"));
@@ -481,7 +488,8 @@ TEST_F(CommandCenterTest, PicturesBeyondTheLimitsAreRefusedOnEveryRoadAsOpeningR
             ProjectPackage::write(document, images, project);
         }
         center.documents().openURLsOrFiles({project});
-        expected.push_back(naming(project, QStringLiteral("Il progetto è danneggiato: manca un'immagine.")));
+        expected.push_back(
+            naming(project, QStringLiteral("L'immagine del pannello 1 è troppo grande. ") + picture.limit));
         answerAlerts();
         if (png) {
             // As image data on the clipboard, which names no file.
@@ -489,7 +497,8 @@ TEST_F(CommandCenterTest, PicturesBeyondTheLimitsAreRefusedOnEveryRoadAsOpeningR
             data->setData(QStringLiteral("image/png"), picture.data);
             QGuiApplication::clipboard()->setMimeData(data);
             center.perform(K::openFromClipboard);
-            expected.push_back({OpenFailures::unreadablePictureMessage, QString()});
+            expected.push_back(
+                {QStringLiteral("Impossibile aprire l'immagine perché è troppo grande."), picture.limit});
             answerAlerts();
             // As a shot in the history folder.
             const QString shot =
@@ -502,7 +511,7 @@ TEST_F(CommandCenterTest, PicturesBeyondTheLimitsAreRefusedOnEveryRoadAsOpeningR
                 return listed.has_value();
             })) << "the store sees the new file";
             center.perform(AppCommand::historyEntry(*listed));
-            expected.push_back(naming(shot, notAPicture));
+            expected.push_back(naming(shot, tooLarge));
             answerAlerts();
         }
         EXPECT_EQ(alerts, expected);
@@ -610,6 +619,24 @@ TEST_F(CommandCenterTest, URLCommandsAreCheckedConfirmedAndRateLimited)
     processEventsFor(1100ms);
     center.performURL(QStringLiteral("vorlix://settings"));
     EXPECT_EQ(host.settingsShown, 1);
+}
+
+// A link to a capture the session cannot make (a window under Wayland) gets the reason at
+// once, not a question whose "Cattura" only then says it cannot.
+TEST_F(CommandCenterTest, ALinkToACaptureTheSessionCannotMakeIsRefusedBeforeAsking)
+{
+    const QString why = QStringLiteral("Qui non si cattura una finestra.");
+    source.setCapabilities(ScreenCapabilities().without(ScreenCapability::windowCapture, why));
+    center.performURL(QStringLiteral("vorlix://capture/active-window"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, why);
+    EXPECT_EQ(alerts[0].buttons, QStringList{QStringLiteral("OK")});
+
+    // What it can make is still asked.
+    processEventsFor(1100ms);
+    center.performURL(QStringLiteral("vorlix://capture/screen"));
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1].buttons, (QStringList{QStringLiteral("Cattura"), QStringLiteral("Annulla")}));
 }
 
 TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOpen)

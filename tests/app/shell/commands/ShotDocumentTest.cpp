@@ -3,6 +3,8 @@
 
 #include "app/shell/commands/ShotDocument.h"
 
+#include "app/editor/canvas/CanvasView.h"
+
 #include "app/support/DefaultsStore.h"
 #include "app/support/ExportSettings.h"
 #include "app/support/Settings.h"
@@ -103,7 +105,8 @@ TEST_F(ShotDocumentTest, AnAddedShotIsOneUndoStep)
     EXPECT_TRUE(ShotDocument::add(shotOf(CaptureKind::area, QSize(30, 30)), *document));
     EXPECT_EQ(document->model().panels.size(), 2u);
     EXPECT_EQ(document->editor().history().undoActionName(), QStringLiteral("Aggiungi scatto"));
-    document->editor().undo();
+    CanvasView shown(*document, settings);
+    shown.canvas().undo();
     EXPECT_EQ(document->model().panels.size(), 1u);
 
     CapturedShot broken = shotOf(CaptureKind::area);

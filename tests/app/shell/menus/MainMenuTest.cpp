@@ -296,7 +296,7 @@ TEST_F(MainMenuTest, EveryItemShowsItsPictureAndOpensWhatItSays)
         emit edit.aboutToShow();
         return std::pair{edit.actions()[0], edit.actions()[1]};
     };
-    editor.document().editor().resetHistory();
+    editor.document().resetHistory();
     auto [undo, redo] = history();
     EXPECT_EQ(undo->text(), u"Annulla\tCtrl+Z"_s);
     EXPECT_FALSE(undo->isEnabled());
@@ -319,7 +319,7 @@ TEST_F(MainMenuTest, KeysActOnTheEditorOrThroughTheHost)
 {
     EditorWindow& editor = openEditor();
 
-    editor.document().editor().perform(u"Cambia ombra"_s, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
+    editor.document().change(u"Cambia ombra"_s, [](DocumentModel& m) { m.panelShadow = !m.panelShadow; });
     const bool edited = editor.document().model().panelShadow;
     press(editor, QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_NE(editor.document().model().panelShadow, edited);

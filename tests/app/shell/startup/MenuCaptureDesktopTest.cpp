@@ -2,8 +2,9 @@
 // and a window of another program that lie under where the menu opens: each shot shows the
 // screen as it was before the menu opened, with nothing of the menus (the tray menu,
 // "Altro", the fixed sizes) nor of the windows under them half painted again; and a
-// capture by hot key while the quick preview shows holds nothing of the preview. Run on
-// each desktop of its CMakeLists: openbox without a compositing manager, and i3.
+// capture by hot key while the quick preview shows holds nothing of the preview; and the
+// preview lies in the screen's corner clear of the docks, on i3 too, which tells no work
+// area. Run on each desktop of its CMakeLists: openbox without a compositing manager, and i3.
 
 #include "app/shell/startup/VorlixInUse.h"
 
@@ -287,5 +288,52 @@ TEST_F(MenuCapture, ShotsChosenInTheTrayMenuHoldNothingOfTheMenus)
     ASSERT_TRUE(menu);
     expectAsBefore(newShot(known), screen(), *menu, "Cattura ritardata");
 
+    EXPECT_TRUE(app.isRunning());
+}
+
+// The quick preview lies whole on the screen, 16 pixels inside the corner that the docks
+// leave (i3's bar along the bottom, the tray on openbox): i3 gives no work area, and adds to
+// a floating window's place a title bar it then leaves off.
+TEST_F(MenuCapture, TheQuickPreviewLiesInTheCornerClearOfTheDocks)
+{
+    writeSetting(QStringLiteral("afterCapture"), QStringLiteral("quickPreview"));
+    ChildProcess app = startFirst();
+    const pid_t pid = app.pid();
+    const QStringList known = shots();
+    for (int attempt = 0; attempt < 3 && shots() == known; ++attempt) {
+        ASSERT_TRUE(sendKeys(QStringLiteral("ctrl+shift+1")));
+        waitUntil([&] { return shots() != known; }, 4s);
+    }
+    ASSERT_FALSE(newShot(known).isNull()) << log().data();
+    QString preview;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList found =
+                visibleWindows({QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
+                                QStringLiteral("--name"), QStringLiteral("^Anteprima rapida$")});
+            preview = found.value(0);
+            return !preview.isEmpty();
+        },
+        5s))
+        << log().data();
+    // As the window manager leaves it, once it has framed it and put it right.
+    processEventsFor(1500ms);
+    const std::optional<QRect> place = clientPlace(preview);
+    ASSERT_TRUE(place);
+
+    // The room the docks leave below the preview and to its right.
+    int bottom = screen().bottom();
+    int right = screen().right();
+    for (const QString& dock : visibleWindows({QStringLiteral("--class"), QStringLiteral("^(i3bar|trayer)$")})) {
+        const std::optional<QRect> kept = clientPlace(dock);
+        ASSERT_TRUE(kept);
+        EXPECT_FALSE(kept->intersects(*place)) << "over the dock at " << kept->x() << "," << kept->y();
+        if (kept->left() <= place->right() && kept->right() >= place->left() && kept->top() > place->top())
+            bottom = std::min(bottom, kept->top() - 1);
+    }
+    EXPECT_TRUE(screen().contains(*place))
+        << "at " << place->x() << "," << place->y() << " " << place->width() << "×" << place->height();
+    EXPECT_EQ(place->right(), right - 16);
+    EXPECT_EQ(place->bottom(), bottom - 16);
     EXPECT_TRUE(app.isRunning());
 }

@@ -4,12 +4,17 @@
 // The whole screen and an area chosen by keys come from the real portal, each shot pixel
 // for pixel what grim takes of the output; the overlay covers the output whole; the
 // portal's picture does not stay in /tmp; and the terminal hears nothing of what the
-// platform lacks.
+// platform lacks. What the session cannot do is not offered, and a capture it cannot make
+// is refused before anything is asked; pins float at their picture's size. On a desktop
+// that lacks a piece of the portal's (its -gtk backend, PipeWire) the alert says what is
+// missing and where to read about it, and the bus's error reaches the terminal only when
+// the log is turned on. What the screen shows is read as a person reads it (Tesseract).
 
 #include "app/support/CaptureSettings.h"
 #include "app/support/DefaultsStore.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
+#include "core/analysis/TextRecognition.h"
 #include "support/EventLoopWaits.h"
 #include "support/desktop/WaylandSession.h"
 
@@ -76,7 +81,8 @@ QImage fixturePicture()
     return picture;
 }
 
-qint64 differingPixels(const QImage& a, const QImage& b)
+// The pixels that differ, but for those in `apart`.
+qint64 differingPixels(const QImage& a, const QImage& b, const QRect& apart = {})
 {
     if (a.size() != b.size())
         return qint64(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
@@ -85,7 +91,7 @@ qint64 differingPixels(const QImage& a, const QImage& b)
     qint64 differing = 0;
     for (int y = 0; y < left.height(); ++y)
         for (int x = 0; x < left.width(); ++x)
-            differing += (left.pixel(x, y) & 0xffffff) != (right.pixel(x, y) & 0xffffff);
+            differing += (left.pixel(x, y) & 0xffffff) != (right.pixel(x, y) & 0xffffff) && !apart.contains(x, y);
     return differing;
 }
 
@@ -108,14 +114,46 @@ std::optional<QPoint> placeOf(const QImage& part, const QImage& whole)
     return std::nullopt;
 }
 
-class WaylandProgram : public testing::TestWithParam<const char*> {
+// The words of `text` in lower case, one space between each: what is read of a screen
+// keeps them, where a dot or an apostrophe may come out otherwise.
+QString wordsOf(const QString& text)
+{
+    QString words = text.toLower();
+    for (QChar& character : words)
+        if (!character.isLetterOrNumber())
+            character = u' ';
+    return words.simplified();
+}
+
+// The words in `area` of the output as a person reads them.
+QString textIn(const QImage& output, const QRect& area)
+{
+    return wordsOf(TextRecognition::recognizeNow(output.copy(area)).text);
+}
+
+testing::AssertionResult reads(const QString& read, const QString& expected)
+{
+    if (read.contains(wordsOf(expected)))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "read \"" << read.toStdString() << "\"";
+}
+
+QRect rectOf(const QJsonObject& window)
+{
+    const QJsonObject rect = window.value(u"rect"_s).toObject();
+    return {rect.value(u"x"_s).toInt(), rect.value(u"y"_s).toInt(), rect.value(u"width"_s).toInt(),
+            rect.value(u"height"_s).toInt()};
+}
+
+class WaylandSessionTest : public testing::Test {
 protected:
-    void SetUp() override
+    void startSession(const char* platform, WaylandDesktop desktop = {})
     {
+        m_platform = platform;
         if (const std::optional<QString> why = WaylandSession::whyUnavailable())
             GTEST_SKIP() << why->toStdString();
         try {
-            m_session = std::make_unique<WaylandSession>(outputSize);
+            m_session = std::make_unique<WaylandSession>(outputSize, desktop);
         } catch (const std::exception& failure) {
             FAIL() << failure.what();
         }
@@ -176,11 +214,11 @@ protected:
         return command;
     }
 
-    bool onWayland() const { return QString::fromLatin1(GetParam()) == "wayland"_L1; }
+    bool onWayland() const { return m_platform == "wayland"; }
 
     std::vector<std::string> programEnvironment() const
     {
-        return {"QT_QPA_PLATFORM=" + std::string(GetParam()), "QT_LOGGING_RULES=vorlix.*.info=true"};
+        return {"QT_QPA_PLATFORM=" + m_platform, "QT_LOGGING_RULES=" + m_loggingRules};
     }
 
     QByteArray log() const
@@ -250,6 +288,42 @@ protected:
         picture.save(folder + u'/' + test + u'-' + name + u".png"_s);
     }
 
+    // A window of the program's that was not among `known` (ids of sway's tree), once one shows.
+    std::optional<QJsonObject> newWindow(const QSet<qint64>& known) const
+    {
+        std::optional<QJsonObject> found;
+        waitUntil(
+            [&] {
+                for (const QJsonObject& window : programWindows())
+                    if (!known.contains(window.value(u"id"_s).toInteger()))
+                        found = window;
+                return found.has_value();
+            },
+            20s);
+        return found;
+    }
+
+    QSet<qint64> programWindowIds() const
+    {
+        QSet<qint64> ids;
+        for (const QJsonObject& window : programWindows())
+            ids.insert(window.value(u"id"_s).toInteger());
+        return ids;
+    }
+
+    // The words in `window` once `shown` has come there, or what it read last; then the output
+    // is kept beside the test.
+    QString textOnceShown(const QJsonObject& window, const QString& shown) const
+    {
+        QString read;
+        if (waitUntil([&] { return reads(read = textIn(m_session->settledScreenshot(), rectOf(window)), shown); }, 20s))
+            return read;
+        keep(u"text"_s, m_session->screenshot());
+        return read;
+    }
+
+    std::string m_platform;
+    std::string m_loggingRules = "vorlix.*.info=true";
     std::unique_ptr<WaylandSession> m_session;
     std::optional<QDBusConnection> m_bus;
     waylandtest::FakeNotifications m_notifications;
@@ -259,6 +333,11 @@ protected:
     QString m_fixture;
     ChildProcess m_program;
     QElapsedTimer m_lastURL;
+};
+
+class WaylandProgram : public WaylandSessionTest, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { startSession(GetParam()); }
 };
 
 TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCoversItWhole)
@@ -349,8 +428,263 @@ TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCo
     EXPECT_TRUE(m_program.isRunning());
 }
 
+// Two outputs side by side, the second less tall, each showing a picture whose every pixel
+// has a colour of its own. The whole screen, by F in "Tutto in uno" and by the link, is the
+// output the pointer and the keyboard are on; an area dragged to a corner where no output
+// goes on reaches the edge, by the pointer and by the arrow keys, and one dragged to where
+// the other output goes on ends where the pointer does. The pointer is the compositor's;
+// XWayland's programs are dragged over through XWayland itself (xdotool), as XWayland
+// here may hand them a press after the moves that followed it.
+TEST_P(WaylandProgram, TheWholeScreenIsTheOnePointedAtAndAreasReachEachEdge)
+{
+    const QRect first(QPoint(), outputSize);
+    const std::optional<QRect> second = m_session->addOutput(QSize(1024, 768));
+    ASSERT_TRUE(second) << m_session->swayLog().data();
+    const std::pair<QString, QRect> outputs[] = {{u"HEADLESS-1"_s, first}, {u"HEADLESS-2"_s, *second}};
+    for (const auto& [name, place] : outputs) {
+        QImage wallpaper(place.size(), QImage::Format_RGB32);
+        for (int y = 0; y < place.height(); ++y)
+            for (int x = 0; x < place.width(); ++x)
+                wallpaper.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) << 4 | y >> 8 | (place.x() ? 0x80 : 0)));
+        const QString path = m_session->home() + u"/"_s + name + u".png"_s;
+        ASSERT_TRUE(wallpaper.save(path));
+        m_session->giveToUser(path);
+        ASSERT_TRUE(m_session->sway({u"output"_s, name, u"bg"_s, path, u"center"_s}));
+    }
+    m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+
+    for (const auto& [name, place] : outputs) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(m_session->pointTo(place.center()));
+        // The pointer shows in the pictures, drawn as the window under it asks.
+        const QRect pointer(place.center() - place.topLeft() - QPoint(32, 32), QSize(96, 96));
+        ASSERT_TRUE(m_session->focusOutput(name));
+        QImage shown = m_session->settledScreenshot();
+        ASSERT_FALSE(shown.isNull());
+        QSet<QString> before = shots();
+        hand(u"vorlix://capture/all-in-one"_s);
+        ASSERT_TRUE(overlayShows(shown)) << log().data();
+        ASSERT_TRUE(m_session->type({u"f"_s}));
+        QImage shot = newShot(before);
+        ASSERT_FALSE(shot.isNull()) << "no shot of the whole screen\n" << log().data();
+        EXPECT_EQ(differingPixels(shot, shown.copy(place), pointer), 0) << "F";
+
+        shown = m_session->settledScreenshot();
+        before = shots();
+        const std::size_t windows = programWindows().size();
+        hand(u"vorlix://capture/screen"_s);
+        ASSERT_TRUE(waitUntil([&] { return programWindows().size() > windows; }, 10s)) << "no question";
+        processEventsFor(500ms);
+        ASSERT_TRUE(m_session->type({u"-k"_s, u"Return"_s}));
+        shot = newShot(before);
+        ASSERT_FALSE(shot.isNull()) << "no shot of the screen\n" << log().data();
+        EXPECT_EQ(differingPixels(shot, shown.copy(place), pointer), 0) << "the link";
+    }
+
+    struct Case {
+        const char* what;
+        QPoint from, to;
+        QStringList keys; // typed before the release
+        QRect area;       // in the layout
+    };
+    const QPoint secondEnd = second->bottomRight();
+    const QPoint firstEnd = first.bottomRight();
+    const Case cases[] = {
+        {"to the second output's bottom-right corner",
+         secondEnd - QPoint(200, 150),
+         secondEnd,
+         {},
+         QRect(secondEnd - QPoint(200, 150), QSize(201, 151))},
+        {"from there",
+         secondEnd,
+         secondEnd - QPoint(200, 150),
+         {},
+         QRect(secondEnd - QPoint(200, 150), QSize(201, 151))},
+        {"to the second output's top-right corner by keys",
+         QPoint(secondEnd.x() - 200, 150),
+         QPoint(secondEnd.x() - 4, 3),
+         {u"-M"_s, u"shift"_s, u"-k"_s, u"Right"_s, u"-k"_s, u"Up"_s, u"-m"_s, u"shift"_s},
+         QRect(secondEnd.x() - 200, 0, 201, 150)},
+        {"to the first output's bottom-left corner",
+         QPoint(200, firstEnd.y() - 150),
+         QPoint(0, firstEnd.y()),
+         {},
+         QRect(0, firstEnd.y() - 150, 200, 151)},
+        {"to the first output's bottom-right corner, below the second",
+         firstEnd - QPoint(200, 20),
+         firstEnd,
+         {},
+         QRect(firstEnd - QPoint(200, 20), QSize(201, 21))},
+        {"to the first output's last column, beside the second",
+         QPoint(firstEnd.x() - 200, 200),
+         QPoint(firstEnd.x(), 300),
+         {},
+         QRect(firstEnd.x() - 200, 200, 200, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // On the area's output, away from the area while the screen is taken: the pointer
+        // shows in the pictures.
+        ASSERT_TRUE(m_session->pointTo(second->contains(c.from) ? second->center() : first.center()));
+        const QImage shown = m_session->settledScreenshot();
+        ASSERT_FALSE(shown.isNull());
+        const QSet<QString> before = shots();
+        hand(u"vorlix://capture/area"_s);
+        ASSERT_TRUE(overlayShows(shown)) << log().data();
+        const auto xdotool = [&](const QStringList& arguments) {
+            return m_session->run(QStringList{u"xdotool"_s} + arguments).exitCode == 0;
+        };
+        const auto to = [](QPoint p) {
+            return QStringList{u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
+        };
+        const QPoint middle = (c.from + c.to) / 2;
+        if (onWayland()) {
+            ASSERT_TRUE(m_session->pointTo(c.from) && m_session->press());
+            ASSERT_TRUE(m_session->pointTo(middle) && m_session->pointTo(c.to));
+        } else {
+            ASSERT_TRUE(xdotool(to(c.from) + QStringList{u"mousedown"_s, u"1"_s} + to(middle) + to(c.to)));
+        }
+        if (!c.keys.isEmpty()) {
+            ASSERT_TRUE(m_session->type(c.keys));
+        }
+        processEventsFor(200ms);
+        ASSERT_TRUE(onWayland() ? m_session->release() : xdotool({u"mouseup"_s, u"1"_s}));
+        const QImage shot = newShot(before);
+        ASSERT_FALSE(shot.isNull()) << "no shot of the area\n" << log().data();
+        EXPECT_EQ(shot.size().width(), c.area.width());
+        EXPECT_EQ(shot.size().height(), c.area.height());
+        EXPECT_EQ(differingPixels(shot, shown.copy(c.area)), 0);
+    }
+}
+
+// A session that cannot capture a window does not offer one: "Tutto in uno" says nothing of
+// a click on a window, and the active window asked for by a link is refused with the reason
+// at once, not after a question. A pin floats at its picture's size, where sway would tile
+// a window beside the editor.
+TEST_P(WaylandProgram, WhatTheSessionCannotDoIsNotOfferedAndAPinFloatsAtItsSize)
+{
+    m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+    const QSet<qint64> editor = programWindowIds();
+
+    QImage shown = m_session->settledScreenshot();
+    ASSERT_FALSE(shown.isNull()) << "the output never settled";
+    hand(u"vorlix://capture/all-in-one"_s);
+    ASSERT_TRUE(overlayShows(shown)) << log().data();
+    // The hint's band, 40 pixels down the output and centred on it, away from the loupe.
+    const QImage overlay = m_session->settledScreenshot();
+    const QString hint = textIn(overlay, QRect(outputSize.width() / 4, 38, outputSize.width() / 2, 36));
+    EXPECT_TRUE(reads(hint, u"Trascina per un'area"_s));
+    EXPECT_TRUE(reads(hint, u"F per lo schermo intero"_s));
+    EXPECT_FALSE(reads(hint, u"finestra"_s));
+    if (!reads(hint, u"schermo intero"_s))
+        keep(u"hint"_s, overlay);
+    ASSERT_TRUE(m_session->type({u"-k"_s, u"Escape"_s}));
+    ASSERT_TRUE(waitUntil([&] { return differingPixels(m_session->screenshot(), shown) == 0; }, 10s))
+        << "the overlay stayed";
+
+    hand(u"vorlix://capture/active-window"_s);
+    const std::optional<QJsonObject> alert = newWindow(editor);
+    ASSERT_TRUE(alert.has_value()) << "no alert\n" << log().data();
+    const QString said = textOnceShown(*alert, u"singola finestra"_s);
+    EXPECT_TRUE(reads(said, u"In una sessione Wayland non è possibile catturare una singola finestra."_s));
+    EXPECT_FALSE(reads(said, u"catturare adesso"_s));
+    ASSERT_TRUE(m_session->type({u"-k"_s, u"Return"_s}));
+    ASSERT_TRUE(waitUntil([&] { return programWindowIds() == editor; }, 10s)) << "the alert stayed";
+
+    // "Metti sul leggio" in the editor, which has the keyboard again. Through XWayland the pin
+    // is a window of X11 that sway floats, as it floats every tool window; Alt does not
+    // reach it from wtype there.
+    if (onWayland()) {
+        ASSERT_TRUE(m_session->type(
+            {u"-M"_s, u"ctrl"_s, u"-M"_s, u"alt"_s, u"-k"_s, u"p"_s, u"-m"_s, u"alt"_s, u"-m"_s, u"ctrl"_s}));
+        const std::optional<QJsonObject> pin = newWindow(editor);
+        ASSERT_TRUE(pin.has_value()) << "no pin\n" << log().data();
+        const auto pinNow = [&] {
+            for (const QJsonObject& window : programWindows())
+                if (window.value(u"id"_s) == pin->value(u"id"_s))
+                    return window;
+            return QJsonObject();
+        };
+        const auto contentSize = [](const QJsonObject& window) {
+            const QJsonObject content = window.value(u"window_rect"_s).toObject();
+            return QSize(content.value(u"width"_s).toInt(), content.value(u"height"_s).toInt());
+        };
+        processEventsFor(1s);
+        EXPECT_EQ(pinNow().value(u"type"_s).toString(), u"floating_con"_s) << "tiled beside the editor";
+        EXPECT_EQ(contentSize(pinNow()), fixturePicture().size());
+        // Resizable once shown, as a person resizes a floating window: the pin takes the
+        // smaller size the compositor asks for (its title bar and borders aside), keeps its
+        // proportions, and the compositor fits its frame to the pin. A pin of one size would
+        // stay in the frame it was asked to take.
+        const QSize picture = fixturePicture().size();
+        ASSERT_TRUE(m_session->swayCommand(
+            u"[con_id=%1] resize set width %2 px height %3 px"_s.arg(pin->value(u"id"_s).toInteger())
+                .arg(picture.width() / 2)
+                .arg(picture.height() / 2)));
+        const auto resizedKeepingProportions = [&] {
+            const QSize now = contentSize(pinNow());
+            return now.width() <= picture.width() / 2 &&
+                   std::abs(now.width() * picture.height() - now.height() * picture.width()) <= picture.width();
+        };
+        EXPECT_TRUE(waitUntil(resizedKeepingProportions, 5s))
+            << "the pin stayed at " << contentSize(pinNow()).width() << "×" << contentSize(pinNow()).height() << "\n"
+            << log().data();
+        if (HasFailure())
+            keep(u"pin"_s, m_session->screenshot());
+    }
+    EXPECT_TRUE(m_program.isRunning());
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, WaylandProgram, testing::Values("xcb", "wayland"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A desktop that lacks a piece the portal needs for screenshots, and the Qt platform it is
+// tried on.
+struct Lack {
+    const char* name;
+    WaylandDesktop desktop;
+    const char* platform;
+};
+
+void PrintTo(const Lack& lack, std::ostream* out) { *out << lack.name << " on " << lack.platform; }
+
+class WaylandDesktopLacking : public WaylandSessionTest, public testing::WithParamInterface<Lack> {
+protected:
+    void SetUp() override { startSession(GetParam().platform, GetParam().desktop); }
+};
+
+// The alert names what is missing as a person knows it, and where to read what to install;
+// the bus's own error is for the log alone.
+TEST_P(WaylandDesktopLacking, TheAlertSaysWhatIsMissingAndTheLogAloneTheBussError)
+{
+    const QString busError = u"org.freedesktop.DBus.Error.UnknownMethod"_s;
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "with the log on" : "as a person starts it");
+        m_loggingRules = logged ? "vorlix.*.info=true" : "";
+        m_program.stop();
+        m_program = m_session->start({m_command.toStdString()}, programEnvironment(), m_logPath);
+        ASSERT_TRUE(waitUntil([&] { return m_program.isRunning(); }, 5s));
+        processEventsFor(3s);
+        const QSet<qint64> before = programWindowIds();
+
+        hand(u"vorlix://capture/area"_s);
+        const std::optional<QJsonObject> alert = newWindow(before);
+        ASSERT_TRUE(alert.has_value()) << "no alert\n" << log().data();
+        const QString said = textOnceShown(*alert, u"Running under Wayland"_s);
+        EXPECT_TRUE(reads(said, u"Manca il servizio del desktop che cattura lo schermo"_s));
+        EXPECT_TRUE(reads(said, u"«Running under Wayland» del README"_s));
+        EXPECT_EQ(log().contains(busError.toUtf8()), logged) << log().data();
+        ASSERT_TRUE(m_session->type({u"-k"_s, u"Return"_s}));
+        EXPECT_TRUE(waitUntil([&] { return programWindowIds() == before; }, 10s)) << "the alert stayed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandDesktopLacking,
+                         testing::Values(Lack{"NoGtkBackend", {.gtkPortal = false, .pipeWire = true}, "xcb"},
+                                         Lack{"NoPipeWire", {.gtkPortal = true, .pipeWire = false}, "wayland"}),
+                         [](const testing::TestParamInfo<Lack>& info) { return std::string(info.param.name); });
 
 } // namespace
 

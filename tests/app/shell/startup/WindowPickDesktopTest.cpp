@@ -4,7 +4,9 @@
 // front under the pointer as the screen stacks them, whatever order the window manager
 // lists them in, as fluxbox lists them in the order they came. Another program's window
 // raised over the program's editor is taken; the editor raised over another program's
-// window is refused, and nothing is taken.
+// window is refused, and nothing is taken. A link's question that comes while the person
+// picks lies above the picker and takes the keys: "Annulla" goes back to picking,
+// "Cattura" ends the picking and takes the window that was in front.
 
 #include "app/shell/commands/URLCommands.h"
 #include "app/shell/startup/VorlixInUse.h"
@@ -149,5 +151,74 @@ TEST_F(WindowPick, TheWindowInFrontUnderThePointerIsTakenUnlessItIsTheProgramsOw
     EXPECT_TRUE(overlayShown(pid)) << "the click on the editor ended the capture";
     ASSERT_TRUE(sendKeys(QStringLiteral("Escape")));
     EXPECT_TRUE(waitUntil([pid] { return !overlayShown(pid); }, 5s));
+    EXPECT_TRUE(app.isRunning());
+}
+
+TEST_F(WindowPick, ALinksQuestionWhilePickingLiesAboveThePickerAndIsAnswered)
+{
+    ChildProcess app = startFirst();
+    const pid_t pid = app.pid();
+    const QImage picture = noisyPicture({320, 240}, 40);
+    FixtureWindow front(picture, QPoint(120, 100), QStringLiteral("Davanti"));
+    ASSERT_TRUE(front.showAndWait());
+    const QString frontId = QString::number(front.winId());
+    putAt(frontId, {120, 100});
+    raise(frontId);
+
+    // The question each time: the program's window that shows beyond the picker, once it
+    // has the keyboard.
+    const auto question = [&](const QStringList& before) {
+        QString found;
+        waitUntil(
+            [&] {
+                for (const QString& window : visibleWindowsOf(pid))
+                    if (!before.contains(window) && windowGeometry(window) != screen())
+                        found = window;
+                return !found.isEmpty() && windowWithKeyboard() == found;
+            },
+            10s);
+        return found;
+    };
+    const auto askWhilePicking = [&] {
+        const QStringList before = visibleWindowsOf(pid);
+        processEventsFor(URLCommands::Gate::interval);
+        startLater({QStringLiteral("vorlix://capture/active-window")});
+        return question(before);
+    };
+
+    startLater({QStringLiteral("vorlix://capture/window")});
+    ASSERT_TRUE(waitUntil([pid] { return overlayShown(pid); }, 10s)) << log().data();
+    QString picker;
+    for (const QString& window : visibleWindowsOf(pid))
+        if (windowGeometry(window) == screen())
+            picker = window;
+    QString asked = askWhilePicking();
+    ASSERT_FALSE(asked.isEmpty()) << "no question with the keyboard\n" << log().data();
+    EXPECT_TRUE(liesOver(asked, picker)) << "the question lies under the picker";
+    // What the screen shows there is the question, painted.
+    const std::optional<QRect> place = clientPlace(asked);
+    ASSERT_TRUE(place);
+    processEventsFor(300ms);
+    EXPECT_EQ(screenPixels(*place).convertToFormat(QImage::Format_RGB32),
+              windowPixels(asked.toUInt()).convertToFormat(QImage::Format_RGB32))
+        << "the question does not show on the screen";
+
+    // "Annulla", clicked in the box's bottom-right corner: the question goes, the picker stays.
+    ASSERT_TRUE(movePointer(place->right() - 50, place->bottom() - 20));
+    processEventsFor(200ms);
+    ASSERT_TRUE(click());
+    EXPECT_TRUE(waitUntil([&] { return !visibleWindowsOf(pid).contains(asked); }, 5s)) << "the question stayed";
+    processEventsFor(500ms);
+    EXPECT_TRUE(overlayShown(pid)) << "the picker went with the question";
+
+    // "Cattura": the picker ends, and the window in front before it is taken.
+    const QStringList known = shots();
+    asked = askWhilePicking();
+    ASSERT_FALSE(asked.isEmpty()) << "no question the second time\n" << log().data();
+    ASSERT_TRUE(sendKeys(QStringLiteral("Return")));
+    const QImage shot = newShot(known);
+    ASSERT_FALSE(shot.isNull()) << "nothing taken\n" << log().data();
+    EXPECT_TRUE(holds(shot, picture)) << "the shot is not of the window in front";
+    EXPECT_TRUE(waitUntil([pid] { return !overlayShown(pid); }, 5s)) << "the picker stayed";
     EXPECT_TRUE(app.isRunning());
 }
