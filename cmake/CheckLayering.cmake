@@ -12,6 +12,9 @@
 # - outside src/platform/, only the composition root (src/app/main.cpp) includes a header
 #   of platform/x11/ or platform/portal/: the rest of the program asks the session's
 #   services (platform/PlatformSession.h), which alone choose X11 or the portal;
+# - nor does it tell the platform itself, by Qt's platform plugin or native interfaces or
+#   by the variables that name the session: it asks what src/platform/ chose once
+#   (platform/WindowSystem.h, the session's services);
 # - a process-wide instance (`X::shared()`) is reached only by the executables (files
 #   directly in src/app/, and the walker's that starts the program as they do), which hand
 #   it to the shell, and by the file that makes it; a test reaches one only in the test of
@@ -42,6 +45,10 @@ set(test_fixture_folders layering sources-alone)
 # include the headers of its implementations.
 set(composition_roots app/main.cpp)
 set(session_implementation_pattern "^platform/(x11|portal)/")
+# What tells the platform directly, in code: Qt's platform plugin and native interfaces, and
+# the environment variables that name the session or its display.
+set(platform_probe_pattern
+    "platformName[ \t]*\\(|nativeInterface[ \t]*<|QNativeInterface::|\"(QT_QPA_PLATFORM|XDG_SESSION_TYPE|WAYLAND_DISPLAY|DISPLAY)\"")
 
 # Qt modules the core may not use, and their headers by the names code includes them by.
 set(core_refused_qt_modules QtWidgets QtPrintSupport QtDBus QtNetwork QtOpenGLWidgets)
@@ -165,6 +172,18 @@ foreach(top src tests)
                 string(APPEND faults "${top}/${file}: the core may not include <${header}>\n")
             endif()
         endforeach()
+        if(top STREQUAL "src" AND NOT file MATCHES "^platform/" AND NOT file IN_LIST composition_roots)
+            file(STRINGS ${ROOT}/${top}/${file} probes REGEX "${platform_probe_pattern}")
+            foreach(probe IN LISTS probes)
+                if(NOT probe MATCHES "^[ \t]*//")
+                    string(REGEX MATCH "${platform_probe_pattern}" what "${probe}")
+                    string(REGEX REPLACE "[ \t]*[(<]$|::$|\"" "" what "${what}")
+                    string(APPEND faults "${top}/${file}: tells the platform itself (${what}); it is chosen once, "
+                                         "in src/platform/: ask platform/WindowSystem.h or the session's services "
+                                         "(platform/PlatformSession.h)\n")
+                endif()
+            endforeach()
+        endif()
         shared_instance_faults(${top} ${file} ${layer} reached)
         string(APPEND faults "${reached}")
     endforeach()
@@ -175,4 +194,5 @@ if(faults)
     message(NOTICE "Includes and shared instances against the layering:\n${faults}")
     message(FATAL_ERROR "The layering check failed")
 endif()
-message(STATUS "Layering: every include points down, and only the executables reach the shared instances")
+message(STATUS "Layering: every include points down, only src/platform/ tells the platform, and only the "
+               "executables reach the shared instances")

@@ -16,6 +16,7 @@
 //
 // Key rows are constants of the program: a binding keeps a reference to its row.
 
+#include "app/settings/NumberStepper.h"
 #include "app/settings/SettingsRow.h"
 #include "app/support/SettingKey.h"
 #include "app/support/Settings.h"

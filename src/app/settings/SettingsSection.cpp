@@ -1,13 +1,12 @@
 #include "app/settings/SettingsSection.h"
 
+#include "app/settings/DashedLine.h"
 #include "app/settings/SettingsRow.h"
 #include "app/support/SystemFont.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace vorlix {
@@ -16,14 +15,6 @@ namespace {
 
 constexpr int separatorInset = 14;
 const char* const separatorProperty = "vorlixSeparator";
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
 
 // A rule inset on the left only.
 QWidget* separator(SettingsSection::Separator kind)
@@ -52,48 +43,6 @@ QWidget* separator(SettingsSection::Separator kind)
     holder->setFixedHeight(1);
     return holder;
 }
-
-} // namespace
-
-SettingsCard::Look SettingsCard::look() const
-{
-    const QColor separatorColor = palette().color(QPalette::Mid);
-    if (isDark(palette()))
-        return {withAlpha(Qt::white, 0.05), withAlpha(separatorColor, 0.6)};
-    return {withAlpha(Qt::white, 0.75), withAlpha(separatorColor, 0.35)};
-}
-
-void SettingsCard::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    const Look colors = look();
-    painter.fillPath(path, colors.fill);
-    painter.setPen(QPen(colors.stroke, 1));
-    painter.drawPath(path);
-}
-
-DashedLine::DashedLine(QWidget* parent) : QWidget(parent)
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(1);
-}
-
-void DashedLine::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    const QRectF bounds = contentsRect();
-    QPen pen(withAlpha(secondaryLabelColor(*this), 0.6), 1);
-    pen.setDashPattern({5, 4});
-    pen.setDashOffset(0);
-    painter.setPen(pen);
-    const double y = bounds.center().y();
-    painter.drawLine(QPointF(bounds.left(), y), QPointF(bounds.right() + 1, y));
-}
-
-namespace {
 
 std::vector<QWidget*> rowWidgets(const std::vector<SettingsSection::Row>& rows)
 {

@@ -3,6 +3,8 @@
 // Rows are separated by a thin rule inset 14 points on the left: solid, or dashed above
 // the rows that ask for it. A page gives a section as a table of `Row`s.
 
+#include "app/settings/SettingsCard.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -11,37 +13,6 @@
 #include <vector>
 
 namespace vorlix {
-
-// The rounded card behind a section's rows: whitish with a faint outline in a light
-// look, almost transparent with a stronger outline in a dark one.
-class SettingsCard : public QWidget {
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-    struct Look {
-        QColor fill;
-        QColor stroke;
-    };
-    // The look for the card's palette (dark when its window colour is dark).
-    Look look() const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// A horizontal dashed rule, 1 point high, drawn across its contents rectangle.
-class DashedLine : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit DashedLine(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {0, 1}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 class SettingsSection : public QWidget {
     Q_OBJECT

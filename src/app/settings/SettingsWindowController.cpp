@@ -1,8 +1,8 @@
 #include "app/settings/SettingsWindowController.h"
 
-#include "app/editor/tools/EditorCommand.h"
 #include "app/settings/GeneralSettingsViewController.h"
 #include "app/settings/SettingsTabController.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/settings/ShortcutSettingsViewController.h"
 #include "app/settings/ShotsSettingsViewController.h"
 #include "app/support/Picture.h"
@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
@@ -35,23 +34,6 @@ constexpr int tabButtonWidth = 96;
 constexpr int tabIconSide = 24;
 
 } // namespace
-
-SettingsWindow::SettingsWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-{
-    // The window itself takes the focus when it opens, so that no field starts focused.
-    setFocusPolicy(Qt::ClickFocus);
-    // Esc and the keys of the editor's "Chiudi" close it, as they close the program's other
-    // windows. A shortcut field that is listening takes every key itself.
-    const auto closeOn = [this](QKeySequence keys) {
-        auto* shortcut = new QShortcut(keys, this, this, &QWidget::close);
-        shortcut->setContext(Qt::WindowShortcut);
-    };
-    closeOn(QKeySequence(Qt::Key_Escape));
-    for (const QKeyCombination key : row(EditorCommand::closeWindow).keys)
-        if (key != editorCommands::none)
-            closeOn(QKeySequence(key));
-}
 
 SettingsWindowController::SettingsWindowController(Settings& settings, SettingsHost& host)
     : m_settings(settings),

@@ -20,6 +20,7 @@
 // the SettingsHost the window is made with.
 
 #include "app/settings/SettingsHost.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/support/Picture.h"
 
 #include <QIcon>
@@ -44,14 +45,6 @@ namespace vorlix {
 
 class Settings;
 class SettingsTabController;
-
-// The window itself; the activation policy counts it like an editor window.
-class SettingsWindow : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit SettingsWindow(QWidget* parent = nullptr);
-};
 
 class SettingsWindowController : public QObject {
     Q_OBJECT

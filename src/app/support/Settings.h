@@ -8,6 +8,9 @@
 // cached except the two folder bookmarks, so a value written through any path is seen by
 // the next read. A new key goes into the table and its area's header.
 //
+// The store itself is this class's alone: a value read by its raw key would pass by its
+// row's default and rules.
+//
 // Values that would do harm when used as stored (a history kept for 0 days, a delay
 // of -5 s or of a year) are brought into a safe range by their rows' `read`; the file
 // itself is never rewritten by reading a value (only a folder bookmark that is found
@@ -41,8 +44,6 @@ public:
     // the shell, which hands them on.
     static Settings& shared();
 
-    DefaultsStore& defaults() { return *m_defaults; }
-    const DefaultsStore& defaults() const { return *m_defaults; }
     NotificationCenter& notifications() { return m_notifications; }
 
     template <class T>

@@ -11,7 +11,7 @@ namespace vorlix {
 void alignHighlighterToText(DocumentModel& doc, const QUuid& annotationID, const ImageProviding& images)
 {
     const auto shape = canvasShape(doc, annotationID);
-    if (!shape || shape->kind != AnnotationKind::highlighter || !shape->style.followsText || shape->points.size() < 2)
+    if (!shape || !marksText(shape->kind) || !shape->style.followsText || shape->points.size() < 2)
         return;
     const Point p0 = shape->points[0];
     const Point p1 = shape->points[1];

@@ -4,6 +4,7 @@
 #include "core/document/PanelShapes.h"
 #include "core/model/ExportOptions.h"
 #include "core/model/PanelGeometry.h"
+#include "core/shapes/KindBehaviour.h"
 
 #include <algorithm>
 #include <limits>
@@ -197,7 +198,7 @@ std::map<QUuid, long long> numberValues(const DocumentModel& doc)
     std::map<QUuid, long long> values;
     long long counter = doc.numberingStart;
     const auto count = [&](const Annotation& a) {
-        if (a.kind != AnnotationKind::number)
+        if (textHolds(a.kind) != KindText::stepNumber)
             return;
         values[a.id] = counter;
         // A start at the top of the range repeats the largest number instead of overflowing.
@@ -206,7 +207,7 @@ std::map<QUuid, long long> numberValues(const DocumentModel& doc)
     };
     for (const Panel& p : doc.panels)
         for (const Annotation& a : p.annotations)
-            if (a.kind == AnnotationKind::number && !isHidden(p, a))
+            if (textHolds(a.kind) == KindText::stepNumber && !isHidden(p, a))
                 count(a);
     for (const Annotation& a : doc.annotations)
         count(a);
@@ -227,7 +228,7 @@ Rect canvasBounds(const DocumentModel& doc)
             Rect b = canvasShape(mapping, a).bounds();
             if (b.isNull())
                 continue;
-            if (a.kind != AnnotationKind::lens && a.cropClip) {
+            if (a.cropClip && kindBehaviour(a.kind).points != PointLayout::lens) {
                 b = b.intersection(canvasRectFromImage(p, *a.cropClip));
                 if (b.isNull())
                     continue;

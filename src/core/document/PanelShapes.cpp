@@ -1,5 +1,6 @@
 #include "core/document/PanelShapes.h"
 
+#include "core/shapes/KindBehaviour.h"
 #include "core/shapes/ShapeGeometry.h"
 
 namespace vorlix {
@@ -23,7 +24,8 @@ ShapeExtents shapeExtents(const Panel& panel, const Annotation& annotation)
     const CanvasShape shape = canvasShape(panel, annotation);
     ShapeExtents extents;
     extents.bounds = shape.bounds();
-    if (annotation.kind == AnnotationKind::lens) {
+    // A crop clips a lens by its source: its view may lie anywhere.
+    if (kindBehaviour(annotation.kind).points == PointLayout::lens) {
         const auto lens = shape.lens();
         extents.clipExtent = lens ? lens->sourceRect : Rect::null();
     } else {

@@ -8,13 +8,18 @@
 
 namespace vorlix {
 
+namespace {
+
+bool isStepNumber(const Annotation& a) { return textHolds(a.kind) == KindText::stepNumber; }
+
+} // namespace
+
 int addStepNumbers(DocumentModel& doc, const Style& style)
 {
     int added = 0;
     for (Panel& panel : doc.panels) {
-        const bool numbered = std::any_of(panel.annotations.begin(), panel.annotations.end(), [&](const Annotation& a) {
-            return a.kind == AnnotationKind::number && !isHidden(panel, a);
-        });
+        const bool numbered = std::any_of(panel.annotations.begin(), panel.annotations.end(),
+                                          [&](const Annotation& a) { return isStepNumber(a) && !isHidden(panel, a); });
         if (numbered)
             continue;
         const double r = std::max(style.fontSize, 8.0) * 0.8;
@@ -29,11 +34,10 @@ int addStepNumbers(DocumentModel& doc, const Style& style)
 
 bool hasNumbers(const DocumentModel& doc)
 {
-    const auto isNumber = [](const Annotation& a) { return a.kind == AnnotationKind::number; };
-    if (std::any_of(doc.annotations.begin(), doc.annotations.end(), isNumber))
+    if (std::any_of(doc.annotations.begin(), doc.annotations.end(), isStepNumber))
         return true;
     return std::any_of(doc.panels.begin(), doc.panels.end(), [&](const Panel& p) {
-        return std::any_of(p.annotations.begin(), p.annotations.end(), isNumber);
+        return std::any_of(p.annotations.begin(), p.annotations.end(), isStepNumber);
     });
 }
 
@@ -41,11 +45,11 @@ int removeStepNumbers(DocumentModel& doc)
 {
     std::set<QUuid> ids;
     for (const Annotation& a : doc.annotations)
-        if (a.kind == AnnotationKind::number)
+        if (isStepNumber(a))
             ids.insert(a.id);
     for (const Panel& p : doc.panels)
         for (const Annotation& a : p.annotations)
-            if (a.kind == AnnotationKind::number)
+            if (isStepNumber(a))
                 ids.insert(a.id);
     removeAnnotations(doc, ids);
     return static_cast<int>(ids.size());

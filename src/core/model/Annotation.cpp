@@ -16,7 +16,7 @@ QString measureLabel(double pixels)
 
 std::optional<QString> Annotation::measureText(double pixelsPerUnit) const
 {
-    if (kind != AnnotationKind::line || !style.showsMeasure || points.size() < 2)
+    if (textHolds(kind) != KindText::lengthMeasure || !style.showsMeasure || points.size() < 2)
         return std::nullopt;
     return measureLabel(points[0].distance(points[1]) * pixelsPerUnit);
 }

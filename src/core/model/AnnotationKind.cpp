@@ -9,7 +9,9 @@ const AnnotationKindRow& factsOf(AnnotationKind kind) { return annotationKinds::
 } // namespace
 
 QString displayName(AnnotationKind kind) { return QString::fromUtf16(factsOf(kind).displayName); }
-bool isTextual(AnnotationKind kind) { return factsOf(kind).isTextual; }
+KindText textHolds(AnnotationKind kind) { return factsOf(kind).textHolds; }
+bool isTextual(AnnotationKind kind) { return textHolds(kind) == KindText::written; }
+bool marksText(AnnotationKind kind) { return factsOf(kind).marksText; }
 bool isPanelFilter(AnnotationKind kind) { return factsOf(kind).isPanelFilter; }
 bool hasColor(AnnotationKind kind) { return factsOf(kind).hasColor; }
 KindMeasure measuredBy(AnnotationKind kind) { return factsOf(kind).measuredBy; }

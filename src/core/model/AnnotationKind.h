@@ -35,6 +35,15 @@ enum class AnnotationKind : std::uint8_t {
     lens,
 };
 
+// What the text of an object of the kind holds.
+enum class KindText : std::uint8_t {
+    none,
+    written,       // what the person typed, in a text session of the canvas
+    stampName,     // the stamp chosen from the stamp menu
+    stepNumber,    // nothing: it shows its place in the document's numbering (numberValues)
+    lengthMeasure, // its length, shown when its style asks for it (showsMeasure)
+};
+
 // The style value that the scroll wheel and the property column's slider adjust when the
 // kind is the only one in play (StyleMeasure).
 enum class KindMeasure : std::uint8_t { lineWidth, fontSize, filterStrength, darkness, magnification };
@@ -46,7 +55,10 @@ struct AnnotationKindRow {
     // What documents and settings keep for the kind; never changes.
     std::string_view text;
     const char16_t* displayName;
-    bool isTextual;
+    KindText textHolds;
+    // A mark over the image's text: blended with what lies under it, lighter over a dark
+    // background, and laid along the text line under it when its style follows text.
+    bool marksText;
     bool isPanelFilter;
     bool hasColor;
     KindMeasure measuredBy;
@@ -62,11 +74,13 @@ inline void keepBase(Style&) {}
 inline constexpr std::array rows = [] {
     using enum AnnotationKind;
     using M = KindMeasure;
+    using T = KindText;
     return std::to_array<AnnotationKindRow>({
         {.kind = arrow,
          .text = "arrow",
          .displayName = u"freccia",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::lineWidth,
@@ -74,7 +88,8 @@ inline constexpr std::array rows = [] {
         {.kind = line,
          .text = "line",
          .displayName = u"linea",
-         .isTextual = false,
+         .textHolds = T::lengthMeasure,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::lineWidth,
@@ -82,7 +97,8 @@ inline constexpr std::array rows = [] {
         {.kind = rectangle,
          .text = "rectangle",
          .displayName = u"rettangolo",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::lineWidth,
@@ -90,7 +106,8 @@ inline constexpr std::array rows = [] {
         {.kind = ellipse,
          .text = "ellipse",
          .displayName = u"ovale",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::lineWidth,
@@ -98,7 +115,8 @@ inline constexpr std::array rows = [] {
         {.kind = text,
          .text = "text",
          .displayName = u"testo",
-         .isTextual = true,
+         .textHolds = T::written,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::fontSize,
@@ -106,7 +124,8 @@ inline constexpr std::array rows = [] {
         {.kind = callout,
          .text = "callout",
          .displayName = u"fumetto",
-         .isTextual = true,
+         .textHolds = T::written,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::fontSize,
@@ -122,7 +141,8 @@ inline constexpr std::array rows = [] {
         {.kind = highlighter,
          .text = "highlighter",
          .displayName = u"evidenziatura",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = true,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::lineWidth,
@@ -135,7 +155,8 @@ inline constexpr std::array rows = [] {
         {.kind = pencil,
          .text = "pencil",
          .displayName = u"tratto a mano",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::lineWidth,
@@ -143,7 +164,8 @@ inline constexpr std::array rows = [] {
         {.kind = number,
          .text = "number",
          .displayName = u"numero",
-         .isTextual = false,
+         .textHolds = T::stepNumber,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = true,
          .measuredBy = M::fontSize,
@@ -151,7 +173,8 @@ inline constexpr std::array rows = [] {
         {.kind = stamp,
          .text = "stamp",
          .displayName = u"timbro",
-         .isTextual = false,
+         .textHolds = T::stampName,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = false,
          .measuredBy = M::fontSize,
@@ -159,7 +182,8 @@ inline constexpr std::array rows = [] {
         {.kind = cursor,
          .text = "cursor",
          .displayName = u"cursore",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = false,
          .hasColor = false,
          .measuredBy = M::fontSize,
@@ -171,7 +195,8 @@ inline constexpr std::array rows = [] {
         {.kind = pixelate,
          .text = "pixelate",
          .displayName = u"pixelatura",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = true,
          .hasColor = false,
          .measuredBy = M::filterStrength,
@@ -179,7 +204,8 @@ inline constexpr std::array rows = [] {
         {.kind = blur,
          .text = "blur",
          .displayName = u"sfocatura",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = true,
          .hasColor = false,
          .measuredBy = M::filterStrength,
@@ -187,7 +213,8 @@ inline constexpr std::array rows = [] {
         {.kind = spotlight,
          .text = "spotlight",
          .displayName = u"spotlight",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = true,
          .hasColor = false,
          .measuredBy = M::darkness,
@@ -199,7 +226,8 @@ inline constexpr std::array rows = [] {
         {.kind = lens,
          .text = "lens",
          .displayName = u"lente",
-         .isTextual = false,
+         .textHolds = T::none,
+         .marksText = false,
          .isPanelFilter = true,
          .hasColor = true,
          .measuredBy = M::magnification,
@@ -226,8 +254,12 @@ inline constexpr std::size_t annotationKindCount = annotationKinds::rows.size();
 
 // The lower-case Italian name of an object of the kind ("freccia", "fumetto" ...).
 QString displayName(AnnotationKind kind);
-// Carries user text in a text box (text, callout).
+// What the text of an object of the kind holds.
+KindText textHolds(AnnotationKind kind);
+// Carries the text the person types in a text box (textHolds written).
 bool isTextual(AnnotationKind kind);
+// Marks the image's text (the row's `marksText`).
+bool marksText(AnnotationKind kind);
 // Works on the image under it; given to the panel under it when created.
 bool isPanelFilter(AnnotationKind kind);
 // Has a colour of its own.

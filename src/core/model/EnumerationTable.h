@@ -8,8 +8,8 @@
 // no row names a value past the last enumerator; the compiler's message names the first
 // enumerator at fault. The enumeration's size is read from the enumeration: its enumerators
 // run from 0 without gaps, and the first value that has no name ends them. Each table's
-// check fails on its own, so that a value missing from two tables is named twice in one
-// compile, beside each table.
+// check fails on its own, so that a compile that reads two tables a value is missing from
+// names it twice, beside each table.
 
 #include <array>
 #include <cstddef>

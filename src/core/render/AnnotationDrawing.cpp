@@ -558,12 +558,24 @@ constexpr std::optional<AnnotationKind> kindWithAPartialDrawing()
 static_assert(noRowAtFault<kindWithAPartialDrawing>(),
               "every kind has its drawing, and a filter exactly when it is drawn as one");
 
+// The first kind drawn blended with the image under it in its panel otherwise than its
+// facts say (annotationKinds::rows, `marksText`).
+constexpr std::optional<AnnotationKind> kindBlendedOtherwiseThanItsFacts()
+{
+    for (const KindDrawing& row : kindRows)
+        if ((row.inPanel == PanelDrawing::highlighter) != annotationKinds::rows[std::size_t(row.kind)].marksText)
+            return row.kind;
+    return std::nullopt;
+}
+static_assert(noRowAtFault<kindBlendedOtherwiseThanItsFacts>(),
+              "a kind is drawn in its panel as a highlighter exactly when its facts say it marks text");
+
 void drawPlain(QPainter& painter, const CanvasShape& shape, std::optional<long long> number,
                QPainter::CompositionMode highlighterBlend)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    if (shape.kind == AnnotationKind::highlighter)
+    if (marksText(shape.kind))
         painter.setCompositionMode(highlighterBlend);
     if (shape.style.opacity < 1) {
         // One layer for the whole shape, so that its fill and stroke, or the crossings of

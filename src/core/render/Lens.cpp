@@ -19,9 +19,10 @@ const Shadow lensShadowLook{{0, 3}, 10, {0, 0, 0, 0.35}};
 
 void drawLens(const CanvasShape& shape, const Panel& panel, const ImageProviding& images, QPainter& painter)
 {
-    if (shape.kind != AnnotationKind::lens || shape.points.size() < 3)
+    const std::optional<LensGeometry> lens = shape.lens();
+    if (!lens)
         return;
-    const LensGeometry g(shape.points, shape.style);
+    const LensGeometry& g = *lens;
     const double w = shape.style.lineWidth;
     const double thin = std::max(w * 0.6, 1.0);
     const QColor stroke = toQColor(shape.style.strokeColor);

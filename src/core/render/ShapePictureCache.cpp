@@ -100,7 +100,7 @@ void ShapePictureCache::draw(QPainter& painter, const QUuid& id, const CanvasSha
                              std::optional<long long> number)
 {
     const QTransform device = painter.deviceTransform();
-    if (shape.kind == AnnotationKind::highlighter || painter.opacity() < 1 ||
+    if (marksText(shape.kind) || painter.opacity() < 1 ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver || !device.isInvertible()) {
         Renderer::draw(painter, shape, number, QPainter::CompositionMode_Multiply);
         return;

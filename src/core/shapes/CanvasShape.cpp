@@ -33,7 +33,7 @@ Rect CanvasShape::textFrame() const
 {
     if (points.empty())
         return Rect(Point{}, TextLayout::size(text, style, std::nullopt));
-    if (kind == AnnotationKind::callout && points.size() >= 3) {
+    if (hasCalloutFrame()) {
         const double w = std::max(points[2].x - points[0].x, minimumCalloutWidth);
         const Size measured = TextLayout::size(text, style, w);
         return Rect(points[0].x, points[0].y, w, std::max(points[2].y - points[0].y, measured.height));
@@ -41,9 +41,14 @@ Rect CanvasShape::textFrame() const
     return Rect(points[0], TextLayout::size(text, style, std::nullopt));
 }
 
+bool CanvasShape::hasCalloutFrame() const
+{
+    return kindBehaviour(kind).points == PointLayout::callout && points.size() > 2;
+}
+
 std::optional<LensGeometry> CanvasShape::lens() const
 {
-    if (kind != AnnotationKind::lens || points.size() < 3)
+    if (kindBehaviour(kind).points != PointLayout::lens || points.size() < 3)
         return std::nullopt;
     return LensGeometry(points, style);
 }

@@ -63,7 +63,8 @@ struct CanvasShape {
     Rect rect() const;
     Point bendPoint() const;
     Rect textFrame() const;
-    bool hasCalloutFrame() const { return kind == AnnotationKind::callout && points.size() > 2; }
+    // A callout's box set by its third point, which its text wraps in.
+    bool hasCalloutFrame() const;
     std::optional<LensGeometry> lens() const;
     double numberRadius() const { return std::max(style.fontSize, 8.0) * 0.8; }
     double stampRadius() const { return std::max(style.fontSize, 8.0) * 0.6; }

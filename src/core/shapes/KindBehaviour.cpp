@@ -474,6 +474,19 @@ constexpr std::optional<AnnotationKind> kindWithoutAFunction()
 }
 static_assert(noRowAtFault<kindWithoutAFunction>(), "every kind has its bounds, hit test, handles and resizing");
 
+// The first kind whose controls offer its length measure otherwise than its facts say it
+// shows one (annotationKinds::rows, `textHolds`).
+constexpr std::optional<AnnotationKind> kindMeasuredOtherwiseThanItsFacts()
+{
+    for (const KindBehaviour& row : kindRows)
+        if (row.styleGroups.contains(StyleGroup::measure) !=
+            (annotationKinds::rows[std::size_t(row.kind)].textHolds == KindText::lengthMeasure))
+            return row.kind;
+    return std::nullopt;
+}
+static_assert(noRowAtFault<kindMeasuredOtherwiseThanItsFacts>(),
+              "a kind offers the measure control exactly when its text is its length measure");
+
 } // namespace
 
 const KindBehaviour& kindBehaviour(AnnotationKind kind) { return kindRows[static_cast<std::size_t>(kind)]; }

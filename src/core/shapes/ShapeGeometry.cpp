@@ -175,7 +175,7 @@ Rect LensGeometry::bounds() const
 
 std::optional<MeasureGeometry> MeasureGeometry::make(const CanvasShape& shape)
 {
-    if (shape.kind != AnnotationKind::line || !shape.style.showsMeasure || shape.points.size() < 2 ||
+    if (textHolds(shape.kind) != KindText::lengthMeasure || !shape.style.showsMeasure || shape.points.size() < 2 ||
         shape.text.isEmpty())
         return std::nullopt;
     const Point p0 = shape.points[0];

@@ -4,7 +4,8 @@
 // stacking order (the plain window tree when none runs), screen pictures through GetImage
 // and window pictures from the Composite extension. Pixels of every TrueColor visual are
 // read (core/imaging/PackedPixels.h): screens of depth 15, 16, 24 and 30 into RGB32, windows
-// with alpha into ARGB32_Premultiplied, 8 bits a channel.
+// with alpha into ARGB32_Premultiplied, 8 bits a channel. X11Windows describes the
+// screens and windows, X11Pixels reads their pixels.
 
 #include "platform/ScreenSource.h"
 

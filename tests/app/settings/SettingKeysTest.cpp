@@ -2,7 +2,8 @@
 // (src/app/support/SettingName.h) says of each whether the settings window shows it or the
 // program keeps it for itself; the window is opened and its pages shown to see which keys
 // it reads, and the sources are read for where the program reads each key outside the
-// window. Comments and strings naming a key count for nothing.
+// window. Comments and strings naming a key count for nothing. Nothing but Settings reaches
+// the store under the keys.
 //
 // What this cannot see: whether the code that reads a key ever runs. A read in a function
 // that nothing calls counts as a read here, as does one on a path no person can take; the
@@ -115,5 +116,28 @@ TEST(SettingKeys, EachIsShownWhereItsRowSaysAndIsReadWhereItTakesEffect)
                                    "the program keeps it for itself";
         EXPECT_TRUE(readKeys.contains(QString::fromLatin1(name.data(), qsizetype(name.size()))))
             << what << ": nothing outside src/app/settings/ reads it; read it (Settings::get) where it takes effect";
+    }
+}
+
+// A setting is read and written only through Settings, by its key's row (`get`, `set`):
+// outside the files of the store itself no code names QSettings or a DefaultsStore, through
+// which a raw key would pass by the row's default and rules (Settings keeps its store to
+// itself, so `defaults()` is no way either). Each place that does is named.
+TEST(SettingKeys, AreReadAndWrittenOnlyThroughTheirRows)
+{
+    const QRegularExpression store(uR"(\b(QSettings\w*|\w*DefaultsStore)\b)"_s);
+    const std::set<QString> storeFiles{u"app/support/Settings.h"_s,         u"app/support/Settings.cpp"_s,
+                                       u"app/support/DefaultsStore.h"_s,    u"app/support/DefaultsStore.cpp"_s,
+                                       u"app/support/BookmarkedFolder.h"_s, u"app/support/BookmarkedFolder.cpp"_s};
+    for (const SourceFile& file : sources()) {
+        if (storeFiles.contains(file.path))
+            continue;
+        const QString code = withoutComments(file.text, false);
+        for (const QRegularExpressionMatch& match : store.globalMatch(code))
+            ADD_FAILURE() << "src/" << file.path.toStdString() << ":"
+                          << code.left(match.capturedStart()).count(u'\n') + 1 << ": names "
+                          << match.captured(1).toStdString()
+                          << "; read and write a setting through Settings::get and Settings::set with its key "
+                             "(src/app/support/SettingName.h and its area's header)";
     }
 }

@@ -28,7 +28,8 @@ namespace vorlix::test {
 struct SettingsFixture : SettingsHost {
     QTemporaryDir folders;
     NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    MemoryDefaultsStore* storeOfSettings = new MemoryDefaultsStore;
+    Settings settings{std::unique_ptr<DefaultsStore>(storeOfSettings), notifications};
     PaletteEditor paletteDialog{settings};
     FakeHotkeyGrabber* grabber = new FakeHotkeyGrabber;
     HotkeyCenter hotkeyCenter{std::unique_ptr<HotkeyGrabber>(grabber)};
@@ -45,7 +46,7 @@ struct SettingsFixture : SettingsHost {
 
     SettingsFixture() { history.emplace(folders.filePath(QStringLiteral("Scatti")), QStringLiteral("Vorlix")); }
 
-    MemoryDefaultsStore& store() { return static_cast<MemoryDefaultsStore&>(settings.defaults()); }
+    MemoryDefaultsStore& store() { return *storeOfSettings; }
 
     void showAsRegularApp() override { ++regularRequests; }
     // Read through the history's bookmark, as the shell reads it (Settings::historyFolder),

@@ -1,6 +1,8 @@
 // The kit the settings pages are built from: rules between rows, footers, the number
 // field's range, the cards' two looks and the page that scrolls when it is cut short.
 
+#include "app/settings/NumberStepper.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/SettingsPage.h"
 #include "app/settings/SettingsRow.h"
 #include "app/settings/SettingsSection.h"

@@ -5,6 +5,7 @@
 #include "app/settings/CaptureSizeTags.h"
 #include "app/settings/FolderChooser.h"
 #include "app/settings/GeneralSettingsViewController.h"
+#include "app/settings/NumberStepper.h"
 #include "app/settings/PaletteSwatches.h"
 #include "app/settings/SettingsRow.h"
 #include "app/settings/ShotsSettingsViewController.h"
@@ -146,7 +147,7 @@ TEST_F(SettingsPages, EveryControlShowsTheStoredValueEachTimeItsPageAppears)
     const Case cases[] = {
         {"after capture", 0, [](Settings& s) { s.set(setting::afterCapture, AfterCapture::quickPreview); },
          [](SettingsPages& t) { return t.choiceOf(setting::afterCapture)->currentText(); }, u"Anteprima rapida"_s},
-        {"after capture unknown", 0, [](Settings& s) { s.defaults().set(u"afterCapture"_s, u"altro"_s); },
+        {"after capture unknown", 0, [this](Settings&) { store().set(u"afterCapture"_s, u"altro"_s); },
          [](SettingsPages& t) { return t.choiceOf(setting::afterCapture)->currentText(); }, u"Apri l'editor"_s},
         {"freeze off", 0, [](Settings& s) { s.set(setting::freezeScreen, false); },
          [](SettingsPages& t) {
@@ -157,7 +158,7 @@ TEST_F(SettingsPages, EveryControlShowsTheStoredValueEachTimeItsPageAppears)
          [](SettingsPages& t) { return checkState(t.switchOf(setting::showsLoupe)); }, u"off"_s},
         {"delay", 0, [](Settings& s) { s.set(setting::captureDelay, 7); },
          [](SettingsPages& t) { return t.stepperOf(setting::captureDelay)->text(); }, u"7"_s},
-        {"delay 0 written elsewhere", 0, [](Settings& s) { s.defaults().set(u"captureDelay"_s, 0); },
+        {"delay 0 written elsewhere", 0, [this](Settings&) { store().set(u"captureDelay"_s, 0); },
          [](SettingsPages& t) { return t.stepperOf(setting::captureDelay)->text(); }, u"0"_s},
         {"idle", 0, [](Settings& s) { s.set(setting::toolIdleSeconds, 120); },
          [](SettingsPages& t) { return t.stepperOf(setting::toolIdleSeconds)->text(); }, u"120"_s},
@@ -189,7 +190,7 @@ TEST_F(SettingsPages, EveryControlShowsTheStoredValueEachTimeItsPageAppears)
         {"stamp format", 1, [](Settings& s) { s.set(setting::timestampFormat, TimestampFormat::iso); },
          [](SettingsPages& t) { return QString::number(t.choiceOf(setting::timestampFormat)->currentIndex()); },
          u"4"_s},
-        {"stamp format unknown", 1, [](Settings& s) { s.defaults().set(u"timestampFormat"_s, u"nessuno"_s); },
+        {"stamp format unknown", 1, [this](Settings&) { store().set(u"timestampFormat"_s, u"nessuno"_s); },
          [](SettingsPages& t) { return QString::number(t.choiceOf(setting::timestampFormat)->currentIndex()); },
          u"0"_s},
         {"history off", 1, [](Settings& s) { s.set(setting::historyEnabled, false); },
@@ -213,8 +214,8 @@ TEST_F(SettingsPages, EveryControlShowsTheStoredValueEachTimeItsPageAppears)
         t.showTab(c.tab);
         EXPECT_EQ(c.shown(t), c.expected) << "before: " << before.toStdString();
         // Back to the defaults for the next case.
-        for (const QString& key : static_cast<MemoryDefaultsStore&>(settings.defaults()).values().keys())
-            settings.defaults().remove(key);
+        for (const QString& key : store().values().keys())
+            store().remove(key);
         settings.projectsBookmark().forget();
     }
 }
@@ -297,13 +298,13 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
         // The key is gone, not emptied; the presets stay.
         {"tool styles", 0,
          [](SettingsPages& t) {
-             t.settings.defaults().set(u"toolStyles"_s, QByteArray("{}"));
-             t.settings.defaults().set(u"stylePresets"_s, QByteArray("{\"presets\":[]}"));
+             t.store().set(u"toolStyles"_s, QByteArray("{}"));
+             t.store().set(u"stylePresets"_s, QByteArray("{\"presets\":[]}"));
              t.general().resetToolStylesButton()->click();
          },
          [](SettingsPages& t) {
-             return QString::number(t.settings.defaults().object(u"toolStyles"_s).isValid()) + "|" +
-                    t.settings.defaults().object(u"stylePresets"_s).toString() + "|" +
+             return QString::number(t.store().object(u"toolStyles"_s).isValid()) + "|" +
+                    t.store().object(u"stylePresets"_s).toString() + "|" +
                     QString::number(t.posted.count(setting::toolStylesDidReset.text()));
          },
          u"0|{\"presets\":[]}|1"_s},
@@ -335,7 +336,7 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
                      return example ==
                             u"Esempio: "_s + FilenameTemplate::standard().render(at, TemplateEditor::exampleAppName);
                  });
-             return t.settings.defaults().object(u"filenameTemplate"_s).toString() + "|" +
+             return t.store().object(u"filenameTemplate"_s).toString() + "|" +
                     t.shots().projectName()->field()->text() + "|" + QString::number(standardExample);
          },
          FilenameTemplate::standard().pattern + u"|   |1"_s},
@@ -346,14 +347,14 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
              emit field->textEdited(field->text());
          },
          [](SettingsPages& t) {
-             return t.settings.defaults().object(u"imageFilenameTemplate"_s).toString() + "|" +
+             return t.store().object(u"imageFilenameTemplate"_s).toString() + "|" +
                     t.shots().imageName()->field()->text();
          },
          u"Nome {data}| \tNome {data} "_s},
         {"stamps", 1, [](SettingsPages& t) { t.switchOf(setting::timestampOnShots)->click(); },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::timestampOnShots)) + "|" +
-                    t.settings.defaults().object(u"timestampFormat"_s).toString() + "|" +
+                    t.store().object(u"timestampFormat"_s).toString() + "|" +
                     QString::number(t.choiceOf(setting::timestampFormat)->isEnabled());
          },
          u"1|dateTime|1"_s},
@@ -362,7 +363,7 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
              t.choiceOf(setting::timestampFormat)->setCurrentIndex(3);
              emit t.choiceOf(setting::timestampFormat)->activated(3);
          },
-         [](SettingsPages& t) { return t.settings.defaults().object(u"timestampFormat"_s).toString(); }, u"dateOnly"_s},
+         [](SettingsPages& t) { return t.store().object(u"timestampFormat"_s).toString(); }, u"dateOnly"_s},
         {"history", 1, [](SettingsPages& t) { t.switchOf(setting::historyEnabled)->click(); },
          [](SettingsPages& t) {
              return QString::number(t.settings.get(setting::historyEnabled)) + "|" +
@@ -371,10 +372,10 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
          u"0|1"_s},
         {"retention below the range", 1,
          [](SettingsPages& t) { typeInto(t.stepperOf(setting::historyRetentionDays)->field(), u"0"_s); },
-         [](SettingsPages& t) { return t.settings.defaults().object(u"historyRetentionDays"_s).toString(); }, u"1"_s},
+         [](SettingsPages& t) { return t.store().object(u"historyRetentionDays"_s).toString(); }, u"1"_s},
         {"retention above the range", 1,
          [](SettingsPages& t) { typeInto(t.stepperOf(setting::historyRetentionDays)->field(), u"400"_s); },
-         [](SettingsPages& t) { return t.settings.defaults().object(u"historyRetentionDays"_s).toString(); }, u"365"_s},
+         [](SettingsPages& t) { return t.store().object(u"historyRetentionDays"_s).toString(); }, u"365"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +385,7 @@ TEST_F(SettingsPages, EveryControlWritesItsSettingAtOnce)
         c.act(*this);
         EXPECT_EQ(c.stored(*this), c.expected);
         for (const QString& key : store().values().keys())
-            settings.defaults().remove(key);
+            store().remove(key);
         controller->window().close();
     }
 }

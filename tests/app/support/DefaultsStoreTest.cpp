@@ -106,7 +106,9 @@ TEST(DefaultsStore, EveryKindOfValueSurvivesTheIniFile)
 
     {
         NotificationCenter center;
-        Settings settings(std::make_unique<QSettingsDefaultsStore>(file), center);
+        auto store = std::make_unique<QSettingsDefaultsStore>(file);
+        QSettingsDefaultsStore& written = *store;
+        Settings settings(std::move(store), center);
         settings.set(setting::afterCapture, AfterCapture::quickPreview);
         settings.set(setting::freezeScreen, false);
         settings.set(setting::captureDelay, 7);
@@ -122,7 +124,7 @@ TEST(DefaultsStore, EveryKindOfValueSurvivesTheIniFile)
         settings.set(setting::latestUpdate, update);
         settings.set(setting::lastCaptureSize, CaptureSize{640, 480, false});
         ASSERT_TRUE(settings.historyBookmark().set(folder));
-        settings.defaults().sync();
+        written.sync();
     }
 
     NotificationCenter center;

@@ -48,7 +48,20 @@ constexpr double lensMinimumSide = 8; // canvas points
 constexpr Point calloutBoxOffset{40, -60};
 
 // Kinds whose two points span a box, which Shift makes square.
-bool spansBox(AnnotationKind kind) { return isRectangular(kind) || kind == AnnotationKind::lens; }
+bool spansBox(AnnotationKind kind)
+{
+    switch (kindBehaviour(kind).points) {
+    case PointLayout::box:
+    case PointLayout::lens:
+        return true;
+    case PointLayout::ends:
+    case PointLayout::polyline:
+    case PointLayout::anchor:
+    case PointLayout::callout:
+        return false;
+    }
+    return false;
+}
 
 // `point` moved so that both offsets from `start` have the larger magnitude, each keeping
 // its sign: a square box, or a 45 degree diagonal.
@@ -182,7 +195,7 @@ void CanvasGestures::startToolGesture(Point point)
         return;
     case ToolGesture::place: {
         const AnnotationKind kind = *row.kind;
-        const QString text = kind == AnnotationKind::stamp ? m_settings.get(setting::currentStamp) : QString();
+        const QString text = textHolds(kind) == KindText::stampName ? m_settings.get(setting::currentStamp) : QString();
         m_canvas.place({kind, {point}, text, m_styles.style(kind)}, u"Aggiungi "_s + displayName(kind));
         return;
     }
@@ -246,8 +259,8 @@ struct CanvasGestures::GestureStep {
         const AnnotationKind kind = pending.kind;
         gestures.beginGesture();
         const QUuid id = QUuid::createUuid();
-        if (kind == AnnotationKind::pencil)
-            canvas().setDrag(drag::Sketching{id, {start}});
+        if (kindBehaviour(kind).points == PointLayout::polyline)
+            canvas().setDrag(drag::Sketching{id, kind, {start}});
         else
             canvas().setDrag(drag::Creating{id, kind, start});
         return gestures.drag(point, modifiers);
@@ -260,12 +273,12 @@ struct CanvasGestures::GestureStep {
         Style shapeStyle = gestures.m_styles.style(kind);
         const Point end = !shift() ? point : spansBox(kind) ? squared(start, point) : point.snappedAngle(start);
         std::vector<Point> points{start, end};
-        if (kind == AnnotationKind::lens) {
+        if (kindBehaviour(kind).points == PointLayout::lens) {
             const Rect source = lensSource(start, end);
             points =
                 LensGeometry::points(source, LensGeometry::defaultMagnifiedRect(source, shapeStyle.filterIntensity));
         }
-        if (kind == AnnotationKind::highlighter)
+        if (marksText(kind))
             if (const std::optional<bool> dark =
                     isDarkBackground(model(), points, shapeStyle.lineWidth, gestures.m_images))
                 shapeStyle.opacity = *dark ? 0.25 : 0.7;
@@ -281,8 +294,7 @@ struct CanvasGestures::GestureStep {
             return false;
         drag::Sketching next = sketching;
         next.points.push_back(point);
-        const CanvasShape shape{
-            AnnotationKind::pencil, next.points, {}, gestures.m_styles.style(AnnotationKind::pencil)};
+        const CanvasShape shape{next.kind, next.points, {}, gestures.m_styles.style(next.kind)};
         const QUuid id = next.id;
         canvas().setDrag(std::move(next));
         editor().updateInteraction([&](DocumentModel& doc) { insert(doc, shape, id); });
@@ -414,7 +426,7 @@ struct CanvasGestures::GestureEnd {
 
     bool operator()(const drag::Creating& creating) const
     {
-        if (creating.kind == AnnotationKind::highlighter)
+        if (marksText(creating.kind))
             gestures.alignHighlighterToText(creating.id);
         editor().endInteraction(u"Disegna "_s + displayName(creating.kind));
         if (annotation(editor().model(), creating.id))
@@ -424,12 +436,12 @@ struct CanvasGestures::GestureEnd {
 
     bool operator()(const drag::Sketching& sketching) const
     {
-        const CanvasShape shape{AnnotationKind::pencil,
+        const CanvasShape shape{sketching.kind,
                                 PencilGeometry::simplify(sketching.points, pencilSimplification / magnification()),
                                 {},
-                                gestures.m_styles.style(AnnotationKind::pencil)};
+                                gestures.m_styles.style(sketching.kind)};
         editor().updateInteraction([&](DocumentModel& doc) { insert(doc, shape, sketching.id); });
-        editor().endInteraction(u"Disegna "_s + displayName(AnnotationKind::pencil));
+        editor().endInteraction(u"Disegna "_s + displayName(sketching.kind));
         if (annotation(editor().model(), sketching.id))
             canvas().setSelection({sketching.id});
         return true;

@@ -65,9 +65,10 @@ struct Creating {
     Point start;
     bool operator==(const Creating&) const = default;
 };
-// A pencil stroke being collected.
+// A hand-drawn stroke `id` of `kind` (a kind whose points are a polyline) being collected.
 struct Sketching {
     QUuid id;
+    AnnotationKind kind = AnnotationKind::pencil;
     std::vector<Point> points;
     bool operator==(const Sketching&) const = default;
 };

@@ -141,7 +141,7 @@ void CanvasStyleEditing::chooseStamp(const QString& stamp)
     std::set<QUuid> stamps;
     for (const QUuid& id : m_canvas.state().selection) {
         const std::optional<Annotation> selected = annotation(model, id);
-        if (selected && selected->kind == AnnotationKind::stamp)
+        if (selected && textHolds(selected->kind) == KindText::stampName)
             stamps.insert(id);
     }
     if (stamps.empty()) {
@@ -159,7 +159,7 @@ QString CanvasStyleEditing::displayedStamp() const
 {
     for (const QUuid& id : m_canvas.state().selection) {
         const std::optional<Annotation> selected = annotation(m_editor.model(), id);
-        if (selected && selected->kind == AnnotationKind::stamp)
+        if (selected && textHolds(selected->kind) == KindText::stampName)
             return selected->text;
     }
     return m_settings.get(setting::currentStamp);

@@ -6,7 +6,8 @@
 // read the rows; the window's EditorCommands gives each command its handler and its check
 // of whether it can act now, in a table of its own held to the same enumeration. A new
 // command is an enumerator, its row here and its row there: neither table compiles
-// without it.
+// without it. Both are held to the enumeration there, side by side, so that one compile
+// names a new command's missing row in each.
 
 #include "app/support/Picture.h"
 #include "core/model/EnumerationTable.h"
@@ -190,8 +191,6 @@ constexpr std::optional<EditorCommand> commandWithATakenKey()
                 return rows[i / width].command;
     return std::nullopt;
 }
-static_assert(everyEnumeratorHasItsRow<rows, &EditorCommandRow::command>(),
-              "one row per EditorCommand, in the enumeration's order");
 static_assert(noRowAtFault<commandWithATakenKey>(), "no key runs two editor commands");
 
 } // namespace editorCommands

@@ -132,6 +132,11 @@ constexpr std::array handlers = std::to_array<EditorCommands::Handling>({
     {.command = C::zoomToFit, .run = &H::zoomToFit, .validate = &H::always},
     {.command = C::toggleRulers, .run = &H::toggleRulers, .validate = &H::rulersState},
 });
+// The rows of facts are held to the enumeration here rather than below their table, beside
+// the handlers: a library that fails stops the build, and the window's commands are built
+// on the tools' library, so one compile names a new command's missing row in both tables.
+static_assert(everyEnumeratorHasItsRow<editorCommands::rows, &EditorCommandRow::command>(),
+              "one row per EditorCommand, in the enumeration's order");
 static_assert(everyEnumeratorHasItsRow<handlers, &EditorCommands::Handling::command>(),
               "one handler row per EditorCommand, in the enumeration's order");
 

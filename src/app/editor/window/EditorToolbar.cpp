@@ -4,6 +4,7 @@
 
 #include "app/editor/tools/EditorCommand.h"
 #include "app/editor/window/BarIndicator.h"
+#include "app/editor/window/DragButton.h"
 #include "app/editor/window/ToolButton.h"
 #include "app/support/CopyNotice.h"
 #include "app/support/EditorSettings.h"

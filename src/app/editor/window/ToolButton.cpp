@@ -3,7 +3,6 @@
 
 #include "app/editor/window/ToolbarLayout.h"
 #include "app/support/AccentColor.h"
-#include "app/support/ImageDrag.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -12,6 +11,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace vorlix {
 
@@ -142,40 +142,6 @@ void ToolButton::paintEvent(QPaintEvent*)
         bar.addRoundedRect(QRectF((w - 12) / 2, height() - 3, 12, 2), 1, 1);
         painter.fillPath(bar, vorlixAccent());
     }
-}
-
-void DragButton::mousePressEvent(QMouseEvent* event)
-{
-    ToolButton::mousePressEvent(event);
-    if (event->isAccepted()) {
-        m_dragDown = event->position().toPoint();
-        setCursor(Qt::OpenHandCursor);
-    }
-}
-
-// Dragging this button drags the image, never the window.
-void DragButton::mouseMoveEvent(QMouseEvent* event)
-{
-    updateHover(event->position());
-    if (isHovered())
-        setCursor(Qt::OpenHandCursor);
-    else
-        unsetCursor();
-    if (!m_dragDown || !dragData)
-        return;
-    const auto data = dragData();
-    if (!data)
-        return;
-    const QPoint down = *std::exchange(m_dragDown, std::nullopt);
-    m_press.down.reset();
-    setPressed(false);
-    ImageDrag::begin(this, down, data->first, data->second, Qt::CopyAction);
-}
-
-void DragButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragDown.reset();
-    ToolButton::mouseReleaseEvent(event);
 }
 
 } // namespace vorlix

@@ -5,19 +5,15 @@
 // the pointer; presses in the gaps between buttons go on to the bar. A press fires on
 // release inside, or moves the window once dragged (ClickOrWindowDrag).
 //
-// `DragButton` drags the annotated image out of the program instead of firing.
 // Coordinates are the button's own, in logical pixels.
 
 #include "app/editor/window/ClickOrWindowDrag.h"
 #include "app/support/Icon.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
-#include <utility>
 
 namespace vorlix {
 
@@ -64,22 +60,6 @@ private:
     bool m_showsLabel = true;
     bool m_hovered = false;
     bool m_pressed = false;
-};
-
-class DragButton : public ToolButton {
-public:
-    using ToolButton::ToolButton;
-
-    // The PNG data and the file name of the image to drag; nothing when there is none.
-    std::function<std::optional<std::pair<QByteArray, QString>>()> dragData;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::optional<QPoint> m_dragDown;
 };
 
 } // namespace vorlix

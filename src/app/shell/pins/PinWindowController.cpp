@@ -1,21 +1,21 @@
 #include "app/shell/pins/PinWindowController.h"
 
+#include "app/shell/pins/PinLockBar.h"
+#include "app/shell/pins/PinWindow.h"
+#include "app/support/ElidedLabel.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Picture.h"
 #include "app/support/SystemFont.h"
 #include "platform/FloatingWindow.h"
 #include "platform/WindowSystem.h"
 
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -23,8 +23,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <optional>
-#include <string_view>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -32,11 +31,6 @@ namespace vorlix {
 
 namespace {
 
-constexpr Qt::WindowFlags floatingFlags = Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
-// A floating panel: a title and a close button, and resizable, but neither maximised nor
-// minimised.
-constexpr Qt::WindowFlags panelFlags =
-    floatingFlags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 constexpr std::array opacityPercents{100, 80, 60, 40, 20};
 
 // A Wayland compositor blends no opacity a program asks for: there a pin stays opaque.
@@ -46,26 +40,6 @@ void setPinOpacity(QWidget& window, double opacity)
 {
     if (takesOpacity())
         window.setWindowOpacity(opacity);
-}
-
-// The size closest to `size` with the proportions of `aspect`, following the side the
-// user changed more since `previous`. Off by a pixel counts as kept: sizes are whole
-// pixels.
-QSize keepingAspect(QSize size, QSize previous, QSizeF aspect)
-{
-    if (size.isEmpty() || aspect.isEmpty())
-        return size;
-    const double ratio = aspect.width() / aspect.height();
-    const double heightForWidth = size.width() / ratio;
-    const double widthForHeight = size.height() * ratio;
-    if (std::abs(size.height() - heightForWidth) <= 1.0 || std::abs(size.width() - widthForHeight) <= 1.0)
-        return size;
-    const bool heightChangedMore =
-        !previous.isEmpty() && std::abs(size.height() - previous.height()) / double(previous.height()) >
-                                   std::abs(size.width() - previous.width()) / double(previous.width());
-    if (heightChangedMore)
-        return {std::max(1, int(std::lround(widthForHeight))), size.height()};
-    return {size.width(), std::max(1, int(std::lround(heightForWidth)))};
 }
 
 // Gives a window back the sizes it may take once the compositor has shown it.
@@ -136,30 +110,6 @@ private:
     std::function<void(QPoint)> m_showMenu;
 };
 
-// A label that gives way first: it shrinks to nothing and elides its text in the middle.
-class ElidedLabel : public QWidget {
-public:
-    explicit ElidedLabel(const QString& text) : m_text(text)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-    QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, m_text); }
-    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(m_text, Qt::ElideMiddle, width()));
-    }
-
-private:
-    QString m_text;
-};
-
 QToolButton* barButton(Picture picture, const QString& name, const QString& toolTip, std::function<void()> action)
 {
     auto* button = new QToolButton;
@@ -174,121 +124,6 @@ QToolButton* barButton(Picture picture, const QString& name, const QString& tool
 
 } // namespace
 
-class PinWindow : public QWidget {
-public:
-    PinWindow(PinWindowController& controller, QSize aspect)
-        : QWidget(nullptr, panelFlags), m_controller(controller), m_aspect(aspect)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        m_keepAspect.setSingleShot(true);
-        m_keepAspect.setInterval(0);
-        connect(&m_keepAspect, &QTimer::timeout, this, [this] { keepAspect(); });
-    }
-
-    void applyAspectHint()
-    {
-        if (QWindow* handle = windowHandle())
-            keepAspectRatio(*handle, m_aspect);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        QWidget::closeEvent(event);
-        if (event->isAccepted())
-            m_controller.windowWillClose();
-    }
-
-    // A window manager that offers maximising a resizable window whatever it asks (openbox
-    // does) finds the pin back at its size: a maximised pin would lose its proportions.
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() != QEvent::WindowStateChange || !isEnlarged())
-            return;
-        m_keepAspect.stop();
-        if (!m_restoring) {
-            m_restoring = m_normalSize;
-            QTimer::singleShot(restoreTimeout, this, [this] { m_restoring.reset(); });
-        }
-        QTimer::singleShot(0, this, [this] {
-            setWindowState(windowState() & ~enlarged);
-            if (m_restoring)
-                resize(*m_restoring);
-        });
-    }
-
-    // A new size is set right once the events that came with it are handled: a maximised
-    // window's size and state come one after the other, in either order. The sizes a
-    // maximise passes through on its way back are left as they come.
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (m_restoring) {
-            if (event->size() == *m_restoring)
-                m_restoring.reset();
-            return;
-        }
-        if (!m_keepAspect.isActive())
-            m_resizedFrom = event->oldSize();
-        m_keepAspect.start();
-    }
-
-private:
-    static constexpr Qt::WindowStates enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
-    static constexpr int restoreTimeout = 1000;
-
-    bool isEnlarged() const { return windowState() & enlarged; }
-
-    void keepAspect()
-    {
-        if (isEnlarged())
-            return;
-        const QSize kept = keepingAspect(size(), m_resizedFrom, QSizeF(m_aspect));
-        if (kept == size()) {
-            m_normalSize = kept;
-            return;
-        }
-        resize(kept);
-        applyAspectHint();
-    }
-
-    PinWindowController& m_controller;
-    QSize m_aspect;
-    QTimer m_keepAspect;
-    QSize m_resizedFrom;
-    // The last size the pin settled at, and the one it is returning to from a maximise.
-    QSize m_normalSize;
-    std::optional<QSize> m_restoring;
-};
-
-class PinLockBar : public QWidget {
-public:
-    explicit PinLockBar(std::function<void(QPoint)> moved)
-        : QWidget(nullptr, floatingFlags | Qt::FramelessWindowHint), m_moved(std::move(moved))
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    // The bar is moved by its background; the pin follows it.
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && windowHandle())
-            windowHandle()->startSystemMove();
-    }
-
-    void moveEvent(QMoveEvent* event) override
-    {
-        QWidget::moveEvent(event);
-        m_moved(pos());
-    }
-
-private:
-    std::function<void(QPoint)> m_moved;
-};
-
 PinWindowController::PinWindowController(const QImage& image, double pixelsPerPoint, const QString& title)
     : m_image(image),
       m_title(title),
@@ -299,7 +134,7 @@ PinWindowController::PinWindowController(const QImage& image, double pixelsPerPo
     QRect placed(QPoint(), openingSize(m_image.size(), m_pixelsPerPoint, area.size()));
     placed.moveCenter(area.center());
 
-    m_window = std::make_unique<PinWindow>(*this, m_image.size());
+    m_window = std::make_unique<PinWindow>([this] { windowWillClose(); }, m_image.size());
     // "[*]" in a title would be taken for the modification mark; doubled it shows as written.
     m_window->setWindowTitle(QString(title).replace(u"[*]"_s, u"[*][*]"_s));
     m_window->setGeometry(placed);
@@ -410,7 +245,10 @@ void PinWindowController::showLockBar()
             if (self)
                 self->unlock();
         }));
-    auto* label = new ElidedLabel(m_title + u" · trasparente ai clic"_s);
+    // The label gives way first: it shrinks to nothing, cut in the middle.
+    auto* label = new ElidedLabel(ElidedLabel::Cut::middle, m_title + u" · trasparente ai clic"_s);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setForegroundRole(QPalette::PlaceholderText);
     label->setFont(systemFont(11, QFont::Medium));
     row->addWidget(label, 1);
 

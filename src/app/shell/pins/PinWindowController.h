@@ -76,7 +76,6 @@ signals:
     void windowClosed();
 
 private:
-    friend class PinWindow;
     void windowWillClose();
     void showLockBar();
     void hideLockBar();

@@ -71,11 +71,12 @@ struct CanvasFixture : CanvasInput {
         processEventsFor(std::chrono::milliseconds(20));
     }
 
-    const MemoryDefaultsStore& store() const { return static_cast<const MemoryDefaultsStore&>(settings.defaults()); }
+    const MemoryDefaultsStore& store() const { return *storeOfSettings; }
     Annotation annotationAt(std::size_t i) const { return editor.model().panels[0].annotations[i]; }
 
     NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    MemoryDefaultsStore* storeOfSettings = new MemoryDefaultsStore;
+    Settings settings{std::unique_ptr<DefaultsStore>(storeOfSettings), notifications};
     DocumentEditor editor;
     TestImages images;
     CanvasOwnerHooks owner;

@@ -118,7 +118,8 @@ protected:
     QTemporaryDir historyDir;
     FakeScreenSource source;
     NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    MemoryDefaultsStore* store = new MemoryDefaultsStore;
+    Settings settings{std::unique_ptr<DefaultsStore>(store), notifications};
     HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
     std::optional<SelectionResult> overlayResult;
     CaptureService service{source, settings, hotkeyCenter,
@@ -176,16 +177,16 @@ TEST_F(CommandCenterTest, ADelayedCaptureWaitsTheStoredDelayUpToTheLimitOfItsSet
         return 0ms;
     }};
     const std::int64_t limit = setting::maximumCaptureDelay;
-    const std::vector<std::int64_t> stored{1, limit, limit + 1};
+    const std::vector<std::int64_t> stored{-5, 0, 1, limit, limit + 1};
     for (const std::int64_t delay : stored) {
         settings.set(setting::captureDelay, delay);
         center.perform(K::captureDelayed);
         const std::size_t taken = documents.size() + 1;
         ASSERT_TRUE(waitUntil([&] { return documents.size() == taken; }));
     }
-    EXPECT_EQ(waitedSeconds, (std::vector<std::int64_t>{1, limit, limit}))
-        << "the waits of delays stored as 1 s, the limit of setting::captureDelay (maximumCaptureDelay, " << limit
-        << " s) and one more: nothing but the setting's row may bring the delay within limits";
+    EXPECT_EQ(waitedSeconds, (std::vector<std::int64_t>{0, 0, 1, limit, limit}))
+        << "the waits of delays stored as -5 s, 0 s, 1 s, the limit of setting::captureDelay (maximumCaptureDelay, "
+        << limit << " s) and one more: nothing but the setting's row may bring the delay within limits";
 }
 
 TEST_F(CommandCenterTest, WithTheHistoryOffNothingIsWrittenButTheEditorOpens)
@@ -544,7 +545,7 @@ TEST_F(CommandCenterTest, CleanUpNeverTakesADamagedRetentionAsZeroDays)
     }
     historyChanges = 0;
     // A stored 0 reads as the standard 14 days: only the shot of 15 days ago goes.
-    settings.defaults().set(setting::historyRetentionDays.key(), 0);
+    store->set(setting::historyRetentionDays.key(), 0);
     center.cleanUpHistory(now);
     EXPECT_EQ(historyEntries().size(), 1u);
     EXPECT_EQ(historyChanges, 1);

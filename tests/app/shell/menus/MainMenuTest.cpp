@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -510,11 +511,13 @@ TEST_F(MainMenuTest, EveryEditorCommandIsAMenuItemOrListedAsReachedElsewhere)
                                             "or list it here");
 }
 
-// Every app command is a shown item of the tray menu (StatusMenu.cpp) or of the menu bar
-// (MainMenu.cpp), both built with all they can offer (recent shots, pins), or one of the
-// few reached only by a hot key or a "vorlix:" link, listed here: a command added with
-// neither, or whose only item is hidden, fails here instead of being reachable only by a
-// link.
+// Every app command is an item a person can use in the tray menu (StatusMenu.cpp) or the
+// menu bar (MainMenu.cpp), both built with all they can offer (recent shots, pins, the last
+// area, a picture on the clipboard), or one of the few reached only by a hot key or a
+// "vorlix:" link, listed here: a command added with neither, or whose only item is hidden or
+// disabled, fails here instead of being reachable only by a link. An item may be disabled
+// only where its row says the session does it (it `needs` what the session lacks), which a
+// session with every capability and one with none both show.
 TEST_F(MainMenuTest, EveryAppCommandIsAMenuItemOrListedAsReachedElsewhere)
 {
     HistoryEntry shot;
@@ -522,26 +525,41 @@ TEST_F(MainMenuTest, EveryAppCommandIsAMenuItemOrListedAsReachedElsewhere)
     shot.date = QDateTime::currentDateTime();
     host.shots = {shot};
     host.pinnedImages = true;
-    StatusMenu tray(settings, host);
-    tray.rebuild();
-    QMainWindow plain;
-    plain.setMenuBar(MainMenu::build(plain, nullptr, host, settings));
-    std::vector<QAction*> shown = items(*plain.menuBar());
-    addShownItems(tray.menu(), shown);
-    std::set<AppCommand::Kind> inMenus;
-    for (const QAction* item : shown)
-        if (const std::optional<AppCommand> command = carriedCommand(*item))
-            inMenus.insert(command->kind);
+    host.lastArea = true;
+    QGuiApplication::clipboard()->setImage(picture(Qt::darkCyan));
+    ScreenCapabilities none;
+    for (const ScreenCapability capability : allEnumerators<ScreenCapability>())
+        none = none.without(capability, u"Non in questa sessione."_s);
 
-    // None today.
-    const std::set<AppCommand::Kind> reachedElsewhere{};
-    for (const AppCommand::Kind command : allEnumerators<AppCommand::Kind>())
-        EXPECT_TRUE(inMenus.contains(command) != reachedElsewhere.contains(command))
-            << testing::PrintToString(command)
-            << (inMenus.contains(command)
-                    ? ": in a menu, yet listed as reached elsewhere"
-                    : ": give it an item in the tray menu (src/app/shell/menus/StatusMenu.cpp) or the menu bar "
-                      "(src/app/shell/menus/MainMenu.cpp), or list it here");
+    for (const ScreenCapabilities& session : {ScreenCapabilities(), none}) {
+        SCOPED_TRACE(session == none ? "a session without any capability" : "a session with every capability");
+        host.screens.setCapabilities(session);
+        StatusMenu tray(settings, host);
+        tray.rebuild();
+        QMainWindow plain;
+        plain.setMenuBar(MainMenu::build(plain, nullptr, host, settings));
+        std::vector<QAction*> shown = items(*plain.menuBar());
+        addShownItems(tray.menu(), shown);
+        std::set<AppCommand::Kind> inMenus;
+        for (const QAction* item : shown)
+            if (const std::optional<AppCommand> command = carriedCommand(*item)) {
+                const std::optional<ScreenCapability> needs = row(command->kind).needs;
+                if (item->isEnabled() || (needs && !session.has(*needs)))
+                    inMenus.insert(command->kind);
+            }
+
+        // None today.
+        const std::set<AppCommand::Kind> reachedElsewhere{};
+        for (const AppCommand::Kind command : allEnumerators<AppCommand::Kind>())
+            EXPECT_TRUE(inMenus.contains(command) != reachedElsewhere.contains(command))
+                << testing::PrintToString(command)
+                << (inMenus.contains(command)
+                        ? ": in a menu, yet listed as reached elsewhere"
+                        : ": give it an item in the tray menu (src/app/shell/menus/StatusMenu.cpp) or the menu bar "
+                          "(src/app/shell/menus/MainMenu.cpp), shown and enabled unless its row (AppCommand.h) "
+                          "says the session disables it, or list it here");
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 // "Formato di stampa…" asks for the paper and margins without a word on the terminal (Qt's

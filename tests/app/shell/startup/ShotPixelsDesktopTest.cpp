@@ -13,11 +13,11 @@
 // every output holds as the screen shows them, each channel at its nearest 8-bit level.
 
 #include "app/capture/SelectionView.h"
+#include "app/editor/window/DragButton.h"
 #include "app/editor/window/EditorCommands.h"
 #include "app/editor/window/EditorWindow.h"
 #include "app/editor/window/GuideExportDialog.h"
 #include "app/editor/window/ImageExportPanel.h"
-#include "app/editor/window/ToolButton.h"
 #include "app/shell/panels/PreviewThumbnail.h"
 #include "app/shell/startup/AppShell.h"
 #include "app/support/CaptureSettings.h"

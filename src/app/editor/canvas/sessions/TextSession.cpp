@@ -1,6 +1,7 @@
 #include "app/editor/canvas/sessions/TextSession.h"
 
 #include "core/document/DocumentAnnotations.h"
+#include "core/shapes/KindBehaviour.h"
 #include "core/shapes/TextLayout.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ std::optional<TextSession> TextSession::editing(const DocumentModel& model, cons
     const std::optional<CanvasShape> shape = canvasShape(model, id);
     if (!edited || !shape || shape->points.empty())
         return std::nullopt;
-    if (edited->kind != AnnotationKind::text && edited->kind != AnnotationKind::callout)
+    if (!isTextual(edited->kind))
         return std::nullopt;
     const std::vector<Point>& points = shape->points;
     TextSession session;
@@ -36,7 +37,7 @@ std::optional<TextSession> TextSession::editing(const DocumentModel& model, cons
     session.m_origin = points[0];
     session.m_tail = points.size() >= 2 ? std::optional(points[1]) : std::nullopt;
     session.m_corner = points.size() >= 3 ? std::optional(points[2]) : std::nullopt;
-    session.m_wraps = edited->kind == AnnotationKind::callout && session.m_corner.has_value();
+    session.m_wraps = shape->hasCalloutFrame();
     session.m_style = edited->style;
     session.m_originalText = edited->text;
     session.m_text = edited->text;
@@ -54,7 +55,8 @@ CanvasShape TextSession::shape() const
             shape.points.push_back(*m_corner);
     }
     shape.text = m_text;
-    if (shape.kind == AnnotationKind::callout && shape.text.isEmpty())
+    // A callout's bubble is measured from its text: while none is typed, it keeps a line.
+    if (kindBehaviour(shape.kind).points == PointLayout::callout && shape.text.isEmpty())
         shape.text = u" "_s;
     shape.style = m_style;
     return shape;
@@ -87,8 +89,7 @@ std::optional<QUuid> TextSession::commit(DocumentChanges& editor) const
             typed.points.push_back(*m_tail);
         typed.text = m_text;
         const QUuid id = QUuid::createUuid();
-        editor.perform(m_kind == AnnotationKind::callout ? u"Scrivi fumetto"_s : u"Scrivi testo"_s,
-                       [&](DocumentModel& doc) { insert(doc, typed, id); });
+        editor.perform(u"Scrivi "_s + displayName(m_kind), [&](DocumentModel& doc) { insert(doc, typed, id); });
         return id;
     }
     const QUuid id = *m_annotationID;
