@@ -255,14 +255,15 @@ ExportOptions ProjectDocument::pictureOptions()
 
 void ProjectDocument::copyImageToPasteboard(QWidget* window)
 {
-    const ExportOptions options = pictureOptions();
-    const std::optional<QImage> image = Exporter::renderImage(model(), m_images, options);
-    if (!image) {
+    // Drawn and encoded on a worker thread, from a copy of the images that outlives the
+    // document; receivers wanting another type get it made of the PNG (see Pasteboard).
+    std::optional<Pasteboard::Picture> picture =
+        Pasteboard::drawnPicture(model(), std::make_shared<const ImageStore>(m_images), pictureOptions());
+    if (!picture) {
         Beeper::beep();
         return;
     }
-    // Receivers wanting another type get it decoded from the PNG (see Pasteboard).
-    Pasteboard::copyImage(*image, Exporter::pixelsPerPoint(model(), options), u"Immagine copiata"_s, window);
+    Pasteboard::copy({std::move(picture), {}}, u"Immagine copiata"_s, window);
 }
 
 std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& options) const
