@@ -45,7 +45,7 @@ constexpr auto longestHandOver = std::chrono::seconds(5);
 // While programs wait for bytes not ready yet, how often the bytes are looked for.
 constexpr auto readyCheck = std::chrono::milliseconds(20);
 // The largest piece written at once, and the most bytes sent without INCR.
-constexpr qint64 largestPiece = qint64(1) << 20;
+constexpr qint64 largestPiece = qint64(4) << 20;
 
 class MemoryBytes final : public ClipboardWriter::Bytes {
 public:
@@ -244,6 +244,7 @@ private:
         m_manager = internAtom(m_c, "CLIPBOARD_MANAGER");
         m_saveTargets = internAtom(m_c, "SAVE_TARGETS");
         m_timeProperty = internAtom(m_c, "VORLIX_CLIPBOARD_TIME");
+        m_savedProperty = internAtom(m_c, "VORLIX_CLIPBOARD_SAVED");
         const qint64 requestBytes = qint64(xcb_get_maximum_request_length(m_c)) * 4;
         m_piece = std::min(largestPiece, requestBytes - 256);
     }
@@ -604,7 +605,7 @@ private:
             finishHandOver();
             return;
         }
-        xcb_convert_selection(m_c, m_window, m_manager, m_saveTargets, m_timeProperty, m_content->time);
+        xcb_convert_selection(m_c, m_window, m_manager, m_saveTargets, m_savedProperty, m_content->time);
         m_handingOverUntil = Clock::now() + longestHandOver;
     }
 
@@ -642,6 +643,7 @@ private:
     xcb_atom_t m_manager = XCB_ATOM_NONE;
     xcb_atom_t m_saveTargets = XCB_ATOM_NONE;
     xcb_atom_t m_timeProperty = XCB_ATOM_NONE;
+    xcb_atom_t m_savedProperty = XCB_ATOM_NONE;
     qint64 m_piece = 1 << 16;
     std::deque<Event> m_backlog;
     std::optional<Content> m_content;
