@@ -278,7 +278,11 @@ TEST(X11ClipboardWriter, HandingOverGivesTheContentToTheClipboardManager)
     const Requestor manager;
     const xcb_atom_t clipboardManager = manager.atom("CLIPBOARD_MANAGER");
     xcb_set_selection_owner(manager.connection(), manager.window(), clipboardManager, XCB_CURRENT_TIME);
-    xcb_flush(manager.connection());
+    // Asked back, so that the server has made it the manager before the writer looks for one.
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        manager.connection(), xcb_get_selection_owner(manager.connection(), clipboardManager), nullptr);
+    ASSERT_TRUE(owner && owner->owner == manager.window());
+    std::free(owner);
     QByteArray saved;
     std::thread managing([&] {
         const auto deadline = std::chrono::steady_clock::now() + 10s;

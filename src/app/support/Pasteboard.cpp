@@ -13,6 +13,7 @@
 #include <QCoroFuture>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -27,6 +28,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 namespace vorlix::Pasteboard {
 

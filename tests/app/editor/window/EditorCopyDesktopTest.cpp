@@ -168,10 +168,10 @@ TEST_F(EditorCopies, ALargeDocumentsCopyLeavesTheEditorAnsweringAndAnotherProgra
         const std::optional<QByteArray> png = received(*xclip);
         EXPECT_TRUE(waitUntil([&] { return noticeText() == c.notice; }, 10s)) << noticeText().toStdString();
         const InterfaceProbe::Figures figures = probe.stop();
-        ASSERT_TRUE(png);
-        EXPECT_TRUE(*png == expected) << "received " << png->size() << " bytes, the export makes " << expected.size();
         EXPECT_GT(figures.answered, 10);
         EXPECT_LT(figures.longestWait, 200ms) << "the editor stopped answering";
+        ASSERT_TRUE(png) << "nothing handed over";
+        EXPECT_TRUE(*png == expected) << "received " << png->size() << " bytes, the export makes " << expected.size();
         if (c.selection) {
             const std::optional<QByteArray> objects = readClipboard(CanvasClipboard::annotationsPasteboardType());
             ASSERT_TRUE(objects);
