@@ -255,10 +255,12 @@ ExportOptions ProjectDocument::pictureOptions()
 
 void ProjectDocument::copyImageToPasteboard(QWidget* window)
 {
-    // Drawn and encoded on a worker thread, from a copy of the images that outlives the
-    // document; receivers wanting another type get it made of the PNG (see Pasteboard).
-    std::optional<Pasteboard::Picture> picture =
-        Pasteboard::drawnPicture(model(), std::make_shared<const ImageStore>(m_images), pictureOptions());
+    // Drawn and encoded on a worker thread, reading the images through an access that
+    // outlives the document and shares its decodes (a picture the canvas is decoding is
+    // not decoded twice); receivers wanting another type get it made of the PNG (see
+    // Pasteboard).
+    std::optional<Pasteboard::Picture> picture = Pasteboard::drawnPicture(
+        model(), std::make_shared<const ImageStore::Access>(m_images.access()), pictureOptions());
     if (!picture) {
         Beeper::beep();
         return;
