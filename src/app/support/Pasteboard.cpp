@@ -2,19 +2,24 @@
 
 #include "app/support/Beeper.h"
 #include "app/support/CopyNotice.h"
+#include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/WorkPool.h"
 #include "platform/ClipboardReader.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoroFuture>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QPromise>
 #include <QThread>
 #include <QWidget>
 
@@ -23,6 +28,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 namespace vorlix::Pasteboard {
 
@@ -33,69 +41,122 @@ namespace {
 // Qt's own name for image data; with it the platform offers every type it can write.
 constexpr auto qtImageType = "application/x-qt-image"_L1;
 
-// PNG data this large waits on the clipboard in a file rather than in memory.
-constexpr qsizetype largestPngInMemory = qsizetype(1) << 20;
+// A copy's bytes this large wait on the clipboard in a file rather than in memory.
+constexpr qsizetype largestInMemory = qsizetype(1) << 20;
+// Pictures of more pixels are offered as PNG alone: any other image type is made of the
+// whole picture decoded, which for a long scrolled page would take gigabytes.
+constexpr qint64 largestConvertedPixels = qint64(4096) * 4096;
 
-// Bytes in a file of their own that has no name (in the temporary folder, which is
-// cleared of it when the program ends however it ends), read back when asked for: the
+using BytesPointer = std::shared_ptr<const ClipboardWriter::Bytes>;
+
+// The bytes of one type of a copy, written once (a picture's PNG as it is made, band by
+// band, on a worker thread) and then read from any thread: in memory while small, past
+// largestInMemory in a file of their own that has no name (in the temporary folder, which
+// is cleared of it when the program ends however it ends), read back when asked for. The
 // PNG of the last shot waits there for a paste instead of in the program's memory, 14 MB
-// for a photograph over a 5K screen. Nothing when the folder takes no such file.
-class UnnamedFile {
+// for a photograph over a 5K screen. When the folder takes no such file, they stay in
+// memory.
+class CopiedBytes final : public ClipboardWriter::Bytes, public PngSink {
 public:
-    static std::unique_ptr<UnnamedFile> holding(const QByteArray& bytes)
+    static std::shared_ptr<CopiedBytes> of(const QByteArray& bytes)
     {
-        const int descriptor = open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR, 0600);
-        if (descriptor < 0)
-            return nullptr;
-        std::unique_ptr<UnnamedFile> file(new UnnamedFile(descriptor, bytes.size()));
-        for (qsizetype written = 0; written < bytes.size();) {
-            const ssize_t n =
-                pwrite(descriptor, bytes.constData() + written, std::size_t(bytes.size() - written), off_t(written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return nullptr;
-            written += n;
-        }
-        return file;
+        auto copied = std::make_shared<CopiedBytes>();
+        if (bytes.size() <= largestInMemory || !copied->write(bytes.constData(), bytes.size()))
+            copied->m_memory = bytes;
+        return copied;
     }
 
-    UnnamedFile(const UnnamedFile&) = delete;
-    UnnamedFile& operator=(const UnnamedFile&) = delete;
-    ~UnnamedFile() { close(m_descriptor); }
-
-    // Empty when the file can no longer be read whole.
-    QByteArray bytes() const
+    CopiedBytes() = default;
+    CopiedBytes(const CopiedBytes&) = delete;
+    CopiedBytes& operator=(const CopiedBytes&) = delete;
+    ~CopiedBytes() override
     {
-        QByteArray bytes(m_size, Qt::Uninitialized);
-        for (qsizetype read = 0; read < m_size;) {
-            const ssize_t n = pread(m_descriptor, bytes.data() + read, std::size_t(m_size - read), off_t(read));
+        if (m_descriptor >= 0)
+            close(m_descriptor);
+    }
+
+    bool write(const char* data, qsizetype size) override
+    {
+        if (m_descriptor < 0 && m_memory.size() + size > largestInMemory)
+            moveToFile();
+        if (m_descriptor < 0) {
+            m_memory.append(data, size);
+            return true;
+        }
+        for (qsizetype written = 0; written < size;) {
+            const ssize_t n =
+                pwrite(m_descriptor, data + written, std::size_t(size - written), off_t(m_size + written));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return {};
-            read += n;
+                return false;
+            written += n;
         }
-        return bytes;
+        m_size += size;
+        return true;
+    }
+
+    bool restart() override
+    {
+        m_memory.clear();
+        m_size = 0;
+        return m_descriptor < 0 || ftruncate(m_descriptor, 0) == 0;
+    }
+
+    qint64 size() const override { return m_descriptor < 0 ? m_memory.size() : m_size; }
+
+    bool read(qint64 offset, char* into, qint64 length) const override
+    {
+        if (m_descriptor < 0) {
+            std::memcpy(into, m_memory.constData() + offset, std::size_t(length));
+            return true;
+        }
+        for (qint64 done = 0; done < length;) {
+            const ssize_t n = pread(m_descriptor, into + done, std::size_t(length - done), off_t(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
     }
 
 private:
-    UnnamedFile(int descriptor, qsizetype size) : m_descriptor(descriptor), m_size(size) {}
+    void moveToFile()
+    {
+        const int descriptor = open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR, 0600);
+        if (descriptor < 0)
+            return;
+        m_descriptor = descriptor;
+        m_size = 0;
+        const QByteArray held = std::exchange(m_memory, {});
+        if (!write(held.constData(), held.size())) {
+            close(std::exchange(m_descriptor, -1));
+            m_memory = held;
+        }
+    }
 
-    int m_descriptor;
-    qsizetype m_size;
+    QByteArray m_memory;
+    int m_descriptor = -1;
+    qint64 m_size = 0;
 };
+
+// The bytes whole; empty when they can no longer be read.
+QByteArray wholeOf(const ClipboardWriter::Bytes& bytes)
+{
+    QByteArray whole(bytes.size(), Qt::Uninitialized);
+    return bytes.read(0, whole.data(), whole.size()) ? whole : QByteArray();
+}
+
+QFuture<BytesPointer> readyBytes(BytesPointer bytes) { return QtFuture::makeReadyFuture(std::move(bytes)); }
 
 // The picture is decoded only when a reader wants it as an image: copying a large
 // screenshot stays cheap, and most readers take the PNG bytes as they are.
 class PNGMimeData : public QMimeData {
 public:
-    PNGMimeData(const QByteArray& png, const std::optional<QByteArray>& tiff)
+    PNGMimeData(BytesPointer png, const std::optional<QByteArray>& tiff) : m_png(std::move(png))
     {
-        if (png.size() > largestPngInMemory)
-            m_pngFile = UnnamedFile::holding(png);
-        if (!m_pngFile)
-            setData(QString::fromLatin1(pngType), png);
         if (tiff)
             setData(QString::fromLatin1(tiffType), *tiff);
     }
@@ -103,27 +164,26 @@ public:
     QStringList formats() const override
     {
         QStringList types = QMimeData::formats();
-        if (m_pngFile)
-            types.prepend(QString::fromLatin1(pngType));
+        types.prepend(QString::fromLatin1(pngType));
         return types << qtImageType;
     }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
     {
-        if (m_pngFile && mimeType == QLatin1StringView(pngType))
-            return m_pngFile->bytes();
+        if (mimeType == QLatin1StringView(pngType))
+            return wholeOf(*m_png);
         if (mimeType != qtImageType)
             return QMimeData::retrieveData(mimeType, type);
         if (!m_decoded) {
-            m_image = QImage::fromData(data(QString::fromLatin1(pngType)), "PNG");
+            m_image = QImage::fromData(wholeOf(*m_png), "PNG");
             m_decoded = true;
         }
         return m_image.isNull() ? QVariant() : QVariant(m_image);
     }
 
 private:
-    std::unique_ptr<UnnamedFile> m_pngFile;
+    BytesPointer m_png;
     mutable QImage m_image;
     mutable bool m_decoded = false;
 };
@@ -134,13 +194,61 @@ bool isImageType(const QMimeType& type)
     return isImage(type.name()) || std::ranges::any_of(type.allAncestors(), isImage);
 }
 
+} // namespace
+
+struct OwnCopy {
+    std::vector<ClipboardWriter::Type> types;
+    bool picture = false;
+};
+
+namespace {
+
+// The program's copies: the platform's writer where there is one (which then holds every
+// copy), our copy as it holds it, and the latest copy, whose picture may still be made.
+struct Copies {
+    std::unique_ptr<ClipboardWriter> writer;
+    std::shared_ptr<const OwnCopy> own;
+    std::int64_t latest = 0;
+    std::shared_ptr<std::atomic<bool>> latestUnwanted;
+
+    // Whether the clipboard holds our latest copy, where the writer holds it.
+    bool writerOwns() const { return writer && own && writer->owns(); }
+};
+
+void stopUnfinished(Copies& copies)
+{
+    if (copies.latestUnwanted)
+        *copies.latestUnwanted = true;
+}
+
+Copies& copies()
+{
+    static Copies held = [] {
+        Copies made{ClipboardWriter::forDisplay(), nullptr, 0, nullptr};
+        if (made.writer)
+            // The program's end: a picture still being made is given up, and what is on the
+            // clipboard goes to the session's clipboard manager, as Qt's clipboard would hand
+            // it over.
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+                stopUnfinished(copies());
+                copies().writer->handOver();
+            });
+        return made;
+    }();
+    return held;
+}
+
 // Qt has no change count of its own: every change it reports is counted, and our own
-// writes once more, so a change is seen even before the platform reports it.
+// writes once more, so a change is seen even before the platform reports it. While the
+// writer holds our copy, what Qt reports is its taking the clipboard for it.
 std::int64_t& changes()
 {
     static std::int64_t count = [] {
         QClipboard* clipboard = QGuiApplication::clipboard();
-        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { ++changes(); });
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] {
+            if (!copies().writerOwns())
+                ++changes();
+        });
         return std::int64_t(0);
     }();
     return count;
@@ -182,7 +290,7 @@ private:
     {
         ++m_generation;
         m_foreign.reset();
-        if (!QGuiApplication::clipboard()->ownsClipboard())
+        if (!QGuiApplication::clipboard()->ownsClipboard() && !copies().writerOwns())
             learn(QPointer<OfferWatch>(this), m_generation);
     }
 
@@ -208,6 +316,13 @@ private:
 
 std::optional<Offered> offered()
 {
+    if (const Copies& ours = copies(); ours.writerOwns()) {
+        Offered offer;
+        for (const ClipboardWriter::Type& type : ours.own->types)
+            offer.types << type.name;
+        offer.image = ours.own->picture;
+        return offer;
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     ClipboardReader* reader = foreignClipboard();
     if (!reader || clipboard->ownsClipboard()) {
@@ -223,6 +338,12 @@ std::optional<Offered> offered()
 QCoro::Task<Offer> Offer::current()
 {
     Offer offer;
+    if (const Copies& ours = copies(); ours.writerOwns()) {
+        offer.m_own = ours.own;
+        for (const ClipboardWriter::Type& type : ours.own->types)
+            offer.m_formats << type.name;
+        co_return offer;
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     ClipboardReader* reader = foreignClipboard();
     if (!reader || clipboard->ownsClipboard()) {
@@ -280,6 +401,13 @@ QCoro::Task<std::optional<QByteArray>> Offer::data(const QString& type) const
         co_return co_await QFuture<std::optional<QByteArray>>(m_first);
     if (ClipboardReader* reader = m_reader)
         co_return co_await reader->data(type);
+    if (const std::shared_ptr<const OwnCopy> own = m_own) {
+        const auto offered = std::ranges::find(own->types, type, &ClipboardWriter::Type::name);
+        const BytesPointer bytes = co_await offered->deliver();
+        if (!bytes)
+            co_return std::nullopt;
+        co_return wholeOf(*bytes);
+    }
     if (!m_local)
         co_return std::nullopt;
     co_return m_local->data(type);
@@ -287,54 +415,203 @@ QCoro::Task<std::optional<QByteArray>> Offer::data(const QString& type) const
 
 std::int64_t changeCount() { return changes(); }
 
-void setMimeData(std::unique_ptr<QMimeData> data)
-{
-    QGuiApplication::clipboard()->setMimeData(data.release());
-    ++changes();
-}
-
 std::unique_ptr<QMimeData> pngMimeData(const QByteArray& png, const std::optional<QByteArray>& tiff)
 {
-    return std::make_unique<PNGMimeData>(png, tiff);
+    return std::make_unique<PNGMimeData>(CopiedBytes::of(png), tiff);
+}
+
+namespace {
+
+// The picture made of the PNG and written as `type`, one of QImageWriter's; nothing when
+// either cannot be done.
+BytesPointer converted(const BytesPointer& png, const QByteArray& type)
+{
+    if (!png)
+        return nullptr;
+    if (type == "application/x-qt-image")
+        return png;
+    const QImage image = QImage::fromData(wholeOf(*png), "PNG");
+    const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(type);
+    if (image.isNull() || formats.isEmpty())
+        return nullptr;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, formats.first()).write(image))
+        return nullptr;
+    return CopiedBytes::of(bytes);
+}
+
+// The image types other than PNG and TIFF a picture is offered as, made of it when asked.
+const QList<QByteArray>& otherImageTypes()
+{
+    static const QList<QByteArray> types = [] {
+        QList<QByteArray> all = QImageWriter::supportedMimeTypes();
+        all.removeAll(pngType);
+        all.removeAll(tiffType);
+        return all;
+    }();
+    return types;
+}
+
+// The types of `copy` as the platform's writer offers them, each delivering its bytes.
+std::vector<ClipboardWriter::Type> typesOf(const Copy& copy)
+{
+    std::vector<ClipboardWriter::Type> types;
+    if (const std::optional<Picture>& picture = copy.picture) {
+        const QFuture<BytesPointer> png = picture->png;
+        types.push_back({QString::fromLatin1(pngType), [png] { return png; }});
+        if (const std::optional<QByteArray>& tiff = picture->tiff)
+            types.push_back(
+                {QString::fromLatin1(tiffType), [tiff = CopiedBytes::of(*tiff)] { return readyBytes(tiff); }});
+        const auto madeOfPng = [png](const QByteArray& type) {
+            return [png, type] {
+                return QFuture<BytesPointer>(png).then(
+                    &workPool(), [type](const BytesPointer& bytes) { return converted(bytes, type); });
+            };
+        };
+        types.push_back({QString(qtImageType), madeOfPng(QByteArray(qtImageType.data(), qtImageType.size()))});
+        if (qint64(picture->size.width()) * picture->size.height() <= largestConvertedPixels)
+            for (const QByteArray& type : otherImageTypes())
+                types.push_back({QString::fromLatin1(type), madeOfPng(type)});
+    }
+    for (const auto& [type, bytes] : copy.data)
+        types.push_back({type, [bytes = CopiedBytes::of(bytes)] { return readyBytes(bytes); }});
+    return types;
+}
+
+// What Qt's clipboard takes of `copy`, with its picture's PNG when there is one.
+std::unique_ptr<QMimeData> mimeDataOf(const Copy& copy, const BytesPointer& png)
+{
+    std::unique_ptr<QMimeData> data =
+        png ? std::make_unique<PNGMimeData>(png, copy.picture->tiff) : std::make_unique<QMimeData>();
+    for (const auto& [type, bytes] : copy.data) {
+        if (type == u"text/plain")
+            data->setText(QString::fromUtf8(bytes));
+        else
+            data->setData(type, bytes);
+    }
+    return data;
+}
+
+// Calls `done` with the picture's PNG once it is made, at once when it is (or there is
+// none), else later on the interface thread.
+void whenMade(const Copy& copy, std::function<void(BytesPointer)> done)
+{
+    if (!copy.picture) {
+        done(nullptr);
+        return;
+    }
+    const QFuture<BytesPointer> png = copy.picture->png;
+    if (png.isFinished()) {
+        done(png.result());
+        return;
+    }
+    QFuture<BytesPointer>(png).then(qApp, [done = std::move(done)](const BytesPointer& bytes) { done(bytes); });
+}
+
+} // namespace
+
+void copy(Copy copy, const std::optional<QString>& notice, QPointer<QWidget> window)
+{
+    Copies& ours = copies();
+    stopUnfinished(ours);
+    const std::int64_t number = ++ours.latest;
+    ours.latestUnwanted = copy.picture ? copy.picture->unwanted : nullptr;
+    const bool pictureAlone = copy.picture && copy.data.empty();
+    // Told when the picture is made, unless a later copy has taken the clipboard meanwhile.
+    const auto confirm = [number, notice, window, pictureAlone](bool made) {
+        if (!made && pictureAlone) {
+            Beeper::beep();
+            return;
+        }
+        if (notice)
+            CopyNotice::show(*notice, window);
+    };
+    if (ours.writer) {
+        auto own = std::make_shared<OwnCopy>(OwnCopy{typesOf(copy), copy.picture.has_value()});
+        ours.writer->offer(own->types);
+        ours.own = std::move(own);
+        ++changes();
+        whenMade(copy, [number, confirm](const BytesPointer& png) {
+            if (number == copies().latest && copies().writerOwns())
+                confirm(png != nullptr);
+        });
+        return;
+    }
+    const std::int64_t contentBefore = changeCount();
+    whenMade(copy, [copy, number, contentBefore, confirm](const BytesPointer& png) {
+        if (number != copies().latest || changeCount() != contentBefore)
+            return;
+        if (png || !copy.data.empty() || !copy.picture) {
+            QGuiApplication::clipboard()->setMimeData(mimeDataOf(copy, png).release());
+            ++changes();
+        }
+        confirm(png != nullptr);
+    });
+}
+
+std::optional<Picture> drawnPicture(DocumentModel document, std::shared_ptr<const ImageProviding> images,
+                                    const ExportOptions& options)
+{
+    const auto size = Exporter::bitmapSize(document, options);
+    if (!std::holds_alternative<Exporter::PixelSize>(size))
+        return std::nullopt;
+    Picture picture;
+    picture.size =
+        QSize(int(std::get<Exporter::PixelSize>(size).width), int(std::get<Exporter::PixelSize>(size).height));
+    auto promise = std::make_shared<QPromise<BytesPointer>>();
+    picture.png = promise->future();
+    promise->start();
+    workPool().start(
+        [promise, document = std::move(document), images = std::move(images), options, unwanted = picture.unwanted] {
+            // Writing stops as soon as the copy is no longer wanted.
+            struct UnlessUnwanted final : PngSink {
+                CopiedBytes& bytes;
+                const std::atomic<bool>& unwanted;
+                UnlessUnwanted(CopiedBytes& b, const std::atomic<bool>& u) : bytes(b), unwanted(u) {}
+                bool write(const char* data, qsizetype size) override { return !unwanted && bytes.write(data, size); }
+                bool restart() override { return !unwanted && bytes.restart(); }
+            };
+            auto png = std::make_shared<CopiedBytes>();
+            UnlessUnwanted sink(*png, *unwanted);
+            const bool made = Exporter::writePng(document, *images, options, sink);
+            promise->addResult(made ? BytesPointer(std::move(png)) : nullptr);
+            promise->finish();
+        });
+    return picture;
 }
 
 void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const std::optional<QString>& notice,
              QWidget* window)
 {
-    setMimeData(pngMimeData(png, tiff));
-    if (notice)
-        CopyNotice::show(*notice, window);
+    Picture picture;
+    picture.png = readyBytes(CopiedBytes::of(png));
+    picture.tiff = tiff;
+    if (const std::optional<ImageCoding::Header> header = ImageCoding::readHeader(png))
+        picture.size = header->size;
+    copy(Copy{std::move(picture), {}}, notice, window);
 }
 
 void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<QString>& notice,
                QPointer<QWidget> window)
 {
-    // Each copy is numbered, so that only the latest one still encoding lands.
-    static std::int64_t latestCopy = 0;
-    const std::int64_t copy = ++latestCopy;
-    const std::int64_t contentBefore = changeCount();
-    const auto land = [copy, contentBefore, notice, window](std::unique_ptr<QMimeData> data) {
-        if (copy != latestCopy || changeCount() != contentBefore)
-            return;
-        if (!data) {
-            Beeper::beep();
-            return;
-        }
-        setMimeData(std::move(data));
-        if (notice)
-            CopyNotice::show(*notice, window);
-    };
-    QThread* const interfaceThread = QThread::currentThread();
-    workPool().start([image, pixelsPerPoint, land, interfaceThread] {
-        // The data is made here too: a large PNG is written to its file on this thread.
-        auto data = std::make_shared<std::unique_ptr<QMimeData>>();
-        if (const std::optional<QByteArray> png = ImageCoding::encode(image, ImageType::png, pixelsPerPoint, 0.9)) {
-            *data = pngMimeData(*png, std::nullopt);
-            (*data)->moveToThread(interfaceThread);
-        }
-        QMetaObject::invokeMethod(
-            qApp, [land, data] { land(std::move(*data)); }, Qt::QueuedConnection);
+    Picture picture;
+    picture.size = image.size();
+    auto promise = std::make_shared<QPromise<BytesPointer>>();
+    picture.png = promise->future();
+    promise->start();
+    workPool().start([promise, image, pixelsPerPoint] {
+        const std::optional<QByteArray> png = ImageCoding::encode(image, ImageType::png, pixelsPerPoint, 0.9);
+        promise->addResult(png ? BytesPointer(CopiedBytes::of(*png)) : nullptr);
+        promise->finish();
     });
+    copy(Copy{std::move(picture), {}}, notice, std::move(window));
+}
+
+void copyText(const QString& text)
+{
+    copy(Copy{std::nullopt, {{u"text/plain"_s, text.toUtf8()}}}, std::nullopt, nullptr);
 }
 
 namespace {

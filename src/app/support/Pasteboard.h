@@ -1,10 +1,21 @@
 #pragma once
-// Pictures on the clipboard: writing PNG data with an optional confirmation notice, and
-// reading the image files named by clipboard or drop data.
+// Pictures and text on the clipboard: copies whose picture is made on a worker thread with
+// an optional confirmation notice, and reading what the clipboard offers and the image
+// files named by clipboard or drop data.
 //
-// The data we write offers "image/png" first, then "image/tiff" when given. It also
-// offers the picture as an image, decoded only when a program asks for it, so that
+// A copy's picture offers "image/png" first, then "image/tiff" when given. It also offers
+// the picture as an image, made from the PNG only when a program asks for it, so that
 // programs wanting another image type (BMP, JPEG...) are served from the same PNG.
+//
+// Where the session lets another program wait for bytes (X11), a copy's types are offered
+// at once and its picture handed over when it is made, by the platform's ClipboardWriter,
+// which then holds every copy of the program; elsewhere Qt's clipboard takes the copy
+// whole once its picture is made.
+
+#include "core/model/DocumentModel.h"
+#include "core/model/ExportOptions.h"
+#include "core/render/ImageProviding.h"
+#include "platform/ClipboardWriter.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -13,15 +24,19 @@
 #include <QList>
 #include <QMimeData>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -36,13 +51,40 @@ inline constexpr char tiffType[] = "image/tiff";
 
 // How often the clipboard's content has changed in this run, by us or by any other
 // program: the same number means the same content. Counting starts with the first call
-// of this or of `setMimeData`.
+// of this or of a copy.
 std::int64_t changeCount();
-// Replaces the clipboard's content.
-void setMimeData(std::unique_ptr<QMimeData> data);
 
-// The clipboard data `copyPNG` writes.
+// The clipboard data a picture's copy gives Qt's clipboard.
 std::unique_ptr<QMimeData> pngMimeData(const QByteArray& png, const std::optional<QByteArray>& tiff);
+
+// A copy's picture: its PNG, which may still be being made (`png` then finishes later, with
+// nullptr when none could be made), and its size in pixels.
+struct Picture {
+    QFuture<std::shared_ptr<const ClipboardWriter::Bytes>> png;
+    QSize size;
+    std::optional<QByteArray> tiff;
+    // Set when a later copy takes the clipboard: the making stops, and gives nothing.
+    std::shared_ptr<std::atomic<bool>> unwanted = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The export of `document` as a PNG (Exporter::writePng), drawn and encoded band by band on
+// a worker thread into memory or, when large, a file of its own; nothing when the document
+// cannot be drawn. `images` is kept until it is made.
+std::optional<Picture> drawnPicture(DocumentModel document, std::shared_ptr<const ImageProviding> images,
+                                    const ExportOptions& options);
+
+// What one copy puts on the clipboard: a picture, and other types with their bytes.
+struct Copy {
+    std::optional<Picture> picture;
+    std::vector<std::pair<QString, QByteArray>> data;
+};
+
+// Replaces the clipboard's content with `copy`: at once where other programs can wait for
+// the picture (X11), else once the picture is made. Shows `notice` over `window` (or the
+// screen under the pointer) once the picture is made, or, when there is none, at once;
+// beeps when nothing but a picture was to be copied and it could not be made. A later
+// copy, by us or by another program, before then drops this one.
+void copy(Copy copy, const std::optional<QString>& notice, QPointer<QWidget> window);
 
 // Replaces the clipboard's content with the picture; shows `notice` over `window` (or the
 // screen under the pointer) when given.
@@ -51,15 +93,21 @@ void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const
 
 // Replaces the clipboard's content with the picture, encoded as PNG on a worker thread while
 // the interface goes on (a 5K screenshot takes a second or more); then shows `notice` as
-// `copyPNG` does. A copy made meanwhile, by us or another program, stays: this one is
-// dropped. Beeps when the picture cannot be encoded.
+// `copyPNG` does. Beeps when the picture cannot be encoded.
 void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<QString>& notice,
                QPointer<QWidget> window);
 
+// Replaces the clipboard's content with the text.
+void copyText(const QString& text);
+
+// A copy as the platform's writer holds it (Pasteboard.cpp).
+struct OwnCopy;
+
 // The clipboard's content as a paste takes it: the types offered, then the bytes of a type
 // only when asked for. Another program's content on X11 is read on a worker thread while
-// the interface thread goes on (a holder may take seconds to hand over megabytes); ours,
-// and any where there is no X11 display, comes from Qt's clipboard at once.
+// the interface thread goes on (a holder may take seconds to hand over megabytes); ours is
+// read from the copy itself (its picture once made), and any where there is no X11
+// display comes from Qt's clipboard at once.
 class Offer {
 public:
     // What the clipboard holds now.
@@ -90,6 +138,8 @@ public:
 private:
     QStringList m_formats;
     QPointer<const QMimeData> m_local;
+    // Our own copy, where the platform's writer holds it.
+    std::shared_ptr<const OwnCopy> m_own;
     ClipboardReader* m_reader = nullptr;
     // The type asked for at once, and its answer to come.
     QString m_firstType;

@@ -2,10 +2,10 @@
 #include "app/support/SystemFont.h"
 
 #include "app/support/CopyNotice.h"
+#include "app/support/Pasteboard.h"
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,9 +74,7 @@ TextResultView::TextResultView(const TextRecognition::Result& result, QWidget* p
 
 void TextResultView::copyAgain()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(m_text);
+    Pasteboard::copyText(m_text);
     CopyNotice::show(u"Testo copiato"_s, window());
 }
 

@@ -3,13 +3,16 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/ImageCoding.h"
 #include "core/render/LargeImage.h"
+#include "core/render/RenderCache.h"
 #include "core/render/Renderer.h"
 
 #include <QColorSpace>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace vorlix {
 
@@ -131,7 +134,39 @@ void drawRows(const DocumentModel& document, const ImageProviding& images, const
 // edge is copied outwards: rows are drawn with a few more on each side.
 constexpr int rowMargin = 4;
 
+// The images a draw in many groups of rows uses, each taken once: a store that keeps no
+// picture beyond its budget would otherwise decode a large one again for every group.
+class ImagesTakenOnce final : public ImageProviding {
+public:
+    explicit ImagesTakenOnce(const ImageProviding& images) : m_images(images) {}
+
+    QImage image(const QUuid& id) const override
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto taken = m_taken.constFind(id);
+        if (taken != m_taken.constEnd())
+            return *taken;
+        const QImage image = m_images.image(id);
+        m_taken.insert(id, image);
+        return image;
+    }
+
+private:
+    const ImageProviding& m_images;
+    mutable std::mutex m_mutex;
+    mutable QHash<QUuid, QImage> m_taken;
+};
+
 } // namespace
+
+std::variant<PixelSize, RenderFailure> bitmapSize(const DocumentModel& document, const ExportOptions& options)
+{
+    const auto planned = layout(document, options);
+    if (const auto* failure = std::get_if<RenderFailure>(&planned))
+        return *failure;
+    const Layout& l = std::get<Layout>(planned);
+    return PixelSize{l.width, l.height};
+}
 
 std::variant<QImage, RenderFailure> render(const DocumentModel& document, const ImageProviding& images,
                                            const ExportOptions& options)
@@ -189,6 +224,28 @@ std::optional<QByteArray> exportImage(const DocumentModel& document, const Image
     if (!image)
         return std::nullopt;
     return ImageCoding::encode(*image, options.format.type, pixelsPerPoint(document, options), options.format.quality);
+}
+
+bool writePng(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options, PngSink& sink)
+{
+    ExportOptions png = options;
+    png.format = {ImageType::png};
+    const auto size = bitmapSize(document, png);
+    if (std::holds_alternative<RenderFailure>(size))
+        return false;
+    const ImagesTakenOnce taken(images);
+    Renderer::RenderCache cache;
+    const PngRows rows = [&](int first, int end) -> std::optional<QImage> {
+        auto made = renderRows(document, taken, png, first, end, &cache);
+        if (auto* image = std::get_if<QImage>(&made); image && !image->isNull())
+            return std::move(*image);
+        return std::nullopt;
+    };
+    const PixelSize pixels = std::get<PixelSize>(size);
+    // As ImageCoding::encode gives the density.
+    const double density = pixelsPerPoint(document, png);
+    const double dotsPerInch = std::isfinite(density) && density > 0 ? 72 * density : 72;
+    return encodePngInBands(QSize(int(pixels.width), int(pixels.height)), rows, dotsPerInch, {}, sink);
 }
 
 } // namespace Exporter

@@ -18,6 +18,7 @@
 // any thread (several at once), given an ImageProviding that is safe there (the
 // ImageStore is).
 
+#include "core/imaging/PngEncoder.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/ExportOptions.h"
 #include "core/model/ExportSize.h"
@@ -70,6 +71,9 @@ double pixelsPerPoint(const DocumentModel& document, const ExportOptions& option
 // nothing when a side is not finite or not at least one pixel.
 std::optional<PixelSize> pixelSize(const Rect& bounds, double density);
 
+// The size of the bitmap `render` makes, or why it makes none; nothing is drawn.
+std::variant<PixelSize, RenderFailure> bitmapSize(const DocumentModel& document, const ExportOptions& options);
+
 // The whole document in a new bitmap, or why there is none.
 std::variant<QImage, RenderFailure> render(const DocumentModel& document, const ImageProviding& images,
                                            const ExportOptions& options);
@@ -90,6 +94,13 @@ std::optional<QImage> renderImage(const DocumentModel& document, const ImageProv
 // per inch. Nothing when rendering or encoding fails.
 std::optional<QByteArray> exportImage(const DocumentModel& document, const ImageProviding& images,
                                       const ExportOptions& options);
+// The PNG exportImage makes with a PNG format, byte for byte, written into `sink` as it is
+// made: the rows are drawn group by group (renderRows, with one cache for all) and each
+// group encoded as it comes (encodePngInBands), so that a picture too large to hold twice
+// costs the images of its panels and a few groups of rows rather than its whole bitmap.
+// Each image is taken from `images` once for all the groups. False when the document
+// cannot be drawn, a group cannot be made, or the sink stops the writing.
+bool writePng(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options, PngSink& sink);
 
 } // namespace Exporter
 

@@ -847,6 +847,17 @@ public:
             close();
     }
 
+    // The bytes before the chunk still open, which no later append changes.
+    qsizetype settled() const { return chunkStart_ < 0 ? out_.size() : chunkStart_; }
+    // Forgets them, once they have been written elsewhere.
+    void dropSettled()
+    {
+        const qsizetype n = settled();
+        out_.remove(0, n);
+        if (chunkStart_ >= 0)
+            chunkStart_ -= n;
+    }
+
 private:
     void open()
     {
@@ -876,16 +887,23 @@ constexpr std::array<uchar, 2> zlibHeader()
     return {uchar(cmf), uchar(flg)};
 }
 
-void appendPixels(const std::vector<CompressedBand>& bands, QByteArray& out)
+void appendZlibHeader(IdatWriter& idat)
 {
-    IdatWriter idat(out);
     constexpr std::array<uchar, 2> header = zlibHeader();
     idat.append(header.data(), header.size());
-    uLong adler = adler32(0, nullptr, 0);
+}
+
+// The compressed bands, one after another, and their rows' Adler-32 combined into `adler`.
+void appendBands(const std::vector<CompressedBand>& bands, IdatWriter& idat, uLong& adler)
+{
     for (const CompressedBand& band : bands) {
         idat.append(band.deflated, band.size);
         adler = adler32_combine(adler, band.adler, band.filteredBytes);
     }
+}
+
+void appendEnd(IdatWriter& idat, uLong adler, QByteArray& out)
+{
     uchar check[4];
     qToBigEndian(quint32(adler), check);
     idat.append(check, 4);
@@ -893,26 +911,28 @@ void appendPixels(const std::vector<CompressedBand>& bands, QByteArray& out)
     out.append("\0\0\0\0IEND\xae\x42\x60\x82", 12);
 }
 
+void appendPixels(const std::vector<CompressedBand>& bands, QByteArray& out)
+{
+    IdatWriter idat(out);
+    appendZlibHeader(idat);
+    uLong adler = adler32(0, nullptr, 0);
+    appendBands(bands, idat, adler);
+    appendEnd(idat, adler, out);
+}
+
 int threadsFor(const PngEncoderSettings& settings)
 {
     return settings.maxThreads > 0 ? settings.maxThreads : std::max(1, workPool().maxThreadCount());
 }
 
-} // namespace
-
-std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, const QString& description,
-                                    const PngEncoderSettings& settings)
+// The signature and every chunk before the pixels; nothing when libpng refuses them.
+std::optional<QByteArray> headerChunks(QSize size, bool alpha, double dotsPerInch, const QString& description,
+                                       const QColorSpace& space)
 {
-    if (image.isNull())
-        return std::nullopt;
-
-    const int threads = threadsFor(settings);
-    const PixelSource source = pixelSource(image, threads);
-
     PngHeader header;
-    header.width = png_uint_32(image.width());
-    header.height = png_uint_32(image.height());
-    header.colorType = source.hasAlpha() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    header.width = png_uint_32(size.width());
+    header.height = png_uint_32(size.height());
+    header.colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     const double metres = std::round(dotsPerInch / 0.0254);
     if (metres >= 1 && metres <= 0x7fffffff)
         header.dotsPerMetre = static_cast<png_uint_32>(metres);
@@ -930,9 +950,103 @@ std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, con
     if (!description.isEmpty())
         header.text = &text;
 
-    const QColorSpace space = image.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
         header.icc = space.iccProfile();
+
+    QByteArray out;
+    if (!writeHeaderChunks(header, out))
+        return std::nullopt;
+    return out;
+}
+
+// ---- Band by band ----
+
+enum class BandedPass {
+    written,
+    failed,
+    hasAlpha, // a row has alpha, and the pass was writing the picture without
+};
+
+// Bands grouped so that a group's rendered rows stay within pngRowGroupBytes (a band
+// larger than that is a group alone): [first band, end band) of each.
+std::vector<std::pair<std::size_t, std::size_t>> groupsOf(const std::vector<Band>& bands, int width)
+{
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    for (std::size_t first = 0; first < bands.size();) {
+        std::size_t end = first + 1;
+        while (end < bands.size() &&
+               qsizetype(bands[end].endRow - bands[first].firstRow) * rowBytes <= pngRowGroupBytes)
+            ++end;
+        groups.emplace_back(first, end);
+        first = end;
+    }
+    return groups;
+}
+
+// One pass over the picture's rows, writing it with alpha or without; without, each group
+// is checked for alpha first, so that nothing but whole groups without it is written.
+BandedPass writeBands(QSize size, const PngRows& rows, bool alpha, const QByteArray& header, PngSink& sink,
+                      const PngEncoderSettings& settings, int threads)
+{
+    const Packing packing = alpha ? Packing::rgbaFromPremultipliedWords : Packing::rgbFromWords;
+    const std::size_t rowBytes = std::size_t(size.width()) * (alpha ? 4 : 3);
+    const std::vector<Band> bands = bandsOf(size.height(), qsizetype(rowBytes) + 1, threads);
+
+    QByteArray out = header;
+    IdatWriter idat(out);
+    appendZlibHeader(idat);
+    uLong adler = adler32(0, nullptr, 0);
+    for (const auto& [firstBand, endBand] : groupsOf(bands, size.width())) {
+        const int first = bands[firstBand].firstRow;
+        const int end = bands[endBand - 1].endRow;
+        // With the row above, which the group's first band is filtered against.
+        const int top = std::max(first - 1, 0);
+        std::optional<QImage> made = rows(top, end);
+        if (!made || made->size() != QSize(size.width(), end - top) ||
+            made->format() != QImage::Format_ARGB32_Premultiplied)
+            return BandedPass::failed;
+        if (!alpha && !allOpaque(*made, threads))
+            return BandedPass::hasAlpha;
+
+        const PixelSource source{std::move(*made), packing};
+        std::vector<Band> local;
+        for (std::size_t i = firstBand; i < endBand; ++i)
+            local.push_back({bands[i].firstRow - top, bands[i].endRow - top});
+        std::vector<CompressedBand> compressed(local.size());
+        DeflatedBands deflated(std::size_t(end - first) * (rowBytes + 1), local.size());
+        {
+            BandCompressor compressor(source, settings, threads, deflated);
+            forEachBand(int(local.size()), threads, [&](int i, int worker) {
+                compressor.compress(local[std::size_t(i)], firstBand + std::size_t(i) + 1 == bands.size(), worker,
+                                    compressed[std::size_t(i)]);
+            });
+        }
+        if (!std::all_of(compressed.begin(), compressed.end(), [](const CompressedBand& b) { return b.ok; }))
+            return BandedPass::failed;
+        appendBands(compressed, idat, adler);
+        if (!sink.write(out.constData(), idat.settled()))
+            return BandedPass::failed;
+        idat.dropSettled();
+    }
+    appendEnd(idat, adler, out);
+    return sink.write(out.constData(), out.size()) ? BandedPass::written : BandedPass::failed;
+}
+
+} // namespace
+
+std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, const QString& description,
+                                    const PngEncoderSettings& settings)
+{
+    if (image.isNull())
+        return std::nullopt;
+
+    const int threads = threadsFor(settings);
+    const PixelSource source = pixelSource(image, threads);
+    const std::optional<QByteArray> header =
+        headerChunks(image.size(), source.hasAlpha(), dotsPerInch, description, image.colorSpace());
+    if (!header)
+        return std::nullopt;
 
     const std::vector<Band> bands = bandsOf(image.height(), qsizetype(source.rowBytes()) + 1, threads);
     std::vector<CompressedBand> compressed(bands.size());
@@ -952,14 +1066,38 @@ std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, con
     qsizetype pixelBytes = 0;
     for (const CompressedBand& band : compressed)
         pixelBytes += qsizetype(band.size);
-    out.reserve(pixelBytes + pixelBytes / idatChunkBytes * 12 + header.icc.size() + textBytes.size() + 1024);
+    out.reserve(pixelBytes + pixelBytes / idatChunkBytes * 12 + header->size() + 1024);
     // The bytes outlive the encoding (the shot, the clipboard hold them), so they are in the
     // heap; they are mostly new memory there, as the last shot's still hold theirs.
     const LargePagesAdvised advised(out.data(), std::size_t(out.capacity()));
-    if (!writeHeaderChunks(header, out))
-        return std::nullopt;
+    out.append(*header);
     appendPixels(compressed, out);
     return out;
+}
+
+bool encodePngInBands(QSize size, const PngRows& rows, double dotsPerInch, const QString& description, PngSink& sink,
+                      const PngEncoderSettings& settings)
+{
+    if (size.isEmpty())
+        return false;
+    const int threads = threadsFor(settings);
+    for (const bool alpha : {false, true}) {
+        const std::optional<QByteArray> header =
+            headerChunks(size, alpha, dotsPerInch, description, QColorSpace(QColorSpace::SRgb));
+        if (!header)
+            return false;
+        switch (writeBands(size, rows, alpha, *header, sink, settings, threads)) {
+        case BandedPass::written:
+            return true;
+        case BandedPass::failed:
+            return false;
+        case BandedPass::hasAlpha:
+            if (!sink.restart())
+                return false;
+            break;
+        }
+    }
+    return false;
 }
 
 } // namespace vorlix

@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vorlix {
@@ -34,5 +36,38 @@ inline constexpr qsizetype pngMinimumBandBytes = qsizetype(1) << 19;
 // waiting for a band no thread has started.
 std::optional<QByteArray> encodePng(const QImage& image, double dotsPerInch, const QString& description,
                                     const PngEncoderSettings& settings = PngEncoderSettings::fast());
+
+// Where a PNG made band by band goes, in order. `restart` forgets everything written so
+// far: the encoder starts the file again when a row with alpha comes after it began one
+// without. Either returns false to stop the encoding (no room, or the file is no longer
+// wanted).
+class PngSink {
+public:
+    virtual bool write(const char* data, qsizetype size) = 0;
+    virtual bool restart() = 0;
+
+protected:
+    ~PngSink() = default;
+};
+
+// Rows `first` ... `end` - 1 of a picture, made when they are asked for, in
+// ARGB32_Premultiplied and sRGB; nothing when they cannot be made. Asked for from the top
+// down, each row at most twice (a group's first row is also the row above the next
+// group), and from the top again after a restart; on the calling thread.
+using PngRows = std::function<std::optional<QImage>(int first, int end)>;
+
+// Rendered rows a band encoding holds at most at a time (one group of bands), besides the
+// compressors' buffers and the group's compressed bytes.
+inline constexpr qsizetype pngRowGroupBytes = qsizetype(16) << 20;
+
+// The file `encodePng` writes of the picture of `size` whose rows `rows` makes, byte for
+// byte, written to `sink` as it is made, for pictures too large to hold twice: the rows are
+// asked for group by group and each group's bands compressed on several threads, as
+// encodePng compresses them. Whether the picture has alpha is judged on its first group;
+// when a later row has some, the file is started again with alpha. False when rows cannot
+// be made, a band cannot be compressed or the sink stops it: what was written is then no
+// PNG.
+bool encodePngInBands(QSize size, const PngRows& rows, double dotsPerInch, const QString& description, PngSink& sink,
+                      const PngEncoderSettings& settings = PngEncoderSettings::fast());
 
 } // namespace vorlix

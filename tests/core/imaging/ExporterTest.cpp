@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -239,6 +240,60 @@ TEST(Exporter, RowsAloneAreThoseOfTheWholeRender)
     EXPECT_EQ(
         std::get<Exporter::RenderFailure>(Exporter::renderRows(doc, images, options(ExportOptions::Scale{1e6}), 0, 10)),
         Exporter::RenderFailure::tooLarge);
+}
+
+// The PNG written as its rows are drawn is the export's file, byte for byte: on the
+// document's own transparent background and on a colour, with a blur, a spotlight and a
+// line crossing the groups of rows; each image is taken from the provider once.
+TEST(Exporter, ThePngWrittenAsItsRowsAreDrawnIsTheExportsFile)
+{
+    struct CountedImages final : ImageProviding {
+        TestImages images;
+        mutable std::map<QUuid, int> asked;
+        QImage image(const QUuid& id) const override
+        {
+            ++asked[id];
+            return images.image(id);
+        }
+    };
+    struct MemorySink final : PngSink {
+        QByteArray bytes;
+        bool write(const char* data, qsizetype size) override
+        {
+            bytes.append(data, size);
+            return true;
+        }
+        bool restart() override
+        {
+            bytes.clear();
+            return true;
+        }
+    };
+    CountedImages counted;
+    DocumentModel doc;
+    doc.padding = 10;
+    doc.panels = {imagePanel(1, {0, 0}, {1200, 5000})};
+    QImage picture(1200, 5000, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, (y / 7) % 256, (x * y) % 251));
+    counted.images.add(doc.panels[0].imageID, picture);
+    doc.panels[0].annotations = {Annotation::make(uuid(5), AnnotationKind::spotlight, {{100, 3000}, {900, 3900}}),
+                                 Annotation::make(uuid(6), AnnotationKind::line, {{1.5, 100.2}, {1158.3, 4900.7}}),
+                                 Annotation::make(uuid(7), AnnotationKind::blur, {{50, 2800}, {1100, 4200}})};
+    for (const CanvasBackground background :
+         {CanvasBackground{TransparentBackground{}}, CanvasBackground{ColorBackground{RGBAColor{0.1, 0.5, 0.9, 1}}}}) {
+        SCOPED_TRACE(std::holds_alternative<TransparentBackground>(background) ? "transparent" : "colour");
+        doc.background = background;
+        const ExportOptions o = options(ExportOptions::Native{});
+        counted.asked.clear();
+        MemorySink sink;
+        ASSERT_TRUE(Exporter::writePng(doc, counted, o, sink));
+        EXPECT_EQ(counted.asked, (std::map<QUuid, int>{{doc.panels[0].imageID, 1}}));
+        EXPECT_EQ(sink.bytes, *Exporter::exportImage(doc, counted, o));
+    }
+    MemorySink sink;
+    EXPECT_FALSE(Exporter::writePng(doc, counted, options(ExportOptions::Scale{1e6}), sink));
 }
 
 TEST(Exporter, ExportBackgroundTexts)

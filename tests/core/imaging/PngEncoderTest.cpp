@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -268,4 +269,63 @@ TEST(PngEncoder, LeavesQtsGlobalPoolToItsDrawing)
         busiest = std::max(busiest, QThreadPool::globalInstance()->activeThreadCount());
     encoder.join();
     EXPECT_EQ(busiest, 0);
+}
+
+// A picture written as its rows are made gives the file of the whole picture, byte for
+// byte, asking for no more than a group of rows at a time: opaque over several groups,
+// with alpha from its first row, with alpha only in a later group (the file is begun
+// again with alpha), and small enough for one band.
+TEST(PngEncoder, APictureWrittenAsItsRowsAreMadeIsTheWholePicturesFile)
+{
+    struct MemorySink final : PngSink {
+        QByteArray bytes;
+        qsizetype room = std::numeric_limits<qsizetype>::max();
+        bool write(const char* data, qsizetype size) override
+        {
+            bytes.append(data, size);
+            return bytes.size() <= room;
+        }
+        bool restart() override
+        {
+            bytes.clear();
+            return true;
+        }
+    };
+    QImage laterAlpha = picture(1500, 4000, QImage::Format_ARGB32_Premultiplied, false);
+    laterAlpha.setPixelColor(700, 3900, QColor(10, 20, 30, 40));
+    const QImage opaque = picture(1500, 4000, QImage::Format_ARGB32_Premultiplied, false);
+    ASSERT_GT(qsizetype(opaque.sizeInBytes()), pngRowGroupBytes);
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const Case cases[] = {
+        {"opaque", opaque},
+        {"alpha from the first row", picture(1500, 4000, QImage::Format_ARGB32_Premultiplied, true)},
+        {"alpha in a later group", laterAlpha},
+        {"small", picture(30, 20, QImage::Format_ARGB32_Premultiplied, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySink sink;
+        int mostRows = 0;
+        const PngRows rows = [&](int first, int end) -> std::optional<QImage> {
+            mostRows = std::max(mostRows, end - first);
+            return c.image.copy(0, first, c.image.width(), end - first);
+        };
+        ASSERT_TRUE(encodePngInBands(c.image.size(), rows, 96, {}, sink));
+        EXPECT_EQ(sink.bytes, *encodePng(c.image, 96, {}));
+        EXPECT_LE(qsizetype(mostRows - 1) * c.image.width() * 4, pngRowGroupBytes);
+    }
+
+    MemorySink full;
+    full.room = 1000;
+    const PngRows rows = [&](int first, int end) -> std::optional<QImage> {
+        return opaque.copy(0, first, opaque.width(), end - first);
+    };
+    EXPECT_FALSE(encodePngInBands(opaque.size(), rows, 96, {}, full)) << "the sink stopped it";
+    MemorySink sink;
+    EXPECT_FALSE(encodePngInBands(
+        opaque.size(), [](int, int) { return std::optional<QImage>(); }, 96, {}, sink))
+        << "no rows";
 }

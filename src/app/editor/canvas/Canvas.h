@@ -292,7 +292,7 @@ private:
     CanvasStyleEditing m_styleEditing{m_changes, m_settings, m_host, m_sessions, *this, m_lifetime};
     CanvasSessions m_sessions{m_changes, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
     CanvasPointerFeedback m_pointerFeedback{m_changes.editor(), m_shownImages, m_host, m_sessions, *this};
-    CanvasClipboard m_clipboard{m_changes, m_images, m_host, m_sessions, *this, m_lifetime};
+    CanvasClipboard m_clipboard{m_changes, m_host, m_sessions, *this, m_lifetime};
     // A gesture reads the pictures as shown: a highlighter drawn over one not at hand yet
     // takes its tool's style as it is, rather than wait for it.
     CanvasGestures m_gestures{m_changes,      m_shownImages,     m_settings,  m_host, m_sessions,

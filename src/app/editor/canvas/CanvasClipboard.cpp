@@ -3,8 +3,9 @@
 //
 // Copied annotations go on the clipboard twice: as our own JSON, which any program on the
 // desktop could also have written (so decoding checks everything), and as a picture of
-// the copied shapes alone for other programs. The picture is offered only when there is
-// one: a receiver must never find the PNG type announced without data.
+// the copied shapes alone for other programs, drawn on a worker thread. The picture is
+// offered only when one can be drawn: a receiver must never find the PNG type announced
+// where no picture could ever come.
 
 #include "app/editor/canvas/CanvasClipboard.h"
 #include "app/editor/canvas/CanvasHandles.h"
@@ -19,11 +20,6 @@
 #include "core/document/AnnotationClipboard.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
-#include "core/imaging/ImageCoding.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +27,14 @@ namespace vorlix {
 
 namespace {
 
+// The copied shapes alone hold no panel, so their picture draws no image.
+class NoImages final : public ImageProviding {
+public:
+    QImage image(const QUuid&) const override { return {}; }
+};
+
 // The copied shapes' picture at the source document's own pixel density, on nothing.
-std::optional<QByteArray> clipboardPicture(const AnnotationClipboard& clipboard, const DocumentModel& source,
-                                           const ImageProviding& images)
+std::optional<Pasteboard::Picture> clipboardPicture(const AnnotationClipboard& clipboard, const DocumentModel& source)
 {
     ExportOptions native;
     native.resolution = ExportOptions::Native{};
@@ -42,25 +43,19 @@ std::optional<QByteArray> clipboardPicture(const AnnotationClipboard& clipboard,
     ExportOptions options;
     options.resolution = ExportOptions::Scale{density};
     options.background = TransparentBackground{};
-    const DocumentModel standalone = clipboard.standaloneDocument();
-    const std::optional<QImage> image = Exporter::renderImage(standalone, images, options);
-    if (!image)
-        return std::nullopt;
-    return ImageCoding::encode(*image, ImageType::png, Exporter::pixelsPerPoint(standalone, options), 0.9);
+    return Pasteboard::drawnPicture(clipboard.standaloneDocument(), std::make_shared<NoImages>(), options);
 }
 
 } // namespace
 
 QString CanvasClipboard::annotationsPasteboardType() { return u"application/x-org.vorlix.Vorlix.annotations"_s; }
 
-void CanvasClipboard::writeSelectionToPasteboard()
+void CanvasClipboard::writeSelectionToPasteboard(const std::optional<QString>& notice)
 {
     const DocumentModel& model = m_editor.model();
     const AnnotationClipboard clipboard = AnnotationClipboard::copy(model, m_canvas.state().selection);
-    const std::optional<QByteArray> png = clipboardPicture(clipboard, model, m_images);
-    std::unique_ptr<QMimeData> data = png ? Pasteboard::pngMimeData(*png, std::nullopt) : std::make_unique<QMimeData>();
-    data->setData(annotationsPasteboardType(), clipboard.encoded());
-    Pasteboard::setMimeData(std::move(data));
+    Pasteboard::copy({clipboardPicture(clipboard, model), {{annotationsPasteboardType(), clipboard.encoded()}}}, notice,
+                     m_host.noticeWindow());
     m_pasteSequence = {Pasteboard::changeCount(), 0};
 }
 
@@ -78,10 +73,8 @@ void CanvasClipboard::copy()
             Beeper::beep();
         return;
     }
-    writeSelectionToPasteboard();
     const std::size_t count = m_canvas.state().selection.size();
-    CopyNotice::show(count == 1 ? u"Oggetto copiato"_s : QString::number(count) + u" oggetti copiati"_s,
-                     m_host.noticeWindow());
+    writeSelectionToPasteboard(count == 1 ? u"Oggetto copiato"_s : QString::number(count) + u" oggetti copiati"_s);
 }
 
 void CanvasClipboard::cut()
@@ -89,7 +82,7 @@ void CanvasClipboard::cut()
     if (m_canvas.state().selection.empty())
         return;
     m_canvas.endContinuousChange();
-    writeSelectionToPasteboard();
+    writeSelectionToPasteboard(std::nullopt);
     const std::set<QUuid> ids = m_canvas.state().selection;
     m_editor.perform(u"Taglia "_s + vorlix::objectName(m_editor.model(), ids),
                      [&](DocumentModel& doc) { removeAnnotations(doc, ids); });
@@ -173,7 +166,7 @@ void CanvasClipboard::copyHoveredColor()
         return;
     }
     const QString hex = hovered->hexString();
-    QGuiApplication::clipboard()->setText(hex);
+    Pasteboard::copyText(hex);
     CopyNotice::show(u"Colore "_s + hex + u" copiato"_s, m_host.noticeWindow());
 }
 

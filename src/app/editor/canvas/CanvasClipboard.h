@@ -19,7 +19,6 @@ namespace vorlix {
 class CanvasHost;
 class CanvasSessions;
 class DocumentChanges;
-class ImageProviding;
 class ProjectDocument;
 struct AnnotationClipboard;
 
@@ -50,9 +49,9 @@ public:
     // All of them outlive the clipboard part; a paste's late answer is dropped once
     // `lifetime` ends. Copying commits the typing of `sessions` first, and a running
     // cut-out copies its result.
-    CanvasClipboard(DocumentChanges& editor, const ImageProviding& images, CanvasHost& host, CanvasSessions& sessions,
-                    ClipboardCanvas& canvas, QObject& lifetime)
-        : m_editor(editor), m_images(images), m_host(host), m_sessions(sessions), m_canvas(canvas), m_lifetime(lifetime)
+    CanvasClipboard(DocumentChanges& editor, CanvasHost& host, CanvasSessions& sessions, ClipboardCanvas& canvas,
+                    QObject& lifetime)
+        : m_editor(editor), m_host(host), m_sessions(sessions), m_canvas(canvas), m_lifetime(lifetime)
     {
     }
     CanvasClipboard(const CanvasClipboard&) = delete;
@@ -75,13 +74,13 @@ public:
     void copyHoveredColor();
 
 private:
-    void writeSelectionToPasteboard();
+    // The selection's annotations and their picture; `notice` tells once the picture is made.
+    void writeSelectionToPasteboard(const std::optional<QString>& notice);
     // Paste's reading, which waits on the clipboard's holder; `lifetime` is the canvas's.
     static QCoro::Task<void> pasteClipboard(CanvasClipboard* clipboard, QPointer<QObject> lifetime);
     void pasteAnnotations(const AnnotationClipboard& clipboard);
 
     DocumentChanges& m_editor;
-    const ImageProviding& m_images;
     CanvasHost& m_host;
     CanvasSessions& m_sessions;
     ClipboardCanvas& m_canvas;

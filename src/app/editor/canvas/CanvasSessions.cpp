@@ -24,9 +24,7 @@
 #include "core/imaging/RegionRender.h"
 #include "core/model/Overloaded.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cmath>
 #include <utility>
@@ -393,11 +391,8 @@ void CanvasSessions::recognizeText()
     const Rect started = *region;
     TextRecognition::recognize(std::move(rendered->image), QCoreApplication::instance(),
                                [this, alive, started](const TextRecognition::Result& result) {
-                                   if (!result.isEmpty()) {
-                                       QClipboard* clipboard = QGuiApplication::clipboard();
-                                       clipboard->clear();
-                                       clipboard->setText(result.combined());
-                                   }
+                                   if (!result.isEmpty())
+                                       Pasteboard::copyText(result.combined());
                                    if (alive)
                                        textRecognized(result, started);
                                });

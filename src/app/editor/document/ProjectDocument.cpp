@@ -255,14 +255,17 @@ ExportOptions ProjectDocument::pictureOptions()
 
 void ProjectDocument::copyImageToPasteboard(QWidget* window)
 {
-    const ExportOptions options = pictureOptions();
-    const std::optional<QImage> image = Exporter::renderImage(model(), m_images, options);
-    if (!image) {
+    // Drawn and encoded on a worker thread, reading the images through an access that
+    // outlives the document and shares its decodes (a picture the canvas is decoding is
+    // not decoded twice); receivers wanting another type get it made of the PNG (see
+    // Pasteboard).
+    std::optional<Pasteboard::Picture> picture = Pasteboard::drawnPicture(
+        model(), std::make_shared<const ImageStore::Access>(m_images.access()), pictureOptions());
+    if (!picture) {
         Beeper::beep();
         return;
     }
-    // Receivers wanting another type get it decoded from the PNG (see Pasteboard).
-    Pasteboard::copyImage(*image, Exporter::pixelsPerPoint(model(), options), u"Immagine copiata"_s, window);
+    Pasteboard::copy({std::move(picture), {}}, u"Immagine copiata"_s, window);
 }
 
 std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& options) const

@@ -130,8 +130,9 @@ public:
     // nothing and is told in an alert over `window`. Whether anything was added.
     bool addPasted(const Pasted& pasted, QWidget* window);
 
-    // Renders the document and puts the PNG on the clipboard with the notice "Immagine
-    // copiata" over `window`; beeps when there is nothing to copy.
+    // Puts the document's picture on the clipboard, drawn and encoded while the interface
+    // goes on, and shows the notice "Immagine copiata" over `window` once it is made; beeps
+    // when there is nothing to copy, or it cannot be made.
     void copyImageToPasteboard(QWidget* window);
     // The document rendered and encoded with the options; nothing on failure.
     std::optional<QByteArray> exportData(const ExportOptions& options) const;

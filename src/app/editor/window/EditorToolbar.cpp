@@ -10,15 +10,14 @@
 #include "app/support/EditorSettings.h"
 #include "app/support/ImageDrag.h"
 #include "app/support/MenuItems.h"
+#include "app/support/Pasteboard.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
 #include "core/shapes/QtConversions.h"
 
 #include <QActionGroup>
-#include <QClipboard>
 #include <QCursor>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineF>
 #include <QMenu>
@@ -515,7 +514,7 @@ std::unique_ptr<QMenu> EditorToolbar::makeColorMenu(const RGBAColor& color)
     auto menu = std::make_unique<QMenu>();
     for (const QString& text : {color.hexString(), color.rgbString(), color.oklchString()}) {
         connect(menu->addAction(QStringLiteral("Copia ") + text), &QAction::triggered, this, [this, text] {
-            QGuiApplication::clipboard()->setText(text);
+            Pasteboard::copyText(text);
             CopyNotice::show(QStringLiteral("Colore ") + text + QStringLiteral(" copiato"), window());
         });
     }

@@ -13,10 +13,8 @@
 #include "app/support/TextResultPanel.h"
 #include "core/analysis/TextRecognition.h"
 
-#include <QClipboard>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
-#include <QGuiApplication>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -265,7 +263,7 @@ QCoro::Task<void> CommandCenter::deliver(CaptureDelivery delivery, std::vector<C
         if (!life)
             co_return;
         if (!result.isEmpty())
-            QGuiApplication::clipboard()->setText(result.combined());
+            Pasteboard::copyText(result.combined());
         TextResultPanel::show(result);
         co_return;
     }

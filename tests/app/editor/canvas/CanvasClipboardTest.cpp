@@ -55,6 +55,16 @@ struct Clipboard : DocumentCanvas {
             u"Aggiungi"_s);
     }
     QUuid addRectangle(Rect rect) { return addRectangle(rect, *view); }
+    // Copy or Cut, and the wait until the copy is on the clipboard: its picture is made on
+    // a worker thread.
+    static void landed(CanvasView& on, void (CanvasClipboard::*edit)())
+    {
+        const std::int64_t before = Pasteboard::changeCount();
+        (on.canvas().clipboard().*edit)();
+        EXPECT_TRUE(waitUntil([&] { return Pasteboard::changeCount() != before; }));
+    }
+    void copy() { landed(*view, &CanvasClipboard::copy); }
+    void cut() { landed(*view, &CanvasClipboard::cut); }
     CanvasShape shape(const QUuid& id) const { return *canvasShape(document.editor().model(), id); }
     CanvasShape selectedShape() const
     {
@@ -76,7 +86,7 @@ TEST_F(Clipboard, RepeatedPastesCascadeBy12PointsAndANewCopyStartsAgain)
 {
     const QUuid id = addRectangle(Rect(40, 40, 60, 30));
     const CanvasShape original = shape(id);
-    view->canvas().clipboard().copy();
+    copy();
     EXPECT_EQ(noticeText(), u"Oggetto copiato"_s);
     EXPECT_EQ(AnnotationClipboard::decode(clipboardData().data(privateType)),
               AnnotationClipboard::copy(editor().model(), {id}));
@@ -91,7 +101,7 @@ TEST_F(Clipboard, RepeatedPastesCascadeBy12PointsAndANewCopyStartsAgain)
 
     // A copy here starts again from the copied shape.
     view->canvas().setSelection(thirdID);
-    view->canvas().clipboard().copy();
+    copy();
     view->canvas().clipboard().paste();
     EXPECT_EQ(selectedShape(), moved(third, 12));
 
@@ -113,10 +123,10 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
     });
     view->canvas().setSelection({a, uuid(77)});
     const DocumentModel before = editor().model();
-    view->canvas().clipboard().copy();
+    copy();
     EXPECT_EQ(noticeText(), u"2 oggetti copiati"_s);
     QGuiApplication::clipboard()->clear();
-    view->canvas().clipboard().cut();
+    cut();
     EXPECT_EQ(editor().model().panels[0].annotations.size(), 0u);
     EXPECT_TRUE(view->canvas().state().selection.empty());
     EXPECT_EQ(editor().history().undoActionName(), u"Taglia oggetti"_s);
@@ -144,7 +154,7 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
 TEST_F(Clipboard, APasteThatWouldLandOutOfSightIsCentredInTheVisibleArea)
 {
     const QUuid id = addRectangle(Rect(10, 10, 40, 20));
-    view->canvas().clipboard().copy();
+    copy();
     view->setMagnification(4);
     view->scrollVisibleOriginTo({250, 200});
     const Rect visible = view->visibleRect();
@@ -214,7 +224,7 @@ TEST_F(Clipboard, AHostilePayloadOfOurTypeIsRefused)
 TEST_F(Clipboard, ThePictureIsOfferedOnlyWhenOneCouldBeMade)
 {
     const QUuid small = addRectangle(Rect(10, 10, 40, 20));
-    view->canvas().clipboard().copy();
+    copy();
     EXPECT_TRUE(clipboardData().hasFormat(privateType));
     const QImage picture = ImageCoding::decode(clipboardData().data(u"image/png"_s));
     ASSERT_FALSE(picture.isNull());
@@ -223,7 +233,7 @@ TEST_F(Clipboard, ThePictureIsOfferedOnlyWhenOneCouldBeMade)
 
     // Far larger than any bitmap may be: our type alone.
     const QUuid huge = addRectangle(Rect(0, 0, 400000, 20));
-    view->canvas().clipboard().copy();
+    copy();
     EXPECT_TRUE(clipboardData().hasFormat(privateType));
     EXPECT_FALSE(clipboardData().hasFormat(u"image/png"_s));
     EXPECT_FALSE(clipboardData().hasImage());

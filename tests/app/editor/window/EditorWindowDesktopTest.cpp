@@ -27,7 +27,6 @@
 #include "core/document/AnnotationClipboard.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
-#include "core/imaging/ImageCoding.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
@@ -42,7 +41,6 @@
 #include <QClipboard>
 #include <QColorSpace>
 #include <QFile>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -59,7 +57,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <random>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -848,45 +845,4 @@ TEST_F(EditorOnDesktop, TextFromAnotherProgramWhileTypingHoldsUpNothing)
     drag.drop();
     EXPECT_TRUE(waitUntil([&] { return typing->text() == "DueUnoTre"; }, 8s)) << typing->text().toStdString();
     EXPECT_LT(probe.stop().longestWait, 500ms);
-}
-
-// Copying a picture as large as a 5K screen's leaves the editor answering while its PNG is
-// made (half a second or more): the key's release, sent right after its press, is
-// handled before the copy lands, and the clipboard then holds the picture whole.
-TEST_F(EditorOnDesktop, CopyingALargePictureLeavesTheEditorAnswering)
-{
-    QImage noise(5120, 2880, QImage::Format_RGB32); // noise: the slowest picture to compress
-    std::mt19937 random(7);
-    for (int y = 0; y < noise.height(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
-        std::generate(line, line + noise.width(), [&] { return quint32(random()) | 0xff000000u; });
-    }
-    ProjectDocument document(settings);
-    const std::optional<QByteArray> png = ImageCoding::encode(noise, ImageType::png, 1.0, 0.9);
-    ASSERT_TRUE(png);
-    document.addImage(test::admitted(*png), "png", 1.0, "Aggiungi immagine");
-    const QString path = folder.filePath("large.vorlix");
-    ASSERT_FALSE(document.saveAs(path));
-    const std::unique_ptr<EditorWindow> window = openWindow(path);
-    QGuiApplication::clipboard()->setText("prima");
-
-    struct ReleaseWatch : QObject {
-        std::optional<QString> clipboardAtRelease;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_C &&
-                !clipboardAtRelease)
-                clipboardAtRelease = QGuiApplication::clipboard()->text();
-            return false;
-        }
-    } watch;
-    qApp->installEventFilter(&watch);
-    ASSERT_TRUE(sendKeys("ctrl+shift+c"));
-    const bool copied = waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); }, 30s);
-    qApp->removeEventFilter(&watch);
-    ASSERT_TRUE(copied);
-    EXPECT_EQ(watch.clipboardAtRelease, QString("prima")) << "the key was answered only once the PNG was made";
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    ASSERT_TRUE(data);
-    EXPECT_EQ(QImage::fromData(data->data(QString::fromLatin1(Pasteboard::pngType)), "PNG"), noise);
 }

@@ -418,10 +418,17 @@ TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCo
     EXPECT_TRUE(waitUntil([&] { return differingPixels(m_session->screenshot(), shown) == 0; }, 10s))
         << "the overlay stayed";
 
-    // The shot's copy, whose notice shows and goes.
+    // The shot's copy, whose notice shows and goes, and which a Wayland program pastes
+    // through Qt's clipboard, the picture whole once it is made.
     ASSERT_TRUE(m_session->type(
         {u"-M"_s, u"ctrl"_s, u"-M"_s, u"shift"_s, u"-k"_s, u"c"_s, u"-m"_s, u"shift"_s, u"-m"_s, u"ctrl"_s}));
     processEventsFor(2500ms);
+    if (onWayland()) {
+        const WaylandSession::Result pasted = m_session->run({u"wl-paste"_s, u"--type"_s, u"image/png"_s});
+        EXPECT_EQ(pasted.exitCode, 0);
+        EXPECT_EQ(QImage::fromData(pasted.output, "PNG").convertToFormat(QImage::Format_RGB32),
+                  shot.convertToFormat(QImage::Format_RGB32));
+    }
     const QString said = QString::fromUtf8(log());
     EXPECT_FALSE(said.contains(u"does not support setting window opacity"_s)) << said.toStdString();
     EXPECT_FALSE(said.contains(u"systemTrayWindowChanged"_s)) << said.toStdString();
