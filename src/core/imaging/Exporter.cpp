@@ -97,36 +97,43 @@ QImage view(QImage& image, const QRect& rect)
 }
 
 // Draws the document into `image`, the layout's whole bitmap, in tiles the raster engine
-// addresses safely; only rows `first` ... `end` - 1 are cleared and drawn.
-void drawRows(const DocumentModel& document, const ImageProviding& images, const Layout& l, QImage& image, int first,
-              int end, Renderer::RenderCache* cache)
+// addresses safely; only the pixels of `area` are cleared and drawn.
+void drawArea(const DocumentModel& document, const ImageProviding& images, const Layout& l, QImage& image,
+              const QRect& area, Renderer::RenderCache* cache)
 {
-    view(image, QRect(0, first, l.width, end - first)).fill(l.opaque ? Qt::white : Qt::transparent);
+    view(image, area).fill(l.opaque ? Qt::white : Qt::transparent);
     Renderer::Options drawOptions;
     drawOptions.backgroundOverride = l.background;
     drawOptions.cache = cache;
     // Each axis has its own factor, so the bounds fill the rounded pixel size exactly.
     const double sx = l.width / l.bounds.width();
     const double sy = l.height / l.bounds.height();
-    const bool whole = first == 0 && end == l.height;
+    const bool whole = area == QRect(0, 0, l.width, l.height);
+    // The filters' pieces are worked out for whole rows, as the whole render works them out.
     if (!whole)
         drawOptions.visibleRect =
-            Rect(l.bounds.minX(), l.bounds.minY() + first / sy, l.bounds.width(), (end - first) / sy);
+            Rect(l.bounds.minX(), l.bounds.minY() + area.top() / sy, l.bounds.width(), area.height() / sy);
     for (int top = 0; top < l.height; top += tileSide) {
-        const int tileHeight = std::min(tileSide, l.height - top);
-        if (top >= end || top + tileHeight <= first)
-            continue;
         for (int left = 0; left < l.width; left += tileSide) {
-            QImage tile = view(image, QRect(left, top, std::min(tileSide, l.width - left), tileHeight));
+            const QRect place(left, top, std::min(tileSide, l.width - left), std::min(tileSide, l.height - top));
+            if (!place.intersects(area))
+                continue;
+            QImage tile = view(image, place);
             QPainter painter(&tile);
             if (!whole)
-                painter.setClipRect(QRect(0, first - top, tile.width(), end - first));
+                painter.setClipRect(area.intersected(place).translated(-left, -top));
             painter.translate(-left, -top);
             painter.scale(sx, sy);
             painter.translate(-l.bounds.minX(), -l.bounds.minY());
             Renderer::draw(document, images, painter, drawOptions);
         }
     }
+}
+
+void drawRows(const DocumentModel& document, const ImageProviding& images, const Layout& l, QImage& image, int first,
+              int end, Renderer::RenderCache* cache)
+{
+    drawArea(document, images, l, image, QRect(0, first, l.width, end - first), cache);
 }
 
 // A shadow's picture is worked out for the painted part and the reach of its blur around
@@ -206,6 +213,33 @@ std::variant<QImage, RenderFailure> renderRows(const DocumentModel& document, co
         return RenderFailure::outOfMemory;
     rows.setColorSpace(QColorSpace::SRgb);
     return rows;
+}
+
+std::variant<QImage, RenderFailure> renderColumns(const DocumentModel& document, const ImageProviding& images,
+                                                  const ExportOptions& options, const QRect& area,
+                                                  Renderer::RenderCache* cache)
+{
+    const auto planned = layout(document, options);
+    if (const auto* failure = std::get_if<RenderFailure>(&planned))
+        return *failure;
+    const Layout& l = std::get<Layout>(planned);
+    const QRect wanted = area.intersected(QRect(0, 0, l.width, l.height));
+    if (wanted.isEmpty())
+        return QImage();
+    // The whole bitmap on small pages, of which only the pixels drawn are touched: a
+    // column of rows touches a page of each row, where a huge page would be cleared
+    // whole for every few rows.
+    QImage image(l.width, l.height, bitmapFormat);
+    if (image.isNull())
+        return RenderFailure::outOfMemory;
+    const QRect drawn =
+        wanted.adjusted(-rowMargin, -rowMargin, rowMargin, rowMargin).intersected(QRect(0, 0, l.width, l.height));
+    drawArea(document, images, l, image, drawn, cache);
+    QImage pixels = image.copy(wanted);
+    if (pixels.isNull())
+        return RenderFailure::outOfMemory;
+    pixels.setColorSpace(QColorSpace::SRgb);
+    return pixels;
 }
 
 std::optional<QImage> renderImage(const DocumentModel& document, const ImageProviding& images,

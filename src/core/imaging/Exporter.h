@@ -26,6 +26,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -87,7 +88,14 @@ std::variant<QImage, RenderFailure> render(const DocumentModel& document, const 
 std::variant<QImage, RenderFailure> renderRows(const DocumentModel& document, const ImageProviding& images,
                                                const ExportOptions& options, int first, int end,
                                                Renderer::RenderCache* cache = nullptr);
-// The same, with nothing for every failure.
+// The pixels of `area` of the bitmap `render` makes, each exactly as there, drawn as
+// renderRows draws its rows but only within the area's columns: a narrow column of many
+// rows costs those pixels, not the whole width of its rows. Outside the bitmap is left
+// out; a null image when nothing is left.
+std::variant<QImage, RenderFailure> renderColumns(const DocumentModel& document, const ImageProviding& images,
+                                                  const ExportOptions& options, const QRect& area,
+                                                  Renderer::RenderCache* cache = nullptr);
+// `render`, with nothing for every failure.
 std::optional<QImage> renderImage(const DocumentModel& document, const ImageProviding& images,
                                   const ExportOptions& options);
 // renderImage, encoded in the options' format with 72 x the export density as its dots

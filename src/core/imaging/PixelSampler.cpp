@@ -20,6 +20,9 @@ constexpr int bandRows = 32;
 // The most bytes one band of a run may have, and all kept bands together.
 constexpr qsizetype largestBandBytes = qsizetype(16) << 20;
 constexpr qsizetype keptBytes = qsizetype(32) << 20;
+// Columns of the patches a run up or down renders, and the bytes of all kept together.
+constexpr int patchColumns = 64;
+constexpr qsizetype keptPatchBytes = qsizetype(16) << 20;
 
 ExportOptions sampledExport()
 {
@@ -39,6 +42,7 @@ void PixelSampler::invalidate()
 {
     m_grid.reset();
     m_bands.clear();
+    m_columns.clear();
     m_cache->clear();
 }
 
@@ -66,8 +70,7 @@ std::optional<QPoint> PixelSampler::pixel(const Grid& g, Point point) const
     return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
-const uchar* PixelSampler::row(const Grid& g, int y, int direction, int rows, const DocumentModel& document,
-                               const ImageProviding& images)
+const uchar* PixelSampler::keptRow(int y)
 {
     // A run asks for row after row of the same band: the band of the last answer first.
     const auto holds = [y](const Band& band) { return y >= band.first && y < band.first + band.image.height(); };
@@ -77,6 +80,14 @@ const uchar* PixelSampler::row(const Grid& g, int y, int direction, int rows, co
         m_lastBand = std::size_t(kept - m_bands.begin());
         return kept->image.constScanLine(y - kept->first);
     }
+    return nullptr;
+}
+
+const uchar* PixelSampler::row(const Grid& g, int y, int direction, int rows, const DocumentModel& document,
+                               const ImageProviding& images)
+{
+    if (const uchar* kept = keptRow(y))
+        return kept;
     const qsizetype rowBytes = qsizetype(g.width) * 4;
     rows = int(std::clamp<qsizetype>(rows, bandRows, std::max<qsizetype>(bandRows, largestBandBytes / rowBytes)));
     const int first = direction == 0 ? y / bandRows * bandRows : direction > 0 ? y : y - rows + 1;
@@ -99,6 +110,39 @@ const uchar* PixelSampler::row(const Grid& g, int y, int direction, int rows, co
     m_lastBand = m_bands.size() - 1;
     const Band& added = m_bands.back();
     return added.image.constScanLine(y - added.first);
+}
+
+const uchar* PixelSampler::columnPixel(const Grid& g, int x, int y, int direction, int rows,
+                                       const DocumentModel& document, const ImageProviding& images)
+{
+    const auto at = [x, y](const Patch& patch) {
+        return patch.image.constScanLine(y - patch.area.top()) + qsizetype(x - patch.area.left()) * 4;
+    };
+    const auto kept = std::find_if(m_columns.begin(), m_columns.end(),
+                                   [x, y](const Patch& patch) { return patch.area.contains(x, y); });
+    if (kept != m_columns.end())
+        return at(*kept);
+    const int left = x / patchColumns * patchColumns;
+    const int width = std::min(patchColumns, g.width - left);
+    rows = int(std::clamp<qsizetype>(rows, bandRows, largestBandBytes / (qsizetype(width) * 4)));
+    const int first = std::max(direction > 0 ? y : y - rows + 1, 0);
+    const int end = std::min(direction > 0 ? y + rows : y + 1, g.height);
+    auto rendered = Exporter::renderColumns(document, images, sampledExport(), QRect(left, first, width, end - first),
+                                            m_cache.get());
+    auto* image = std::get_if<QImage>(&rendered);
+    if (!image || image->isNull())
+        return nullptr;
+    Patch patch{QRect(left, first, image->width(), image->height()), std::move(*image)};
+    // The oldest patches go first; the new one stays, whatever its size.
+    qsizetype total = patch.image.sizeInBytes();
+    for (const Patch& p : m_columns)
+        total += p.image.sizeInBytes();
+    auto keptFrom = m_columns.begin();
+    for (; keptFrom != m_columns.end() && total > keptPatchBytes; ++keptFrom)
+        total -= keptFrom->image.sizeInBytes();
+    m_columns.erase(m_columns.begin(), keptFrom);
+    m_columns.push_back(std::move(patch));
+    return at(m_columns.back());
 }
 
 std::optional<RGBAColor> PixelSampler::color(Point point, const DocumentModel& document, const ImageProviding& images)
@@ -159,8 +203,9 @@ std::optional<Rect> PixelSampler::edges(Point point, const DocumentModel& docume
     const int left = reach(x, -1, -1, onRow);
     const int right = reach(x, 1, g->width, onRow);
     const auto onColumn = [&](int i, int step, int walked) {
-        const uchar* other = row(*g, i, step, walked, document, images);
-        return other ? other + static_cast<qsizetype>(x) * 4 : nullptr;
+        if (const uchar* kept = keptRow(i))
+            return kept + static_cast<qsizetype>(x) * 4;
+        return columnPixel(*g, x, i, step, walked, document, images);
     };
     const int top = reach(y, -1, -1, onColumn);
     const int bottom = reach(y, 1, g->height, onColumn);

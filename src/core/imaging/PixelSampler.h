@@ -18,6 +18,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 #include <cstdint>
 #include <memory>
@@ -49,7 +50,8 @@ public:
     // The canvas rectangle of the runs of pixels through the point, horizontally and
     // vertically, that differ from the point's pixel by at most `tolerance` in each
     // byte (R, G, B, A, premultiplied). Nothing where no pixel is drawn. A run up or
-    // down renders the rows it crosses, in bands that double as it goes.
+    // down renders the few columns around the point in the rows it crosses, in patches
+    // that double as they go.
     std::optional<Rect> edges(Point point, const DocumentModel& document, const ImageProviding& images, int tolerance);
 
 private:
@@ -77,8 +79,22 @@ private:
                      const ImageProviding& images);
 
     std::optional<Grid> m_grid;
-    std::vector<Band> m_bands;  // least recently rendered first
-    std::size_t m_lastBand = 0; // the one that held the row last asked for
+    // Rendered pixels of `area` of the export, as it has them.
+    struct Patch {
+        QRect area;
+        QImage image;
+    };
+    // Row `y` of a kept band; nothing when none holds it.
+    const uchar* keptRow(int y);
+    // The pixel (x, y), four bytes, from a patch of the few columns around `x`: a run up
+    // or down renders `rows` rows from `y` on in `direction` (1 down, -1 up) of those
+    // columns alone. Nothing when the pixels cannot be rendered.
+    const uchar* columnPixel(const Grid& grid, int x, int y, int direction, int rows, const DocumentModel& document,
+                             const ImageProviding& images);
+
+    std::vector<Band> m_bands;    // least recently rendered first
+    std::vector<Patch> m_columns; // least recently rendered first
+    std::size_t m_lastBand = 0;   // the one that held the row last asked for
     std::unique_ptr<Renderer::RenderCache> m_cache;
     std::int64_t m_renderedRows = 0;
 };

@@ -10,10 +10,31 @@
 // begun is finished. A task may start helpers on it and do their share itself when none
 // is free (the PNG encoder does): it never waits for a task that has not started.
 
+#include <QFuture>
+#include <QPromise>
 #include <QThreadPool>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace vorlix {
 
 QThreadPool& workPool();
+
+// The result of `work`, done on the work pool; a coroutine awaits it (QCoroFuture).
+template <typename Work>
+QFuture<std::invoke_result_t<Work&>> onWorkPool(Work work)
+{
+    using Result = std::invoke_result_t<Work&>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    workPool().start([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
 
 } // namespace vorlix

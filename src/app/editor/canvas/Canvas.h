@@ -3,12 +3,14 @@
 // view draws and its parts share (`CanvasState`: tool, selection, marks, the gesture under
 // way, the continuous change) and is the only one to change it, through the named
 // operations below; it routes the input, and keeps the document's wiring: every change of
-// the document goes through the editor, and every change the editor reports is taken in
-// here (the selection pruned, the frame refit, the changed area redrawn, the owner told),
-// with the continuous changes that end as one undo step and the idle return to select.
-// Outside the canvas the editor is seen read-only: the window's commands and the property
-// bar change the document through `changeDocument` (and the parts' operations), which
-// keeps a drag, a slider or the text being typed whole.
+// the document goes through its one road (`DocumentChanges`, which the parts hold), and
+// every change the editor reports is taken in here (the selection pruned, the frame refit,
+// the changed area redrawn, the owner told), with the continuous changes that end as one
+// undo step and the idle return to select. Outside the canvas the editor is read-only:
+// the window's commands and the property bar change the document through
+// `changeDocument` (and the parts' operations), and what lands later (an added picture)
+// through `ProjectDocument::change`, which reaches `landChange`; each keeps a drag, a
+// slider or the text being typed whole, the drag as an undo step of its own.
 //
 // Its parts, each with its own file named after it, do the rest:
 //   CanvasGestures         the current tool's press, drags, release and cancel

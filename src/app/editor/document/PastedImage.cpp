@@ -1,19 +1,24 @@
 #include "app/editor/document/PastedImage.h"
 
+#include "app/editor/document/ShownImages.h"
 #include "app/support/Pasteboard.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 
+#include <QCoroFuture>
 #include <QMimeData>
 #include <QStringList>
 
 #include <algorithm>
 #include <variant>
+#include <vector>
 
 namespace vorlix {
 
 namespace {
 
 constexpr double pointsPerInch = 72;
+constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
 
 QStringList imageFormatsPngFirst(const QStringList& offered)
 {
@@ -52,15 +57,27 @@ std::variant<PastedImage, RefusedPicture> PastedImage::decoded(const QByteArray&
     const double dotsPerInch = ImageCoding::dotsPerInch(data).value_or(pointsPerInch);
     const double pointWidth = dotsPerInch > 0 ? image.width() * pointsPerInch / dotsPerInch : 0;
     const double density = pixelsPerPointFor(image.width(), pointWidth);
-    return PastedImage{std::move(image), density};
+    PastedImage pasted{std::move(image), density, std::nullopt};
+    // Encoding a large picture again would take seconds and give the same pixels.
+    if (data.startsWith(pngSignature) && picture.transformation() == QImageIOHandler::TransformationNone) {
+        pasted.png = picture;
+        return pasted;
+    }
+    std::variant<ImageCoding::AdmittedPicture, RefusedPicture> png = pasted.admittedPng();
+    if (auto* refused = std::get_if<RefusedPicture>(&png))
+        return *refused;
+    pasted.png = std::move(std::get<ImageCoding::AdmittedPicture>(png));
+    return pasted;
 }
 
 std::variant<ImageCoding::AdmittedPicture, RefusedPicture> PastedImage::admittedPng() const
 {
-    const std::optional<QByteArray> png = ImageCoding::encode(image, ImageType::png, pixelsPerPoint, 0.9);
-    if (!png)
+    if (png)
+        return *png;
+    const std::optional<QByteArray> encoded = ImageCoding::encode(image, ImageType::png, pixelsPerPoint, 0.9);
+    if (!encoded)
         return RefusedPicture{};
-    std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(*png);
+    std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(*encoded);
     if (auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted))
         return std::move(*picture);
     return RefusedPicture{std::get<ImageCoding::Refusal>(admitted)};
@@ -92,7 +109,7 @@ std::optional<std::variant<PastedImage, RefusedPicture>> pictureOf(const QMimeDa
                 PastedImage::pixelsPerPointFor(object.width(), object.width() / object.devicePixelRatio());
             QImage image = ImageCoding::drawable(object);
             image.setDevicePixelRatio(1);
-            return PastedImage{std::move(image), density};
+            return PastedImage{std::move(image), density, std::nullopt};
         }
     }
     return std::nullopt;
@@ -131,10 +148,47 @@ std::optional<Pasted> readPasted(const QMimeData& data)
     return std::nullopt;
 }
 
+namespace {
+
+// A picture small enough to decode within a frame is decoded at once, as it always was;
+// a larger one on the work pool. Not a coroutine, and awaited as a named future: GCC 12
+// destroys a coroutine's temporaries and moved-from parameters twice.
+QFuture<std::variant<PastedImage, RefusedPicture>> decodedSoon(const QByteArray& data)
+{
+    const std::optional<ImageCoding::Header> header = ImageCoding::readHeader(data);
+    if (!header || qint64(header->size.width()) * header->size.height() * 4 <= ShownImages::decodedAtOnceBytes)
+        return QtFuture::makeReadyFuture(PastedImage::decoded(data));
+    return onWorkPool([data] { return PastedImage::decoded(data); });
+}
+
+// The picture of the data Qt holds, a large one's bytes decoded on the work pool.
+QCoro::Task<std::optional<Pasted>> readPastedOffThread(const QMimeData& held)
+{
+    if (std::optional<PastedFiles> files = pastedFiles(Pasteboard::imageFileUrls(held)))
+        co_return std::move(*files);
+    const QStringList formats = imageFormatsPngFirst(held.formats());
+    if (formats.isEmpty())
+        co_return readPasted(held); // an image object, taken as it is
+    std::vector<QByteArray> typed;
+    for (const QString& format : formats)
+        typed.push_back(held.data(format));
+    std::optional<RefusedPicture> refused;
+    for (const QByteArray& bytes : typed) {
+        const QFuture<std::variant<PastedImage, RefusedPicture>> decoding = decodedSoon(bytes);
+        std::variant<PastedImage, RefusedPicture> picture = co_await decoding;
+        if (auto* image = std::get_if<PastedImage>(&picture))
+            co_return std::move(*image);
+        keepTold(refused, std::get<RefusedPicture>(picture));
+    }
+    co_return *refused;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<Pasted>> readPasted(Pasteboard::Offer offer)
 {
     if (const QMimeData* held = offer.local())
-        co_return readPasted(*held);
+        co_return co_await readPastedOffThread(*held);
     const QString uriListType = QStringLiteral("text/uri-list");
     if (offer.hasFormat(uriListType))
         if (const std::optional<QByteArray> list = co_await offer.data(uriListType))
@@ -144,7 +198,8 @@ QCoro::Task<std::optional<Pasted>> readPasted(Pasteboard::Offer offer)
     std::optional<RefusedPicture> refused;
     for (const QString& format : imageFormatsPngFirst(offer.formats()))
         if (const std::optional<QByteArray> bytes = co_await offer.data(format)) {
-            std::variant<PastedImage, RefusedPicture> picture = PastedImage::decoded(*bytes);
+            const QFuture<std::variant<PastedImage, RefusedPicture>> decoding = decodedSoon(*bytes);
+            std::variant<PastedImage, RefusedPicture> picture = co_await decoding;
             if (auto* image = std::get_if<PastedImage>(&picture))
                 co_return std::move(*image);
             keepTold(refused, std::get<RefusedPicture>(picture));

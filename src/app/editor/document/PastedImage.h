@@ -32,6 +32,9 @@ struct PastedImage {
     // and keeping its promise, whatever the data or the image object held.
     QImage image;
     double pixelsPerPoint = 1;
+    // The PNG it joins a document as, when made already: encoded data's own PNG when it
+    // needs no turning, else the picture encoded again.
+    std::optional<ImageCoding::AdmittedPicture> png;
 
     // 2 when `pointWidth` is above 0 and `pixelWidth / pointWidth` is at least 1.5, else 1.
     static double pixelsPerPointFor(double pixelWidth, double pointWidth);
@@ -41,8 +44,9 @@ struct PastedImage {
     // (72 when none); else an image object, whose points follow its device pixel ratio.
     // Nothing when the data holds no readable picture.
     static std::optional<PastedImage> read(const QMimeData& data);
-    // The picture of one type's encoded data, once admitted (ImageCoding::admit); else why
-    // it was refused, unreadable when its pixels cannot be read.
+    // The picture of one type's encoded data, once admitted (ImageCoding::admit), with its
+    // PNG; else why it was refused, unreadable when its pixels cannot be read. Seconds for
+    // a large picture: the clipboard's and drops' roads run it on the work pool.
     static std::variant<PastedImage, RefusedPicture> decoded(const QByteArray& data);
 
     // The picture as the PNG a panel keeps, admitted as every picture that comes in is;

@@ -115,7 +115,7 @@ QCoro::Task<void> CommandCenter::openPasted()
     details.pixelsPerPoint = image.pixelsPerPoint;
     details.createdAt = QDateTime::currentDateTimeUtc();
     std::unique_ptr<ProjectDocument> document =
-        ShotDocument::make(std::get<ImageCoding::AdmittedPicture>(png), details, m_settings);
+        ShotDocument::make(std::get<ImageCoding::AdmittedPicture>(png), details, m_settings, image.image);
     if (!document) {
         showError(OpenFailures::unreadablePictureMessage);
         co_return;

@@ -1,5 +1,6 @@
 #include "app/shell/commands/ShotDocument.h"
 
+#include "app/editor/document/ShownImages.h"
 #include "app/support/Settings.h"
 #include "core/document/PanelComposition.h"
 #include "core/formats/PhotoOrientation.h"
@@ -20,20 +21,22 @@ double pixelsPerPointOf(const QByteArray& data)
 
 namespace {
 
+// A null `decoded` leaves the decode to the store: the window shows the picture once it
+// is done.
 std::unique_ptr<ProjectDocument> make(const ImageCoding::AdmittedPicture& picture, const QImage& decoded,
                                       const Details& details, Settings& settings)
 {
-    if (decoded.isNull())
-        return nullptr;
-    const PanelOrientation orientation = PhotoOrientation::properties(picture).orientation;
+    const PhotoOrientation::Properties properties = PhotoOrientation::properties(picture);
 
     auto document = std::make_unique<ProjectDocument>(settings);
     const QUuid imageID = QUuid::createUuid();
-    // The store would decode the bytes just as above.
-    document->images().add(ImageAsset{picture.data(), details.fileExtension.toLower()}, imageID, decoded);
+    const ImageAsset asset{picture.data(), details.fileExtension.toLower()};
+    if (decoded.isNull())
+        document->images().add(asset, imageID);
+    else // the store would decode the bytes just as the caller did
+        document->images().add(asset, imageID, decoded);
     document->change(QString(), [&](DocumentModel& model) {
-        addPanel(model, imageID, Size{double(decoded.width()), double(decoded.height())}, details.pixelsPerPoint,
-                 orientation);
+        addPanel(model, imageID, properties.pixelSize, details.pixelsPerPoint, properties.orientation);
         if (details.timestamp)
             addTimestamp(model, *details.timestamp, timestampStyle());
     });
@@ -55,9 +58,19 @@ std::optional<ImageCoding::AdmittedPicture> admitted(const CapturedShot& shot)
 } // namespace
 
 std::unique_ptr<ProjectDocument> make(const ImageCoding::AdmittedPicture& picture, const Details& details,
-                                      Settings& settings)
+                                      Settings& settings, const QImage& decoded)
 {
-    return make(picture, ImageCoding::decode(picture.data()), details, settings);
+    if (!decoded.isNull())
+        return make(picture, decoded, details, settings);
+    // A large picture would hold the interface for seconds: its editor opens at once, at
+    // the size its header gives, and shows it decoded off the interface thread.
+    const QSize size = picture.size();
+    if (qint64(size.width()) * size.height() * 4 > ShownImages::decodedAtOnceBytes)
+        return make(picture, QImage(), details, settings);
+    const QImage read = ImageCoding::decode(picture.data());
+    if (read.isNull())
+        return nullptr;
+    return make(picture, read, details, settings);
 }
 
 std::unique_ptr<ProjectDocument> make(const CapturedShot& shot, const QDateTime& date, Settings& settings)
@@ -76,6 +89,8 @@ std::unique_ptr<ProjectDocument> make(const CapturedShot& shot, const QDateTime&
     const bool opaque = !shot.image.isNull() && !shot.image.hasAlphaChannel();
     const QImage decoded =
         opaque ? shot.image.convertToFormat(QImage::Format_RGB32) : ImageCoding::decode(shot.pngData);
+    if (decoded.isNull())
+        return nullptr;
     std::unique_ptr<ProjectDocument> document = make(*picture, decoded, details, settings);
     if (document && shot.kind == CaptureKind::window)
         document->applyWindowFrame();

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -33,9 +34,12 @@ struct Details {
 double pixelsPerPointOf(const QByteArray& data);
 
 // A document of one panel showing the picture at the details' density, in the
-// orientation its data records; nothing when its pixels cannot be read.
+// orientation its data records; nothing when the pixels of a picture small enough to be
+// decoded at once cannot be read. A larger one is decoded while its window shows, which
+// says so if its pixels cannot be read. `decoded` is the picture's pixels when the caller
+// holds them already, as `ImageCoding::decode` gives them.
 std::unique_ptr<ProjectDocument> make(const ImageCoding::AdmittedPicture& picture, const Details& details,
-                                      Settings& settings);
+                                      Settings& settings, const QImage& decoded = QImage());
 
 // The document of a shot taken at `date`: the shot's program, the timestamp when stamps
 // are on, and the window-frame look for a window shot; nothing when its PNG is unreadable
