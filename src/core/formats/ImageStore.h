@@ -111,6 +111,10 @@ public:
         QImage image(const QUuid& id) const override;
         QImage image(const QUuid& id, const ImageCoding::DecodeProgress& progress) const;
         QImage previewImage(const QUuid& id, int maxPixelSize) const override;
+        std::shared_ptr<const ImageProviding> forOtherThreads() const override
+        {
+            return std::make_shared<const Access>(*this);
+        }
 
     private:
         friend class ImageStore;

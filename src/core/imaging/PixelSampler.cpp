@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace vorlix {
 
@@ -127,6 +128,13 @@ const uchar* PixelSampler::columnPixel(const Grid& g, int x, int y, int directio
     rows = int(std::clamp<qsizetype>(rows, bandRows, largestBandBytes / (qsizetype(width) * 4)));
     const int first = std::max(direction > 0 ? y : y - rows + 1, 0);
     const int end = std::min(direction > 0 ? y + rows : y + 1, g.height);
+    if (m_columnRowsLeft) {
+        if (*m_columnRowsLeft < end - first) {
+            m_columnsRanOut = true;
+            return nullptr;
+        }
+        *m_columnRowsLeft -= end - first;
+    }
     auto rendered = Exporter::renderColumns(document, images, sampledExport(), QRect(left, first, width, end - first),
                                             m_cache.get());
     auto* image = std::get_if<QImage>(&rendered);
@@ -211,6 +219,18 @@ std::optional<Rect> PixelSampler::edges(Point point, const DocumentModel& docume
     const int bottom = reach(y, 1, g->height, onColumn);
     return Rect(g->origin.x + left / g->scale, g->origin.y + top / g->scale, (right - left + 1) / g->scale,
                 (bottom - top + 1) / g->scale);
+}
+
+std::optional<std::optional<Rect>> PixelSampler::edgesWithin(Point point, const DocumentModel& document,
+                                                             const ImageProviding& images, int tolerance, int rows)
+{
+    m_columnRowsLeft = rows;
+    m_columnsRanOut = false;
+    std::optional<Rect> found = edges(point, document, images, tolerance);
+    m_columnRowsLeft.reset();
+    if (std::exchange(m_columnsRanOut, false))
+        return std::nullopt;
+    return found;
 }
 
 const Panel* panelAt(const DocumentModel& document, Point point)

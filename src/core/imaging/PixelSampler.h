@@ -53,6 +53,10 @@ public:
     // down renders the few columns around the point in the rows it crosses, in patches
     // that double as they go.
     std::optional<Rect> edges(Point point, const DocumentModel& document, const ImageProviding& images, int tolerance);
+    // The same when it renders at most `rows` rows of the columns up and down; nothing
+    // when the runs go on further, which `edges` answers at its cost.
+    std::optional<std::optional<Rect>> edgesWithin(Point point, const DocumentModel& document,
+                                                   const ImageProviding& images, int tolerance, int rows);
 
 private:
     // The export's pixels: the canvas point of the top-left pixel's corner, pixels per
@@ -94,7 +98,10 @@ private:
 
     std::vector<Band> m_bands;    // least recently rendered first
     std::vector<Patch> m_columns; // least recently rendered first
-    std::size_t m_lastBand = 0;   // the one that held the row last asked for
+    // Rows of columns a run may still render, while `edgesWithin` bounds it.
+    std::optional<qsizetype> m_columnRowsLeft;
+    bool m_columnsRanOut = false;
+    std::size_t m_lastBand = 0; // the one that held the row last asked for
     std::unique_ptr<Renderer::RenderCache> m_cache;
     std::int64_t m_renderedRows = 0;
 };

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QUuid>
 
+#include <memory>
+
 namespace vorlix {
 
 class ImageProviding {
@@ -27,6 +29,10 @@ public:
     // maxPixelSize when the image is that large. Callers compare its width with the
     // full image's and use it only when it is narrower. By default the full image.
     virtual QImage previewImage(const QUuid& id, int maxPixelSize) const;
+
+    // The same images for work on another thread; none when this provider serves one
+    // thread and has no other at hand, so the work is done on the caller's thread.
+    virtual std::shared_ptr<const ImageProviding> forOtherThreads() const;
 };
 
 } // namespace vorlix

@@ -8,11 +8,15 @@
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/EyedropperCursor.h"
 #include "core/document/DocumentAnnotations.h"
+#include "core/imaging/WorkPool.h"
 #include "core/model/DocumentEditor.h"
 #include "core/model/Overloaded.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +26,9 @@ namespace {
 
 // Runs of like pixels for the automatic ruler: the bytes may differ by this much.
 constexpr int autoRulerTolerance = 28;
+// Rows of the few columns around the pointer a ruler renders within a move: a run up or
+// down longer than this (a page's margin in a long capture) is measured on the work pool.
+constexpr int autoRulerRowsAtOnce = 2048;
 // Annotation hit tolerance in screen points.
 constexpr double annotationHitTolerance = 5;
 
@@ -35,9 +42,9 @@ void CanvasPointerFeedback::hover(Point point)
 
     const CanvasState& state = m_canvas.state();
     if (keeps(state.tool) == ToolKeeps::measurement && !state.measurement) {
-        const std::optional<Rect> edges = m_sampler.edges(point, m_editor.model(), m_images, autoRulerTolerance);
-        m_canvas.setAutoRuler(edges ? std::optional(AutoRuler{point, *edges}) : std::nullopt);
+        showAutoRuler(point);
     } else if (state.autoRuler) {
+        ++m_rulerAsked;
         m_canvas.setAutoRuler(std::nullopt);
     }
 
@@ -46,6 +53,59 @@ void CanvasPointerFeedback::hover(Point point)
     const std::optional<RGBAColor> color = colorAt(point);
     if (color != state.hoveredColor)
         m_canvas.setHoveredColor(color);
+}
+
+void CanvasPointerFeedback::showAutoRuler(Point point)
+{
+    ++m_rulerAsked;
+    const std::shared_ptr<const ImageProviding> elsewhere = m_images.forOtherThreads();
+    std::optional<std::optional<Rect>> edges =
+        elsewhere ? m_sampler.edgesWithin(point, m_editor.model(), m_images, autoRulerTolerance, autoRulerRowsAtOnce)
+                  : m_sampler.edges(point, m_editor.model(), m_images, autoRulerTolerance);
+    if (!edges) {
+        m_canvas.setAutoRuler(std::nullopt);
+        measureElsewhere(point, elsewhere);
+        return;
+    }
+    m_canvas.setAutoRuler(*edges ? std::optional(AutoRuler{point, **edges}) : std::nullopt);
+}
+
+void CanvasPointerFeedback::measureElsewhere(Point point, std::shared_ptr<const ImageProviding> images)
+{
+    const std::uint64_t asked = m_rulerAsked;
+    // One at a time: the last point asked for while one is measured goes next.
+    if (m_rulerMeasuring) {
+        m_rulerNext = {point, asked};
+        return;
+    }
+    m_rulerMeasuring = true;
+    workPool().start(
+        [self = std::weak_ptr(m_self), document = m_editor.model(), images = std::move(images), point, asked] {
+            PixelSampler sampler;
+            const std::optional<Rect> edges = sampler.edges(point, document, *images, autoRulerTolerance);
+            // The answer goes through the application object, which outlives every worker.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, asked, point, edges] {
+                    if (const std::shared_ptr<CanvasPointerFeedback*> alive = self.lock())
+                        (*alive)->autoRulerMeasured(asked, point, edges);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void CanvasPointerFeedback::autoRulerMeasured(std::uint64_t asked, Point point, std::optional<Rect> edges)
+{
+    m_rulerMeasuring = false;
+    const CanvasState& state = m_canvas.state();
+    const bool measuring = keeps(state.tool) == ToolKeeps::measurement && !state.measurement;
+    if (asked == m_rulerAsked && measuring)
+        m_canvas.setAutoRuler(edges ? std::optional(AutoRuler{point, *edges}) : std::nullopt);
+    // The next one still wanted: the pointer has not moved on since it was asked for.
+    const auto next = std::exchange(m_rulerNext, std::nullopt);
+    if (next && next->second == m_rulerAsked && measuring)
+        if (const std::shared_ptr<const ImageProviding> images = m_images.forOtherThreads())
+            measureElsewhere(next->first, images);
 }
 
 std::optional<RGBAColor> CanvasPointerFeedback::colorAt(Point point)

@@ -11,7 +11,10 @@
 
 #include <QCursor>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace vorlix {
 
@@ -56,13 +59,23 @@ public:
     // The colour picker's click: the colour at the point becomes the hovered one, told
     // to the owner even when it stays the same.
     void pickColor(Point point);
-    // The document changed: the sampler's picture is dropped.
-    void documentChanged() { m_sampler.invalidate(); }
+    // The document changed: the sampler's picture is dropped, and an automatic ruler still
+    // being measured is not shown.
+    void documentChanged()
+    {
+        m_sampler.invalidate();
+        ++m_rulerAsked;
+    }
 
 private:
     // The cursor of an edit gesture at a canvas point: a selected annotation's handle, or
     // a corner of the selected panel with the select tool.
     std::optional<QCursor> editCursorAt(Point point) const;
+    // The automatic ruler at the point: at once when its runs are near, else measured on
+    // the work pool and shown when it arrives, unless the pointer or the document moved on.
+    void showAutoRuler(Point point);
+    void measureElsewhere(Point point, std::shared_ptr<const ImageProviding> images);
+    void autoRulerMeasured(std::uint64_t asked, Point point, std::optional<Rect> edges);
 
     const DocumentEditor& m_editor;
     const ImageProviding& m_images;
@@ -70,6 +83,14 @@ private:
     const CanvasSessions& m_sessions;
     PointerFeedbackCanvas& m_canvas;
     PixelSampler m_sampler;
+    // Counts the rulers asked for, so that one measured elsewhere shows only if it is the last.
+    std::uint64_t m_rulerAsked = 0;
+    // Whether a ruler is measured elsewhere now, and the one asked for after it (its point
+    // and count).
+    bool m_rulerMeasuring = false;
+    std::optional<std::pair<Point, std::uint64_t>> m_rulerNext;
+    // What a measurement elsewhere finds its way back by; gone with the feedback.
+    std::shared_ptr<CanvasPointerFeedback*> m_self = std::make_shared<CanvasPointerFeedback*>(this);
 };
 
 } // namespace vorlix

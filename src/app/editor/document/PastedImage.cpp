@@ -150,13 +150,16 @@ std::optional<Pasted> readPasted(const QMimeData& data)
 
 namespace {
 
-// A picture small enough to decode within a frame is decoded at once, as it always was;
-// a larger one on the work pool. Not a coroutine, and awaited as a named future: GCC 12
-// destroys a coroutine's temporaries and moved-from parameters twice.
+// A picture small enough to decode within a frame is decoded at once, as it always was,
+// and so is one refused; a larger one on the work pool. Not a coroutine, and awaited as
+// a named future: GCC 12 destroys a coroutine's temporaries and moved-from parameters
+// twice.
 QFuture<std::variant<PastedImage, RefusedPicture>> decodedSoon(const QByteArray& data)
 {
-    const std::optional<ImageCoding::Header> header = ImageCoding::readHeader(data);
-    if (!header || qint64(header->size.width()) * header->size.height() * 4 <= ShownImages::decodedAtOnceBytes)
+    // Refused at once too: admitting reads no pixels.
+    const std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(data);
+    const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted);
+    if (!picture || qint64(picture->size().width()) * picture->size().height() * 4 <= ShownImages::decodedAtOnceBytes)
         return QtFuture::makeReadyFuture(PastedImage::decoded(data));
     return onWorkPool([data] { return PastedImage::decoded(data); });
 }

@@ -43,6 +43,11 @@ QImage ShownImages::previewImage(const QUuid& id, int maxPixelSize) const
     return m_store.keptImage(id);
 }
 
+std::shared_ptr<const ImageProviding> ShownImages::forOtherThreads() const
+{
+    return std::make_shared<const ImageStore::Access>(m_store.access());
+}
+
 std::optional<double> ShownImages::loading(const QUuid& id) const
 {
     // The full picture sorts first among the id's wants.

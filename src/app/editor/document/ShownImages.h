@@ -39,6 +39,8 @@ public:
     // The preview of the bucket when kept; else the full image when kept, which draws the
     // same reduced at a higher cost; else null.
     QImage previewImage(const QUuid& id, int maxPixelSize) const override;
+    // The store's own access, which waits for its decodes.
+    std::shared_ptr<const ImageProviding> forOtherThreads() const override;
 
     // How far the decode of a picture asked for has come (0...1), until it is at hand.
     std::optional<double> loading(const QUuid& id) const;

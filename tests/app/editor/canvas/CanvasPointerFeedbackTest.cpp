@@ -1,7 +1,9 @@
 #include "CanvasFixture.h"
+#include "DocumentCanvas.h"
 
 #include "app/editor/canvas/EyedropperCursor.h"
 #include "core/document/DocumentAnnotations.h"
+#include "core/imaging/PixelSampler.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -252,4 +254,52 @@ TEST(CanvasPointerFeedback, AfterAReleaseTheCursorTellsAtOnceWhatAClickThereWoul
         EXPECT_NE(shown, Qt::ArrowCursor);
         EXPECT_NE(shown, Qt::ClosedHandCursor);
     }
+}
+
+// In a shown document a run up or down too long to render within a move (a page's margin
+// in a long capture) is measured on the work pool: the move is answered without a ruler,
+// which shows the whole run once it arrives, unless the pointer has moved on meanwhile.
+TEST(CanvasPointerFeedback, ALongRunIsMeasuredElsewhereAndShownOnlyIfThePointerStays)
+{
+    // One colour down to row 5000, then stripes ten rows high.
+    QImage picture(40, 6000, QImage::Format_RGB32);
+    picture.fill(QColor(90, 90, 90));
+    for (int y = 5000; y < picture.height(); y += 20)
+        for (int x = 0; x < picture.width(); ++x)
+            for (int row = y; row < y + 10; ++row)
+                picture.setPixel(x, row, qRgb(240, 240, 240));
+    NotificationCenter notifications;
+    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    ProjectDocument document(settings);
+    document.addImage(test::admitted(*ImageCoding::encode(picture, ImageType::png, 1, 0.9)), u"png"_s, 1,
+                      u"Aggiungi"_s);
+    document.resetHistory();
+    CanvasView view(document, settings);
+    view.resize(500, 700);
+    view.show();
+    test::processEventsFor(20ms);
+    Canvas& canvas = view.canvas();
+    canvas.setTool(Tool::ruler);
+    const Point origin = document.model().panels[0].origin;
+    const Point inTheMargin = origin + Point{20, 2500};
+    const Point inTheStripes = origin + Point{20, 5505};
+    PixelSampler sampler;
+    const std::optional<Rect> whole = sampler.edges(inTheMargin, document.model(), document.images(), 28);
+    ASSERT_TRUE(whole);
+    ASSERT_GT(whole->height(), 4000);
+
+    canvas.hover(inTheMargin);
+    EXPECT_FALSE(canvas.state().autoRuler) << "measured within the move";
+    ASSERT_TRUE(test::waitUntil([&] { return canvas.state().autoRuler.has_value(); }, 10s));
+    EXPECT_EQ(canvas.state().autoRuler->point, inTheMargin);
+    EXPECT_EQ(canvas.state().autoRuler->edges, *whole);
+
+    // Moved on to the stripes before the margin's ruler arrives: the stripes' one stays.
+    canvas.hover(inTheMargin + Point{0, 100});
+    canvas.hover(inTheStripes);
+    ASSERT_TRUE(canvas.state().autoRuler);
+    EXPECT_EQ(canvas.state().autoRuler->point, inTheStripes);
+    EXPECT_EQ(canvas.state().autoRuler->edges.height(), 10);
+    test::processEventsFor(1500ms);
+    EXPECT_EQ(canvas.state().autoRuler->point, inTheStripes);
 }
