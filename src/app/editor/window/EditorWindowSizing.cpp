@@ -13,8 +13,11 @@ EditorWindowSizing::Opening EditorWindowSizing::opening(const QRectF& available,
     const double width =
         std::min(area.width() - chrome.width(),
                  std::max(preferredWidth - chrome.width(), canvas.width() * magnification + canvasMargin));
-    const double column = std::min(columnHeight, area.height() - chrome.height());
-    const double height = std::max({canvas.height() * magnification, minimumContentHeight, column});
+    // A picture that stays taller than the screen at the smallest magnification (a long
+    // scrolling capture) scrolls: the window is never taller than the screen allows.
+    const double tallest = area.height() - chrome.height();
+    const double height =
+        std::max(minimumContentHeight, std::min(std::max(canvas.height() * magnification, columnHeight), tallest));
     return {QSizeF(width, height), magnification};
 }
 

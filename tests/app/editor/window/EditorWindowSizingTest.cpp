@@ -25,6 +25,13 @@ TEST(EditorWindowSizing, LargeCanvasShrinksToTheScreenLessItsMarginsButNotBelowT
         EditorWindowSizing::opening(QRectF(0, 0, 1920, 1080), QSizeF(0, 80), QSizeF(100000, 100000), 900);
     EXPECT_EQ(huge.magnification, EditorZoom::minimum);
     EXPECT_EQ(huge.contentSize.width(), 1860) << "never wider than the screen allows";
+    EXPECT_EQ(huge.contentSize.height(), 940) << "nor taller";
+
+    // A long scrolling capture, 2000 high even at the smallest magnification.
+    const EditorWindowSizing::Opening page =
+        EditorWindowSizing::opening(QRectF(0, 0, 1920, 1080), QSizeF(0, 80), QSizeF(5120, 40000), 900);
+    EXPECT_EQ(page.magnification, EditorZoom::minimum);
+    EXPECT_EQ(page.contentSize.height(), 940);
 }
 
 TEST(EditorWindowSizing, TheViewportMakesRoomForTheTallestColumnAsFarAsTheScreenAllows)
