@@ -21,6 +21,8 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
 
+#include <QWidget>
+
 using namespace Qt::StringLiterals;
 
 namespace vorlix {
