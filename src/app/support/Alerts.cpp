@@ -1,7 +1,7 @@
 #include "app/support/Alerts.h"
 
+#include "app/support/FramePlacement.h"
 #include "app/support/SystemFont.h"
-#include "platform/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -114,7 +113,7 @@ protected:
             ((event->type() == QEvent::Expose && m_awaitingFrame) ||
              (event->type() == QEvent::Move && m_corrections > 0))) {
             if (std::exchange(m_awaitingFrame, false))
-                lookAgainLater();
+                lookAgainWhileFrameSettles(*this, m_dialog, [this] { correct(); });
             correct();
         }
         return QObject::eventFilter(watched, event);
@@ -146,18 +145,6 @@ private:
         return window && window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     }
 
-    // Where `window`'s frame lies: as the display server has it, where it tells.
-    static QRect framePlace(const QWidget& window)
-    {
-        if (const QWindow* handle = window.windowHandle())
-            if (const std::optional<QRect> shown = windowFramePlace(*handle)) {
-                const qreal ratio = handle->devicePixelRatio();
-                return {QPoint(qRound(shown->x() / ratio), qRound(shown->y() / ratio)),
-                        QSize(qRound(shown->width() / ratio), qRound(shown->height() / ratio))};
-            }
-        return window.frameGeometry();
-    }
-
     // Where the dialog's frame of `margins` goes: centred over its window (or on the
     // screen), within the work area, the dialog made smaller where it would not fit.
     std::optional<QRect> wantedFrame(const QMargins& margins) const
@@ -169,7 +156,7 @@ private:
         const QSize room = area.size().shrunkBy(margins);
         const QSize size = m_dialog.size().boundedTo(room).expandedTo(m_dialog.minimumSize()).grownBy(margins);
         const QWidget* window = over();
-        return QRect(centredWithin(size, window ? framePlace(*window) : area, area), size);
+        return QRect(centredWithin(size, window ? shownFramePlace(*window) : area, area), size);
     }
 
     // Asks for the dialog's own rectangle inside the frame it should have, its frame taken
@@ -196,7 +183,7 @@ private:
         const std::optional<QRect> wanted = wantedFrame(margins);
         if (!wanted)
             return;
-        const QRect shown = framePlace(m_dialog);
+        const QRect shown = shownFramePlace(m_dialog);
         if (m_shownAtRequest == shown)
             return;
         const QRect request(m_requested.topLeft() + wanted->topLeft() - shown.topLeft(),
@@ -207,18 +194,6 @@ private:
             m_shownAtRequest = shown;
             m_dialog.setGeometry(request);
         }
-    }
-
-    // A window manager may still change the frame after showing it (i3 adds a floating
-    // window's title bar) without the dialog hearing of it: the frame is looked at again a
-    // few times while it settles.
-    void lookAgainLater()
-    {
-        for (const int ms : {100, 300, 700})
-            QTimer::singleShot(ms, this, [this] {
-                if (m_dialog.isVisible())
-                    correct();
-            });
     }
 
     QDialog& m_dialog;

@@ -12,6 +12,26 @@
 
 namespace vorlix {
 
+QRect shownFramePlace(const QWidget& window)
+{
+    if (const QWindow* handle = window.windowHandle())
+        if (const std::optional<QRect> shown = windowFramePlace(*handle)) {
+            const qreal ratio = handle->devicePixelRatio();
+            return {QPoint(qRound(shown->x() / ratio), qRound(shown->y() / ratio)),
+                    QSize(qRound(shown->width() / ratio), qRound(shown->height() / ratio))};
+        }
+    return window.frameGeometry();
+}
+
+void lookAgainWhileFrameSettles(QObject& context, const QWidget& window, const std::function<void()>& look)
+{
+    for (const int ms : {100, 300, 700})
+        QTimer::singleShot(ms, &context, [&window, look] {
+            if (window.isVisible())
+                look();
+        });
+}
+
 namespace {
 
 class FrameKeeper final : public QObject {
@@ -32,47 +52,26 @@ protected:
             ((event->type() == QEvent::Expose && m_awaitingFrame) ||
              (event->type() == QEvent::Move && m_corrections > 0))) {
             if (std::exchange(m_awaitingFrame, false))
-                lookAgainLater();
+                lookAgainWhileFrameSettles(*this, m_window, [this] { correct(); });
             correct();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    // Where the window's frame lies: as the display server has it, where it tells.
-    QPoint shownFrame() const
-    {
-        if (const std::optional<QRect> shown = windowFramePlace(*m_handle)) {
-            const qreal ratio = m_handle->devicePixelRatio();
-            return {qRound(shown->x() / ratio), qRound(shown->y() / ratio)};
-        }
-        return m_window.frameGeometry().topLeft();
-    }
-
     // The place asked for is moved by what the frame is off: a window manager that adds the
     // same to every place asked for is then answered too. A frame still where it was when the
     // last move was asked for has had no answer yet (a busy window manager): asked again, the
     // move would be made twice.
     void correct()
     {
-        const QPoint shown = shownFrame();
+        const QPoint shown = shownFramePlace(m_window).topLeft();
         if (shown == m_frame || m_shownAtRequest == shown || m_corrections == 0)
             return;
         --m_corrections;
         m_shownAtRequest = shown;
         m_requested += m_frame - shown;
         m_window.move(m_requested);
-    }
-
-    // A window manager may still change the frame after showing it without the window
-    // hearing of it: the frame is looked at again a few times while it settles.
-    void lookAgainLater()
-    {
-        for (const int ms : {100, 300, 700})
-            QTimer::singleShot(ms, this, [this] {
-                if (m_window.isVisible())
-                    correct();
-            });
     }
 
     QWidget& m_window;

@@ -7,10 +7,23 @@
 // what it is off, a few times at most while the window manager still moves it.
 
 #include <QPoint>
+#include <QRect>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace vorlix {
+
+// Where `window`'s frame lies, in logical pixels of the desktop: as the display server has
+// it, where it tells; else as Qt believes it.
+QRect shownFramePlace(const QWidget& window);
+
+// A window manager may still change a frame after showing it without the window hearing of
+// it (i3 adds a floating window's title bar): `look` is called a few times while it settles,
+// while `window` shows and `context` lives.
+void lookAgainWhileFrameSettles(QObject& context, const QWidget& window, const std::function<void()>& look);
 
 // Once `window` first shows, puts its frame's top-left corner at `frame` (logical pixels of
 // the desktop). Call it once for a window, moved there already and not yet shown.
