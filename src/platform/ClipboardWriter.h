@@ -29,6 +29,9 @@ public:
         // `length` bytes from `offset` (all within the size) into `into`; false when they
         // can no longer be read.
         virtual bool read(qint64 offset, char* into, qint64 length) const = 0;
+
+        // Bytes held in memory.
+        static std::shared_ptr<const Bytes> inMemory(QByteArray bytes);
     };
     // A type's bytes once they are ready; a null pointer, or a future cancelled, when there
     // are none after all (a picture that could not be made): the type is then refused.

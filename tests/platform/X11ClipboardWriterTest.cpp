@@ -28,43 +28,9 @@ namespace {
 
 using BytesPointer = std::shared_ptr<const ClipboardWriter::Bytes>;
 
-class MemoryBytes final : public ClipboardWriter::Bytes {
-public:
-    explicit MemoryBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    qint64 size() const override { return m_bytes.size(); }
-    bool read(qint64 offset, char* into, qint64 length) const override
-    {
-        std::memcpy(into, m_bytes.constData() + offset, std::size_t(length));
-        return true;
-    }
-
-private:
-    QByteArray m_bytes;
-};
-
 ClipboardWriter::Type ready(const QString& name, const QByteArray& bytes)
 {
-    return {name, [bytes] { return QtFuture::makeReadyFuture(BytesPointer(std::make_shared<MemoryBytes>(bytes))); }};
-}
-
-// xclip asking for the clipboard as `target`, started and left to run.
-std::unique_ptr<QProcess> startReading(const QString& target)
-{
-    auto xclip = std::make_unique<QProcess>();
-    xclip->setProgram(u"xclip"_s);
-    xclip->setArguments({u"-selection"_s, u"clipboard"_s, u"-o"_s, u"-t"_s, target});
-    xclip->start();
-    EXPECT_TRUE(xclip->waitForStarted());
-    return xclip;
-}
-
-std::optional<QByteArray> readingResult(QProcess& xclip)
-{
-    if (!waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10s))
-        return std::nullopt;
-    if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
-        return std::nullopt;
-    return xclip.readAllStandardOutput();
+    return {name, [bytes] { return QtFuture::makeReadyFuture(ClipboardWriter::Bytes::inMemory(bytes)); }};
 }
 
 // An X client of the test's own, asking for selections as a program does.
@@ -201,22 +167,22 @@ TEST(X11ClipboardWriter, BytesNotReadyYetAreHandedOverWhenTheyAreOrRefusedWhenRe
     ASSERT_EQ(read(u"TARGETS"_s).value_or("").contains("image/png"), true) << "offered before it is made";
     EXPECT_EQ(asked, 0) << "made only for a program that asks";
 
-    const std::unique_ptr<QProcess> waiting = startReading(u"image/png"_s);
-    const std::unique_ptr<QProcess> alsoWaiting = startReading(u"image/png"_s);
+    const std::unique_ptr<QProcess> waiting = startClipboardRequest(u"image/png"_s);
+    const std::unique_ptr<QProcess> alsoWaiting = startClipboardRequest(u"image/png"_s);
     EXPECT_FALSE(waiting->waitForFinished(500)) << "answered before the bytes were made";
-    later->addResult(std::make_shared<MemoryBytes>(QByteArray(3 << 20, 'p')));
+    later->addResult(ClipboardWriter::Bytes::inMemory(QByteArray(3 << 20, 'p')));
     later->finish();
-    EXPECT_EQ(readingResult(*waiting), QByteArray(3 << 20, 'p'));
-    EXPECT_EQ(readingResult(*alsoWaiting), QByteArray(3 << 20, 'p'));
+    EXPECT_EQ(clipboardRequestResult(*waiting, 10s), QByteArray(3 << 20, 'p'));
+    EXPECT_EQ(clipboardRequestResult(*alsoWaiting, 10s), QByteArray(3 << 20, 'p'));
     EXPECT_EQ(asked, 1);
 
     auto never = std::make_shared<QPromise<BytesPointer>>();
     never->start();
     writer->offer({{u"image/png"_s, [future = never->future()] { return future; }}});
-    const std::unique_ptr<QProcess> refused = startReading(u"image/png"_s);
+    const std::unique_ptr<QProcess> refused = startClipboardRequest(u"image/png"_s);
     EXPECT_FALSE(refused->waitForFinished(300));
     writer->offer({ready(u"text/plain"_s, "dopo")});
-    EXPECT_EQ(readingResult(*refused), std::nullopt) << "the content it asked for is gone";
+    EXPECT_EQ(clipboardRequestResult(*refused, 10s), std::nullopt) << "the content it asked for is gone";
     EXPECT_EQ(read(u"UTF8_STRING"_s), QByteArray("dopo"));
     never->finish();
 }

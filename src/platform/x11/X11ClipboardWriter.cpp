@@ -50,20 +50,6 @@ constexpr auto readyCheck = std::chrono::milliseconds(20);
 // The largest piece written at once, and the most bytes sent without INCR.
 constexpr qint64 largestPiece = qint64(4) << 20;
 
-class MemoryBytes final : public ClipboardWriter::Bytes {
-public:
-    explicit MemoryBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    qint64 size() const override { return m_bytes.size(); }
-    bool read(qint64 offset, char* into, qint64 length) const override
-    {
-        std::memcpy(into, m_bytes.constData() + offset, std::size_t(length));
-        return true;
-    }
-
-private:
-    QByteArray m_bytes;
-};
-
 std::optional<QByteArray> wholeBytes(const ClipboardWriter::Bytes& bytes)
 {
     QByteArray whole(bytes.size(), Qt::Uninitialized);
@@ -501,7 +487,7 @@ private:
         BytesPointer bytes = target->source->bytes();
         if (bytes && target->encoding == Encoding::latin1) {
             const std::optional<QByteArray> text = wholeBytes(*bytes);
-            bytes = text ? std::make_shared<MemoryBytes>(QString::fromUtf8(*text).toLatin1()) : nullptr;
+            bytes = text ? ClipboardWriter::Bytes::inMemory(QString::fromUtf8(*text).toLatin1()) : nullptr;
         }
         if (!bytes)
             return false;
@@ -659,6 +645,29 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+class MemoryBytes final : public ClipboardWriter::Bytes {
+public:
+    explicit MemoryBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    qint64 size() const override { return m_bytes.size(); }
+    bool read(qint64 offset, char* into, qint64 length) const override
+    {
+        std::memcpy(into, m_bytes.constData() + offset, std::size_t(length));
+        return true;
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+std::shared_ptr<const ClipboardWriter::Bytes> ClipboardWriter::Bytes::inMemory(QByteArray bytes)
+{
+    return std::make_shared<MemoryBytes>(std::move(bytes));
+}
 
 std::unique_ptr<ClipboardWriter> ClipboardWriter::forDisplay()
 {

@@ -117,6 +117,34 @@ std::optional<QByteArray> readClipboard(const QString& mimeType)
     return result.output;
 }
 
+std::unique_ptr<QProcess> startClipboardRequest(const QString& type)
+{
+    auto xclip = std::make_unique<QProcess>();
+    xclip->setProgram(QStringLiteral("xclip"));
+    xclip->setArguments(
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"), QStringLiteral("-t"), type});
+    xclip->start();
+    if (!xclip->waitForStarted())
+        throw std::runtime_error("xclip did not start");
+    return xclip;
+}
+
+std::optional<QByteArray> clipboardRequestResult(QProcess& xclip, std::chrono::milliseconds timeout)
+{
+    // Read as it comes: a large answer would fill the pipe and hold xclip.
+    QByteArray output;
+    const bool ended = waitUntil(
+        [&] {
+            output += xclip.readAllStandardOutput();
+            return xclip.state() == QProcess::NotRunning;
+        },
+        timeout);
+    output += xclip.readAllStandardOutput();
+    if (!ended || xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
+        return std::nullopt;
+    return output;
+}
+
 ClipboardHolder::ClipboardHolder(const QString& type, const QByteArray& bytes)
 {
     const QString path = m_folder.filePath(QStringLiteral("data"));

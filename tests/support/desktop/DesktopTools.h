@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QProcess;
@@ -54,6 +55,11 @@ std::optional<std::uint32_t> waitForWindow(const QString& title, std::chrono::mi
 // The clipboard's content in `mimeType`; nullopt when nobody owns the clipboard or the
 // owner does not offer that type.
 std::optional<QByteArray> readClipboard(const QString& mimeType = QStringLiteral("UTF8_STRING"));
+
+// Another program (xclip) asking for the clipboard as `type`, started and left to run; and
+// what it received once it ended, nothing when it failed or did not end within `timeout`.
+std::unique_ptr<QProcess> startClipboardRequest(const QString& type);
+std::optional<QByteArray> clipboardRequestResult(QProcess& xclip, std::chrono::milliseconds timeout);
 
 // What `window` holds in `rect` (its own coordinates; all of it when empty), read through
 // GetImage as another program reads it (ServerPixels.h): a window of the screen's depth

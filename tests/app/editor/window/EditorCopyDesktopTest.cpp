@@ -49,33 +49,6 @@ QImage tallPicture()
     return image;
 }
 
-// xclip asking for the clipboard as `type`, started and left to run.
-std::unique_ptr<QProcess> startReading(const QString& type)
-{
-    auto xclip = std::make_unique<QProcess>();
-    xclip->setProgram(u"xclip"_s);
-    xclip->setArguments({u"-selection"_s, u"clipboard"_s, u"-o"_s, u"-t"_s, type});
-    xclip->start();
-    EXPECT_TRUE(xclip->waitForStarted());
-    return xclip;
-}
-
-// What it received, once it ends; nothing when it failed or did not end in time.
-std::optional<QByteArray> received(QProcess& xclip)
-{
-    QByteArray output;
-    const bool ended = waitUntil(
-        [&] {
-            output += xclip.readAllStandardOutput();
-            return xclip.state() == QProcess::NotRunning;
-        },
-        120s);
-    output += xclip.readAllStandardOutput();
-    if (!ended || xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
-        return std::nullopt;
-    return output;
-}
-
 QString noticeText()
 {
     const QLabel* label = CopyNotice::current() ? CopyNotice::current()->findChild<QLabel*>() : nullptr;
@@ -164,8 +137,8 @@ TEST_F(EditorCopies, ALargeDocumentsCopyLeavesTheEditorAnsweringAndAnotherProgra
         probe.start();
         ASSERT_TRUE(sendKeys(c.keys));
         // Asked for at once, while the picture is still being made.
-        const std::unique_ptr<QProcess> xclip = startReading(u"image/png"_s);
-        const std::optional<QByteArray> png = received(*xclip);
+        const std::unique_ptr<QProcess> xclip = startClipboardRequest(u"image/png"_s);
+        const std::optional<QByteArray> png = clipboardRequestResult(*xclip, 120s);
         EXPECT_TRUE(waitUntil([&] { return noticeText() == c.notice; }, 10s)) << noticeText().toStdString();
         const InterfaceProbe::Figures figures = probe.stop();
         EXPECT_GT(figures.answered, 10);
@@ -192,8 +165,8 @@ TEST_F(EditorCopies, ALaterCopyReplacesOneStillMadeAndClosingTheWindowKeepsIt)
 
     ASSERT_TRUE(sendKeys(u"ctrl+shift+c"_s)); // "Copia immagine": the whole picture, whatever is selected
     ASSERT_TRUE(sendKeys(u"ctrl+c"_s));
-    const std::unique_ptr<QProcess> replaced = startReading(u"image/png"_s);
-    EXPECT_TRUE(received(*replaced) == shapes) << "the selection's picture, not the whole one";
+    const std::unique_ptr<QProcess> replaced = startClipboardRequest(u"image/png"_s);
+    EXPECT_TRUE(clipboardRequestResult(*replaced, 120s) == shapes) << "the selection's picture, not the whole one";
     EXPECT_TRUE(readClipboard(CanvasClipboard::annotationsPasteboardType()).has_value());
 
     ASSERT_TRUE(sendKeys(u"ctrl+shift+c"_s));
@@ -202,6 +175,6 @@ TEST_F(EditorCopies, ALaterCopyReplacesOneStillMadeAndClosingTheWindowKeepsIt)
         return offered && !offered->types.contains(CanvasClipboard::annotationsPasteboardType());
     })) << "the whole picture's copy began";
     window.reset();
-    const std::unique_ptr<QProcess> afterClosing = startReading(u"image/png"_s);
-    EXPECT_TRUE(received(*afterClosing) == whole);
+    const std::unique_ptr<QProcess> afterClosing = startClipboardRequest(u"image/png"_s);
+    EXPECT_TRUE(clipboardRequestResult(*afterClosing, 120s) == whole);
 }
