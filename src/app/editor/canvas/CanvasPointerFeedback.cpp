@@ -58,14 +58,19 @@ void CanvasPointerFeedback::hover(Point point)
 void CanvasPointerFeedback::showAutoRuler(Point point)
 {
     ++m_rulerAsked;
-    const std::shared_ptr<const ImageProviding> elsewhere = m_images.forOtherThreads();
     std::optional<std::optional<Rect>> edges =
-        elsewhere ? m_sampler.edgesWithin(point, m_editor.model(), m_images, autoRulerTolerance, autoRulerRowsAtOnce)
-                  : m_sampler.edges(point, m_editor.model(), m_images, autoRulerTolerance);
+        m_sampler.edgesWithin(point, m_editor.model(), m_images, autoRulerTolerance, autoRulerRowsAtOnce);
     if (!edges) {
-        m_canvas.setAutoRuler(std::nullopt);
-        measureElsewhere(point, elsewhere);
-        return;
+        // Images that serve this thread alone are read here, at the run's cost: what was
+        // rendered so far is kept.
+        std::shared_ptr<const ImageProviding> elsewhere = m_images.forOtherThreads();
+        if (!elsewhere) {
+            edges = m_sampler.edges(point, m_editor.model(), m_images, autoRulerTolerance);
+        } else {
+            m_canvas.setAutoRuler(std::nullopt);
+            measureElsewhere(point, std::move(elsewhere));
+            return;
+        }
     }
     m_canvas.setAutoRuler(*edges ? std::optional(AutoRuler{point, **edges}) : std::nullopt);
 }

@@ -50,7 +50,12 @@ std::variant<PastedImage, RefusedPicture> PastedImage::decoded(const QByteArray&
     const std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(data);
     if (const auto* refusal = std::get_if<ImageCoding::Refusal>(&admitted))
         return RefusedPicture{*refusal};
-    const auto& picture = std::get<ImageCoding::AdmittedPicture>(admitted);
+    return decoded(std::get<ImageCoding::AdmittedPicture>(admitted));
+}
+
+std::variant<PastedImage, RefusedPicture> PastedImage::decoded(const ImageCoding::AdmittedPicture& picture)
+{
+    const QByteArray& data = picture.data();
     QImage image = ImageCoding::decode(picture.data(), true);
     if (image.isNull())
         return RefusedPicture{{ImageCoding::Refusal::Reason::unreadable, {}, data.size()}};
@@ -159,9 +164,12 @@ QFuture<std::variant<PastedImage, RefusedPicture>> decodedSoon(const QByteArray&
     // Refused at once too: admitting reads no pixels.
     const std::variant<ImageCoding::AdmittedPicture, ImageCoding::Refusal> admitted = ImageCoding::admit(data);
     const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted);
-    if (!picture || qint64(picture->size().width()) * picture->size().height() * 4 <= ShownImages::decodedAtOnceBytes)
-        return QtFuture::makeReadyFuture(PastedImage::decoded(data));
-    return onWorkPool([data] { return PastedImage::decoded(data); });
+    if (!picture)
+        return QtFuture::makeReadyFuture(
+            std::variant<PastedImage, RefusedPicture>(RefusedPicture{std::get<ImageCoding::Refusal>(admitted)}));
+    if (qint64(picture->size().width()) * picture->size().height() * 4 <= ShownImages::decodedAtOnceBytes)
+        return QtFuture::makeReadyFuture(PastedImage::decoded(*picture));
+    return onWorkPool([picture = *picture] { return PastedImage::decoded(picture); });
 }
 
 // The picture of the data Qt holds, a large one's bytes decoded on the work pool.

@@ -48,6 +48,8 @@ struct PastedImage {
     // PNG; else why it was refused, unreadable when its pixels cannot be read. Seconds for
     // a large picture: the clipboard's and drops' roads run it on the work pool.
     static std::variant<PastedImage, RefusedPicture> decoded(const QByteArray& data);
+    // The same of data admitted already.
+    static std::variant<PastedImage, RefusedPicture> decoded(const ImageCoding::AdmittedPicture& picture);
 
     // The picture as the PNG a panel keeps, admitted as every picture that comes in is;
     // else why not: unreadable when it cannot be encoded, or beyond the limits (an image
