@@ -25,6 +25,21 @@ constexpr qsizetype keptBytes = qsizetype(32) << 20;
 constexpr int patchColumns = 64;
 constexpr qsizetype keptPatchBytes = qsizetype(16) << 20;
 
+// Adds `added` to `kept` (oldest first), the oldest going first while all their images
+// together take more than `budget` bytes; the new one stays, whatever its size.
+template <typename Rendered>
+void keepNewest(std::vector<Rendered>& kept, Rendered added, qsizetype budget)
+{
+    qsizetype total = added.image.sizeInBytes();
+    for (const Rendered& each : kept)
+        total += each.image.sizeInBytes();
+    auto keptFrom = kept.begin();
+    for (; keptFrom != kept.end() && total > budget; ++keptFrom)
+        total -= keptFrom->image.sizeInBytes();
+    kept.erase(kept.begin(), keptFrom);
+    kept.push_back(std::move(added));
+}
+
 ExportOptions sampledExport()
 {
     ExportOptions options;
@@ -99,15 +114,7 @@ const uchar* PixelSampler::row(const Grid& g, int y, int direction, int rows, co
         return nullptr;
     m_renderedRows += image->height();
     Band band{std::max(first, 0), std::move(*image)};
-    // The oldest bands go first; the new one stays, whatever its size.
-    qsizetype total = band.image.sizeInBytes();
-    for (const Band& kept : m_bands)
-        total += kept.image.sizeInBytes();
-    auto keptFrom = m_bands.begin();
-    for (; keptFrom != m_bands.end() && total > keptBytes; ++keptFrom)
-        total -= keptFrom->image.sizeInBytes();
-    m_bands.erase(m_bands.begin(), keptFrom);
-    m_bands.push_back(std::move(band));
+    keepNewest(m_bands, std::move(band), keptBytes);
     m_lastBand = m_bands.size() - 1;
     const Band& added = m_bands.back();
     return added.image.constScanLine(y - added.first);
@@ -141,15 +148,7 @@ const uchar* PixelSampler::columnPixel(const Grid& g, int x, int y, int directio
     if (!image || image->isNull())
         return nullptr;
     Patch patch{QRect(left, first, image->width(), image->height()), std::move(*image)};
-    // The oldest patches go first; the new one stays, whatever its size.
-    qsizetype total = patch.image.sizeInBytes();
-    for (const Patch& p : m_columns)
-        total += p.image.sizeInBytes();
-    auto keptFrom = m_columns.begin();
-    for (; keptFrom != m_columns.end() && total > keptPatchBytes; ++keptFrom)
-        total -= keptFrom->image.sizeInBytes();
-    m_columns.erase(m_columns.begin(), keptFrom);
-    m_columns.push_back(std::move(patch));
+    keepNewest(m_columns, std::move(patch), keptPatchBytes);
     return at(m_columns.back());
 }
 
