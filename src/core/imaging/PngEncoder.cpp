@@ -1017,8 +1017,9 @@ BandedPass writeBands(QSize size, const PngRows& rows, bool alpha, const QByteAr
         DeflatedBands deflated(std::size_t(end - first) * (rowBytes + 1), local.size());
         {
             BandCompressor compressor(source, settings, threads, deflated);
-            forEachBand(int(local.size()), threads, [&](int i, int worker) {
-                compressor.compress(local[std::size_t(i)], firstBand + std::size_t(i) + 1 == bands.size(), worker,
+            const std::size_t lastBand = bands.size() - 1;
+            forEachBand(int(local.size()), threads, [&, groupStart = firstBand](int i, int worker) {
+                compressor.compress(local[std::size_t(i)], groupStart + std::size_t(i) == lastBand, worker,
                                     compressed[std::size_t(i)]);
             });
         }
