@@ -157,8 +157,8 @@ namespace {
 
 // A picture small enough to decode within a frame is decoded at once, as it always was,
 // and so is one refused; a larger one on the work pool. Not a coroutine, and awaited as
-// a named future: GCC 12 destroys a coroutine's temporaries and moved-from parameters
-// twice.
+// a named future: GCC 12 destroys twice a closure or a braced temporary written inside a
+// co_await expression.
 QFuture<std::variant<PastedImage, RefusedPicture>> decodedSoon(const QByteArray& data)
 {
     // Refused at once too: admitting reads no pixels.

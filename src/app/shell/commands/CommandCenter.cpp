@@ -299,9 +299,11 @@ QCoro::Task<void> CommandCenter::captureFixedTask(CaptureSize size, std::chrono:
     co_await CaptureService::waitBeforeCapture(delay);
     if (!life)
         co_return;
-    co_await capture(Request::shots, [size](CaptureService& service) {
+    // Named: GCC 12 destroys a closure written inside a co_await expression twice.
+    const auto fixedArea = [size](CaptureService& service) {
         return service.captureWithOverlay(SelectionMode::fixed(size));
-    });
+    };
+    co_await capture(Request::shots, fixedArea);
 }
 
 void CommandCenter::openCustomFixedForm()
