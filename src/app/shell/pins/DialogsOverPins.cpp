@@ -1,5 +1,6 @@
 #include "app/shell/pins/DialogsOverPins.h"
 
+#include "app/support/FramePlacement.h"
 #include "platform/FloatingWindow.h"
 #include "platform/WindowFrame.h"
 
@@ -94,6 +95,12 @@ bool DialogsOverPins::eventFilter(QObject* watched, QEvent* event)
                 QWidget& dialog = **mapped;
                 m_mapping.erase(mapped);
                 liftWhereUnderAPin(dialog);
+                // The window manager may put the new frame in its layer only after the dialog
+                // has heard it is on screen: the server can answer our reading in between.
+                lookAgainWhileFrameSettles(dialog, dialog, [self = QPointer(this), &dialog] {
+                    if (self)
+                        self->liftWhereUnderAPin(dialog);
+                });
                 break;
             }
         break;

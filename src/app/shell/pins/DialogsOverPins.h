@@ -8,9 +8,10 @@
 //
 // Some window managers (fluxbox) put a dialog that belongs to a window in that window's
 // layer, whatever the dialog asks as it maps, under the pins, and lift or lower the window
-// with all its dialogs together. A dialog found under a pin once shown asks again, which
-// lifts its window with it; the window falls back among the others once the last of its
-// dialogs has gone, or the last pin. Main thread only.
+// with all its dialogs together. A dialog found under a pin once shown, or a moment later
+// while the window manager settles it, asks again, which lifts its window with it; the
+// window falls back among the others once the last of its dialogs has gone, or the last
+// pin. Main thread only.
 
 #include <QObject>
 #include <QPointer>
