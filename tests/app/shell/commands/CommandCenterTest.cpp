@@ -180,8 +180,9 @@ TEST_F(CommandCenterTest, ADelayedCaptureWaitsTheStoredDelayUpToTheLimitOfItsSet
     const std::vector<std::int64_t> stored{-5, 0, 1, limit, limit + 1};
     for (const std::int64_t delay : stored) {
         settings.set(setting::captureDelay, delay);
-        center.perform(K::captureDelayed);
+        // Counted first: the shot may be delivered before perform returns.
         const std::size_t taken = documents.size() + 1;
+        center.perform(K::captureDelayed);
         ASSERT_TRUE(waitUntil([&] { return documents.size() == taken; }));
     }
     EXPECT_EQ(waitedSeconds, (std::vector<std::int64_t>{0, 0, 1, limit, limit}))
