@@ -46,7 +46,9 @@ public:
 
     virtual ~ClipboardWriter() = default;
 
-    // Makes `types`, offered in this order, the clipboard's content, and returns at once. A
+    // Makes `types`, offered in this order, the clipboard's content, and returns once the
+    // session has it (a few round trips to the server, a quarter of a second at most): a
+    // program that asks next gets this content, whose bytes may still be on their way. A
     // program that asked for the content before, and still waits for bytes, is refused.
     virtual void offer(std::vector<Type> types) = 0;
     // Whether the content offered last is still the clipboard's: from `offer` until another

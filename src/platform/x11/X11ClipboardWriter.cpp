@@ -45,6 +45,9 @@ using BytesPointer = std::shared_ptr<const ClipboardWriter::Bytes>;
 constexpr auto longestPause = std::chrono::seconds(5);
 // How long the clipboard manager may take to take the content at the program's end.
 constexpr auto longestHandOver = std::chrono::seconds(5);
+// The longest an offer waits for the writer to have taken the clipboard: a few round trips
+// to the server, unless it is stuck.
+constexpr auto longestTake = std::chrono::milliseconds(250);
 // While programs wait for bytes not ready yet, how often the bytes are looked for.
 constexpr auto readyCheck = std::chrono::milliseconds(20);
 // The largest piece written at once, and the most bytes sent without INCR.
@@ -143,11 +146,14 @@ public:
 
     void offer(std::vector<Type> types) override
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_next = Next{++m_offered, std::move(types)};
-        }
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t generation = ++m_offered;
+        m_next = Next{generation, std::move(types)};
+        lock.unlock();
         wake();
+        // Another program that asks as soon as the copy is made gets it, not the copy before.
+        lock.lock();
+        m_taken.wait_for(lock, longestTake, [&] { return m_takenGeneration >= generation; });
     }
 
     bool owns() const override { return m_offered > m_lost; }
@@ -194,8 +200,15 @@ private:
                 next = std::exchange(m_next, std::nullopt);
                 handOverAsked = std::exchange(m_handOverAsked, false);
             }
-            if (next)
+            if (next) {
+                const std::uint64_t generation = next->generation;
                 take(std::move(*next));
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_takenGeneration = generation;
+                }
+                m_taken.notify_all();
+            }
             if (handOverAsked)
                 startHandOver();
             while (Event event = nextEvent())
@@ -615,6 +628,8 @@ private:
     bool m_handOverAsked = false;
     bool m_handedOver = false;
     std::condition_variable m_handOverDone;
+    std::uint64_t m_takenGeneration = 0; // the last offer taken, or refused
+    std::condition_variable m_taken;
     std::atomic<std::uint64_t> m_offered{0};
     std::atomic<std::uint64_t> m_lost{0}; // the last generation taken from us or refused
     const int m_wake;
