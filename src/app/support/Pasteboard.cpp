@@ -519,7 +519,8 @@ void copy(Copy copy, const std::optional<QString>& notice, QPointer<QWidget> win
     const std::int64_t number = ++ours.latest;
     ours.latestUnwanted = copy.picture ? copy.picture->unwanted : nullptr;
     const bool pictureAlone = copy.picture && copy.data.empty();
-    // Told when the picture is made; each road first checks that no later copy has taken the clipboard meanwhile.
+    // Told when the picture is made; each road below first checks that no later copy has
+    // taken the clipboard meanwhile.
     const auto confirm = [notice, window, pictureAlone](bool made) {
         if (!made && pictureAlone) {
             Beeper::beep();

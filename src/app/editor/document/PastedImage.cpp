@@ -56,7 +56,7 @@ std::variant<PastedImage, RefusedPicture> PastedImage::decoded(const QByteArray&
 std::variant<PastedImage, RefusedPicture> PastedImage::decoded(const ImageCoding::AdmittedPicture& picture)
 {
     const QByteArray& data = picture.data();
-    QImage image = ImageCoding::decode(picture.data(), true);
+    QImage image = ImageCoding::decode(data, true);
     if (image.isNull())
         return RefusedPicture{{ImageCoding::Refusal::Reason::unreadable, {}, data.size()}};
     const double dotsPerInch = ImageCoding::dotsPerInch(data).value_or(pointsPerInch);
