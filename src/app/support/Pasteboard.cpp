@@ -413,6 +413,14 @@ QCoro::Task<std::optional<QByteArray>> Offer::data(const QString& type) const
     co_return m_local->data(type);
 }
 
+QCoro::Task<std::optional<QString>> Offer::text() const
+{
+    if (m_local)
+        co_return m_local->hasText() ? std::optional(m_local->text()) : std::nullopt;
+    const std::optional<QByteArray> bytes = co_await data(u"text/plain"_s);
+    co_return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
+}
+
 std::int64_t changeCount() { return changes(); }
 
 std::unique_ptr<QMimeData> pngMimeData(const QByteArray& png, const std::optional<QByteArray>& tiff)

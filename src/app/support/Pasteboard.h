@@ -131,6 +131,9 @@ public:
     // The bytes offered as `type`; nothing when the type is not offered or the holder does
     // not hand them over.
     QCoro::Task<std::optional<QByteArray>> data(const QString& type) const;
+    // The plain text offered, as a text field pastes it; nothing when there is none or the
+    // holder does not hand it over.
+    QCoro::Task<std::optional<QString>> text() const;
     // The data when it is held by Qt's clipboard, to read as it stands; nullptr for data
     // read from another program, or once the clipboard has dropped it.
     const QMimeData* local() const { return m_local.data(); }
