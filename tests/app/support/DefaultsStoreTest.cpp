@@ -192,8 +192,8 @@ TEST(DefaultsStore, AnEmptyLockNobodyHoldsDoesNotHoldUpWrites)
 }
 
 // The settings on a real full disk: a change that cannot be written leaves the file as it
-// was (Qt's own writer left it empty) and stays in the store, which writes it once there
-// is room again.
+// was and stays in the store, which writes it once there is room again. Qt's own writer,
+// given room for its lock file but not for the settings, left the file empty.
 TEST(DefaultsStore, AFullDiskKeepsTheSettingsFileAsItWas)
 {
     const std::optional<QString> disk = test::FullDisk::folder();
@@ -205,11 +205,12 @@ TEST(DefaultsStore, AFullDiskKeepsTheSettingsFileAsItWas)
         QSettingsDefaultsStore store(file);
         store.set(u"captureDelay"_s, 3);
         store.set(u"currentStamp"_s, u"🎯"_s);
+        store.set(u"stylePresets"_s, QString(6000, u'x')); // more than the room left below
     }
     const QByteArray written = bytesOf(file);
     ASSERT_FALSE(written.isEmpty());
 
-    test::FullDisk::fill(*disk, 0);
+    test::FullDisk::fill(*disk, 4);
     {
         QSettingsDefaultsStore store(file);
         store.set(u"captureDelay"_s, 5);
