@@ -1,14 +1,17 @@
 #pragma once
 // Text from other programs into this program's text fields, without the interface waiting
-// on the program that holds it: the text last selected anywhere (X11's PRIMARY selection),
-// which a middle click pastes, and text dragged onto a field. Qt's own fields read either on
-// the interface thread, at every move of a drag too, and a holder that is slow, hung or gone
-// froze the window for seconds.
+// on the program that holds it: the clipboard, which a paste key (Ctrl+V, Maiusc+Ins)
+// pastes, the text last selected anywhere (X11's PRIMARY selection), which a middle click
+// pastes, and text dragged onto a field. Qt's own fields read each on the interface thread,
+// at every move of a drag too, and a holder that is slow, hung or gone froze the window for
+// up to 15 s.
 //
-// A middle click puts the cursor where it lands at once, a drop where it ends; the text is
-// read on a worker thread and inserted there when it arrives, nothing when the holder never
-// answers. A drag is judged by the types it offers alone. Text selected or dragged within
-// this program is left to Qt, which has it at hand.
+// A paste key reads the clipboard as the editor's own paste does (Pasteboard::Offer), and
+// inserts the text where the caret was (see `pasteWhenRead`). A middle click puts the
+// cursor where it lands at once, a drop where it ends; the text is read on a worker thread
+// and inserted there when it arrives, nothing when the holder never answers. A drag is
+// judged by the types it offers alone. Text selected or dragged within this program is
+// left to Qt, which has it at hand.
 
 #include <QObject>
 
@@ -20,9 +23,10 @@ class ClipboardReader;
 
 class ForeignText final : public QObject {
 public:
-    // Takes over the middle clicks and other programs' drags on every text field of the
-    // application for as long as it lives (it watches the application's events); does
-    // nothing without an X11 display.
+    // Takes over the paste keys, the middle clicks and other programs' drags on every text
+    // field of the application (a line, a spin box's, a text area, the text typed on the
+    // canvas) for as long as it lives (it watches the application's events); does nothing
+    // without an X11 display.
     explicit ForeignText(QObject* parent = nullptr);
     ~ForeignText() override;
 

@@ -1,13 +1,11 @@
 #include "app/editor/canvas/TextSessionEditor.h"
 
-#include "app/support/Pasteboard.h"
 #include "core/shapes/QtConversions.h"
 #include "core/shapes/TextLayout.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
@@ -15,23 +13,6 @@
 #include <algorithm>
 
 namespace vorlix {
-
-namespace {
-
-// Another program's clipboard may take seconds to answer, or never: it is read as the
-// editor's own paste reads it, without the interface waiting. The text replaces what was
-// selected when the paste was asked for and lands where the caret was, moved along by what
-// was typed meanwhile; nothing is inserted when the holder does not hand it over.
-QCoro::Task<void> pasteWhenRead(QPointer<TextSessionEditor> editor)
-{
-    QTextCursor at = editor->textCursor();
-    const Pasteboard::Offer offer = co_await Pasteboard::Offer::current();
-    const std::optional<QString> text = co_await offer.text();
-    if (editor && editor->isVisible() && text && !text->isEmpty())
-        at.insertText(*text);
-}
-
-} // namespace
 
 TextSessionEditor::TextSessionEditor(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -116,11 +97,6 @@ bool TextSessionEditor::event(QEvent* event)
 
 void TextSessionEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Paste)) {
-        pasteWhenRead(this);
-        event->accept();
-        return;
-    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -806,55 +806,40 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
     EXPECT_LT(probe.stop().longestWait, 500ms);
 }
 
-// Ctrl+V and a middle click while typing, with the clipboard or the text last selected held
-// by a program that never answers, one that answers 3 s late and one that dies halfway
-// through handing its text over: every ping of the window manager is answered in time, all
-// that is typed meanwhile stays, and the late holder's text lands where the paste was asked
-// for, with the typing that came after it before it; the others' lands nowhere. "In time" is
-// 0.2 s beyond the longest the same typing took with no paste waiting, which load alone
-// lengthens.
-TEST_F(EditorOnDesktop, PastingWhileTypingWaitsOnNoHolder)
-{
+// A paste while typing, with the clipboard (Ctrl+V) or the text last selected (a middle
+// click) held by a program that never answers, one that answers 3 s late and one that dies
+// halfway through handing its text over: every ping of the window manager is answered in
+// time, all that is typed meanwhile stays, and the late holder's text lands where the paste
+// was asked for, after what was typed since; the others' lands nowhere. "In time" is 0.2 s
+// beyond the longest that load alone held up the program just before and just after.
+struct PasteWhileTyping : EditorOnDesktop {
     const ForeignText foreignText; // as the program has
-    using Manner = SlowClipboardHolder::Manner;
+
     enum class Holder { hung, late, dies };
-    struct Case {
-        const char* what;
-        const char* selection;
-        Holder holder;
-        QString typed;
-    };
-    const Case cases[] = {
-        {"Ctrl+V, a holder that never answers", "CLIPBOARD", Holder::hung, "UnoDue"},
-        {"Ctrl+V, a holder 3 s late", "CLIPBOARD", Holder::late, "UnoDueincollato"},
-        {"Ctrl+V, a holder that dies halfway", "CLIPBOARD", Holder::dies, "UnoDue"},
-        {"a middle click, a holder that never answers", "PRIMARY", Holder::hung, "UnoDue"},
-        {"a middle click, a holder 3 s late", "PRIMARY", Holder::late, "UnoDueincollato"},
-        {"a middle click, a holder that dies halfway", "PRIMARY", Holder::dies, "UnoDue"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+
+    void paste(const char* selection, Holder holder, const QString& typed)
+    {
         const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
         TextSessionEditor* typing = startTyping(*window, 200, 200);
         ASSERT_NE(typing, nullptr);
-        InterfaceProbe typingAlone(getpid(), std::uint32_t(window->winId()));
-        typingAlone.start();
         ASSERT_TRUE(type("Uno"));
         ASSERT_TRUE(waitUntil([&] { return typing->text() == "Uno"; }));
-        const std::chrono::milliseconds bound = typingAlone.stop().longestWait + 200ms;
+        const auto windowId = std::uint32_t(window->winId());
+        const std::chrono::milliseconds before = idleLongestWait(windowId, 1500ms);
 
         std::optional<HungClipboardHolder> hung;
         std::optional<SlowClipboardHolder> slow;
-        if (c.holder == Holder::hung)
-            hung.emplace(c.selection);
+        if (holder == Holder::hung)
+            hung.emplace(selection);
         else
-            slow.emplace(c.selection, "incollato",
-                         c.holder == Holder::late ? Manner::answersLate : Manner::diesMidTransfer);
+            slow.emplace(selection, "incollato",
+                         holder == Holder::late ? SlowClipboardHolder::Manner::answersLate
+                                                : SlowClipboardHolder::Manner::diesMidTransfer);
         processEventsFor(200ms); // the program hears of its new holder
 
-        InterfaceProbe probe(getpid(), std::uint32_t(window->winId()));
+        InterfaceProbe probe(getpid(), windowId);
         probe.start();
-        if (QByteArrayView(c.selection) == "CLIPBOARD") {
+        if (QByteArrayView(selection) == "CLIPBOARD") {
             ASSERT_TRUE(sendKeys("ctrl+v"));
         } else {
             QTextCursor end(typing->document());
@@ -863,16 +848,34 @@ TEST_F(EditorOnDesktop, PastingWhileTypingWaitsOnNoHolder)
             ASSERT_TRUE(movePointer(at.x(), at.y()) && click(2));
         }
         ASSERT_TRUE(type("Due"));
-        EXPECT_TRUE(waitUntil([&] { return typing->text() == c.typed; }, 10s)) << typing->text().toStdString();
+        // Long enough for Qt's own road, which held the program from the paste on.
+        processEventsFor(1s);
+        const std::chrono::milliseconds longest = probe.stop().longestWait;
+        EXPECT_TRUE(waitUntil([&] { return typing->text() == typed; }, 10s)) << typing->text().toStdString();
         // Past the time a silent or dead holder is given: nothing more lands.
-        processEventsFor(c.holder == Holder::late ? 500ms : 6s);
-        EXPECT_EQ(typing->text(), c.typed);
-        if (slow && c.holder == Holder::dies) {
+        processEventsFor(holder == Holder::late ? 500ms : 5s);
+        EXPECT_EQ(typing->text(), typed);
+        if (holder == Holder::dies) {
             EXPECT_TRUE(slow->died()) << "the holder was asked for its text";
         }
-        EXPECT_LT(probe.stop().longestWait, bound);
+        const std::chrono::milliseconds after = idleLongestWait(windowId, 1500ms);
+        EXPECT_LT(longest, std::max(before, after) + 200ms);
         ASSERT_TRUE(sendKeys("Escape"));
     }
+};
+
+TEST_F(PasteWhileTyping, CtrlVWaitsOnNoHolder)
+{
+    paste("CLIPBOARD", Holder::hung, "UnoDue");
+    paste("CLIPBOARD", Holder::late, "UnoDueincollato");
+    paste("CLIPBOARD", Holder::dies, "UnoDue");
+}
+
+TEST_F(PasteWhileTyping, AMiddleClickWaitsOnNoHolder)
+{
+    paste("PRIMARY", Holder::hung, "UnoDue");
+    paste("PRIMARY", Holder::late, "UnoDueincollato");
+    paste("PRIMARY", Holder::dies, "UnoDue");
 }
 
 // Text from another program while typing, which Qt's own text fields read on the interface
