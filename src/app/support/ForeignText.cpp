@@ -150,6 +150,14 @@ ForeignText::ForeignText(QObject* parent)
 
 ForeignText::~ForeignText() = default;
 
+void ForeignText::paste(QPlainTextEdit& area) { pasteWhenRead(&area); }
+
+bool ForeignText::isAnotherProgramsClipboard(const QMimeData* data)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return data && data == clipboard->mimeData() && !clipboard->ownsClipboard();
+}
+
 bool ForeignText::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

@@ -7,7 +7,8 @@
 // up to 15 s.
 //
 // A paste key reads the clipboard as the editor's own paste does (Pasteboard::Offer), and
-// inserts the text where the caret was (see `pasteWhenRead`). A middle click puts the
+// inserts the text where the caret was (see `pasteWhenRead`); so does the paste of a text
+// area's menu where the area asks (`paste`). A middle click puts the
 // cursor where it lands at once, a drop where it ends; the text is read on a worker thread
 // and inserted there when it arrives, nothing when the holder never answers. A drag is
 // judged by the types it offers alone. Text selected or dragged within this program is
@@ -16,6 +17,9 @@
 #include <QObject>
 
 #include <memory>
+
+class QMimeData;
+class QPlainTextEdit;
 
 namespace vorlix {
 
@@ -29,6 +33,13 @@ public:
     // without an X11 display.
     explicit ForeignText(QObject* parent = nullptr);
     ~ForeignText() override;
+
+    // Pastes the clipboard into `area` as a paste key does there: for the paste of a text
+    // area's own menu, which Qt would read on the interface thread.
+    static void paste(QPlainTextEdit& area);
+    // Whether `data` is the clipboard's as another program holds it, which Qt reads on the
+    // interface thread, waiting on that program; without asking the program anything.
+    static bool isAnotherProgramsClipboard(const QMimeData* data);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

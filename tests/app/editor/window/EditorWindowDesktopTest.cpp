@@ -42,6 +42,7 @@
 #include <QClipboard>
 #include <QColorSpace>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -806,9 +807,9 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
     EXPECT_LT(probe.stop().longestWait, 500ms);
 }
 
-// A paste while typing, with the clipboard (Ctrl+V) or the text last selected (a middle
-// click) held by a program that never answers, one that answers 3 s late and one that dies
-// halfway through handing its text over: every ping of the window manager is answered in
+// A paste while typing, with the clipboard (Ctrl+V, «Incolla» in the text's own menu) or the
+// text last selected (a middle click) held by a program that never answers, one that answers
+// 3 s late and one that dies halfway through handing its text over: every ping of the window manager is answered in
 // time, all that is typed meanwhile stays, and the late holder's text lands where the paste
 // was asked for, after what was typed since; the others' lands nowhere. "In time" is 0.2 s
 // beyond the longest that load alone held up the program just before and just after.
@@ -816,9 +817,11 @@ struct PasteWhileTyping : EditorOnDesktop {
     const ForeignText foreignText; // as the program has
 
     enum class Holder { hung, late, dies };
+    enum class Gesture { key, menu, middleClick };
 
-    void paste(const char* selection, Holder holder, const QString& typed)
+    void paste(Gesture gesture, Holder holder, const QString& typed)
     {
+        const char* selection = gesture == Gesture::middleClick ? "PRIMARY" : "CLIPBOARD";
         const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
         TextSessionEditor* typing = startTyping(*window, 200, 200);
         ASSERT_NE(typing, nullptr);
@@ -839,15 +842,41 @@ struct PasteWhileTyping : EditorOnDesktop {
 
         InterfaceProbe probe(getpid(), windowId);
         probe.start();
-        if (QByteArrayView(selection) == "CLIPBOARD") {
+        QTextCursor end(typing->document());
+        end.movePosition(QTextCursor::End);
+        const QPoint atEnd = typing->viewport()->mapToGlobal(typing->cursorRect(end).center() + QPoint(2, 0));
+        switch (gesture) {
+        case Gesture::key:
             ASSERT_TRUE(sendKeys("ctrl+v"));
-        } else {
-            QTextCursor end(typing->document());
-            end.movePosition(QTextCursor::End);
-            const QPoint at = typing->viewport()->mapToGlobal(typing->cursorRect(end).center() + QPoint(2, 0));
-            ASSERT_TRUE(movePointer(at.x(), at.y()) && click(2));
+            break;
+        case Gesture::middleClick:
+            ASSERT_TRUE(movePointer(atEnd.x(), atEnd.y()) && click(2));
+            break;
+        case Gesture::menu: {
+            ASSERT_TRUE(movePointer(atEnd.x(), atEnd.y()) && click(3));
+            QMenu* menu = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->isVisible();
+            }));
+            processEventsFor(300ms); // the menu takes the pointer a moment after it shows
+            QAction* pasteItem = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+            ASSERT_TRUE(pasteItem);
+            ASSERT_TRUE(pasteItem->isEnabled());
+            const QPoint item = menu->mapToGlobal(menu->actionGeometry(pasteItem).center());
+            // Over the item in two moves, as a hand does: the menu marks the item under a move.
+            ASSERT_TRUE(movePointer(item.x() - 20, item.y()) && movePointer(item.x(), item.y()));
+            ASSERT_TRUE(waitUntil([&] { return menu->activeAction() == pasteItem; }));
+            ASSERT_TRUE(click(1));
+            ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+            break;
         }
-        ASSERT_TRUE(type("Due"));
+        }
+        // The right click opens the canvas's colour ring too, beneath the menu, which takes
+        // the keys once the menu has gone.
+        if (gesture != Gesture::menu) {
+            ASSERT_TRUE(type("Due"));
+        }
         // Long enough for Qt's own road, which held the program from the paste on.
         processEventsFor(1s);
         const std::chrono::milliseconds longest = probe.stop().longestWait;
@@ -866,16 +895,22 @@ struct PasteWhileTyping : EditorOnDesktop {
 
 TEST_F(PasteWhileTyping, CtrlVWaitsOnNoHolder)
 {
-    paste("CLIPBOARD", Holder::hung, "UnoDue");
-    paste("CLIPBOARD", Holder::late, "UnoDueincollato");
-    paste("CLIPBOARD", Holder::dies, "UnoDue");
+    paste(Gesture::key, Holder::hung, "UnoDue");
+    paste(Gesture::key, Holder::late, "UnoDueincollato");
+    paste(Gesture::key, Holder::dies, "UnoDue");
+}
+
+TEST_F(PasteWhileTyping, TheMenusPasteWaitsOnNoHolder)
+{
+    paste(Gesture::menu, Holder::hung, "Uno");
+    paste(Gesture::menu, Holder::late, "Unoincollato");
 }
 
 TEST_F(PasteWhileTyping, AMiddleClickWaitsOnNoHolder)
 {
-    paste("PRIMARY", Holder::hung, "UnoDue");
-    paste("PRIMARY", Holder::late, "UnoDueincollato");
-    paste("PRIMARY", Holder::dies, "UnoDue");
+    paste(Gesture::middleClick, Holder::hung, "UnoDue");
+    paste(Gesture::middleClick, Holder::late, "UnoDueincollato");
+    paste(Gesture::middleClick, Holder::dies, "UnoDue");
 }
 
 // Text from another program while typing, which Qt's own text fields read on the interface
