@@ -37,6 +37,15 @@ QFileDialog* openDialog(const QWidget& window)
     return found;
 }
 
+// The dialog of a first save, which makes the projects folder, over `window`, shown; the
+// path the save is given lands in `answers`.
+QFileDialog* firstSaveDialog(QWidget& window, Settings& settings, std::vector<std::optional<QString>>& answers)
+{
+    window.show();
+    ProjectsFolder::choosePackagePath(&window, settings, u"Nome"_s, [&](auto path) { answers.push_back(path); });
+    return openDialog(window);
+}
+
 } // namespace
 
 TEST(ProjectsFolder, AFolderAlreadyNamedAfterTheAppIsUsedAsItIs)
@@ -84,11 +93,8 @@ TEST_F(DocumentTest, TheFirstSaveMakesTheProjectsFolderThenSavesThere)
 {
     QTemporaryDir documents;
     QWidget window;
-    window.show();
     std::vector<std::optional<QString>> answers;
-    ProjectsFolder::choosePackagePath(&window, settings, u"Nome"_s, [&](auto path) { answers.push_back(path); });
-
-    QFileDialog* create = openDialog(window);
+    QFileDialog* create = firstSaveDialog(window, settings, answers);
     ASSERT_TRUE(create);
     EXPECT_EQ(create->labelText(QFileDialog::Accept), u"Crea qui"_s);
     EXPECT_EQ(create->fileMode(), QFileDialog::Directory);
@@ -120,11 +126,8 @@ TEST_F(DocumentTest, WithoutDocumentsTheFirstSaveProposesTheHomeFolder)
     const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
     ASSERT_FALSE(QFileInfo::exists(AppConfig::userDocumentsDirectory()));
     QWidget window;
-    window.show();
     std::vector<std::optional<QString>> answers;
-    ProjectsFolder::choosePackagePath(&window, settings, u"Nome"_s, [&](auto path) { answers.push_back(path); });
-
-    QFileDialog* create = openDialog(window);
+    QFileDialog* create = firstSaveDialog(window, settings, answers);
     ASSERT_TRUE(create);
     EXPECT_EQ(QDir(create->directory()).absolutePath(), home.path());
     const QLabel* message = nullptr;
