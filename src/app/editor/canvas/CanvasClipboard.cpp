@@ -11,7 +11,6 @@
 #include "app/editor/canvas/CanvasHandles.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasSessions.h"
-#include "app/editor/canvas/DocumentChanges.h"
 #include "app/editor/document/PastedImage.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -20,6 +19,7 @@
 #include "core/document/AnnotationClipboard.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
+#include "core/model/DocumentEditor.h"
 
 #include <QWidget>
 

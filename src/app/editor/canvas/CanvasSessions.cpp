@@ -12,7 +12,7 @@
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasStyleEditing.h"
-#include "app/editor/canvas/DocumentChanges.h"
+#include "core/model/DocumentEditor.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -41,7 +41,7 @@ constexpr double smallestRecognizedRegion = 4;
 
 } // namespace
 
-CanvasSessions::CanvasSessions(DocumentChanges& editor, const ImageProviding& images, Settings& settings,
+CanvasSessions::CanvasSessions(DocumentEditor& editor, const ImageProviding& images, Settings& settings,
                                CanvasHost& host, const CanvasStyleEditing& styles, SessionsCanvas& canvas,
                                QObject& lifetime)
     : m_editor(editor),

@@ -78,6 +78,9 @@ struct PointerCanvas : test::CanvasInput {
             case ChangeCause::undo:
                 --recorded;
                 break;
+            case ChangeCause::replacement:
+                recorded = 0;
+                break;
             case ChangeCause::interactionUpdate:
             case ChangeCause::interactionCancel:
                 break;
@@ -484,7 +487,7 @@ TEST(CanvasGestures, AnOpenContinuousChangeBecomesItsOwnStepBeforeADrag)
         onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
                   Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}})}));
     // A change that keeps the interaction open, as a wheel gesture does until its timer ends it.
-    canvas.editor.beginInteraction();
+    canvas.editor.beginInteraction([] { return u"Cambia misura"_s; });
     canvas.editor.updateInteraction([](DocumentModel& doc) {
         updateAnnotation(doc, test::uuid(10), [](Annotation& a) { a.style.lineWidth = 9; });
     });

@@ -194,7 +194,7 @@ TEST(CanvasViewTest, FrameHoldsTheContentAndRefitsOnlyOutsideGestures)
     EXPECT_EQ(canvas.view.updateFrameForCanvas(), 1);
 
     const Rect before(g.boundsOrigin, g.frameSize);
-    canvas.editor.beginInteraction();
+    canvas.editor.beginInteraction([] { return QStringLiteral("Sposta pannello"); });
     canvas.editor.updateInteraction([](DocumentModel& doc) { doc.panels[0].origin = {3000, 0}; });
     EXPECT_EQ(Rect(g.boundsOrigin, g.frameSize), before);
     canvas.editor.endInteraction(QStringLiteral("Sposta pannello"));
@@ -286,7 +286,7 @@ TEST(CanvasViewTest, DrawingToolsReturnToSelectAfterTheIdleTime)
     EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
     EXPECT_TRUE(canvas.view.canvas().isIdleTimerActive());
     canvas.view.canvas().release(); // a click draws nothing
-    canvas.editor.beginInteraction();
+    canvas.editor.beginInteraction([] { return QStringLiteral("Sposta pannello"); });
     canvas.view.canvas().returnToHandIfIdle();
     EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
     canvas.editor.cancelInteraction();

@@ -353,6 +353,7 @@ TEST_F(EditorOnDesktop, UndoDuringADragEndsTheDragBeforeItUndoes)
     ASSERT_TRUE(chooseTool(*window, Tool::arrow));
     ASSERT_TRUE(drag(onScreen(*window, 100, 100), onScreen(*window, 300, 100)));
     ASSERT_TRUE(waitUntil([&] { return annotations(window->document().model()).size() == 1; }));
+    const DocumentModel drawn = window->document().model();
     ASSERT_TRUE(chooseTool(*window, Tool::select));
 
     const QPoint grip = onScreen(*window, 200, 100);
@@ -362,16 +363,20 @@ TEST_F(EditorOnDesktop, UndoDuringADragEndsTheDragBeforeItUndoes)
                                   "mousemove", QString::number(away.x()), QString::number(away.y())})
                   .exitCode,
               0);
-    ASSERT_TRUE(waitUntil([&] { return window->document().editor().isInteracting(); })) << "the arrow is moving";
+    ASSERT_TRUE(waitUntil([&] { return window->document().editor().isInteracting(); })) << "the arrow is being bent";
     ASSERT_TRUE(sendKeys("ctrl+z"));
-    ASSERT_TRUE(waitUntil([&] { return window->document().model() == before; })) << "the drawing is undone";
+    ASSERT_TRUE(waitUntil([&] { return window->document().model() == drawn; }))
+        << "the bend, kept as its own step, is undone";
+    EXPECT_EQ(window->document().editor().history().redoActionName(), "Curva freccia");
     ASSERT_EQ(
         runTool("xdotool", {"mousemove", QString::number(further.x()), QString::number(further.y()), "mouseup", "1"})
             .exitCode,
         0);
     processEventsFor(300ms);
-    EXPECT_EQ(window->document().model(), before) << "the rest of the drag does not bring the arrow back";
+    EXPECT_EQ(window->document().model(), drawn) << "the rest of the drag does not bend the arrow again";
     EXPECT_FALSE(window->document().editor().isInteracting());
+    ASSERT_TRUE(sendKeys("ctrl+z"));
+    EXPECT_TRUE(waitUntil([&] { return window->document().model() == before; })) << "then the drawing is undone";
 }
 
 TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPixels)
