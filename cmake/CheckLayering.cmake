@@ -45,10 +45,12 @@ set(test_fixture_folders layering sources-alone)
 # include the headers of its implementations.
 set(composition_roots app/main.cpp)
 set(session_implementation_pattern "^platform/(x11|portal)/")
-# What tells the platform directly, in code: Qt's platform plugin and native interfaces, and
-# the environment variables that name the session or its display.
+# What tells the platform directly, in code: Qt's platform plugin (called, or taken as a
+# function: `&QGuiApplication::platformName`) and native interfaces, the environment
+# variables that name the session, its desktop or its display, and a screen's name tested
+# for XWayland's ("XWAYLAND0"), in any case.
 set(platform_probe_pattern
-    "platformName[ \t]*\\(|nativeInterface[ \t]*<|QNativeInterface::|\"(QT_QPA_PLATFORM|XDG_SESSION_TYPE|WAYLAND_DISPLAY|DISPLAY)\"")
+    "platformName[ \t]*\\(|::platformName([^A-Za-z0-9_]|$)|nativeInterface[ \t]*<|QNativeInterface::|\"(QT_QPA_PLATFORM|XDG_SESSION_TYPE|XDG_SESSION_DESKTOP|XDG_CURRENT_DESKTOP|DESKTOP_SESSION|WAYLAND_DISPLAY|WAYLAND_SOCKET|DISPLAY)\"|\"[Xx][Ww][Aa][Yy][Ll][Aa][Nn][Dd]")
 
 # Qt modules the core may not use, and their headers by the names code includes them by.
 set(core_refused_qt_modules QtWidgets QtPrintSupport QtDBus QtNetwork QtOpenGLWidgets)
@@ -177,7 +179,7 @@ foreach(top src tests)
             foreach(probe IN LISTS probes)
                 if(NOT probe MATCHES "^[ \t]*//")
                     string(REGEX MATCH "${platform_probe_pattern}" what "${probe}")
-                    string(REGEX REPLACE "[ \t]*[(<]$|::$|\"" "" what "${what}")
+                    string(REGEX REPLACE "^::|[ \t]*[(<]$|::$|[^A-Za-z0-9_:]$|\"" "" what "${what}")
                     string(APPEND faults "${top}/${file}: tells the platform itself (${what}); it is chosen once, "
                                          "in src/platform/: ask platform/WindowSystem.h or the session's services "
                                          "(platform/PlatformSession.h)\n")
