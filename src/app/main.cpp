@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     const ForeignText foreignText;
 
     const PlatformSession session = makePlatformSession();
-    AppShell shell(Settings::shared(), *session.screens, *session.hotkeys);
+    AppShell shell(Settings::shared(), *session.screens, *session.hotkeys, session.clipboard.get());
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &AppShell::handleArguments);
     instance.receive();

@@ -283,7 +283,7 @@ bool CanvasSessions::copyCutOut()
         return false;
     }
     // Receivers wanting another type than PNG get it decoded from the PNG.
-    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
+    m_host.clipboard().copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
     return true;
 }
 
@@ -389,13 +389,14 @@ void CanvasSessions::recognizeText()
     // through a guard and only while it still shows this very region.
     const QPointer<QObject> alive(&m_lifetime);
     const Rect started = *region;
-    TextRecognition::recognize(std::move(rendered->image), QCoreApplication::instance(),
-                               [this, alive, started](const TextRecognition::Result& result) {
-                                   if (!result.isEmpty())
-                                       Pasteboard::copyText(result.combined());
-                                   if (alive)
-                                       textRecognized(result, started);
-                               });
+    TextRecognition::recognize(
+        std::move(rendered->image), QCoreApplication::instance(),
+        [this, alive, started, &pasteboard = m_host.clipboard()](const TextRecognition::Result& result) {
+            if (!result.isEmpty())
+                pasteboard.copyText(result.combined());
+            if (alive)
+                textRecognized(result, started);
+        });
 }
 
 void CanvasSessions::closeTextResult() { m_canvas.setTextRegion(std::nullopt); }

@@ -233,7 +233,7 @@ ExportOptions ProjectDocument::pictureOptions()
     return options;
 }
 
-void ProjectDocument::copyImageToPasteboard(QWidget* window)
+void ProjectDocument::copyImageToPasteboard(Pasteboard::Clipboard& clipboard, QWidget* window)
 {
     // Drawn and encoded on a worker thread, reading the images through an access that
     // outlives the document and shares its decodes (a picture the canvas is decoding is
@@ -245,7 +245,7 @@ void ProjectDocument::copyImageToPasteboard(QWidget* window)
         Beeper::beep();
         return;
     }
-    Pasteboard::copy({std::move(picture), {}}, u"Immagine copiata"_s, window);
+    clipboard.copy({std::move(picture), {}}, u"Immagine copiata"_s, window);
 }
 
 std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& options) const

@@ -35,6 +35,10 @@ class QWidget;
 
 namespace vorlix {
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class Canvas;
 
 class ProjectDocument : public QObject {
@@ -119,7 +123,7 @@ public:
     // Puts the document's picture on the clipboard, drawn and encoded while the interface
     // goes on, and shows the notice "Immagine copiata" over `window` once it is made; beeps
     // when there is nothing to copy, or it cannot be made.
-    void copyImageToPasteboard(QWidget* window);
+    void copyImageToPasteboard(Pasteboard::Clipboard& clipboard, QWidget* window);
     // The document rendered and encoded with the options; nothing on failure.
     std::optional<QByteArray> exportData(const ExportOptions& options) const;
     // The whole document at its native density in sRGB over its own background.

@@ -16,6 +16,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,7 +61,7 @@ DocumentModel onePanel(std::vector<Annotation> annotations = {})
 
 struct PointerCanvas : test::CanvasInput {
     explicit PointerCanvas(DocumentModel model, QSize size = {900, 700})
-        : editor(std::move(model)), view(editor, images, settings)
+        : editor(std::move(model)), view(editor, images, settings, test::clipboard())
     {
         view.canvas().setOwner(&owner);
         for (const Panel& p : editor.model().panels) {

@@ -23,6 +23,7 @@ namespace {
 
 struct RecordingHost : CanvasHost {
     double magnification() const override { return zoom; }
+    Pasteboard::Clipboard& clipboard() const override { return test::clipboard(); }
     Rect visibleRect() const override { return {0, 0, 800, 600}; }
     bool isShown() const override { return true; }
     std::optional<Point> pointerPosition() const override { return std::nullopt; }

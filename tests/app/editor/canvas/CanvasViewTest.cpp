@@ -11,6 +11,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
+#include "support/TestClipboard.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -62,7 +63,7 @@ DocumentModel document(int w, int h, double padding = 24)
 
 struct ShownCanvas {
     explicit ShownCanvas(DocumentModel model, QSize size = {800, 600})
-        : editor(std::move(model)), view(editor, images, settings)
+        : editor(std::move(model)), view(editor, images, settings, test::clipboard())
     {
         for (const Panel& panel : editor.model().panels)
             images.add(panel.imageID, gradientImage(int(panel.pixelSize.width), int(panel.pixelSize.height)));

@@ -18,6 +18,7 @@
 #include "support/FaultyFileSystem.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
+#include "support/TestClipboard.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -364,12 +365,12 @@ TEST_F(DocumentTest, CopyingPutsTheRenderedPictureOnTheClipboardOrBeeps)
     int beeps = 0;
     Beeper::Override countBeeps{[&] { ++beeps; }};
     QGuiApplication::clipboard()->setText(u"prima"_s);
-    document.copyImageToPasteboard(nullptr);
+    document.copyImageToPasteboard(test::clipboard(), nullptr);
     EXPECT_EQ(beeps, 1) << "an empty document has no picture";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"prima"_s);
 
     document.addImage(test::admitted(solidPng(QColor(10, 200, 30), 12, 8, 2)), u"png"_s, std::nullopt, u"Incolla"_s);
-    document.copyImageToPasteboard(nullptr);
+    document.copyImageToPasteboard(test::clipboard(), nullptr);
     ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); })) << "encoded meanwhile";
     EXPECT_EQ(beeps, 1);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();

@@ -30,6 +30,7 @@
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
@@ -751,7 +752,7 @@ TEST_F(EditorOnDesktop, PastingWhileTypingTakesTextFromAnyHolder)
          "Uno"},
         {"our picture",
          [&] {
-             Pasteboard::copyPNG(pngOf(picture), std::nullopt, std::nullopt, nullptr);
+             test::clipboard().copyPNG(pngOf(picture), std::nullopt, std::nullopt, nullptr);
              return std::optional<ChildProcess>();
          },
          "Uno"},
