@@ -9,6 +9,7 @@
 #include "core/document/DocumentAnnotations.h"
 
 #include "support/CanvasOwnerHooks.h"
+#include "support/TestClipboard.h"
 
 #include <gtest/gtest.h>
 
