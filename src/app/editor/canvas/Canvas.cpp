@@ -52,9 +52,11 @@ void Canvas::tearDown()
     QObject::disconnect(m_notificationConnection);
     m_editorSubscription.cancel();
     m_idleTimer.stop();
-    // A style change still open (the wheel's) is kept as the step it would have become.
-    if (m_state.isChanging(ContinuousChange::Subject::style))
-        endContinuousChange();
+    // A drag or a continuous change (the wheel's) still open is kept as the step it would
+    // have become: its finish calls into this canvas, which the editor outlives.
+    if (m_state.hasDrag())
+        m_gestures.release();
+    endContinuousChange();
     m_styleEditing.stopWheel();
 }
 

@@ -214,7 +214,8 @@ public:
     CanvasSelection& selection() { return m_selection; }
     const CanvasSelection& selection() const { return m_selection; }
 
-    // The window closes: no timer fires and no notification arrives after this.
+    // The window closes: a drag or a continuous change still open is kept as its step, and
+    // no timer fires and no notification arrives after this.
     void tearDown();
 
 private:

@@ -307,6 +307,26 @@ TEST_F(DocumentTest, TheWindowFrameLookUnderAShownCanvasKeepsItsEditorAndTheDrag
     EXPECT_FALSE(document.editor().history().canUndo());
 }
 
+// A window that closes while a rectangle is being drawn leaves the rectangle as its step,
+// and nothing that would call into its canvas when the document changes later.
+TEST_F(DocumentTest, ACanvasThatGoesDuringADragLeavesItsWorkAsAStep)
+{
+    document.addImage(test::admitted(solidPng(Qt::blue, 200, 120)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
+    {
+        CanvasView shown(document, settings, test::clipboard());
+        shown.canvas().setTool(Tool::rectangle);
+        const Point corner = frame(document.model().panels[0]).origin + Point{10, 10};
+        shown.canvas().press(corner, {}, 1);
+        shown.canvas().drag(corner + Point{60, 40}, {});
+        ASSERT_TRUE(document.editor().isInteracting());
+    }
+    EXPECT_FALSE(document.editor().isInteracting());
+    EXPECT_EQ(document.editor().history().undoActionName(), u"Disegna rettangolo"_s);
+    addArrow(document);
+    EXPECT_EQ(document.model().panels[0].annotations.size(), 1u);
+    EXPECT_EQ(document.model().annotations.size(), 1u);
+}
+
 TEST_F(DocumentTest, AnAddedImageIsOneStepWithItsBytesKeptAndItsOrientationRead)
 {
     QSignalSpy added(&document, &ProjectDocument::imageAdded);
