@@ -70,10 +70,10 @@ int main(int argc, char** argv)
     QApplication app(qtArgumentCount, argv);
     AppShell::setApplicationIdentity();
     installItalian(app);
-    const ForeignText foreignText;
 
     const PlatformSession session = makePlatformSession();
-    AppShell shell(Settings::shared(), *session.screens, *session.hotkeys);
+    AppShell shell(Settings::shared(), *session.screens, *session.hotkeys, session.clipboard.get());
+    const ForeignText foreignText(shell.clipboard());
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &AppShell::handleArguments);
     instance.receive();

@@ -114,7 +114,7 @@ Field fieldTypedIn(QObject* target)
 // selected when the key was pressed and lands where the caret was, moved along by what was
 // typed meanwhile (in a line field, at its caret when the text arrives); nothing when the
 // holder does not hand it over.
-QCoro::Task<void> pasteWhenRead(Field field)
+QCoro::Task<void> pasteWhenRead(Field field, const Pasteboard::Clipboard& clipboard)
 {
     const QPointer<QWidget> alive = widgetOf(field);
     std::optional<QTextCursor> at;
@@ -122,7 +122,7 @@ QCoro::Task<void> pasteWhenRead(Field field)
         at = (*plain)->textCursor();
     else if (auto* const* rich = std::get_if<QTextEdit*>(&field))
         at = (*rich)->textCursor();
-    const Pasteboard::Offer offer = co_await Pasteboard::Offer::current();
+    const Pasteboard::Offer offer = co_await clipboard.offer();
     const std::optional<QString> text = co_await offer.text();
     if (!alive || !alive->isVisible() || !text || text->isEmpty())
         co_return;
@@ -139,8 +139,9 @@ bool isDragOrDrop(QEvent::Type type)
 
 } // namespace
 
-ForeignText::ForeignText(QObject* parent)
+ForeignText::ForeignText(const Pasteboard::Clipboard& clipboard, QObject* parent)
     : QObject(parent),
+      m_clipboard(clipboard),
       m_selection(ClipboardReader::forDisplay(ClipboardReader::Selection::primary)),
       m_drop(ClipboardReader::forDisplay(ClipboardReader::Selection::dragAndDrop))
 {
@@ -150,7 +151,10 @@ ForeignText::ForeignText(QObject* parent)
 
 ForeignText::~ForeignText() = default;
 
-void ForeignText::paste(QPlainTextEdit& area) { pasteWhenRead(&area); }
+void ForeignText::paste(QPlainTextEdit& area, const Pasteboard::Clipboard& clipboard)
+{
+    pasteWhenRead(&area, clipboard);
+}
 
 bool ForeignText::isAnotherProgramsClipboard(const QMimeData* data)
 {
@@ -165,7 +169,7 @@ bool ForeignText::eventFilter(QObject* watched, QEvent* event)
         const Field field = fieldTypedIn(watched);
         if (std::holds_alternative<std::monostate>(field))
             return QObject::eventFilter(watched, event);
-        pasteWhenRead(field);
+        pasteWhenRead(field, m_clipboard);
         return true;
     }
     const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;

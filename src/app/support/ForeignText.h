@@ -24,19 +24,22 @@ class QPlainTextEdit;
 namespace vorlix {
 
 class ClipboardReader;
+namespace Pasteboard {
+class Clipboard;
+}
 
 class ForeignText final : public QObject {
 public:
     // Takes over the paste keys, the middle clicks and other programs' drags on every text
     // field of the application (a line, a spin box's, a text area, the text typed on the
     // canvas) for as long as it lives (it watches the application's events); does nothing
-    // without an X11 display.
-    explicit ForeignText(QObject* parent = nullptr);
+    // without an X11 display. A paste key reads `clipboard`, which outlives this.
+    explicit ForeignText(const Pasteboard::Clipboard& clipboard, QObject* parent = nullptr);
     ~ForeignText() override;
 
     // Pastes the clipboard into `area` as a paste key does there: for the paste of a text
     // area's own menu, which Qt would read on the interface thread.
-    static void paste(QPlainTextEdit& area);
+    static void paste(QPlainTextEdit& area, const Pasteboard::Clipboard& clipboard);
     // Whether `data` is the clipboard's as another program holds it, which Qt reads on the
     // interface thread, waiting on that program; without asking the program anything.
     static bool isAnotherProgramsClipboard(const QMimeData* data);
@@ -45,6 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const Pasteboard::Clipboard& m_clipboard;
     std::unique_ptr<ClipboardReader> m_selection;
     std::unique_ptr<ClipboardReader> m_drop;
 };

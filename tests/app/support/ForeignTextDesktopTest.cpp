@@ -7,6 +7,7 @@
 
 #include "app/support/ForeignText.h"
 #include "support/EventLoopWaits.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/InterfaceProbe.h"
 #include "support/desktop/SlowClipboardHolder.h"
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 
 TEST(ForeignTextOnX11, APasteKeyInAnyFieldWaitsOnNoHolder)
 {
-    const ForeignText foreignText; // as the program has
+    const ForeignText foreignText{test::clipboard()}; // as the program has
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* line = new QLineEdit(u"12"_s);

@@ -15,7 +15,8 @@
 
 namespace vorlix {
 
-TextSessionEditor::TextSessionEditor(QWidget* parent) : QPlainTextEdit(parent)
+TextSessionEditor::TextSessionEditor(const Pasteboard::Clipboard& clipboard, QWidget* parent)
+    : QPlainTextEdit(parent), m_clipboard(clipboard)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -83,7 +84,7 @@ bool TextSessionEditor::canInsertFromMimeData(const QMimeData* source) const
 void TextSessionEditor::insertFromMimeData(const QMimeData* source)
 {
     if (ForeignText::isAnotherProgramsClipboard(source)) {
-        ForeignText::paste(*this);
+        ForeignText::paste(*this, m_clipboard);
         return;
     }
     if (!source)

@@ -30,6 +30,7 @@
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
@@ -355,6 +356,7 @@ TEST_F(EditorOnDesktop, UndoDuringADragEndsTheDragBeforeItUndoes)
     ASSERT_TRUE(chooseTool(*window, Tool::arrow));
     ASSERT_TRUE(drag(onScreen(*window, 100, 100), onScreen(*window, 300, 100)));
     ASSERT_TRUE(waitUntil([&] { return annotations(window->document().model()).size() == 1; }));
+    const DocumentModel drawn = window->document().model();
     ASSERT_TRUE(chooseTool(*window, Tool::select));
 
     const QPoint grip = onScreen(*window, 200, 100);
@@ -364,16 +366,20 @@ TEST_F(EditorOnDesktop, UndoDuringADragEndsTheDragBeforeItUndoes)
                                   "mousemove", QString::number(away.x()), QString::number(away.y())})
                   .exitCode,
               0);
-    ASSERT_TRUE(waitUntil([&] { return window->document().editor().isInteracting(); })) << "the arrow is moving";
+    ASSERT_TRUE(waitUntil([&] { return window->document().editor().isInteracting(); })) << "the arrow is being bent";
     ASSERT_TRUE(sendKeys("ctrl+z"));
-    ASSERT_TRUE(waitUntil([&] { return window->document().model() == before; })) << "the drawing is undone";
+    ASSERT_TRUE(waitUntil([&] { return window->document().model() == drawn; }))
+        << "the bend, kept as its own step, is undone";
+    EXPECT_EQ(window->document().editor().history().redoActionName(), "Curva freccia");
     ASSERT_EQ(
         runTool("xdotool", {"mousemove", QString::number(further.x()), QString::number(further.y()), "mouseup", "1"})
             .exitCode,
         0);
     processEventsFor(300ms);
-    EXPECT_EQ(window->document().model(), before) << "the rest of the drag does not bring the arrow back";
+    EXPECT_EQ(window->document().model(), drawn) << "the rest of the drag does not bend the arrow again";
     EXPECT_FALSE(window->document().editor().isInteracting());
+    ASSERT_TRUE(sendKeys("ctrl+z"));
+    EXPECT_TRUE(waitUntil([&] { return window->document().model() == before; })) << "then the drawing is undone";
 }
 
 TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPixels)
@@ -748,7 +754,7 @@ TEST_F(EditorOnDesktop, PastingWhileTypingTakesTextFromAnyHolder)
          "Uno"},
         {"our picture",
          [&] {
-             Pasteboard::copyPNG(pngOf(picture), std::nullopt, std::nullopt, nullptr);
+             test::clipboard().copyPNG(pngOf(picture), std::nullopt, std::nullopt, nullptr);
              return std::optional<ChildProcess>();
          },
          "Uno"},
@@ -814,7 +820,7 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
 // was asked for, after what was typed since; the others' lands nowhere. "In time" is 0.2 s
 // beyond the longest that load alone held up the program just before and just after.
 struct PasteWhileTyping : EditorOnDesktop {
-    const ForeignText foreignText; // as the program has
+    const ForeignText foreignText{test::clipboard()}; // as the program has
 
     enum class Holder { hung, late, dies };
     enum class Gesture { key, menu, middleClick };
@@ -920,7 +926,7 @@ TEST_F(PasteWhileTyping, AMiddleClickWaitsOnNoHolder)
 // The editor answers throughout.
 TEST_F(EditorOnDesktop, TextFromAnotherProgramWhileTypingHoldsUpNothing)
 {
-    const ForeignText foreignText; // as the program has
+    const ForeignText foreignText{test::clipboard()}; // as the program has
     const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
     TextSessionEditor* typing = startTyping(*window, 200, 200);
     ASSERT_NE(typing, nullptr);
