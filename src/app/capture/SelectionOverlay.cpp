@@ -160,7 +160,7 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
     SelectionViewState state;
     if (const auto frozen = m_setup.frozen.find(screen.id); frozen != m_setup.frozen.end())
         state.frozen = frozen->second;
-    state.scale = screen.devicePixelRatio;
+    state.scale = state.frozen.isNull() ? screen.devicePixelRatio : frozenScale(state.frozen, screen);
     state.mode = m_setup.mode;
     for (const ScreenInfo& other : m_setup.screens)
         if (other != screen)
@@ -326,6 +326,15 @@ void WindowedSelectionOverlay::close()
 }
 
 } // namespace
+
+double frozenScale(const QImage& frozen, const ScreenInfo& screen)
+{
+    const QSize own(pixelLength(screen.geometry.width(), screen.devicePixelRatio),
+                    pixelLength(screen.geometry.height(), screen.devicePixelRatio));
+    if (frozen.size() == own || screen.geometry.width() <= 0)
+        return screen.devicePixelRatio;
+    return double(frozen.width()) / screen.geometry.width();
+}
 
 std::unique_ptr<SelectionOverlay> makeSelectionOverlay(SelectionOverlaySetup setup, Settings& settings,
                                                        SelectionWindows* windows)
