@@ -139,7 +139,9 @@ SelectionView::Place SelectionView::resolved(const QMouseEvent* event)
     const QPointF position = event->position();
     const QPointF exact(std::min(std::max(position.x(), 0.0), m_state.size.width()),
                         std::min(std::max(position.y(), 0.0), m_state.size.height()));
-    const QPointF point(std::round(exact.x()), std::round(exact.y()));
+    // The point under the pointer, as X11 tells it: Wayland tells the pointer's place to a
+    // fraction of a point.
+    const QPointF point(std::floor(exact.x()), std::floor(exact.y()));
     const auto near = [&](QPointF other) {
         return std::abs(point.x() - other.x()) < 1 && std::abs(point.y() - other.y()) < 1;
     };

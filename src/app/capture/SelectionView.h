@@ -76,7 +76,7 @@ private:
         QPointF pointer; // the pointer's place
         QPointF corner;  // where it puts a corner of a press or drag
     };
-    // The event's place, kept inside the view and rounded to whole points; the place the
+    // The event's place, kept inside the view, on the whole point under it; the place the
     // arrow keys made while the mouse stays within a point of it, or of where the keys found it.
     Place resolved(const QMouseEvent* event);
     void movePointer(double dx, double dy);
