@@ -1,5 +1,7 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/WorkArea.h"
+
 #include "platform/x11/X11Connection.h"
 
 #include <QGuiApplication>
@@ -38,6 +40,13 @@ bool isXWayland()
                                       return screen->name().startsWith(QLatin1String("XWAYLAND"));
                                   }));
     return xwayland;
+}
+
+int untoldReservedHeight()
+{
+    // A bar of 32 pixels and a title bar of as much.
+    constexpr int reserved = 64;
+    return windowSystem() == WindowSystem::wayland || isXWayland() ? reserved : 0;
 }
 
 } // namespace vorlix
