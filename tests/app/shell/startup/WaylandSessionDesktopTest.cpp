@@ -705,6 +705,7 @@ protected:
     // does: no shot may come before the release.
     void drag(QPointF from, QPointF through, QPointF to)
     {
+        const QSet<QString> before = shots();
         // The hand comes to the start, where the overlay may have shown under a pointer that
         // stood still.
         for (const QPointF point : {from + QPointF(3, 3), from}) {
@@ -717,7 +718,6 @@ protected:
             ASSERT_TRUE(m_session->pointTo(point));
             processEventsFor(300ms);
         }
-        const QSet<QString> before = shots();
         processEventsFor(700ms);
         EXPECT_EQ(shots(), before) << "a shot before the release";
         ASSERT_TRUE(m_session->release());
