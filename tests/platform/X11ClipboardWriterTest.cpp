@@ -6,6 +6,7 @@
 #include "platform/x11/X11ClipboardWriter.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
+#include "support/desktop/SelectionAnswers.h"
 
 #include <QFuture>
 #include <QProcess>
@@ -265,15 +266,7 @@ TEST(X11ClipboardWriter, HandingOverGivesTheContentToTheClipboardManager)
                     saved = manager.take(property);
                 xcb_set_selection_owner(manager.connection(), manager.window(), manager.atom("CLIPBOARD"),
                                         XCB_CURRENT_TIME);
-                xcb_selection_notify_event_t done{};
-                done.response_type = XCB_SELECTION_NOTIFY;
-                done.time = request.time;
-                done.requestor = request.requestor;
-                done.selection = request.selection;
-                done.target = request.target;
-                done.property = request.property;
-                xcb_send_event(manager.connection(), 0, request.requestor, 0, reinterpret_cast<const char*>(&done));
-                xcb_flush(manager.connection());
+                SelectionAnswers::notify(manager.connection(), request, request.property);
                 std::free(event);
                 return;
             }
