@@ -140,7 +140,9 @@ void SelectionView::paintEvent(QPaintEvent* event)
 
 SelectionView::Place SelectionView::resolved(const QMouseEvent* event)
 {
-    const QPointF position = event->position();
+    // Qt hands a widget the place rounded to the nearest point; the event of its window keeps
+    // the fraction of a point a Wayland compositor tells.
+    const QPointF position = event->scenePosition() - QPointF(mapTo(window(), QPoint()));
     const QPointF exact(std::min(std::max(position.x(), 0.0), m_state.size.width()),
                         std::min(std::max(position.y(), 0.0), m_state.size.height()));
     // The point under the pointer, as X11 tells it: Wayland tells the pointer's place to a
