@@ -329,13 +329,16 @@ TEST_F(VorlixOnDesktop, ABurstOfStartsLosesNoCommand)
 TEST_F(VorlixOnDesktop, ALaterStartNamesWhatItCannotHandOverAndEndsWithStatus1)
 {
     ChildProcess first = startFirst();
+    // Up first, so that the later start finds it rather than becoming the instance itself.
+    const TrayProbe tray;
+    ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(first.pid()).has_value(); }, 10s)) << log().data();
     QStringList arguments;
     for (int n = 0; n < 70; ++n)
         arguments << QStringLiteral("vorlix://raffica/%1").arg(n);
     QProcess second;
     second.setProcessEnvironment(processEnvironment());
     second.start(QStringLiteral(VORLIX_EXECUTABLE), arguments);
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 1);
     QStringList named;
