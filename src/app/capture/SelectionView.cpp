@@ -140,7 +140,14 @@ void SelectionView::paintEvent(QPaintEvent* event)
 
 SelectionView::Place SelectionView::resolved(const QMouseEvent* event)
 {
-    const QPointF position = event->position();
+    // Qt hands a widget the place rounded to the nearest point; the event of its window keeps
+    // the fraction of a point a Wayland compositor tells. An event that came through another
+    // window of the overlay's (a drag held on from one screen's view onto another's under X11)
+    // has that window's place instead, far from the widget's.
+    const QPointF inWindow = event->scenePosition() - QPointF(mapTo(window(), QPoint()));
+    const QPointF rounding = inWindow - event->position();
+    const QPointF position =
+        std::abs(rounding.x()) <= 0.5 && std::abs(rounding.y()) <= 0.5 ? inWindow : event->position();
     const QPointF exact(std::min(std::max(position.x(), 0.0), m_state.size.width()),
                         std::min(std::max(position.y(), 0.0), m_state.size.height()));
     // The point under the pointer, as X11 tells it: Wayland tells the pointer's place to a

@@ -121,9 +121,11 @@ TEST_F(SelectionViewInput, ACornerIsThePointUnderThePointerAndOnTheLastPixelReac
         SelectionView v(QRect(0, 0, 400, 300), std::move(state), settings);
         std::vector<QRectF> areas;
         v.onFinish = [&](QRectF r) { areas.push_back(r); };
+        v.show();
+        // To its window, as the platform hands them on.
         const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
             QMouseEvent event(type, at, v.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-            QApplication::sendEvent(&v, &event);
+            QApplication::sendEvent(v.windowHandle(), &event);
         };
         send(QEvent::MouseButtonPress, c.from, Qt::LeftButton);
         send(QEvent::MouseMove, c.to, Qt::LeftButton);

@@ -822,9 +822,6 @@ TEST_P(WaylandScaledOutputs, EachOutputIsShotWholeAtItsPixelsWhereThePersonPoint
     };
     for (const Drag& d : drags) {
         SCOPED_TRACE(d.what);
-        // Qt's wayland platform hands the program the pointer's place rounded to whole points.
-        if (onWayland() && d.from.x() != std::floor(d.from.x()))
-            continue;
         // The editor on the area's output goes (where there is one).
         m_session->swayCommand(m_second.contains(d.from.toPoint()) ? u"[workspace=2] kill"_s : u"[workspace=1] kill"_s);
         ASSERT_TRUE(m_session->pointTo(d.from));
