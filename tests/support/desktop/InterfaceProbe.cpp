@@ -47,6 +47,17 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
+// How long a thread has waited for a processor since it started: what the load of other
+// programs costs it, which the program itself does not make.
+std::chrono::nanoseconds runQueueWait(pid_t process, pid_t thread)
+{
+    std::ifstream schedstat("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/schedstat");
+    long long running = 0;
+    long long waiting = 0;
+    schedstat >> running >> waiting;
+    return std::chrono::nanoseconds(waiting);
+}
+
 } // namespace
 
 std::chrono::milliseconds idleLongestWait(std::uint32_t window, std::chrono::milliseconds duration)
@@ -111,12 +122,20 @@ void InterfaceProbe::run()
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
 
-    std::map<std::uint32_t, Clock::time_point> waiting; // by serial
+    struct Ping {
+        Clock::time_point sent;
+        std::chrono::nanoseconds queuedBefore; // the interface thread's wait for a processor
+    };
+    // The time the interface thread (the process's first) waited for a processor while a
+    // ping was out is load, not the program, and is left out.
+    const auto queued = [&] { return runQueueWait(m_pid, m_pid); };
+    std::map<std::uint32_t, Ping> waiting; // by serial
     std::uint32_t serial = 0;
     Clock::time_point nextPing = Clock::now();
     std::chrono::milliseconds longest{0};
-    const auto waited = [](Clock::time_point since) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+    const auto waited = [&](const Ping& ping) {
+        const auto load = queued() - ping.queuedBefore;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ping.sent - load);
     };
     while (m_running) {
         if (Clock::now() >= nextPing) {
@@ -130,7 +149,7 @@ void InterfaceProbe::run()
             event.data.data32[2] = m_window;
             xcb_send_event(connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
             xcb_flush(connection);
-            waiting.emplace(serial, Clock::now());
+            waiting.emplace(serial, Ping{Clock::now(), queued()});
             nextPing = Clock::now() + pingInterval;
         }
         pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
@@ -148,7 +167,7 @@ void InterfaceProbe::run()
             }
             std::free(generic);
         }
-        m_oldestWaiting = waiting.empty() ? 0 : millisecondsOf(waiting.begin()->second);
+        m_oldestWaiting = waiting.empty() ? 0 : millisecondsOf(waiting.begin()->second.sent);
         if (xcb_connection_has_error(connection))
             break;
     }

@@ -5,7 +5,8 @@
 // The ping is the window-manager protocol's _NET_WM_PING, sent to one of the program's
 // windows every few milliseconds from a thread of the probe's own; the toolkit answers it
 // from the interface thread, so the longest wait for an answer is the longest stretch that
-// thread was busy. Memory is the resident set from /proc, its peak reset when the probe
+// thread was busy. Load does not count: the time that thread waited for a processor while a
+// ping was out is taken from its wait. Memory is the resident set from /proc, its peak reset when the probe
 // starts.
 
 #include <sys/types.h>
