@@ -1,5 +1,6 @@
 // The guide export dialog: the name and type it proposes, and the PDF and the Markdown
-// folder it writes for a document of three panels, which are the guide exporter's own.
+// folder it writes for a document of three panels, which are the guide exporter's own,
+// made on the work pool while a dialog shows how far it has come and can stop it.
 
 #include "app/editor/window/GuideExportDialog.h"
 #include "app/editor/document/ProjectDocument.h"
@@ -7,7 +8,10 @@
 #include "app/support/DefaultsStore.h"
 #include "app/support/NotificationCenter.h"
 #include "app/support/Settings.h"
+#include "core/imaging/Exporter.h"
+#include "core/imaging/GuideExporter.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
@@ -18,11 +22,17 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -44,7 +54,17 @@ struct GuideExportTest : testing::Test {
             image.fill(colour);
             document.addImage(test::admitted(pngOf(image)), u"png"_s, 1.0, u"Aggiungi immagine"_s);
         }
-        return GuideExporter::steps(document.model(), document.images());
+        return GuideExporter::steps(document.model());
+    }
+
+    // Exports the guide and waits for the export to end: whether it was written.
+    std::optional<bool> exported(const QString& path, GuideExportDialog::Format format)
+    {
+        std::optional<bool> written;
+        if (!GuideExportDialog::exportGuide(document, path, format, &window, [&](bool w) { written = w; }))
+            return std::nullopt;
+        waitUntil([&] { return written.has_value(); }, 30s);
+        return written;
     }
 
     QByteArray read(const QString& path)
@@ -87,11 +107,14 @@ TEST_F(GuideExportTest, ThePdfIsTheGuideExportersTitledWithTheFileName)
     const auto steps = threeSteps();
     ASSERT_EQ(steps.size(), 3u);
     const QString path = folder.filePath(u"Procedura.pdf"_s);
-    ASSERT_TRUE(GuideExportDialog::write(steps, path, GuideExportDialog::Format::pdf, &window));
-    EXPECT_EQ(withoutStamps(read(path)), withoutStamps(*GuideExporter::pdf(u"Procedura"_s, steps)));
+    ASSERT_EQ(exported(path, GuideExportDialog::Format::pdf), true);
+    const auto rows = GuideExporter::renderedRows(document.model(), document.images());
+    EXPECT_EQ(withoutStamps(read(path)), withoutStamps(*GuideExporter::pdf(u"Procedura"_s, steps, rows)));
     EXPECT_TRUE(alerts().isEmpty());
 }
 
+// Each step's picture is the file the export of its panel's area of the whole white-backed
+// rendering makes, byte for byte.
 TEST_F(GuideExportTest, TheMarkdownFolderHoldsEveryPictureAndTheGuideAndKeepsOtherFiles)
 {
     const auto steps = threeSteps();
@@ -104,32 +127,19 @@ TEST_F(GuideExportTest, TheMarkdownFolderHoldsEveryPictureAndTheGuideAndKeepsOth
     ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("vecchia") == 7);
     old.close();
 
-    ASSERT_TRUE(GuideExportDialog::write(steps, path, GuideExportDialog::Format::markdown, &window));
+    ASSERT_EQ(exported(path, GuideExportDialog::Format::markdown), true);
     EXPECT_EQ(QDir(path).entryList(QDir::Files, QDir::Name),
               (QStringList{u"appunti.txt"_s, u"guida.md"_s, u"passaggio-01.png"_s, u"passaggio-02.png"_s,
                            u"passaggio-03.png"_s}));
     EXPECT_EQ(QString::fromUtf8(read(path + u"/guida.md"_s)), GuideExporter::markdown(u"Procedura"_s, steps));
+    ExportOptions white = ProjectDocument::pictureOptions();
+    white.background = ColorBackground{RGBAColor::white()};
+    const QImage whole = *Exporter::renderImage(document.model(), document.images(), white);
     for (const auto& step : steps)
         EXPECT_EQ(read(path + u'/' + GuideExporter::imageFileName(step)),
-                  *ImageCoding::encode(step.image, ImageType::png, step.pixelsPerPoint, 0.9));
+                  *ImageCoding::encode(whole.copy(step.area), ImageType::png, step.pixelsPerPoint, 0.9));
     EXPECT_EQ(read(path + u"/appunti.txt"_s), "resta");
     EXPECT_TRUE(alerts().isEmpty());
-}
-
-TEST_F(GuideExportTest, AStepWithoutAPictureIsReportedAndNotLinked)
-{
-    auto steps = threeSteps();
-    steps[1].image = QImage();
-    const QString path = folder.filePath(u"Incompleta"_s);
-    ASSERT_TRUE(GuideExportDialog::write(steps, path, GuideExportDialog::Format::markdown, &window));
-    EXPECT_FALSE(QFile::exists(path + u"/passaggio-02.png"_s));
-    const QString markdown = QString::fromUtf8(read(path + u"/guida.md"_s));
-    EXPECT_TRUE(markdown.contains(u"## Passaggio 2"_s));
-    EXPECT_FALSE(markdown.contains(u"passaggio-02.png"_s));
-    EXPECT_TRUE(markdown.contains(u"passaggio-03.png"_s));
-    const auto boxes = alerts();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.front()->text(), (GuideExporter::FolderReport{{2}}.message()));
 }
 
 TEST_F(GuideExportTest, NoStepsBeepAndAFolderInTheWayIsAnAlert)
@@ -137,18 +147,17 @@ TEST_F(GuideExportTest, NoStepsBeepAndAFolderInTheWayIsAnAlert)
     int beeps = 0;
     Beeper::Override countBeeps{[&] { ++beeps; }};
     for (const auto format : {GuideExportDialog::Format::pdf, GuideExportDialog::Format::markdown})
-        EXPECT_FALSE(GuideExportDialog::write({}, folder.filePath(u"vuota"_s), format, &window));
+        EXPECT_EQ(exported(folder.filePath(u"vuota"_s), format), std::nullopt);
     EXPECT_EQ(beeps, 2);
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 
     // A file where the folder should be: nothing can be made there.
-    const auto steps = threeSteps();
+    threeSteps();
     QFile blocker(folder.filePath(u"occupato"_s));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(GuideExportDialog::write(steps, blocker.fileName(), GuideExportDialog::Format::markdown, &window));
-    EXPECT_FALSE(GuideExportDialog::write(steps, blocker.fileName() + u"/dentro.pdf"_s, GuideExportDialog::Format::pdf,
-                                          &window));
+    EXPECT_EQ(exported(blocker.fileName(), GuideExportDialog::Format::markdown), false);
+    EXPECT_EQ(exported(blocker.fileName() + u"/dentro.pdf"_s, GuideExportDialog::Format::pdf), false);
     const auto boxes = alerts();
     ASSERT_EQ(boxes.size(), 2);
     QStringList told;
@@ -160,6 +169,60 @@ TEST_F(GuideExportTest, NoStepsBeepAndAFolderInTheWayIsAnAlert)
                                blocker.fileName()),
                            u"Impossibile salvare «dentro.pdf». / La cartella non esiste."_s}));
     EXPECT_EQ(beeps, 2);
+}
+
+// The export runs on the work pool: the call returns while it waits there, its progress
+// shows in a dialog over the window after a moment, and "Annulla" stops it before anything
+// is written, the file and the folder there before left as they were.
+TEST_F(GuideExportTest, ItsProgressShowsAndAnnullaStopsItLeavingTheOldGuide)
+{
+    threeSteps();
+    window.show();
+    const QString pdf = folder.filePath(u"Procedura.pdf"_s);
+    QFile oldFile(pdf);
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly) && oldFile.write("vecchia") == 7);
+    oldFile.close();
+    const QString markdown = folder.filePath(u"Nuova"_s);
+    for (const auto& [path, format] :
+         {std::pair{pdf, GuideExportDialog::Format::pdf}, std::pair{markdown, GuideExportDialog::Format::markdown}}) {
+        SCOPED_TRACE(path.toStdString());
+        // Every thread of the pool busy until the test lets them go: the export waits its turn.
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+        };
+        const auto gate = std::make_shared<Gate>();
+        for (int i = 0; i < workPool().maxThreadCount(); ++i)
+            workPool().start([gate] {
+                std::unique_lock lock(gate->mutex);
+                gate->opened.wait(lock, [&] { return gate->open; });
+            });
+        std::optional<bool> written;
+        QProgressDialog* progress =
+            GuideExportDialog::exportGuide(document, path, format, &window, [&](bool w) { written = w; });
+        ASSERT_TRUE(progress);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(waitUntil([&] { return progress->isVisible(); })) << "no progress shown";
+        EXPECT_EQ(progress->labelText(), u"Esportazione della guida…"_s);
+        EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+        QPushButton* annulla = nullptr;
+        for (QPushButton* button : progress->findChildren<QPushButton*>())
+            if (button->text() == u"Annulla"_s)
+                annulla = button;
+        ASSERT_TRUE(annulla);
+        annulla->click();
+        {
+            const std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+        ASSERT_TRUE(waitUntil([&] { return written.has_value(); }));
+        EXPECT_FALSE(*written);
+        EXPECT_TRUE(alerts().isEmpty());
+    }
+    EXPECT_EQ(read(pdf), "vecchia");
+    EXPECT_FALSE(QFileInfo::exists(markdown)) << "no folder made";
 }
 
 TEST_F(GuideExportTest, TypingTheNameOfAnExistingGuideFolderChoosesItAndWritesIntoIt)
@@ -196,7 +259,7 @@ TEST_F(GuideExportTest, TypingTheNameOfAnExistingGuideFolderChoosesItAndWritesIn
     ASSERT_NE(replace, nullptr);
     replace->click();
 
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path + u"/guida.md"_s); }));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path + u"/guida.md"_s); }, 30s));
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(QString::fromUtf8(read(path + u"/guida.md"_s)), GuideExporter::markdown(name, steps));
     EXPECT_TRUE(QFile::exists(path + u"/passaggio-03.png"_s));
