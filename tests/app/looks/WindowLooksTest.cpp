@@ -406,7 +406,8 @@ TEST_F(WindowLooks, TheTrayMenuAndItsSubmenus)
 
 TEST_F(WindowLooks, APinAndItsLockBar)
 {
-    PinWindowController pin(sampleShot(), 1, u"Progetto del 12 maggio 2026 alle 18.51.45"_s);
+    PinWindowController pin(sampleShot().size(), 1, u"Progetto del 12 maggio 2026 alle 18.51.45"_s);
+    pin.setImage(sampleShot());
     pin.show();
     look(*pin.window(), u"pin"_s);
     pin.lockClicked();
