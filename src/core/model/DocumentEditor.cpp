@@ -123,6 +123,13 @@ void DocumentEditor::markSaved()
     announceModified(wasModified);
 }
 
+void DocumentEditor::markSaved(SavePoint point)
+{
+    const bool wasModified = isModified();
+    m_history.markClean(point);
+    announceModified(wasModified);
+}
+
 void DocumentEditor::resetHistory()
 {
     const bool wasModified = isModified();

@@ -81,6 +81,13 @@ public:
     bool isModified() const { return !m_history.isClean(); }
     // After a save: the present document is what is saved.
     void markSaved();
+    // A state of the history, taken as a save of it begins (the present one, as last
+    // recorded) and made the saved one once that save is done (`markSaved(point)`): what
+    // changed meanwhile stays unsaved, and when the history no longer holds the state (a
+    // new step after undoing past it), no state is the saved one.
+    using SavePoint = std::uint64_t;
+    SavePoint savePoint() const { return m_history.presentID(); }
+    void markSaved(SavePoint point);
     // The present document (as last recorded, before any open interaction) becomes the
     // only state of the history, and the saved one: where a document starts (a shot).
     void resetHistory();

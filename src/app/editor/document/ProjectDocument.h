@@ -26,9 +26,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -92,12 +95,19 @@ public:
     // extension, or the image name template.
     QString imageName() const;
 
-    // Writes the package at `path` (replacing one there only once the new one is whole),
-    // then makes it the document's file and the clean point. The Italian error otherwise,
-    // with the document as it was.
-    std::optional<QString> saveAs(const QString& path, PackageFileSystem& fileSystem = PackageFileSystem::system());
-    // saveAs the present file; an error when the document has none yet.
-    std::optional<QString> save(PackageFileSystem& fileSystem = PackageFileSystem::system());
+    // Writes the package of the document as it is now (as last recorded, a gesture under
+    // way left out) at `path`, replacing one there only once the new one is whole: encoded
+    // and written on the work pool, with its own copy of what it writes, so that neither
+    // the document going nor the program quitting cuts it off. Once written, the state
+    // saved becomes the clean point (changes made meanwhile stay unsaved) and `path` the
+    // document's file. `done` hears the Italian error, or nothing, on the interface thread;
+    // not once the document has gone. A save asked for while another runs starts once it
+    // has ended.
+    using SaveDone = std::function<void(std::optional<QString> error)>;
+    void saveAs(const QString& path, SaveDone done, PackageFileSystem& fileSystem = PackageFileSystem::system());
+    bool isSaving() const { return m_saving; }
+    // Runs `then` once no save runs: at once when none does.
+    void whenSaved(std::function<void()> then);
 
     // Changes the document as one undo step named `actionName`: through the canvas that
     // shows it, which keeps a gesture or a text under way whole, or directly while none does.
@@ -171,8 +181,15 @@ private:
     void replaceEditor(DocumentModel model);
     QString fileBaseName() const;
 
+    void saved(const QString& folder, DocumentEditor::SavePoint point, std::uint64_t editorsMade,
+               const std::optional<QString>& error, const SaveDone& done);
+
     Settings& m_settings;
     std::unique_ptr<DocumentEditor> m_editor;
+    // Editors made so far: a save whose editor was replaced meanwhile marks nothing.
+    std::uint64_t m_editorsMade = 0;
+    bool m_saving = false;
+    std::vector<std::function<void()>> m_whenSaved;
     ImageStore m_images;
     ShownImages m_shownImages{m_images};
     std::optional<QString> m_filePath;
