@@ -35,6 +35,16 @@ double statusMiB(pid_t pid, const std::string& key)
     return 0;
 }
 
+// How long the interface thread of process `pid`, its first, whose id is the process's,
+// has run on a processor since it started: the first field of its schedstat.
+std::chrono::nanoseconds runningTime(pid_t pid)
+{
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    long long running = 0;
+    schedstat >> running;
+    return std::chrono::nanoseconds(running);
+}
+
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -100,12 +110,19 @@ void InterfaceProbe::run()
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
 
-    std::map<std::uint32_t, Clock::time_point> waiting; // by serial
+    struct Sent {
+        Clock::time_point at;
+        std::chrono::nanoseconds running; // the interface thread's, then
+    };
+    std::map<std::uint32_t, Sent> waiting; // by serial
     std::uint32_t serial = 0;
     Clock::time_point nextPing = Clock::now();
     std::chrono::milliseconds longest{0};
-    const auto waited = [](Clock::time_point since) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+    std::chrono::milliseconds longestBusy{0};
+    const auto waited = [&](const Sent& sent) {
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent.at));
+        longestBusy = std::max(
+            longestBusy, std::chrono::duration_cast<std::chrono::milliseconds>(runningTime(m_pid) - sent.running));
     };
     while (m_running) {
         if (Clock::now() >= nextPing) {
@@ -119,7 +136,7 @@ void InterfaceProbe::run()
             event.data.data32[2] = m_window;
             xcb_send_event(connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
             xcb_flush(connection);
-            waiting.emplace(serial, Clock::now());
+            waiting.emplace(serial, Sent{Clock::now(), runningTime(m_pid)});
             nextPing = Clock::now() + pingInterval;
         }
         pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
@@ -129,7 +146,7 @@ void InterfaceProbe::run()
                 const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(generic);
                 if (answer->type == protocols && answer->data.data32[0] == ping && answer->data.data32[2] == m_window) {
                     if (const auto found = waiting.find(answer->data.data32[1]); found != waiting.end()) {
-                        longest = std::max(longest, waited(found->second));
+                        waited(found->second);
                         waiting.erase(found);
                         ++m_figures.answered;
                     }
@@ -137,13 +154,14 @@ void InterfaceProbe::run()
             }
             std::free(generic);
         }
-        m_oldestWaiting = waiting.empty() ? 0 : millisecondsOf(waiting.begin()->second);
+        m_oldestWaiting = waiting.empty() ? 0 : millisecondsOf(waiting.begin()->second.at);
         if (xcb_connection_has_error(connection))
             break;
     }
     for (const auto& [unused, sent] : waiting)
-        longest = std::max(longest, waited(sent));
+        waited(sent);
     m_figures.longestWait = longest;
+    m_figures.longestBusy = longestBusy;
     xcb_disconnect(connection);
 }
 
