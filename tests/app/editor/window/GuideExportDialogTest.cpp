@@ -11,7 +11,7 @@
 #include "core/imaging/Exporter.h"
 #include "core/imaging/GuideExporter.h"
 #include "core/imaging/ImageCoding.h"
-#include "core/imaging/WorkPool.h"
+#include "support/BusyWorkPool.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
@@ -29,10 +29,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -186,18 +182,7 @@ TEST_F(GuideExportTest, ItsProgressShowsAndAnnullaStopsItLeavingTheOldGuide)
     for (const auto& [path, format] :
          {std::pair{pdf, GuideExportDialog::Format::pdf}, std::pair{markdown, GuideExportDialog::Format::markdown}}) {
         SCOPED_TRACE(path.toStdString());
-        // Every thread of the pool busy until the test lets them go: the export waits its turn.
-        struct Gate {
-            std::mutex mutex;
-            std::condition_variable opened;
-            bool open = false;
-        };
-        const auto gate = std::make_shared<Gate>();
-        for (int i = 0; i < workPool().maxThreadCount(); ++i)
-            workPool().start([gate] {
-                std::unique_lock lock(gate->mutex);
-                gate->opened.wait(lock, [&] { return gate->open; });
-            });
+        BusyWorkPool busy; // the export waits its turn
         std::optional<bool> written;
         QProgressDialog* progress =
             GuideExportDialog::exportGuide(document, path, format, &window, [&](bool w) { written = w; });
@@ -212,11 +197,7 @@ TEST_F(GuideExportTest, ItsProgressShowsAndAnnullaStopsItLeavingTheOldGuide)
                 annulla = button;
         ASSERT_TRUE(annulla);
         annulla->click();
-        {
-            const std::lock_guard lock(gate->mutex);
-            gate->open = true;
-        }
-        gate->opened.notify_all();
+        busy.release();
         ASSERT_TRUE(waitUntil([&] { return written.has_value(); }));
         EXPECT_FALSE(*written);
         EXPECT_TRUE(alerts().isEmpty());
