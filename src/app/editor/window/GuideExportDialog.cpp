@@ -136,6 +136,7 @@ QProgressDialog* progressDialog(const std::shared_ptr<GuideJob>& job, QWidget* w
     dialog->setLabelText(u"Esportazione della guida…"_s);
     dialog->setCancelButtonText(u"Annulla"_s);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumWidth(360); // room for its title
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
     // Its own bar, set directly: the dialog's setValue runs the event loop while modal.

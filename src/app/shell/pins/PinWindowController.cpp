@@ -7,6 +7,7 @@
 #include "app/support/Pasteboard.h"
 #include "app/support/Picture.h"
 #include "app/support/SystemFont.h"
+#include "app/support/TextPill.h"
 #include "platform/FloatingWindow.h"
 #include "platform/WindowSystem.h"
 
@@ -91,8 +92,8 @@ void showFloating(QWidget& window)
 
 } // namespace
 
-// The image, scaled to fill the view; the window keeps the view's proportions. Nothing
-// but the window's background until the image is given.
+// The image, scaled to fill the view; the window keeps the view's proportions. Until the
+// image is given, a word that it is being made.
 class PinImageView : public QWidget {
 public:
     PinImageView(const QImage& image, std::function<void(QPoint)> showMenu)
@@ -104,6 +105,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (m_image.isNull()) {
+            const TextPill pill = TextPill::make(u"Preparazione dell'immagine…"_s, systemFont(11, QFont::DemiBold),
+                                                 Qt::white, QSizeF(5, 2.5), QColor(0, 0, 0, 191), 4);
+            pill.draw(painter, QPointF((width() - pill.size.width()) / 2, (height() - pill.size.height()) / 2));
+            return;
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(rect()), m_image);
     }
