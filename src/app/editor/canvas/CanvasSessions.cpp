@@ -12,7 +12,7 @@
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasStyleEditing.h"
-#include "app/editor/canvas/DocumentChanges.h"
+#include "core/model/DocumentEditor.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -41,7 +41,7 @@ constexpr double smallestRecognizedRegion = 4;
 
 } // namespace
 
-CanvasSessions::CanvasSessions(DocumentChanges& editor, const ImageProviding& images, Settings& settings,
+CanvasSessions::CanvasSessions(DocumentEditor& editor, const ImageProviding& images, Settings& settings,
                                CanvasHost& host, const CanvasStyleEditing& styles, SessionsCanvas& canvas,
                                QObject& lifetime)
     : m_editor(editor),
@@ -283,7 +283,7 @@ bool CanvasSessions::copyCutOut()
         return false;
     }
     // Receivers wanting another type than PNG get it decoded from the PNG.
-    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
+    m_host.clipboard().copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
     return true;
 }
 
@@ -389,13 +389,14 @@ void CanvasSessions::recognizeText()
     // through a guard and only while it still shows this very region.
     const QPointer<QObject> alive(&m_lifetime);
     const Rect started = *region;
-    TextRecognition::recognize(std::move(rendered->image), QCoreApplication::instance(),
-                               [this, alive, started](const TextRecognition::Result& result) {
-                                   if (!result.isEmpty())
-                                       Pasteboard::copyText(result.combined());
-                                   if (alive)
-                                       textRecognized(result, started);
-                               });
+    TextRecognition::recognize(
+        std::move(rendered->image), QCoreApplication::instance(),
+        [this, alive, started, &pasteboard = m_host.clipboard()](const TextRecognition::Result& result) {
+            if (!result.isEmpty())
+                pasteboard.copyText(result.combined());
+            if (alive)
+                textRecognized(result, started);
+        });
 }
 
 void CanvasSessions::closeTextResult() { m_canvas.setTextRegion(std::nullopt); }

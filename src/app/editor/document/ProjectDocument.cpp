@@ -54,9 +54,9 @@ QString packageFolder(const QString& path)
 } // namespace
 
 ProjectDocument::ProjectDocument(Settings& settings, QObject* parent)
-    : QObject(parent), createdAt(QDateTime::currentDateTime()), m_settings(settings)
+    : QObject(parent), createdAt(QDateTime::currentDateTime()), m_settings(settings), m_editor(emptyModel())
 {
-    m_editor = makeEditor(emptyModel());
+    m_editor.onModifiedChange = [this](bool modified) { emit editedChanged(modified); };
 }
 
 ProjectDocument::~ProjectDocument() = default;
@@ -100,7 +100,7 @@ std::optional<QString> ProjectDocument::read(const QString& path)
     // What saves of this package left when they were cut off goes now.
     ProjectPackage::removeStaleStaging(folder);
     m_images = std::move(project.images);
-    replaceEditor(std::move(project.document));
+    m_editor.replaceModel([&](DocumentModel& model) { model = std::move(project.document); });
     m_filePath = folder;
     emit filePathChanged();
     return std::nullopt;
@@ -119,11 +119,11 @@ void ProjectDocument::saveAs(const QString& path, SaveDone done, PackageFileSyst
     }
     m_saving = true;
     const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const DocumentEditor::SavePoint point = m_editor->savePoint();
+    const DocumentEditor::SavePoint point = m_editor.savePoint();
     // A copy of the store's tables: its assets' bytes are shared, not copied.
     auto images = std::make_shared<const ImageStore>(m_images);
     onWorkPoolThenHere(
-        [model = m_editor->history().present().model(), images, folder, fileSystem = &fileSystem] {
+        [model = m_editor.history().present().model(), images, folder, fileSystem = &fileSystem] {
             try {
                 ProjectPackage::write(model, *images, folder, *fileSystem);
             } catch (const ProjectPackage::WriteError& error) {
@@ -133,19 +133,17 @@ void ProjectDocument::saveAs(const QString& path, SaveDone done, PackageFileSyst
             }
             return std::optional<QString>();
         },
-        [self = QPointer(this), folder, point, editorsMade = m_editorsMade,
-         done = std::move(done)](const std::optional<QString>& error) {
+        [self = QPointer(this), folder, point, done = std::move(done)](const std::optional<QString>& error) {
             if (self)
-                self->saved(folder, point, editorsMade, error, done);
+                self->saved(folder, point, error, done);
         });
 }
 
-void ProjectDocument::saved(const QString& folder, DocumentEditor::SavePoint point, std::uint64_t editorsMade,
-                            const std::optional<QString>& error, const SaveDone& done)
+void ProjectDocument::saved(const QString& folder, DocumentEditor::SavePoint point, const std::optional<QString>& error,
+                            const SaveDone& done)
 {
     m_saving = false;
-    if (!error && editorsMade == m_editorsMade) {
-        m_editor->markSaved(point);
+    if (!error && m_editor.markSaved(point)) {
         if (m_filePath != folder) {
             m_filePath = folder;
             emit filePathChanged();
@@ -163,24 +161,6 @@ void ProjectDocument::whenSaved(std::function<void()> then)
         m_whenSaved.push_back(std::move(then));
     else
         then();
-}
-
-std::unique_ptr<DocumentEditor> ProjectDocument::makeEditor(DocumentModel model)
-{
-    auto editor = std::make_unique<DocumentEditor>(std::move(model));
-    ++m_editorsMade;
-    editor->onModifiedChange = [this](bool modified) { emit editedChanged(modified); };
-    return editor;
-}
-
-void ProjectDocument::replaceEditor(DocumentModel model)
-{
-    // The old editor takes its history with it when it goes; the new one starts clean.
-    const bool wasEdited = isEdited();
-    m_editor = makeEditor(std::move(model));
-    emit editorReplaced();
-    if (wasEdited)
-        emit editedChanged(false);
 }
 
 // ---- Names -------------------------------------------------------------------------------
@@ -205,12 +185,12 @@ QString ProjectDocument::imageName() const
 
 void ProjectDocument::applyWindowFrame()
 {
-    DocumentModel framed = model();
-    framed.background = TransparentBackground{};
-    framed.padding = 40;
-    framed.panelShadow = true;
-    framed.panelCornerRadius = 12;
-    replaceEditor(std::move(framed));
+    m_editor.replaceModel([](DocumentModel& model) {
+        model.background = TransparentBackground{};
+        model.padding = 40;
+        model.panelShadow = true;
+        model.panelCornerRadius = 12;
+    });
 }
 
 void ProjectDocument::addImage(const ImageCoding::AdmittedPicture& picture, const QString& fileExtension,
@@ -230,13 +210,10 @@ void ProjectDocument::addImage(const ImageCoding::AdmittedPicture& picture, cons
 
 void ProjectDocument::change(const QString& actionName, const DocumentEditor::Mutation& change)
 {
-    if (m_changer)
-        m_changer->landChange(actionName, change);
-    else
-        m_editor->perform(actionName, change);
+    m_editor.perform(actionName, change);
 }
 
-void ProjectDocument::resetHistory() { m_editor->resetHistory(); }
+void ProjectDocument::resetHistory() { m_editor.resetHistory(); }
 
 bool ProjectDocument::addImageFiles(const QStringList& paths, QWidget* window)
 {
@@ -287,7 +264,7 @@ ExportOptions ProjectDocument::pictureOptions()
     return options;
 }
 
-void ProjectDocument::copyImageToPasteboard(QWidget* window)
+void ProjectDocument::copyImageToPasteboard(Pasteboard::Clipboard& clipboard, QWidget* window)
 {
     // Drawn and encoded on a worker thread, reading the images through an access that
     // outlives the document and shares its decodes (a picture the canvas is decoding is
@@ -299,7 +276,7 @@ void ProjectDocument::copyImageToPasteboard(QWidget* window)
         Beeper::beep();
         return;
     }
-    Pasteboard::copy({std::move(picture), {}}, u"Immagine copiata"_s, window);
+    clipboard.copy({std::move(picture), {}}, u"Immagine copiata"_s, window);
 }
 
 std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& options) const

@@ -138,8 +138,11 @@ QToolButton* barButton(Picture picture, const QString& name, const QString& tool
 
 } // namespace
 
-PinWindowController::PinWindowController(QSize pixelSize, double pixelsPerPoint, const QString& title)
-    : m_title(title), m_pixelsPerPoint(std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1.0)
+PinWindowController::PinWindowController(QSize pixelSize, double pixelsPerPoint, const QString& title,
+                                         Pasteboard::Clipboard& clipboard)
+    : m_title(title),
+      m_pixelsPerPoint(std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1.0),
+      m_clipboard(clipboard)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), fallbackArea);
@@ -241,7 +244,7 @@ void PinWindowController::copyImage()
         Beeper::beep();
         return;
     }
-    Pasteboard::copyImage(m_image, m_pixelsPerPoint, u"Immagine copiata"_s, nullptr);
+    m_clipboard.copyImage(m_image, m_pixelsPerPoint, u"Immagine copiata"_s, nullptr);
 }
 
 void PinWindowController::closeWindow() { m_window->close(); }

@@ -32,6 +32,10 @@ class PinImageView;
 class PinLockBar;
 class PinWindow;
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class PinWindowController : public QObject {
     Q_OBJECT
 
@@ -45,8 +49,9 @@ public:
     static constexpr int smallestLockBarHeight = 24;
 
     // Makes the pin and its window for a picture of `pixelSize`, centred on the primary
-    // screen, without showing it; the picture shows once it is given.
-    PinWindowController(QSize pixelSize, double pixelsPerPoint, const QString& title);
+    // screen, without showing it; the picture shows once it is given. Its copy goes to
+    // `clipboard`, which outlives the pin.
+    PinWindowController(QSize pixelSize, double pixelsPerPoint, const QString& title, Pasteboard::Clipboard& clipboard);
     ~PinWindowController() override;
 
     // The size in points a pin opens at: the image's own size, made smaller (never larger)
@@ -93,6 +98,7 @@ private:
     QImage m_image;
     const QString m_title;
     const double m_pixelsPerPoint;
+    Pasteboard::Clipboard& m_clipboard;
     std::unique_ptr<PinWindow> m_window;
     PinImageView* m_view = nullptr;
     std::unique_ptr<QMenu> m_menu;

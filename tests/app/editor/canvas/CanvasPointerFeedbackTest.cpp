@@ -4,6 +4,7 @@
 #include "app/editor/canvas/EyedropperCursor.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/PixelSampler.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -274,7 +275,7 @@ TEST(CanvasPointerFeedback, ALongRunIsMeasuredElsewhereAndShownOnlyIfThePointerS
     document.addImage(test::admitted(*ImageCoding::encode(picture, ImageType::png, 1, 0.9)), u"png"_s, 1,
                       u"Aggiungi"_s);
     document.resetHistory();
-    CanvasView view(document, settings);
+    CanvasView view(document, settings, test::clipboard());
     view.resize(500, 700);
     view.show();
     test::processEventsFor(20ms);

@@ -13,8 +13,10 @@
 #include "core/imaging/ImageCoding.h"
 #include "support/BusyWorkPool.h"
 #include "support/EventLoopWaits.h"
+#include "support/FullDisk.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
+#include "support/ReplaceQuestion.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -246,6 +248,79 @@ TEST_F(GuideExportTest, TypingTheNameOfAnExistingGuideFolderChoosesItAndWritesIn
     EXPECT_TRUE(QFile::exists(path + u"/passaggio-03.png"_s));
     EXPECT_EQ(read(path + u"/appunti.txt"_s), "resta");
     EXPECT_EQ(QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList()) << "no folder nested in it";
+}
+
+// On a full disk, the guide chosen in its dialog over an earlier one says so in its alert
+// and leaves the earlier one as it was, in either format: the room left takes the start of
+// its first file and no more.
+TEST_F(GuideExportTest, OnAFullDiskTheAlertSaysSoAndTheEarlierGuideStaysAsItWas)
+{
+    const std::optional<QString> disk = FullDisk::folder();
+    if (!disk)
+        return FullDisk::runThisTestOnOne();
+
+    constexpr int leftKiB = 32;
+    const QImage noisy = noisyPicture(QSize(480, 320), 1);
+    ASSERT_GT(pngOf(noisy).size(), (leftKiB + 32) * 1024) << "larger than the room left";
+    document.addImage(test::admitted(pngOf(noisy)), u"png"_s, 1.0, u"Aggiungi immagine"_s);
+    const QDir folder(*disk);
+    const QString pdf = folder.filePath(u"Procedura.pdf"_s);
+    const QString markdown = folder.filePath(u"Procedura"_s);
+    ASSERT_TRUE(QDir().mkpath(markdown));
+    const std::vector<std::pair<QString, QByteArray>> earlier = {
+        {pdf, "vecchia"}, {markdown + u"/guida.md"_s, "vecchia"}, {markdown + u"/passaggio-01.png"_s, "vecchia"}};
+    for (const auto& [path, bytes] : earlier) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    window.show();
+
+    struct Case {
+        GuideExportDialog::Format format;
+        QString name;
+        QString text;
+        QString detail;
+    };
+    const Case cases[] = {
+        {GuideExportDialog::Format::pdf, u"Procedura.pdf"_s, u"Impossibile salvare «Procedura.pdf»."_s,
+         u"Il disco è pieno."_s},
+        {GuideExportDialog::Format::markdown, u"Procedura"_s,
+         u"Impossibile scrivere «%1/passaggio-01.png»: il disco è pieno"_s.arg(markdown), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        FullDisk::fill(*disk, leftKiB);
+        GuideExportDialog* dialog = GuideExportDialog::show(document, &window);
+        dialog->formatBox()->setCurrentIndex(c.format == GuideExportDialog::Format::pdf ? 0 : 1);
+        dialog->setDirectory(folder.path());
+        auto* nameField = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        ASSERT_NE(nameField, nullptr);
+        nameField->setText(c.name);
+        {
+            const ReplaceQuestion yes; // the file dialog's, for the PDF
+            QTest::keyClick(nameField, Qt::Key_Return);
+            for (QMessageBox* box : dialog->findChildren<QMessageBox*>()) // the folder's
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == u"Sostituisci"_s)
+                        button->click();
+        }
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (QMessageBox* box : alerts())
+                    if (box->isVisible() && box->text().startsWith(u"Impossibile"_s))
+                        alert = box;
+                return alert != nullptr;
+            },
+            30s));
+        EXPECT_EQ(alert->text(), c.text);
+        EXPECT_EQ(alert->informativeText(), c.detail);
+        delete alert;
+    }
+    for (const auto& [path, bytes] : earlier)
+        EXPECT_EQ(read(path), bytes) << path.toStdString();
+    EXPECT_EQ(QDir(markdown).entryList(QDir::Files), (QStringList{u"guida.md"_s, u"passaggio-01.png"_s}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{u"Procedura.pdf"_s})) << "nothing left beside it";
 }
 
 } // namespace

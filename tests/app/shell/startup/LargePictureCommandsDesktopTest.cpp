@@ -95,7 +95,7 @@ struct LargePictureCommands : testing::Test {
         (void)identified;
         settings.set(setting::checksForUpdates, false);
         session = makePlatformSession();
-        shell = std::make_unique<AppShell>(settings, *session.screens, *session.hotkeys);
+        shell = std::make_unique<AppShell>(settings, *session.screens, *session.hotkeys, session.clipboard.get());
         shell->start();
     }
 
