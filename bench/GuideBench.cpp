@@ -63,7 +63,7 @@ std::optional<QImage> pictureRows(const GuideExporter::Step& step, int first, in
 void BM_GuidePdf20Steps(benchmark::State& state)
 {
     const auto& steps = guideSteps();
-    std::optional<QByteArray> data;
+    std::unique_ptr<ByteSpool> data;
     for (auto _ : state)
         benchmark::DoNotOptimize(data = GuideExporter::pdf(QStringLiteral("Guida di prova"), steps, pictureRows));
     state.counters["bytes"] = data ? double(data->size()) : 0;

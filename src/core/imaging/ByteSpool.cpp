@@ -1,11 +1,14 @@
 #include "core/imaging/ByteSpool.h"
 
+#include "core/model/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -81,6 +84,21 @@ std::optional<QByteArray> ByteSpool::bytes() const
     if (!read(0, whole.data(), whole.size()))
         return std::nullopt;
     return whole;
+}
+
+int ByteSpool::writeTo(int fd) const
+{
+    if (m_descriptor < 0)
+        return WholeFile::writeAll(fd, m_memory);
+    QByteArray piece(largestInMemory, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < m_size; offset += piece.size()) {
+        const qint64 length = std::min<qint64>(piece.size(), m_size - offset);
+        if (!read(offset, piece.data(), length))
+            return EIO;
+        if (const int error = WholeFile::writeAll(fd, QByteArrayView(piece.constData(), length)))
+            return error;
+    }
+    return 0;
 }
 
 void ByteSpool::moveToFile()

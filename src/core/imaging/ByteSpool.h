@@ -36,6 +36,9 @@ public:
     bool read(qint64 offset, char* into, qint64 length) const;
     // Every byte; nothing when they can no longer be read.
     std::optional<QByteArray> bytes() const;
+    // Every byte written through the open descriptor `fd` a piece at a time, never all in
+    // memory (for WholeFile::replace): 0, else the system's error number.
+    int writeTo(int fd) const;
 
 private:
     void moveToFile();

@@ -115,9 +115,9 @@ FolderError folderError(FolderError::Kind kind, const QString& path, const QStri
     return {kind, path, reason};
 }
 
-std::optional<FolderError> writeAtomically(const QString& path, const QByteArray& data)
+std::optional<FolderError> writeAtomically(const QString& path, const WholeFile::Writer& write)
 {
-    if (const std::optional<QString> why = WholeFile::replace(path, data))
+    if (const std::optional<QString> why = WholeFile::replace(path, write))
         return folderError(FolderError::Kind::write, path, *why);
     return std::nullopt;
 }
@@ -464,19 +464,20 @@ std::vector<PdfBlock> pdfLayout(const QString& title, const std::vector<Step>& s
     return blocks;
 }
 
-std::optional<QByteArray> pdf(const QString& title, const std::vector<Step>& steps, const StepRows& rows,
-                              const Progress& progress)
+std::unique_ptr<ByteSpool> pdf(const QString& title, const std::vector<Step>& steps, const StepRows& rows,
+                               const Progress& progress)
 {
     const std::optional<QByteArray> pages = drawnPages(title, steps);
     if (!pages)
-        return std::nullopt;
+        return nullptr;
     const std::optional<WrittenPdf> written = writtenPdf(*pages, steps.size());
     if (!written)
-        return std::nullopt;
+        return nullptr;
 
     // The revision: each step's picture as the object of its placeholder, its length in
     // an object after it, then their cross-references and a trailer naming the file's.
-    ByteSpool out(*pages);
+    auto spool = std::make_unique<ByteSpool>(*pages);
+    ByteSpool& out = *spool;
     const auto add = [&out](const QByteArray& bytes) { return out.write(bytes.constData(), bytes.size()); };
     std::vector<std::pair<int, qint64>> objects; // number, where it starts
     Tally tally(steps, progress);
@@ -491,20 +492,20 @@ std::optional<QByteArray> pdf(const QString& title, const std::vector<Step>& ste
                  "\n/BitsPerComponent 8\n/ColorSpace /DeviceRGB\n/Filter /FlateDecode\n"
                  "/DecodeParms << /Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns " +
                  width + " >>\n/Length " + number(length) + " 0 R\n>>\nstream\n"))
-            return std::nullopt;
+            return nullptr;
         const qint64 start = out.size();
         DeflatedRows deflated(out);
         if (!encodePngInBands(step.area.size(), tally.rowsOf(step, rows),
                               ImageCoding::dotsPerInchAt(step.pixelsPerPoint), {}, deflated) ||
             !deflated.whole())
-            return std::nullopt;
+            return nullptr;
         tally.stepDone(step);
         const qint64 streamBytes = out.size() - start;
         if (!add("\nendstream\nendobj\n"))
-            return std::nullopt;
+            return nullptr;
         objects.emplace_back(length, out.size());
         if (!add(number(length) + " 0 obj\n" + number(streamBytes) + "\nendobj\n"))
-            return std::nullopt;
+            return nullptr;
     }
     std::sort(objects.begin(), objects.end());
     const qint64 xref = out.size();
@@ -517,8 +518,8 @@ std::optional<QByteArray> pdf(const QString& title, const std::vector<Step>& ste
     tail += "/Root " + written->root + "\n/Prev " + number(written->xref) + "\n>>\nstartxref\n" + number(xref) +
             "\n%%EOF\n";
     if (!add(tail))
-        return std::nullopt;
-    return out.bytes();
+        return nullptr;
+    return spool;
 }
 
 std::optional<StepPictures> stepPictures(const std::vector<Step>& steps, const StepRows& rows, const Progress& progress)
@@ -562,19 +563,19 @@ std::variant<FolderReport, FolderError> writeFolder(const QString& folder, const
     std::vector<bool> linked(steps.size(), false);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
-        // Read back one at a time, so that memory holds one picture's file at most.
-        const std::optional<QByteArray> png =
-            i < pictures.size() && pictures[i] ? pictures[i]->bytes() : std::optional<QByteArray>();
+        const ByteSpool* png = i < pictures.size() ? pictures[i].get() : nullptr;
         if (!png) {
             report.stepsWithoutPicture.push_back(step.number);
             continue;
         }
-        if (const auto error = writeAtomically(dir.filePath(imageFileName(step)), *png))
+        if (const auto error =
+                writeAtomically(dir.filePath(imageFileName(step)), [png](int fd) { return png->writeTo(fd); }))
             return *error;
         linked[i] = true;
     }
+    const QByteArray markdown = markdownText(title, steps, linked).toUtf8();
     if (const auto error = writeAtomically(dir.filePath(QString::fromLatin1(markdownFileName)),
-                                           markdownText(title, steps, linked).toUtf8()))
+                                           [&markdown](int fd) { return WholeFile::writeAll(fd, markdown); }))
         return *error;
     return report;
 }

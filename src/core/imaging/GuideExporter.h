@@ -113,11 +113,11 @@ std::vector<PdfBlock> pdfLayout(const QString& title, const std::vector<Step>& s
 
 // The guide as PDF bytes laid out by pdfLayout, with the title as the document's
 // title; pictures are embedded losslessly at their full pixel size, each deflated group by
-// group as its rows are made and kept aside from memory (ByteSpool) until the file is
-// whole. Nothing when the PDF cannot be made, a picture's rows cannot be made or
-// `progress` stops it.
-std::optional<QByteArray> pdf(const QString& title, const std::vector<Step>& steps, const StepRows& rows,
-                              const Progress& progress = {});
+// group as its rows are made, the file kept aside from memory (ByteSpool) to be written
+// from there once whole. Nothing when the PDF cannot be made, a picture's rows cannot be
+// made or `progress` stops it.
+std::unique_ptr<ByteSpool> pdf(const QString& title, const std::vector<Step>& steps, const StepRows& rows,
+                               const Progress& progress = {});
 
 // ---- Writing a guide folder
 

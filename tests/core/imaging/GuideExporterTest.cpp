@@ -24,6 +24,12 @@ using GuideExporter::StepRows;
 
 namespace {
 
+// The bytes of a file made aside; nothing when none was made.
+std::optional<QByteArray> bytesOf(const std::unique_ptr<ByteSpool>& spool)
+{
+    return spool ? spool->bytes() : std::nullopt;
+}
+
 // Pixels that any lossy coding would change.
 QImage noiseImage(int w, int h, unsigned seed)
 {
@@ -395,7 +401,7 @@ TEST(GuideExporter, PdfPagesBreakBeforeAStepThatDoesNotFit)
         }
 
         const std::optional<QByteArray> data =
-            GuideExporter::pdf(QStringLiteral("Guida"), c.guide.steps, c.guide.rows());
+            bytesOf(GuideExporter::pdf(QStringLiteral("Guida"), c.guide.steps, c.guide.rows()));
         ASSERT_TRUE(data);
         const PdfFile file(*data);
         EXPECT_EQ(file.pageCount(), c.imagePages.back());
@@ -415,7 +421,7 @@ TEST(GuideExporter, PdfHasA4PagesTheTitleAndLosslessPictures)
         .add(2, std::nullopt, noiseImage(1100, 4500, 2), 1)
         .add(4, QStringLiteral("Fatto"), noiseImage(33, 17, 3), 1);
     const std::vector<Step>& steps = guide.steps;
-    const std::optional<QByteArray> data = GuideExporter::pdf(title, steps, guide.rows());
+    const std::optional<QByteArray> data = bytesOf(GuideExporter::pdf(title, steps, guide.rows()));
     ASSERT_TRUE(data);
     const PdfFile file(*data);
 
@@ -457,7 +463,8 @@ TEST(GuideExporter, PdfDrawsBlocksWhereTheLayoutPutsThem)
 {
     const Pictured guide = Pictured().add(1, QStringLiteral("Apri"), solidImage(200, 100, QColor(0, 0, 255)));
     const std::vector<PdfBlock> layout = GuideExporter::pdfLayout(QStringLiteral("Guida"), guide.steps);
-    const std::optional<QByteArray> data = GuideExporter::pdf(QStringLiteral("Guida"), guide.steps, guide.rows());
+    const std::optional<QByteArray> data =
+        bytesOf(GuideExporter::pdf(QStringLiteral("Guida"), guide.steps, guide.rows()));
     ASSERT_TRUE(data);
     const PdfFile file(*data);
     run(QStringLiteral("pdftoppm"),
@@ -592,7 +599,7 @@ TEST(GuideExporter, MakingTellsItsProgressAndStopsWhenTold)
     for (const bool pdf : {false, true}) {
         SCOPED_TRACE(pdf ? "pdf" : "pictures");
         const auto make = [&](const GuideExporter::Progress& progress) {
-            return pdf ? GuideExporter::pdf(QStringLiteral("Guida"), guide.steps, guide.rows(), progress).has_value()
+            return pdf ? GuideExporter::pdf(QStringLiteral("Guida"), guide.steps, guide.rows(), progress) != nullptr
                        : GuideExporter::stepPictures(guide.steps, guide.rows(), progress).has_value();
         };
         std::vector<double> told;

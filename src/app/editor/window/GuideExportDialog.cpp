@@ -7,6 +7,7 @@
 
 #include "core/imaging/GuideExporter.h"
 #include "core/imaging/WorkPool.h"
+#include "core/model/WholeFile.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -91,12 +92,12 @@ Outcome makeGuide(const DocumentModel& model, const ImageProviding& images,
     };
     switch (format) {
     case GuideExportDialog::Format::pdf: {
-        const std::optional<QByteArray> pdf = GuideExporter::pdf(title, steps, rows, progress);
+        const std::unique_ptr<ByteSpool> pdf = GuideExporter::pdf(title, steps, rows, progress);
         if (!job.startWriting())
             return Stopped{};
         if (!pdf)
             return NothingMade{};
-        if (std::optional<QString> error = Files::writeAtomically(path, *pdf))
+        if (std::optional<QString> error = WholeFile::replace(path, [&pdf](int fd) { return pdf->writeTo(fd); }))
             return FileNotWritten{std::move(*error)};
         return Written{};
     }

@@ -107,7 +107,7 @@ TEST_F(GuideExportTest, ThePdfIsTheGuideExportersTitledWithTheFileName)
     const QString path = folder.filePath(u"Procedura.pdf"_s);
     ASSERT_EQ(exported(path, GuideExportDialog::Format::pdf), true);
     const auto rows = GuideExporter::renderedRows(document.model(), document.images());
-    EXPECT_EQ(withoutStamps(read(path)), withoutStamps(*GuideExporter::pdf(u"Procedura"_s, steps, rows)));
+    EXPECT_EQ(withoutStamps(read(path)), withoutStamps(*GuideExporter::pdf(u"Procedura"_s, steps, rows)->bytes()));
     EXPECT_TRUE(alerts().isEmpty());
 }
 
