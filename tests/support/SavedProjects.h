@@ -5,6 +5,7 @@
 #include "app/editor/document/ProjectDocument.h"
 #include "core/formats/PackageFileSystem.h"
 #include "support/EventLoopWaits.h"
+#include "support/FaultyFileSystem.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ inline std::optional<QString> savedAs(ProjectDocument& document, const QString& 
 
 // The real file system, whose first file written waits until `release` (for at most 30 s,
 // so that a save on the test's own thread ends the test rather than hanging it).
-class HeldFileSystem final : public PackageFileSystem {
+class HeldFileSystem final : public ForwardingFileSystem {
 public:
     void release()
     {
@@ -44,7 +45,6 @@ public:
         return m_holding;
     }
 
-    int makeDirectory(const QString& path) override { return real().makeDirectory(path); }
     int writeFile(const QString& path, const QByteArray& data) override
     {
         {
@@ -55,15 +55,8 @@ public:
         }
         return real().writeFile(path, data);
     }
-    int syncDirectory(const QString& path) override { return real().syncDirectory(path); }
-    int exchange(const QString& a, const QString& b) override { return real().exchange(a, b); }
-    int rename(const QString& from, const QString& to) override { return real().rename(from, to); }
-    int removeTree(const QString& path) override { return real().removeTree(path); }
-    bool exists(const QString& path) override { return real().exists(path); }
 
 private:
-    static PackageFileSystem& real() { return PackageFileSystem::system(); }
-
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_released = false;

@@ -59,18 +59,6 @@ constexpr auto longestWait = std::chrono::milliseconds(3000);
 // the encoders' buffers, the file's bytes.
 constexpr double allowedAboveDecodedMiB = 150;
 
-// How many pixels of `image` differ from the large picture's.
-qint64 pixelsOtherThanTheLargePicture(const QImage& image)
-{
-    qint64 differing = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            differing += (row[x] & RGB_MASK) != largePicturePixel(x, y);
-    }
-    return differing;
-}
-
 QImage decodedFile(const QString& path)
 {
     QFile file(path);
