@@ -1,5 +1,5 @@
-// A PDF guide of 20 steps, each a 1920 x 1080 screenshot-like picture as the step cutter
-// gives them (premultiplied RGBA, 1 pixel per point), captions included. Reports the
+// A PDF guide of 20 steps, each a 1920 x 1080 screenshot-like picture as the document's
+// rendering gives them (premultiplied ARGB, 1 pixel per point), captions included. Reports the
 // size of the PDF as the "bytes" counter; pictures are embedded losslessly, so the size
 // follows their compressibility.
 
@@ -18,12 +18,12 @@ namespace {
 
 constexpr int stepCount = 20;
 
-// Distinct pictures: the PDF writer stores a picture drawn twice only once.
-const std::vector<GuideExporter::Step>& guideSteps()
+// Distinct pictures, whole, by step number.
+const std::vector<QImage>& guidePictures()
 {
-    static const std::vector<GuideExporter::Step> steps = [] {
+    static const std::vector<QImage> pictures = [] {
         const QImage base = bench::screenshotFixture(1920, 1080).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        std::vector<GuideExporter::Step> result;
+        std::vector<QImage> result;
         for (int i = 0; i < stepCount; ++i) {
             QImage image = base.copy();
             QPainter p(&image);
@@ -34,20 +34,38 @@ const std::vector<GuideExporter::Step>& guideSteps()
             p.setFont(font);
             p.drawText(QRect(100 + 60 * i, 700, 420, 160), Qt::AlignCenter, QStringLiteral("Passo %1").arg(i + 1));
             p.end();
-            result.push_back(
-                {i + 1, QStringLiteral("Fai clic sul pulsante evidenziato nel passaggio %1.").arg(i + 1), image, 1});
+            result.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
+        return result;
+    }();
+    return pictures;
+}
+
+const std::vector<GuideExporter::Step>& guideSteps()
+{
+    static const std::vector<GuideExporter::Step> steps = [] {
+        std::vector<GuideExporter::Step> result;
+        for (int i = 0; i < stepCount; ++i)
+            result.push_back({i + 1, QStringLiteral("Fai clic sul pulsante evidenziato nel passaggio %1.").arg(i + 1),
+                              QRect(0, 0, 1920, 1080), 1});
         return result;
     }();
     return steps;
 }
 
+// The rows of each step's picture, as the document's rendering gives them.
+std::optional<QImage> pictureRows(const GuideExporter::Step& step, int first, int end)
+{
+    const QImage& picture = guidePictures()[std::size_t(step.number - 1)];
+    return picture.copy(0, first, picture.width(), end - first);
+}
+
 void BM_GuidePdf20Steps(benchmark::State& state)
 {
     const auto& steps = guideSteps();
-    std::optional<QByteArray> data;
+    std::unique_ptr<ByteSpool> data;
     for (auto _ : state)
-        benchmark::DoNotOptimize(data = GuideExporter::pdf(QStringLiteral("Guida di prova"), steps));
+        benchmark::DoNotOptimize(data = GuideExporter::pdf(QStringLiteral("Guida di prova"), steps, pictureRows));
     state.counters["bytes"] = data ? double(data->size()) : 0;
 }
 BENCHMARK(BM_GuidePdf20Steps)->Unit(benchmark::kMillisecond);

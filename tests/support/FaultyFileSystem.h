@@ -1,11 +1,27 @@
 #pragma once
-// A file system for package saves that fails on purpose, to show what each failure leaves.
+// File systems for package saves in tests: the real one as it is, and one that fails on
+// purpose, to show what each failure leaves.
 
 #include "core/formats/PackageFileSystem.h"
 
 #include <cerrno>
 
 namespace vorlix::test {
+
+// The real file system, its writes heard by `writeFile` of a class made from it.
+class ForwardingFileSystem : public PackageFileSystem {
+public:
+    int makeDirectory(const QString& path) override { return real().makeDirectory(path); }
+    int writeFile(const QString& path, const QByteArray& data) override { return real().writeFile(path, data); }
+    int syncDirectory(const QString& path) override { return real().syncDirectory(path); }
+    int exchange(const QString& a, const QString& b) override { return real().exchange(a, b); }
+    int rename(const QString& from, const QString& to) override { return real().rename(from, to); }
+    int removeTree(const QString& path) override { return real().removeTree(path); }
+    bool exists(const QString& path) override { return real().exists(path); }
+
+protected:
+    static PackageFileSystem& real() { return PackageFileSystem::system(); }
+};
 
 // The real file system, except that step number `failAt` (counted from 1) fails with
 // EIO. When `killed`, every step after it fails too, so nothing can tidy up: the

@@ -6,6 +6,7 @@
 // megabytes, within the bytes per pixel the limits ask.
 
 #include <QFile>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QtEndian>
@@ -36,6 +37,19 @@ inline std::uint32_t largePicturePixel(int x, int y)
         }
     }
     return background;
+}
+
+// How many pixels of `image`, in one of the 32-bit formats, differ in colour from the
+// picture's.
+inline qint64 pixelsOtherThanTheLargePicture(const QImage& image)
+{
+    qint64 differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            differing += (row[x] & RGB_MASK) != largePicturePixel(x, y);
+    }
+    return differing;
 }
 
 // Writes the picture of `size` at `path`; false when it cannot be written.

@@ -18,9 +18,10 @@ namespace vorlix::test {
 
 struct RecordingEditorHost final : EditorHost {
     struct Pinned {
-        QImage image;
+        QSize pixelSize;
         double pixelsPerPoint;
         QString title;
+        QFuture<std::optional<QImage>> picture;
     };
 
     explicit RecordingEditorHost(Settings& settings) : radialMenu(settings), paletteDialog(settings) {}
@@ -48,9 +49,10 @@ struct RecordingEditorHost final : EditorHost {
     std::optional<double> shotPixelsPerPoint(const QString&) override { return shotDensity; }
     void showShotMissing() override { ++shotsMissing; }
     void fillRecentShots(QMenu&, std::function<void(const QString&)>) override {}
-    void pin(const QImage& image, double pixelsPerPoint, const QString& title) override
+    void pin(QSize pixelSize, double pixelsPerPoint, const QString& title,
+             QFuture<std::optional<QImage>> picture) override
     {
-        pinned.push_back({image, pixelsPerPoint, title});
+        pinned.push_back({pixelSize, pixelsPerPoint, title, std::move(picture)});
     }
     void chooseImagesToAdd(QWidget*, std::function<void(const QStringList&)> done) override
     {

@@ -2,6 +2,7 @@
 
 #include "app/support/Beeper.h"
 #include "app/support/CopyNotice.h"
+#include "core/imaging/ByteSpool.h"
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/WorkPool.h"
@@ -12,8 +13,6 @@
 #include <QClipboard>
 #include <QCoroFuture>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -23,11 +22,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -41,8 +36,6 @@ namespace {
 // Qt's own name for image data; with it the platform offers every type it can write.
 constexpr auto qtImageType = "application/x-qt-image"_L1;
 
-// A copy's bytes this large wait on the clipboard in a file rather than in memory.
-constexpr qsizetype largestInMemory = qsizetype(1) << 20;
 // Pictures of more pixels are offered as PNG alone: any other image type is made of the
 // whole picture decoded, which for a long scrolled page would take gigabytes.
 constexpr qint64 largestConvertedPixels = qint64(4096) * 4096;
@@ -50,96 +43,23 @@ constexpr qint64 largestConvertedPixels = qint64(4096) * 4096;
 using BytesPointer = std::shared_ptr<const ClipboardWriter::Bytes>;
 
 // The bytes of one type of a copy, written once (a picture's PNG as it is made, band by
-// band, on a worker thread) and then read from any thread: in memory while small, past
-// largestInMemory in a file of their own that has no name (in the temporary folder, which
-// is cleared of it when the program ends however it ends), read back when asked for. The
-// PNG of the last shot waits there for a paste instead of in the program's memory, 14 MB
-// for a photograph over a 5K screen. When the folder takes no such file, they stay in
-// memory.
+// band, on a worker thread) and then read from any thread, aside from memory once they are
+// many (ByteSpool): the PNG of the last shot waits there for a paste instead of in the
+// program's memory, 14 MB for a photograph over a 5K screen.
 class CopiedBytes final : public ClipboardWriter::Bytes, public PngSink {
 public:
-    static std::shared_ptr<CopiedBytes> of(const QByteArray& bytes)
-    {
-        auto copied = std::make_shared<CopiedBytes>();
-        if (bytes.size() <= largestInMemory || !copied->write(bytes.constData(), bytes.size()))
-            copied->m_memory = bytes;
-        return copied;
-    }
+    static std::shared_ptr<CopiedBytes> of(const QByteArray& bytes) { return std::make_shared<CopiedBytes>(bytes); }
 
     CopiedBytes() = default;
-    CopiedBytes(const CopiedBytes&) = delete;
-    CopiedBytes& operator=(const CopiedBytes&) = delete;
-    ~CopiedBytes() override
-    {
-        if (m_descriptor >= 0)
-            close(m_descriptor);
-    }
+    explicit CopiedBytes(const QByteArray& bytes) : m_spool(bytes) {}
 
-    bool write(const char* data, qsizetype size) override
-    {
-        if (m_descriptor < 0 && m_memory.size() + size > largestInMemory)
-            moveToFile();
-        if (m_descriptor < 0) {
-            m_memory.append(data, size);
-            return true;
-        }
-        for (qsizetype written = 0; written < size;) {
-            const ssize_t n =
-                pwrite(m_descriptor, data + written, std::size_t(size - written), off_t(m_size + written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            written += n;
-        }
-        m_size += size;
-        return true;
-    }
-
-    bool restart() override
-    {
-        m_memory.clear();
-        m_size = 0;
-        return m_descriptor < 0 || ftruncate(m_descriptor, 0) == 0;
-    }
-
-    qint64 size() const override { return m_descriptor < 0 ? m_memory.size() : m_size; }
-
-    bool read(qint64 offset, char* into, qint64 length) const override
-    {
-        if (m_descriptor < 0) {
-            std::memcpy(into, m_memory.constData() + offset, std::size_t(length));
-            return true;
-        }
-        for (qint64 done = 0; done < length;) {
-            const ssize_t n = pread(m_descriptor, into + done, std::size_t(length - done), off_t(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
-    }
+    bool write(const char* data, qsizetype size) override { return m_spool.write(data, size); }
+    bool restart() override { return m_spool.restart(); }
+    qint64 size() const override { return m_spool.size(); }
+    bool read(qint64 offset, char* into, qint64 length) const override { return m_spool.read(offset, into, length); }
 
 private:
-    void moveToFile()
-    {
-        const int descriptor = open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR, 0600);
-        if (descriptor < 0)
-            return;
-        m_descriptor = descriptor;
-        m_size = 0;
-        const QByteArray held = std::exchange(m_memory, {});
-        if (!write(held.constData(), held.size())) {
-            close(std::exchange(m_descriptor, -1));
-            m_memory = held;
-        }
-    }
-
-    QByteArray m_memory;
-    int m_descriptor = -1;
-    qint64 m_size = 0;
+    ByteSpool m_spool;
 };
 
 // The bytes whole; empty when they can no longer be read.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace vorlix {
@@ -89,6 +90,21 @@ std::variant<Layout, RenderFailure> layout(const DocumentModel& document, const 
     return l;
 }
 
+// The pixels of `rect` (inside the image) as an image of their own, in memory given back as
+// soon as it goes: pieces made one after another on a thread of the pool would otherwise
+// leave their size behind in that thread's heap.
+QImage copied(const QImage& image, const QRect& rect)
+{
+    QImage piece = largeImage(rect.width(), rect.height(), image.format());
+    if (piece.isNull())
+        return piece;
+    const qsizetype rowBytes = qsizetype(rect.width()) * 4;
+    for (int y = 0; y < rect.height(); ++y)
+        std::memcpy(piece.scanLine(y), image.constScanLine(rect.y() + y) + qsizetype(rect.x()) * 4,
+                    std::size_t(rowBytes));
+    return piece;
+}
+
 // The pixels of `rect` (inside the image) as an image of their own sharing the memory.
 QImage view(QImage& image, const QRect& rect)
 {
@@ -141,29 +157,6 @@ void drawRows(const DocumentModel& document, const ImageProviding& images, const
 // edge is copied outwards: rows are drawn with a few more on each side.
 constexpr int rowMargin = 4;
 
-// The images a draw in many groups of rows uses, each taken once: a store that keeps no
-// picture beyond its budget would otherwise decode a large one again for every group.
-class ImagesTakenOnce final : public ImageProviding {
-public:
-    explicit ImagesTakenOnce(const ImageProviding& images) : m_images(images) {}
-
-    QImage image(const QUuid& id) const override
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto taken = m_taken.constFind(id);
-        if (taken != m_taken.constEnd())
-            return *taken;
-        const QImage image = m_images.image(id);
-        m_taken.insert(id, image);
-        return image;
-    }
-
-private:
-    const ImageProviding& m_images;
-    mutable std::mutex m_mutex;
-    mutable QHash<QUuid, QImage> m_taken;
-};
-
 } // namespace
 
 std::variant<PixelSize, RenderFailure> bitmapSize(const DocumentModel& document, const ExportOptions& options)
@@ -208,7 +201,7 @@ std::variant<QImage, RenderFailure> renderRows(const DocumentModel& document, co
     if (image.isNull())
         return RenderFailure::outOfMemory;
     drawRows(document, images, l, image, std::max(first - rowMargin, 0), std::min(end + rowMargin, l.height), cache);
-    QImage rows = image.copy(0, first, l.width, end - first);
+    QImage rows = copied(image, QRect(0, first, l.width, end - first));
     if (rows.isNull())
         return RenderFailure::outOfMemory;
     rows.setColorSpace(QColorSpace::SRgb);
@@ -235,7 +228,7 @@ std::variant<QImage, RenderFailure> renderColumns(const DocumentModel& document,
     const QRect drawn =
         wanted.adjusted(-rowMargin, -rowMargin, rowMargin, rowMargin).intersected(QRect(0, 0, l.width, l.height));
     drawArea(document, images, l, image, drawn, cache);
-    QImage pixels = image.copy(wanted);
+    QImage pixels = copied(image, wanted);
     if (pixels.isNull())
         return RenderFailure::outOfMemory;
     pixels.setColorSpace(QColorSpace::SRgb);
@@ -260,6 +253,59 @@ std::optional<QByteArray> exportImage(const DocumentModel& document, const Image
     return ImageCoding::encode(*image, options.format.type, pixelsPerPoint(document, options), options.format.quality);
 }
 
+// The images a draw in many pieces uses, each taken once.
+class Pieces::ImagesTakenOnce final : public ImageProviding {
+public:
+    explicit ImagesTakenOnce(const ImageProviding& images) : m_images(images) {}
+
+    QImage image(const QUuid& id) const override
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto taken = m_taken.constFind(id);
+        if (taken != m_taken.constEnd())
+            return *taken;
+        const QImage image = m_images.image(id);
+        m_taken.insert(id, image);
+        return image;
+    }
+
+private:
+    const ImageProviding& m_images;
+    mutable std::mutex m_mutex;
+    mutable QHash<QUuid, QImage> m_taken;
+};
+
+Pieces::Pieces(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options)
+    : m_document(document),
+      m_images(std::make_unique<ImagesTakenOnce>(images)),
+      m_options(options),
+      m_cache(std::make_unique<Renderer::RenderCache>())
+{
+}
+
+Pieces::~Pieces() = default;
+
+namespace {
+
+std::optional<QImage> madeImage(std::variant<QImage, RenderFailure> made)
+{
+    if (auto* image = std::get_if<QImage>(&made); image && !image->isNull())
+        return std::move(*image);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QImage> Pieces::rows(int first, int end)
+{
+    return madeImage(renderRows(m_document, *m_images, m_options, first, end, m_cache.get()));
+}
+
+std::optional<QImage> Pieces::area(const QRect& area)
+{
+    return madeImage(renderColumns(m_document, *m_images, m_options, area, m_cache.get()));
+}
+
 bool writePng(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options, PngSink& sink)
 {
     ExportOptions png = options;
@@ -267,19 +313,11 @@ bool writePng(const DocumentModel& document, const ImageProviding& images, const
     const auto size = bitmapSize(document, png);
     if (std::holds_alternative<RenderFailure>(size))
         return false;
-    const ImagesTakenOnce taken(images);
-    Renderer::RenderCache cache;
-    const PngRows rows = [&](int first, int end) -> std::optional<QImage> {
-        auto made = renderRows(document, taken, png, first, end, &cache);
-        if (auto* image = std::get_if<QImage>(&made); image && !image->isNull())
-            return std::move(*image);
-        return std::nullopt;
-    };
+    Pieces pieces(document, images, png);
     const PixelSize pixels = std::get<PixelSize>(size);
-    // As ImageCoding::encode gives the density.
-    const double density = pixelsPerPoint(document, png);
-    const double dotsPerInch = std::isfinite(density) && density > 0 ? 72 * density : 72;
-    return encodePngInBands(QSize(int(pixels.width), int(pixels.height)), rows, dotsPerInch, {}, sink);
+    return encodePngInBands(
+        QSize(int(pixels.width), int(pixels.height)), [&](int first, int end) { return pieces.rows(first, end); },
+        ImageCoding::dotsPerInchAt(pixelsPerPoint(document, png)), {}, sink);
 }
 
 } // namespace Exporter

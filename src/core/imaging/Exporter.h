@@ -30,6 +30,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -102,11 +103,35 @@ std::optional<QImage> renderImage(const DocumentModel& document, const ImageProv
 // per inch. Nothing when rendering or encoding fails.
 std::optional<QByteArray> exportImage(const DocumentModel& document, const ImageProviding& images,
                                       const ExportOptions& options);
+// Pieces of the bitmap `render` makes, drawn one after another on one thread, each pixel
+// exactly as there: rows as renderRows draws them, areas as renderColumns draws them. Each
+// image of the document is taken from `images` once for all the pieces (a store that keeps
+// no picture beyond its budget would otherwise decode a large one again for every piece),
+// and one render cache serves them all. The document and the images must outlive it.
+class Pieces {
+public:
+    Pieces(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options);
+    ~Pieces();
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+
+    // Nothing when the piece cannot be made or nothing of it lies in the bitmap.
+    std::optional<QImage> rows(int first, int end);
+    std::optional<QImage> area(const QRect& area);
+
+private:
+    class ImagesTakenOnce;
+
+    const DocumentModel& m_document;
+    std::unique_ptr<ImagesTakenOnce> m_images;
+    ExportOptions m_options;
+    std::unique_ptr<Renderer::RenderCache> m_cache;
+};
+
 // The PNG exportImage makes with a PNG format, byte for byte, written into `sink` as it is
-// made: the rows are drawn group by group (renderRows, with one cache for all) and each
-// group encoded as it comes (encodePngInBands), so that a picture too large to hold twice
-// costs the images of its panels and a few groups of rows rather than its whole bitmap.
-// Each image is taken from `images` once for all the groups. False when the document
+// made: the rows are drawn group by group (Pieces) and each group encoded as it comes
+// (encodePngInBands), so that a picture too large to hold twice costs the images of its
+// panels and a few groups of rows rather than its whole bitmap. False when the document
 // cannot be drawn, a group cannot be made, or the sink stops the writing.
 bool writePng(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options, PngSink& sink);
 

@@ -450,10 +450,15 @@ QImage asDecoded(QImage image, const QByteArray& data)
     return drawable(std::move(image), hasAlpha);
 }
 
+double dotsPerInchAt(double pixelsPerPoint)
+{
+    return std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? 72 * pixelsPerPoint : 72;
+}
+
 std::optional<QByteArray> encode(const QImage& image, ImageType type, double pixelsPerPoint, double quality,
                                  const QString& description)
 {
-    const double dotsPerInch = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? 72 * pixelsPerPoint : 72;
+    const double dotsPerInch = dotsPerInchAt(pixelsPerPoint);
     const int percent = int(std::lround((std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 0.9) * 100));
     // Flattened here, so that every writer of such a type gets opaque pixels; the JPEG
     // writer takes them as they are.

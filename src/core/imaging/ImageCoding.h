@@ -112,6 +112,9 @@ std::variant<AdmittedPicture, Refusal> admit(QByteArray data);
 // coloured text stays sharp. A non-empty description is written as the PNG "Description"
 // text (JPEG ignores it). Nothing for a null image or one the format cannot hold (JPEG
 // above 65,500 pixels).
+// The dots per inch `encode` records for `pixelsPerPoint`: 72 × it, or 72 when it is not a
+// positive number.
+double dotsPerInchAt(double pixelsPerPoint);
 std::optional<QByteArray> encode(const QImage& image, ImageType type, double pixelsPerPoint, double quality,
                                  const QString& description = {});
 

@@ -10,6 +10,7 @@
 // begun is finished. A task may start helpers on it and do their share itself when none
 // is free (the PNG encoder does): it never waits for a task that has not started.
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -35,6 +36,20 @@ QFuture<std::invoke_result_t<Work&>> onWorkPool(Work work)
         promise->finish();
     });
     return future;
+}
+
+// `work` done on the work pool, then `done` given its result on the application object's
+// thread, the interface thread. The answer goes through the application object, which
+// outlives every worker, so `done` is called whatever has gone meanwhile: it looks there
+// whether what it reaches is still alive.
+template <typename Work, typename Done>
+void onWorkPoolThenHere(Work work, Done done)
+{
+    workPool().start([work = std::move(work), done = std::move(done)]() mutable {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done = std::move(done), result = work()]() mutable { done(std::move(result)); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace vorlix

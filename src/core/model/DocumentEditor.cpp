@@ -126,6 +126,7 @@ void DocumentEditor::replaceModel(const Mutation& replace)
     replace(next);
     const DocumentModel old = std::exchange(m_model, std::move(next));
     m_history = DocumentHistory(m_model);
+    ++m_modelsReplaced;
     announceModified(wasModified);
     notify(old, {}, ChangeCause::replacement);
 }
@@ -135,6 +136,16 @@ void DocumentEditor::markSaved()
     const bool wasModified = isModified();
     m_history.markClean();
     announceModified(wasModified);
+}
+
+bool DocumentEditor::markSaved(SavePoint point)
+{
+    if (point.model != m_modelsReplaced)
+        return false;
+    const bool wasModified = isModified();
+    m_history.markClean(point.state);
+    announceModified(wasModified);
+    return true;
 }
 
 void DocumentEditor::resetHistory()

@@ -88,6 +88,19 @@ public:
     bool isModified() const { return !m_history.isClean(); }
     // After a save: the present document is what is saved.
     void markSaved();
+    // A state of the history, taken as a save of it begins (the present one, as last
+    // recorded) and made the saved one once that save is done (`markSaved(point)`): what
+    // changed meanwhile stays unsaved, and when the history no longer holds the state (a
+    // new step after undoing past it), no state is the saved one. A model put in place
+    // meanwhile (`replaceModel`) is another document: the point marks nothing in it, and
+    // markSaved says so with false.
+    struct SavePoint {
+        std::uint64_t model = 0; // models put in place before it
+        std::uint64_t state = 0; // DocumentHistory::presentID
+        bool operator==(const SavePoint&) const = default;
+    };
+    SavePoint savePoint() const { return {m_modelsReplaced, m_history.presentID()}; }
+    bool markSaved(SavePoint point);
     // The present document (as last recorded, before any open interaction) becomes the
     // only state of the history, and the saved one: where a document starts (a shot).
     void resetHistory();
@@ -137,6 +150,7 @@ private:
     DocumentModel m_model;
     DocumentHistory m_history; // its present state is m_model as last recorded (before any open interaction)
     std::optional<Interaction> m_interaction;
+    std::uint64_t m_modelsReplaced = 0;
 };
 
 } // namespace vorlix

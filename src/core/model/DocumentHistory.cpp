@@ -53,8 +53,17 @@ void DocumentHistory::record(DocumentModel& model, const QString& actionName)
     m_states.erase(m_states.begin() + std::ptrdiff_t(m_cursor) + 1, m_states.end());
     if (m_clean && *m_clean > m_cursor)
         m_clean.reset();
-    m_states.push_back({std::move(stored), actionName});
+    m_states.push_back({std::move(stored), actionName, m_nextID++});
     ++m_cursor;
+}
+
+void DocumentHistory::markClean(std::uint64_t id)
+{
+    const auto state = std::find_if(m_states.begin(), m_states.end(), [id](const State& s) { return s.id == id; });
+    if (state == m_states.end())
+        m_clean.reset();
+    else
+        m_clean = std::size_t(state - m_states.begin());
 }
 
 void DocumentHistory::restart()

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     // The present state is the saved one.
     bool isClean() const { return m_clean == m_cursor; }
     void markClean() { m_clean = m_cursor; }
+    // What names the present state for as long as the history holds it, never another.
+    std::uint64_t presentID() const { return m_states[m_cursor].id; }
+    // The state `id` names becomes the saved one; none is when the history no longer holds it.
+    void markClean(std::uint64_t id);
 
     // Forgets every state but the present one, which becomes the first and the saved one.
     void restart();
@@ -70,9 +75,11 @@ private:
     struct State {
         StoredDocument document;
         QString actionName; // of the step that led here
+        std::uint64_t id = 0;
     };
 
     std::vector<State> m_states;
+    std::uint64_t m_nextID = 1;
     std::size_t m_cursor = 0;
     std::optional<std::size_t> m_clean = 0; // nothing: the saved state was dropped
 };

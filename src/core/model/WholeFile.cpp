@@ -29,13 +29,18 @@ int writeAll(int fd, QByteArrayView data)
 
 std::optional<QString> replace(const QString& path, QByteArrayView data)
 {
+    return replace(path, [data](int fd) { return writeAll(fd, data); });
+}
+
+std::optional<QString> replace(const QString& path, const Writer& write)
+{
     QSaveFile file(path);
     // Nothing goes through Qt's buffer, whose failed last flush commit() would not see.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return FileErrors::reason(file.errorString());
     // commit() syncs as well, but does not look whether that failed, which is where a file
     // system that writes late (over the network) tells of a full disk.
-    int error = writeAll(file.handle(), data);
+    int error = write(file.handle());
     if (error == 0 && ::fsync(file.handle()) != 0 && errno != EINVAL) // EINVAL: nothing to sync there
         error = errno;
     if (error != 0) {

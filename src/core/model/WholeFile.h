@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vorlix::WholeFile {
@@ -27,5 +28,10 @@ int writeAll(int fd, QByteArrayView data);
 // the old file's permissions. Until then, and whenever it fails, the file at `path` stays as
 // it was (or absent) and no new file is left. Nothing on success, else why it failed.
 std::optional<QString> replace(const QString& path, QByteArrayView data);
+
+// The same for bytes that `write` puts through the open descriptor it is given (with
+// writeAll), a piece at a time: 0 once all are written, else the system's error number.
+using Writer = std::function<int(int fd)>;
+std::optional<QString> replace(const QString& path, const Writer& write);
 
 } // namespace vorlix::WholeFile

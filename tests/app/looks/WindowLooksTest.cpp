@@ -408,7 +408,8 @@ TEST_F(WindowLooks, TheTrayMenuAndItsSubmenus)
 
 TEST_F(WindowLooks, APinAndItsLockBar)
 {
-    PinWindowController pin(sampleShot(), 1, u"Progetto del 12 maggio 2026 alle 18.51.45"_s, test::clipboard());
+    PinWindowController pin(sampleShot().size(), 1, u"Progetto del 12 maggio 2026 alle 18.51.45"_s, test::clipboard());
+    pin.setImage(sampleShot());
     pin.show();
     look(*pin.window(), u"pin"_s);
     pin.lockClicked();

@@ -159,25 +159,18 @@ TEST(PackageSaving, TidyingRemovesOnlyStagingFoldersThatNoSaveHolds)
 }
 
 // Another save of the same package, run while one is under way, tidies around it.
-class SaveInTheMiddle final : public PackageFileSystem {
+class SaveInTheMiddle final : public ForwardingFileSystem {
 public:
     explicit SaveInTheMiddle(QString target) : m_target(std::move(target)) {}
 
-    int makeDirectory(const QString& path) override { return real().makeDirectory(path); }
     int writeFile(const QString& path, const QByteArray& data) override
     {
         if (std::exchange(m_first, false))
             Package::write(newDocument(), newStore(), m_target);
         return real().writeFile(path, data);
     }
-    int syncDirectory(const QString& path) override { return real().syncDirectory(path); }
-    int exchange(const QString& a, const QString& b) override { return real().exchange(a, b); }
-    int rename(const QString& from, const QString& to) override { return real().rename(from, to); }
-    int removeTree(const QString& path) override { return real().removeTree(path); }
-    bool exists(const QString& path) override { return real().exists(path); }
 
 private:
-    static PackageFileSystem& real() { return PackageFileSystem::system(); }
     QString m_target;
     bool m_first = true;
 };

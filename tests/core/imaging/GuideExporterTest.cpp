@@ -1,8 +1,10 @@
 #include "core/imaging/GuideExporter.h"
 
+#include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
 #include "support/RenderFixtures.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,14 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 using namespace vorlix;
 using namespace vorlix::test;
 using GuideExporter::PdfBlock;
 using GuideExporter::Step;
+using GuideExporter::StepRows;
 
 namespace {
+
+// The bytes of a file made aside; nothing when none was made.
+std::optional<QByteArray> bytesOf(const std::unique_ptr<ByteSpool>& spool)
+{
+    return spool ? spool->bytes() : std::nullopt;
+}
 
 // Pixels that any lossy coding would change.
 QImage noiseImage(int w, int h, unsigned seed)
@@ -31,11 +41,38 @@ QImage noiseImage(int w, int h, unsigned seed)
     return image;
 }
 
-Step step(std::int64_t number, std::optional<QString> caption = std::nullopt,
-          QImage image = solidImage(40, 20, Qt::red), double pixelsPerPoint = 1)
+Step step(std::int64_t number, std::optional<QString> caption = std::nullopt, QSize pixels = {40, 20},
+          double pixelsPerPoint = 1)
 {
-    return Step{number, std::move(caption), std::move(image), pixelsPerPoint};
+    return Step{number, std::move(caption), QRect(QPoint(), pixels), pixelsPerPoint};
 }
+
+// Steps whose pictures are given whole, and their rows cut from them.
+struct Pictured {
+    std::vector<Step> steps;
+    std::map<std::int64_t, QImage> pictures; // by step number; a null one cannot be made
+
+    Pictured& add(std::int64_t number, std::optional<QString> caption, const QImage& picture, double pixelsPerPoint = 1)
+    {
+        steps.push_back(step(number, std::move(caption), picture.size(), pixelsPerPoint));
+        pictures[number] = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return *this;
+    }
+
+    StepRows rows() const
+    {
+        return [pictures = pictures](const Step& step, int first, int end) -> std::optional<QImage> {
+            const QImage& picture = pictures.at(step.number);
+            if (picture.isNull())
+                return std::nullopt;
+            QImage rows = picture.copy(0, first, picture.width(), end - first);
+            rows.setColorSpace(QColorSpace::SRgb);
+            return rows;
+        };
+    }
+
+    const QImage& picture(std::size_t index) const { return pictures.at(steps[index].number); }
+};
 
 QString readAll(const QString& path)
 {
@@ -182,9 +219,8 @@ TEST(GuideExporter, PicturesShrinkToTheColumnButNeverGrow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixels.width() << "x" << c.pixels.height());
-        const Size size = GuideExporter::fittedImageSize(
-            step(1, std::nullopt, solidImage(c.pixels.width(), c.pixels.height(), Qt::red), c.pixelsPerPoint),
-            GuideExporter::columnWidth, GuideExporter::maximumImageHeight);
+        const Size size = GuideExporter::fittedImageSize(step(1, std::nullopt, c.pixels, c.pixelsPerPoint),
+                                                         GuideExporter::columnWidth, GuideExporter::maximumImageHeight);
         EXPECT_NEAR(size.width, c.expected.width, 1e-9);
         EXPECT_NEAR(size.height, c.expected.height, 1e-9);
     }
@@ -205,39 +241,96 @@ TEST(GuideExporter, StepsAreCutFromOneWhiteRendering)
     images.add(doc.panels[1].imageID, solidImage(40, 30, Qt::green));
     images.add(doc.panels[2].imageID, solidImage(40, 20, Qt::blue));
 
-    const std::vector<Step> steps = GuideExporter::steps(doc, images);
+    const std::vector<Step> steps = GuideExporter::steps(doc);
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].number, 1);
     EXPECT_EQ(steps[1].number, 3);
     EXPECT_EQ(steps[0].caption, QStringLiteral("Apri il menu"));
     EXPECT_EQ(steps[1].caption, std::nullopt);
     // The densest panel sets the density: 2 pixels per point for both steps.
-    struct Expected {
-        QSize size;
-        QColor colour;
-    };
-    const Expected expected[] = {{{80, 60}, Qt::red}, {{40, 20}, Qt::blue}};
+    EXPECT_EQ(steps[0].area, QRect(0, 0, 80, 60));
+    EXPECT_EQ(steps[1].area, QRect(120, 0, 40, 20));
+    const GuideExporter::StepRows rows = GuideExporter::renderedRows(doc, images);
+    const QColor expected[] = {Qt::red, Qt::blue};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        const QImage& image = steps[i].image;
         EXPECT_DOUBLE_EQ(steps[i].pixelsPerPoint, 2);
-        EXPECT_EQ(image.size(), expected[i].size);
-        EXPECT_TRUE(near(image.pixelColor(image.width() / 2, image.height() / 2), expected[i].colour));
+        const std::optional<QImage> image = rows(steps[i], 0, steps[i].area.height());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), steps[i].area.size());
+        EXPECT_TRUE(near(image->pixelColor(image->width() / 2, image->height() / 2), expected[i]));
         // The transparent document background becomes white: every pixel is opaque.
-        for (const QPoint corner : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1)})
-            EXPECT_EQ(image.pixelColor(corner).alpha(), 255);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(image->width() - 1, image->height() - 1)})
+            EXPECT_EQ(image->pixelColor(corner).alpha(), 255);
     }
     EXPECT_EQ(GuideExporter::markdown(QStringLiteral("G"), steps),
               QStringLiteral("# G\n\n## Passaggio 1\n\nApri il menu\n\n![Passaggio 1](passaggio-01.png)\n\n"
                              "## Passaggio 3\n\n![Passaggio 3](passaggio-03.png)\n"));
 
-    EXPECT_TRUE(GuideExporter::steps(DocumentModel{}, images).empty()); // nothing to render
+    EXPECT_TRUE(GuideExporter::steps(DocumentModel{}).empty()); // nothing to render
+}
+
+// However its rows are asked for, a step's picture is its panel's area of the whole
+// white-backed rendering, pixel for pixel: panels side by side, with rounded corners and
+// shadows, a blur and a line crossing the groups of rows, and the step PNG the old way
+// made of that area byte for byte.
+TEST(GuideExporter, StepRowsAreThePanelsAreaOfTheWholeRendering)
+{
+    TestImages images;
+    DocumentModel doc;
+    doc.padding = 13.3;
+    doc.panelShadow = true;
+    doc.panelCornerRadius = 7;
+    doc.layout = PanelLayout{PanelLayout::Mode::horizontal, 17};
+    doc.panels = {imagePanel(1, {13.3, 13.3}, {300, 1100}), imagePanel(2, {330.3, 13.3}, {250, 700}, 1.5)};
+    for (const Panel& panel : doc.panels) {
+        QImage picture(int(panel.pixelSize.width), int(panel.pixelSize.height), QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, (y / 3) % 256, (x * y) % 253));
+        images.add(panel.imageID, picture);
+    }
+    doc.panels[0].annotations = {Annotation::make(uuid(5), AnnotationKind::blur, {{20, 390}, {280, 460}}),
+                                 Annotation::make(uuid(6), AnnotationKind::line, {{1.5, 5.2}, {298.3, 1090.7}})};
+    doc.panels[1].annotations = {Annotation::make(uuid(7), AnnotationKind::spotlight, {{30, 100}, {200, 300}})};
+
+    ExportOptions white;
+    white.resolution = ExportOptions::Native{};
+    white.color = ExportOptions::ColorHandling::sRGB;
+    white.format = {ImageType::png};
+    white.background = ColorBackground{RGBAColor::white()};
+    const QImage whole = *Exporter::renderImage(doc, images, white);
+
+    const std::vector<Step> steps = GuideExporter::steps(doc);
+    ASSERT_EQ(steps.size(), 2u);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.number);
+        const QImage expected = whole.copy(step.area);
+        for (const int group : {step.area.height(), 97, 400}) {
+            SCOPED_TRACE(group);
+            const GuideExporter::StepRows rows = GuideExporter::renderedRows(doc, images);
+            for (int first = 0; first < step.area.height(); first += group) {
+                const int end = std::min(first + group, step.area.height());
+                const std::optional<QImage> made = rows(step, first, end);
+                ASSERT_TRUE(made);
+                EXPECT_EQ(made->convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                          expected.copy(0, first, expected.width(), end - first));
+            }
+        }
+    }
+    const auto pictures = GuideExporter::stepPictures(steps, GuideExporter::renderedRows(doc, images));
+    ASSERT_TRUE(pictures);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        ASSERT_TRUE((*pictures)[i]);
+        EXPECT_EQ((*pictures)[i]->bytes(),
+                  ImageCoding::encode(whole.copy(steps[i].area), ImageType::png, steps[i].pixelsPerPoint, 0.9));
+    }
 }
 
 TEST(GuideExporter, PdfBlocksStackFromTheTopOfTheColumn)
 {
-    const std::vector<Step> steps = {step(1, QStringLiteral("Apri il menu"), solidImage(2000, 400, Qt::red), 2),
-                                     step(2, std::nullopt, solidImage(200, 100, Qt::blue), 2)};
+    const std::vector<Step> steps = {step(1, QStringLiteral("Apri il menu"), {2000, 400}, 2),
+                                     step(2, std::nullopt, {200, 100}, 2)};
     const std::vector<PdfBlock> layout = GuideExporter::pdfLayout(QStringLiteral("Guida"), steps);
     ASSERT_EQ(layout.size(), 6u);
     const Rect title = blockOf(layout, PdfBlock::Kind::title).rect;
@@ -279,28 +372,27 @@ TEST(GuideExporter, PdfPagesBreakBeforeAStepThatDoesNotFit)
 
     struct Case {
         const char* name;
-        std::vector<Step> steps;
+        Pictured guide;
         std::vector<int> imagePages;
     };
+    const auto solid = [](int height, QColor colour) { return solidImage(40, height, colour); };
     const std::vector<Case> cases = {
         {"a block that just reaches the bottom stays",
-         {step(1, std::nullopt, solidImage(40, 300, Qt::red)),
-          step(2, std::nullopt, solidImage(40, int(fill), Qt::blue))},
+         Pictured().add(1, std::nullopt, solid(300, Qt::red)).add(2, std::nullopt, solid(int(fill), Qt::blue)),
          {1, 1}},
         {"one point more moves to a new page",
-         {step(1, std::nullopt, solidImage(40, 300, Qt::red)),
-          step(2, std::nullopt, solidImage(40, int(fill) + 1, Qt::blue))},
+         Pictured().add(1, std::nullopt, solid(300, Qt::red)).add(2, std::nullopt, solid(int(fill) + 1, Qt::blue)),
          {1, 2}},
         {"a first step that does not fit below the title starts on page two",
-         {step(1, lines(14), solidImage(40, 500, Qt::red))},
+         Pictured().add(1, lines(14), solid(500, Qt::red)),
          {2}},
         {"a step taller than a page stays at the top of its page",
-         {step(1, lines(70), solidImage(40, 500, Qt::red)), step(2, std::nullopt, solidImage(40, 20, Qt::blue))},
+         Pictured().add(1, lines(70), solid(500, Qt::red)).add(2, std::nullopt, solid(20, Qt::blue)),
          {2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<PdfBlock> layout = GuideExporter::pdfLayout(QStringLiteral("Guida"), c.steps);
+        const std::vector<PdfBlock> layout = GuideExporter::pdfLayout(QStringLiteral("Guida"), c.guide.steps);
         EXPECT_EQ(imagePages(layout), c.imagePages);
         for (const PdfBlock& block : layout) {
             if (block.kind == PdfBlock::Kind::heading && block.page > 0) {
@@ -308,7 +400,8 @@ TEST(GuideExporter, PdfPagesBreakBeforeAStepThatDoesNotFit)
             }
         }
 
-        const std::optional<QByteArray> data = GuideExporter::pdf(QStringLiteral("Guida"), c.steps);
+        const std::optional<QByteArray> data =
+            bytesOf(GuideExporter::pdf(QStringLiteral("Guida"), c.guide.steps, c.guide.rows()));
         ASSERT_TRUE(data);
         const PdfFile file(*data);
         EXPECT_EQ(file.pageCount(), c.imagePages.back());
@@ -322,10 +415,13 @@ TEST(GuideExporter, PdfPagesBreakBeforeAStepThatDoesNotFit)
 TEST(GuideExporter, PdfHasA4PagesTheTitleAndLosslessPictures)
 {
     const QString title = QStringLiteral("Collegare la stampante è semplice");
-    const std::vector<Step> steps = {step(1, QStringLiteral("Apri le impostazioni"), noiseImage(64, 48, 1), 2),
-                                     step(2, std::nullopt, noiseImage(300, 900, 2), 1),
-                                     step(4, QStringLiteral("Fatto"), noiseImage(33, 17, 3), 1)};
-    const std::optional<QByteArray> data = GuideExporter::pdf(title, steps);
+    // The second picture's rows are made and deflated in several groups.
+    Pictured guide;
+    guide.add(1, QStringLiteral("Apri le impostazioni"), noiseImage(64, 48, 1), 2)
+        .add(2, std::nullopt, noiseImage(1100, 4500, 2), 1)
+        .add(4, QStringLiteral("Fatto"), noiseImage(33, 17, 3), 1);
+    const std::vector<Step>& steps = guide.steps;
+    const std::optional<QByteArray> data = bytesOf(GuideExporter::pdf(title, steps, guide.rows()));
     ASSERT_TRUE(data);
     const PdfFile file(*data);
 
@@ -342,8 +438,8 @@ TEST(GuideExporter, PdfHasA4PagesTheTitleAndLosslessPictures)
     ASSERT_EQ(listed.size(), steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(listed[i].width, steps[i].image.width());
-        EXPECT_EQ(listed[i].height, steps[i].image.height());
+        EXPECT_EQ(listed[i].width, steps[i].area.width());
+        EXPECT_EQ(listed[i].height, steps[i].area.height());
         EXPECT_EQ(listed[i].encoding, QStringLiteral("image")); // Flate, not JPEG ("jpeg")
     }
 
@@ -353,7 +449,7 @@ TEST(GuideExporter, PdfHasA4PagesTheTitleAndLosslessPictures)
         SCOPED_TRACE(i);
         const QImage extracted(file.dir.filePath(QStringLiteral("img-%1.png").arg(i, 3, 10, QChar(u'0'))));
         EXPECT_EQ(extracted.convertToFormat(QImage::Format_RGB32),
-                  steps[i].image.convertToFormat(QImage::Format_RGB32));
+                  guide.picture(i).convertToFormat(QImage::Format_RGB32));
     }
 
     // The text is real text, in reading order.
@@ -365,9 +461,10 @@ TEST(GuideExporter, PdfHasA4PagesTheTitleAndLosslessPictures)
 
 TEST(GuideExporter, PdfDrawsBlocksWhereTheLayoutPutsThem)
 {
-    const std::vector<Step> steps = {step(1, QStringLiteral("Apri"), solidImage(200, 100, QColor(0, 0, 255)), 1)};
-    const std::vector<PdfBlock> layout = GuideExporter::pdfLayout(QStringLiteral("Guida"), steps);
-    const std::optional<QByteArray> data = GuideExporter::pdf(QStringLiteral("Guida"), steps);
+    const Pictured guide = Pictured().add(1, QStringLiteral("Apri"), solidImage(200, 100, QColor(0, 0, 255)));
+    const std::vector<PdfBlock> layout = GuideExporter::pdfLayout(QStringLiteral("Guida"), guide.steps);
+    const std::optional<QByteArray> data =
+        bytesOf(GuideExporter::pdf(QStringLiteral("Guida"), guide.steps, guide.rows()));
     ASSERT_TRUE(data);
     const PdfFile file(*data);
     run(QStringLiteral("pdftoppm"),
@@ -400,37 +497,46 @@ TEST(GuideExporter, FolderHoldsTheMarkdownAndEveryPicture)
 {
     QTemporaryDir temp;
     const QString folder = temp.filePath(QStringLiteral("nuova/Guida"));
-    const std::vector<Step> steps = {step(1, QStringLiteral("Apri"), noiseImage(30, 20, 4), 2),
-                                     step(3, std::nullopt, noiseImage(10, 10, 5), 1)};
-    const auto result = GuideExporter::writeFolder(folder, QStringLiteral("Guida"), steps);
+    Pictured guide;
+    guide.add(1, QStringLiteral("Apri"), noiseImage(30, 20, 4), 2).add(3, std::nullopt, noiseImage(10, 10, 5), 1);
+    const std::vector<Step>& steps = guide.steps;
+    const auto pictures = GuideExporter::stepPictures(steps, guide.rows());
+    ASSERT_TRUE(pictures);
+    const auto result = GuideExporter::writeFolder(folder, QStringLiteral("Guida"), steps, *pictures);
     ASSERT_TRUE(std::holds_alternative<GuideExporter::FolderReport>(result));
     EXPECT_EQ(std::get<GuideExporter::FolderReport>(result), GuideExporter::FolderReport{});
     EXPECT_TRUE(std::get<GuideExporter::FolderReport>(result).message().isEmpty());
 
     EXPECT_EQ(readAll(QDir(folder).filePath(QStringLiteral("guida.md"))),
               GuideExporter::markdown(QStringLiteral("Guida"), steps));
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.number);
-        QFile file(QDir(folder).filePath(GuideExporter::imageFileName(s)));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].number);
+        QFile file(QDir(folder).filePath(GuideExporter::imageFileName(steps[i])));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray png = file.readAll();
-        EXPECT_EQ(ImageCoding::decode(png).convertToFormat(QImage::Format_RGB32), s.image);
-        EXPECT_NEAR(ImageCoding::dotsPerInch(png).value_or(0), 72 * s.pixelsPerPoint, 0.5);
+        EXPECT_EQ(png, ImageCoding::encode(guide.picture(i), ImageType::png, steps[i].pixelsPerPoint, 0.9));
+        EXPECT_EQ(ImageCoding::decode(png), guide.picture(i).convertToFormat(QImage::Format_RGB32));
+        EXPECT_NEAR(ImageCoding::dotsPerInch(png).value_or(0), 72 * steps[i].pixelsPerPoint, 0.5);
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
 
     // Writing again into the existing folder replaces the files.
     EXPECT_TRUE(std::holds_alternative<GuideExporter::FolderReport>(
-        GuideExporter::writeFolder(folder, QStringLiteral("Altra"), steps)));
+        GuideExporter::writeFolder(folder, QStringLiteral("Altra"), steps, *pictures)));
     EXPECT_TRUE(readAll(QDir(folder).filePath(QStringLiteral("guida.md"))).startsWith(QStringLiteral("# Altra\n")));
 }
 
-TEST(GuideExporter, APictureThatCannotBeEncodedIsReportedAndNotLinked)
+TEST(GuideExporter, APictureThatCannotBeMadeIsReportedAndNotLinked)
 {
     QTemporaryDir temp;
-    const std::vector<Step> steps = {step(1, QStringLiteral("Apri")), step(2, QStringLiteral("Scegli"), QImage()),
-                                     step(3)};
-    const auto result = GuideExporter::writeFolder(temp.path(), QStringLiteral("Guida"), steps);
+    Pictured guide;
+    guide.add(1, QStringLiteral("Apri"), solidImage(40, 20, Qt::red))
+        .add(2, QStringLiteral("Scegli"), solidImage(40, 20, Qt::green))
+        .add(3, std::nullopt, solidImage(40, 20, Qt::blue));
+    guide.pictures[2] = QImage(); // its rows cannot be made
+    const auto pictures = GuideExporter::stepPictures(guide.steps, guide.rows());
+    ASSERT_TRUE(pictures);
+    const auto result = GuideExporter::writeFolder(temp.path(), QStringLiteral("Guida"), guide.steps, *pictures);
     ASSERT_TRUE(std::holds_alternative<GuideExporter::FolderReport>(result));
     const auto& report = std::get<GuideExporter::FolderReport>(result);
     EXPECT_EQ(report.stepsWithoutPicture, std::vector<std::int64_t>{2});
@@ -470,7 +576,10 @@ TEST(GuideExporter, FolderAndFileErrorsStopTheWriting)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = GuideExporter::writeFolder(c.folder, QStringLiteral("Guida"), {step(1), step(2)});
+        GuideExporter::StepPictures pictures;
+        for (int i = 0; i < 2; ++i)
+            pictures.push_back(std::make_unique<ByteSpool>(QByteArray("png")));
+        const auto result = GuideExporter::writeFolder(c.folder, QStringLiteral("Guida"), {step(1), step(2)}, pictures);
         ASSERT_TRUE(std::holds_alternative<GuideExporter::FolderError>(result));
         const auto& error = std::get<GuideExporter::FolderError>(result);
         EXPECT_EQ(error.kind, c.kind);
@@ -478,5 +587,38 @@ TEST(GuideExporter, FolderAndFileErrorsStopTheWriting)
         EXPECT_TRUE(error.message.startsWith(QStringLiteral("Impossibile")));
         EXPECT_FALSE(QFile::exists(c.folder + QStringLiteral("/guida.md")));
         EXPECT_FALSE(QFile::exists(c.folder + QStringLiteral("/passaggio-02.png")));
+    }
+}
+
+// The making tells how far it has come, in order up to the whole, and stops when told to:
+// nothing is made then.
+TEST(GuideExporter, MakingTellsItsProgressAndStopsWhenTold)
+{
+    Pictured guide;
+    guide.add(1, std::nullopt, noiseImage(1500, 3000, 6)).add(2, std::nullopt, noiseImage(1500, 3000, 7));
+    for (const bool pdf : {false, true}) {
+        SCOPED_TRACE(pdf ? "pdf" : "pictures");
+        const auto make = [&](const GuideExporter::Progress& progress) {
+            return pdf ? GuideExporter::pdf(QStringLiteral("Guida"), guide.steps, guide.rows(), progress) != nullptr
+                       : GuideExporter::stepPictures(guide.steps, guide.rows(), progress).has_value();
+        };
+        std::vector<double> told;
+        EXPECT_TRUE(make([&](double done) {
+            told.push_back(done);
+            return true;
+        }));
+        ASSERT_GE(told.size(), 4u);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_GE(told.front(), 0);
+        EXPECT_LT(told.front(), 0.5);
+        EXPECT_GT(told.back(), 0.5);
+        EXPECT_LE(told.back(), 1);
+
+        int asked = 0;
+        EXPECT_FALSE(make([&](double done) {
+            ++asked;
+            return done < 0.5;
+        }));
+        EXPECT_LT(asked, int(told.size()));
     }
 }

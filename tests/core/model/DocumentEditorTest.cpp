@@ -374,6 +374,20 @@ TEST_F(DocumentEditorTest, ModifiedFollowsTheSavedStepThroughUndoAndRedo)
     EXPECT_FALSE(editor.history().canUndo());
 }
 
+// A save that began before another model was put in place saved another document: its
+// point marks nothing, even where the new history has a state of the same number.
+TEST_F(DocumentEditorTest, ASavePointOfAModelReplacedSinceMarksNothing)
+{
+    editor.perform(u"Sposta"_s, moveBy(1));
+    const DocumentEditor::SavePoint point = editor.savePoint();
+    editor.replaceModel([](DocumentModel& d) { d.padding = 40; });
+    editor.perform(u"Sposta"_s, moveBy(1));
+    EXPECT_FALSE(editor.markSaved(point));
+    EXPECT_TRUE(editor.isModified());
+    EXPECT_TRUE(editor.markSaved(editor.savePoint()));
+    EXPECT_FALSE(editor.isModified());
+}
+
 TEST(DocumentEditor, UndoGivesBackEveryEarlierDocumentExactly)
 {
     DocumentModel start;

@@ -38,6 +38,22 @@ double statusMiB(pid_t pid, const std::string& key)
     return 0;
 }
 
+// What the kernel counts of the interface thread of process `pid` (its first, whose id is
+// the process's) since it started: its time on a processor, and waiting for one.
+struct ThreadTimes {
+    std::chrono::nanoseconds running{0};
+    std::chrono::nanoseconds waiting{0};
+};
+
+ThreadTimes interfaceThreadTimes(pid_t pid)
+{
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    long long running = 0;
+    long long waiting = 0;
+    schedstat >> running >> waiting;
+    return {std::chrono::nanoseconds(running), std::chrono::nanoseconds(waiting)};
+}
+
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -45,17 +61,6 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
-}
-
-// How long a thread has waited for a processor since it started: what the load of other
-// programs costs it, which the program itself does not make.
-std::chrono::nanoseconds runQueueWait(pid_t process, pid_t thread)
-{
-    std::ifstream schedstat("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/schedstat");
-    long long running = 0;
-    long long waiting = 0;
-    schedstat >> running >> waiting;
-    return std::chrono::nanoseconds(waiting);
 }
 
 } // namespace
@@ -122,20 +127,24 @@ void InterfaceProbe::run()
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
 
-    struct Ping {
-        Clock::time_point sent;
-        std::chrono::nanoseconds queuedBefore; // the interface thread's wait for a processor
+    struct Sent {
+        Clock::time_point at;
+        ThreadTimes interface; // the interface thread's, then
     };
-    // The time the interface thread (the process's first) waited for a processor while a
-    // ping was out is load, not the program, and is left out.
-    const auto queued = [&] { return runQueueWait(m_pid, m_pid); };
-    std::map<std::uint32_t, Ping> waiting; // by serial
+    std::map<std::uint32_t, Sent> waiting; // by serial
     std::uint32_t serial = 0;
     Clock::time_point nextPing = Clock::now();
     std::chrono::milliseconds longest{0};
-    const auto waited = [&](const Ping& ping) {
-        const auto load = queued() - ping.queuedBefore;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ping.sent - load);
+    std::chrono::milliseconds longestBusy{0};
+    const auto waited = [&](const Sent& sent) {
+        const ThreadTimes now = interfaceThreadTimes(m_pid);
+        // The time the interface thread waited for a processor meanwhile is load, not the
+        // program, and is left out.
+        const auto load = now.waiting - sent.interface.waiting;
+        longest =
+            std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent.at - load));
+        longestBusy = std::max(
+            longestBusy, std::chrono::duration_cast<std::chrono::milliseconds>(now.running - sent.interface.running));
     };
     while (m_running) {
         if (Clock::now() >= nextPing) {
@@ -149,7 +158,7 @@ void InterfaceProbe::run()
             event.data.data32[2] = m_window;
             xcb_send_event(connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
             xcb_flush(connection);
-            waiting.emplace(serial, Ping{Clock::now(), queued()});
+            waiting.emplace(serial, Sent{Clock::now(), interfaceThreadTimes(m_pid)});
             nextPing = Clock::now() + pingInterval;
         }
         pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
@@ -159,7 +168,7 @@ void InterfaceProbe::run()
                 const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(generic);
                 if (answer->type == protocols && answer->data.data32[0] == ping && answer->data.data32[2] == m_window) {
                     if (const auto found = waiting.find(answer->data.data32[1]); found != waiting.end()) {
-                        longest = std::max(longest, waited(found->second));
+                        waited(found->second);
                         waiting.erase(found);
                         ++m_figures.answered;
                     }
@@ -167,13 +176,14 @@ void InterfaceProbe::run()
             }
             std::free(generic);
         }
-        m_oldestWaiting = waiting.empty() ? 0 : millisecondsOf(waiting.begin()->second.sent);
+        m_oldestWaiting = waiting.empty() ? 0 : millisecondsOf(waiting.begin()->second.at);
         if (xcb_connection_has_error(connection))
             break;
     }
     for (const auto& [unused, sent] : waiting)
-        longest = std::max(longest, waited(sent));
+        waited(sent);
     m_figures.longestWait = longest;
+    m_figures.longestBusy = longestBusy;
     xcb_disconnect(connection);
 }
 

@@ -5,8 +5,12 @@
 // The ping is the window-manager protocol's _NET_WM_PING, sent to one of the program's
 // windows every few milliseconds from a thread of the probe's own; the toolkit answers it
 // from the interface thread, so the longest wait for an answer is the longest stretch that
-// thread was busy. Load does not count: the time that thread waited for a processor while a
-// ping was out is taken from its wait. Memory is the resident set from /proc, its peak reset when the probe
+// thread was busy. A machine busy with other work lengthens those waits: the interface
+// thread stands ready while others run, and so does the X server that carries the pings.
+// The time the interface thread stood ready is left out of each wait (the kernel counts it
+// for each thread); what load does not move at all is the time the interface thread ran
+// on a processor while a ping waited: the longest of those is the longest stretch of the
+// program's own work. Memory is the resident set from /proc, its peak reset when the probe
 // starts.
 
 #include <sys/types.h>
@@ -22,6 +26,8 @@ class InterfaceProbe {
 public:
     struct Figures {
         std::chrono::milliseconds longestWait{0};
+        // The most processor time the interface thread took while one ping waited.
+        std::chrono::milliseconds longestBusy{0};
         double peakMiB = 0; // the process's resident set at its highest while probed
         int answered = 0;   // pings answered
     };

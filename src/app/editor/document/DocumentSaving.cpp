@@ -24,18 +24,35 @@ void showSaveError(const QString& error, QWidget* window)
 
 void saveTo(ProjectDocument& document, const QString& path, QWidget* window, const Completion& done)
 {
-    if (const std::optional<QString> error = document.saveAs(path)) {
-        showSaveError(*error, window);
-        done(false);
-        return;
-    }
-    done(true);
+    document.saveAs(path, [window = QPointer<QWidget>(window), done](const std::optional<QString>& error) {
+        if (error)
+            showSaveError(*error, window);
+        done(!error);
+    });
+}
+
+// Whether a save of the document is under way: `again` then runs with the document once it
+// has ended, unless the document has gone.
+bool waitsForSave(ProjectDocument& document, std::function<void(ProjectDocument&)> again)
+{
+    if (!document.isSaving())
+        return false;
+    document.whenSaved([guard = QPointer(&document), again = std::move(again)] {
+        if (guard)
+            again(*guard);
+    });
+    return true;
 }
 
 } // namespace
 
 void save(ProjectDocument& document, QWidget* window, const PathChooser& choosePath, bool asNew, Completion done)
 {
+    // Once a save under way has ended, a new project has the file it was saved to.
+    if (waitsForSave(document, [window = QPointer<QWidget>(window), choosePath, asNew, done](ProjectDocument& again) {
+            save(again, window, choosePath, asNew, done);
+        }))
+        return;
     if (document.filePath() && !asNew) {
         saveTo(document, *document.filePath(), window, done);
         return;
@@ -55,6 +72,11 @@ void save(ProjectDocument& document, QWidget* window, const PathChooser& chooseP
 
 void confirmClose(ProjectDocument& document, QWidget* window, PathChooser choosePath, Completion done)
 {
+    // Once a save under way has written the document, nothing is left to ask.
+    if (waitsForSave(document, [window = QPointer<QWidget>(window), choosePath, done](ProjectDocument& again) {
+            confirmClose(again, window, choosePath, done);
+        }))
+        return;
     if (!document.isEdited() || !document.settings().get(setting::askToSaveOnClose)) {
         done(true);
         return;

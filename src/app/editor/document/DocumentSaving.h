@@ -23,11 +23,12 @@ using PathChooser = std::function<void(ProjectDocument&, PathCompletion)>;
 using Completion = std::function<void(bool)>;
 
 // Saves to the document's package, or, when it has none or `asNew`, to a path asked of
-// `choosePath`. A failed write is shown in an alert on `window` (application-modal
-// without one); `done(false)` then, and when the path was not given.
+// `choosePath` (ProjectDocument::saveAs: written on the work pool). A failed write is
+// shown in an alert on `window` (application-modal without one); `done(false)` then, and
+// when the path was not given.
 void save(ProjectDocument& document, QWidget* window, const PathChooser& choosePath, bool asNew, Completion done);
 
-// Whether the document may close. Without changes, or with the setting
+// Whether the document may close, once a save under way has ended. Without changes, or with the setting
 // "askToSaveOnClose" off, it may at once (changes are dropped). Otherwise the alert
 // "Salvataggio progetto" asks: "Salva…" saves and closes only when the save succeeded,
 // "Non salvare" (Ctrl+D) closes without saving, "Annulla" keeps it open.

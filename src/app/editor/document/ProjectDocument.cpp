@@ -18,6 +18,7 @@
 #include "core/formats/ProjectPackageWriter.h"
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <utility>
 
 namespace vorlix {
 
@@ -104,32 +106,61 @@ std::optional<QString> ProjectDocument::read(const QString& path)
     return std::nullopt;
 }
 
-std::optional<QString> ProjectDocument::saveAs(const QString& path, PackageFileSystem& fileSystem)
+void ProjectDocument::saveAs(const QString& path, SaveDone done, PackageFileSystem& fileSystem)
 {
     // An empty path would name the working folder, which the save would swap away.
-    if (path.trimmed().isEmpty())
-        return noPath;
+    if (path.trimmed().isEmpty()) {
+        done(noPath);
+        return;
+    }
+    if (m_saving) {
+        m_whenSaved.push_back([this, path, done = std::move(done), &fileSystem] { saveAs(path, done, fileSystem); });
+        return;
+    }
+    m_saving = true;
     const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    try {
-        ProjectPackage::write(model(), m_images, folder, fileSystem);
-    } catch (const ProjectPackage::WriteError& error) {
-        return error.errorDescription();
-    } catch (const ProjectPackage::ReadError& error) {
-        return error.errorDescription();
-    }
-    m_editor.markSaved();
-    if (m_filePath != folder) {
-        m_filePath = folder;
-        emit filePathChanged();
-    }
-    return std::nullopt;
+    const DocumentEditor::SavePoint point = m_editor.savePoint();
+    // A copy of the store's tables: its assets' bytes are shared, not copied.
+    auto images = std::make_shared<const ImageStore>(m_images);
+    onWorkPoolThenHere(
+        [model = m_editor.history().present().model(), images, folder, fileSystem = &fileSystem] {
+            try {
+                ProjectPackage::write(model, *images, folder, *fileSystem);
+            } catch (const ProjectPackage::WriteError& error) {
+                return std::optional(error.errorDescription());
+            } catch (const ProjectPackage::ReadError& error) {
+                return std::optional(error.errorDescription());
+            }
+            return std::optional<QString>();
+        },
+        [self = QPointer(this), folder, point, done = std::move(done)](const std::optional<QString>& error) {
+            if (self)
+                self->saved(folder, point, error, done);
+        });
 }
 
-std::optional<QString> ProjectDocument::save(PackageFileSystem& fileSystem)
+void ProjectDocument::saved(const QString& folder, DocumentEditor::SavePoint point, const std::optional<QString>& error,
+                            const SaveDone& done)
 {
-    if (!m_filePath)
-        return noPath;
-    return saveAs(*m_filePath, fileSystem);
+    m_saving = false;
+    if (!error && m_editor.markSaved(point)) {
+        if (m_filePath != folder) {
+            m_filePath = folder;
+            emit filePathChanged();
+        }
+    }
+    done(error);
+    // In the order asked; a save among them runs, and those after it wait for it again.
+    for (std::function<void()>& then : std::exchange(m_whenSaved, {}))
+        whenSaved(std::move(then));
+}
+
+void ProjectDocument::whenSaved(std::function<void()> then)
+{
+    if (m_saving)
+        m_whenSaved.push_back(std::move(then));
+    else
+        then();
 }
 
 // ---- Names -------------------------------------------------------------------------------

@@ -26,9 +26,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -85,12 +87,19 @@ public:
     // extension, or the image name template.
     QString imageName() const;
 
-    // Writes the package at `path` (replacing one there only once the new one is whole),
-    // then makes it the document's file and the clean point. The Italian error otherwise,
-    // with the document as it was.
-    std::optional<QString> saveAs(const QString& path, PackageFileSystem& fileSystem = PackageFileSystem::system());
-    // saveAs the present file; an error when the document has none yet.
-    std::optional<QString> save(PackageFileSystem& fileSystem = PackageFileSystem::system());
+    // Writes the package of the document as it is now (as last recorded, a gesture under
+    // way left out) at `path`, replacing one there only once the new one is whole: encoded
+    // and written on the work pool, with its own copy of what it writes, so that neither
+    // the document going nor the program quitting cuts it off. Once written, the state
+    // saved becomes the clean point (changes made meanwhile stay unsaved) and `path` the
+    // document's file. `done` hears the Italian error, or nothing, on the interface thread;
+    // not once the document has gone. A save asked for while another runs starts once it
+    // has ended.
+    using SaveDone = std::function<void(std::optional<QString> error)>;
+    void saveAs(const QString& path, SaveDone done, PackageFileSystem& fileSystem = PackageFileSystem::system());
+    bool isSaving() const { return m_saving; }
+    // Runs `then` once no save runs: at once when none does.
+    void whenSaved(std::function<void()> then);
 
     // Changes the document as one undo step named `actionName`. A drag or a slider under
     // way is kept as its own step first (the editor's rule); a text being typed goes on.
@@ -155,8 +164,13 @@ private:
 
     QString fileBaseName() const;
 
+    void saved(const QString& folder, DocumentEditor::SavePoint point, const std::optional<QString>& error,
+               const SaveDone& done);
+
     Settings& m_settings;
     DocumentEditor m_editor;
+    bool m_saving = false;
+    std::vector<std::function<void()>> m_whenSaved;
     ImageStore m_images;
     ShownImages m_shownImages{m_images};
     std::optional<QString> m_filePath;

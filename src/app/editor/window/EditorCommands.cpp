@@ -22,6 +22,7 @@
 #include "core/document/StepNumbers.h"
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -499,14 +500,22 @@ void EditorCommands::exportGuide(const CommandArgument&)
 void EditorCommands::pinImage(const CommandArgument&)
 {
     m_window.canvas().canvas().sessions().commitTextEditing();
-    const DocumentModel& model = m_window.document().model();
+    ProjectDocument& document = m_window.document();
+    const DocumentModel& model = document.model();
     const ExportOptions options = ProjectDocument::pictureOptions();
-    const std::optional<QImage> image = Exporter::renderImage(model, m_window.document().images(), options);
-    if (!image) {
+    const auto size = Exporter::bitmapSize(model, options);
+    const auto* pixels = std::get_if<Exporter::PixelSize>(&size);
+    if (!pixels) {
         Beeper::beep();
         return;
     }
-    m_window.host().pin(*image, Exporter::pixelsPerPoint(model, options), m_window.document().displayName());
+    // The pin opens at once; its picture is drawn on the work pool, reading the images
+    // through an access that shares the document's decodes and outlives it.
+    auto images = std::make_shared<const ImageStore::Access>(document.images().access());
+    m_window.host().pin(QSize(int(pixels->width), int(pixels->height)), Exporter::pixelsPerPoint(model, options),
+                        document.displayName(), onWorkPool([model, images, options] {
+                            return Exporter::renderImage(model, *images, options);
+                        }));
 }
 
 std::optional<std::pair<QByteArray, QString>> EditorCommands::annotatedImageFile()

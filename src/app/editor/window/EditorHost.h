@@ -7,6 +7,9 @@
 
 #include "platform/ScreenCapabilities.h"
 
+#include <QFuture>
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -48,8 +51,10 @@ public:
     // Fills the "Scatto recente" submenu; its items call `addShot` with the shot's path.
     virtual void fillRecentShots(QMenu& menu, std::function<void(const QString& path)> addShot) = 0;
 
-    // Opens a pin window on the picture, titled `title`.
-    virtual void pin(const QImage& image, double pixelsPerPoint, const QString& title) = 0;
+    // Opens a pin window titled `title` for a picture of `pixelSize`, which shows the
+    // picture once `picture` has made it; when it makes none, the pin beeps and closes.
+    virtual void pin(QSize pixelSize, double pixelsPerPoint, const QString& title,
+                     QFuture<std::optional<QImage>> picture) = 0;
 
     // Asks for image files to add, window-modal on `window`, and gives the chosen paths,
     // in order, to `done`.

@@ -5,6 +5,10 @@
 #include "app/support/Beeper.h"
 #include "app/support/Files.h"
 
+#include "core/imaging/GuideExporter.h"
+#include "core/imaging/WorkPool.h"
+#include "core/model/WholeFile.h"
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -13,7 +17,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <variant>
 
 namespace vorlix {
 
@@ -27,6 +38,121 @@ void showAlert(const QString& text, const QString& detail, QWidget* window)
     box->setInformativeText(detail);
     box->addButton(QMessageBox::Ok);
     Alerts::present(box, window, nullptr);
+}
+
+// How long an export runs before its progress shows.
+constexpr int progressShownAfter = 400; // ms
+
+// A guide being made, shared by the interface and the thread making it.
+class GuideJob {
+public:
+    std::atomic<int> permille{0};
+
+    // From the interface: stops the making, unless the writing has begun.
+    void stop()
+    {
+        Stage making = Stage::making;
+        m_stage.compare_exchange_strong(making, Stage::stopped);
+    }
+    // From the thread making it, before anything is written: false once stopped.
+    bool startWriting()
+    {
+        Stage making = Stage::making;
+        return m_stage.compare_exchange_strong(making, Stage::writing);
+    }
+    bool isMaking() const { return m_stage == Stage::making; }
+
+private:
+    enum class Stage { making, writing, stopped };
+    std::atomic<Stage> m_stage{Stage::making};
+};
+
+struct Stopped {};
+struct NothingMade {};
+struct FileNotWritten {
+    QString error;
+};
+struct FolderNotWritten {
+    QString message;
+};
+struct Written {
+    QString missingPictures; // the folder report's message
+};
+using Outcome = std::variant<Stopped, NothingMade, FileNotWritten, FolderNotWritten, Written>;
+
+// On the work pool: the pictures made, then the guide written, unless stopped first.
+Outcome makeGuide(const DocumentModel& model, const ImageProviding& images,
+                  const std::vector<GuideExporter::Step>& steps, const QString& title, const QString& path,
+                  GuideExportDialog::Format format, GuideJob& job)
+{
+    const GuideExporter::StepRows rows = GuideExporter::renderedRows(model, images);
+    const GuideExporter::Progress progress = [&job](double done) {
+        job.permille = int(done * 1000);
+        return job.isMaking();
+    };
+    switch (format) {
+    case GuideExportDialog::Format::pdf: {
+        const std::unique_ptr<ByteSpool> pdf = GuideExporter::pdf(title, steps, rows, progress);
+        if (!job.startWriting())
+            return Stopped{};
+        if (!pdf)
+            return NothingMade{};
+        if (std::optional<QString> error = WholeFile::replace(path, [&pdf](int fd) { return pdf->writeTo(fd); }))
+            return FileNotWritten{std::move(*error)};
+        return Written{};
+    }
+    case GuideExportDialog::Format::markdown: {
+        const auto pictures = GuideExporter::stepPictures(steps, rows, progress);
+        if (!pictures || !job.startWriting())
+            return Stopped{};
+        const auto written = GuideExporter::writeFolder(path, title, steps, *pictures);
+        if (const auto* error = std::get_if<GuideExporter::FolderError>(&written))
+            return FolderNotWritten{error->message};
+        return Written{std::get<GuideExporter::FolderReport>(written).message()};
+    }
+    }
+    return NothingMade{};
+}
+
+// Tells the outcome on `window`; whether the guide was written.
+bool tell(const Outcome& outcome, const QString& path, QWidget* window)
+{
+    if (std::holds_alternative<NothingMade>(outcome))
+        Beeper::beep();
+    if (const auto* failed = std::get_if<FileNotWritten>(&outcome))
+        Files::showWriteError(path, failed->error, window);
+    if (const auto* failed = std::get_if<FolderNotWritten>(&outcome))
+        showAlert(failed->message, {}, window);
+    const auto* written = std::get_if<Written>(&outcome);
+    if (written && !written->missingPictures.isEmpty())
+        showAlert(written->missingPictures, {}, window);
+    return written != nullptr;
+}
+
+// The dialog that shows how far the job has come, after a moment, and stops it.
+QProgressDialog* progressDialog(const std::shared_ptr<GuideJob>& job, QWidget* window)
+{
+    auto* dialog = new QProgressDialog(window);
+    dialog->setWindowTitle(u"Esporta come guida"_s);
+    dialog->setLabelText(u"Esportazione della guida…"_s);
+    dialog->setCancelButtonText(u"Annulla"_s);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumWidth(360); // room for its title
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    // Its own bar, set directly: the dialog's setValue runs the event loop while modal.
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 1000);
+    bar->setValue(0); // at its start, which the dialog's time before showing is counted from
+    dialog->setBar(bar);
+    dialog->setMinimumDuration(progressShownAfter);
+    Alerts::placeWhenShown(dialog);
+    auto* ticks = new QTimer(dialog);
+    QObject::connect(ticks, &QTimer::timeout, bar, [bar, job] { bar->setValue(job->permille); });
+    ticks->start(100);
+    QObject::connect(dialog, &QProgressDialog::canceled, dialog, [job] { job->stop(); });
+    QObject::connect(dialog, &QObject::destroyed, [job] { job->stop(); });
+    return dialog;
 }
 
 } // namespace
@@ -105,42 +231,35 @@ void GuideExportDialog::formatChanged()
     }
 }
 
-bool GuideExportDialog::write(const std::vector<GuideExporter::Step>& steps, const QString& path, Format format,
-                              QWidget* window)
+QProgressDialog* GuideExportDialog::exportGuide(const ProjectDocument& document, const QString& path, Format format,
+                                                QWidget* window, std::function<void(bool written)> done)
 {
+    DocumentModel model = document.model();
+    std::vector<GuideExporter::Step> steps = GuideExporter::steps(model);
     if (steps.empty()) {
         Beeper::beep();
-        return false;
+        return nullptr;
     }
     // A folder's whole name is the title; a file's less its extension.
     const QFileInfo chosen(path);
-    const QString title = format == Format::markdown ? chosen.fileName() : chosen.completeBaseName();
-    switch (format) {
-    case Format::pdf: {
-        const std::optional<QByteArray> pdf = GuideExporter::pdf(title, steps);
-        if (!pdf) {
-            Beeper::beep();
-            return false;
-        }
-        if (const std::optional<QString> error = Files::writeAtomically(path, *pdf)) {
-            Files::showWriteError(path, *error, window);
-            return false;
-        }
-        return true;
-    }
-    case Format::markdown: {
-        const auto written = GuideExporter::writeFolder(path, title, steps);
-        if (const auto* error = std::get_if<GuideExporter::FolderError>(&written)) {
-            showAlert(error->message, {}, window);
-            return false;
-        }
-        const QString missing = std::get<GuideExporter::FolderReport>(written).message();
-        if (!missing.isEmpty())
-            showAlert(missing, {}, window);
-        return true;
-    }
-    }
-    return false;
+    QString title = format == Format::markdown ? chosen.fileName() : chosen.completeBaseName();
+    auto job = std::make_shared<GuideJob>();
+    QPointer<QProgressDialog> dialog = progressDialog(job, window);
+    // The images through an access that shares the document's decodes and outlives it.
+    auto images = std::make_shared<const ImageStore::Access>(document.images().access());
+    onWorkPoolThenHere(
+        [model = std::move(model), images, steps = std::move(steps), title = std::move(title), path, format, job] {
+            return makeGuide(model, *images, steps, title, path, format, *job);
+        },
+        [dialog, path, window = QPointer<QWidget>(window), done = std::move(done)](const Outcome& outcome) {
+            if (!dialog)
+                return;
+            dialog->deleteLater();
+            const bool written = tell(outcome, path, window);
+            if (done)
+                done(written);
+        });
+    return dialog;
 }
 
 GuideExportDialog* GuideExportDialog::show(const ProjectDocument& document, QWidget* window)
@@ -149,9 +268,9 @@ GuideExportDialog* GuideExportDialog::show(const ProjectDocument& document, QWid
     QPointer<QWidget> owner(window);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, &document, owner](int result) {
         const QString path = dialog->selectedFiles().value(0);
-        if (result != QDialog::Accepted || path.isEmpty())
+        if (result != QDialog::Accepted || path.isEmpty() || !owner)
             return;
-        write(GuideExporter::steps(document.model(), document.images()), path, dialog->chosenFormat(), owner);
+        exportGuide(document, path, dialog->chosenFormat(), owner);
     });
     Alerts::openModal(dialog, window);
     return dialog;

@@ -3,14 +3,13 @@
 // one PDF file or a folder holding a picture per step and "guida.md". With the folder
 // choice no file type is imposed, so the chosen name becomes the folder's.
 
-#include "core/imaging/GuideExporter.h"
-
 #include <QFileDialog>
 #include <QString>
 
-#include <vector>
+#include <functional>
 
 class QComboBox;
+class QProgressDialog;
 
 namespace vorlix {
 
@@ -26,16 +25,21 @@ public:
     Format chosenFormat() const;
 
     // Opens the dialog window-modal on `window` and returns; on confirmation the guide of
-    // the document as it is then is written where the user chose.
+    // the document as it is then is exported where the user chose (`exportGuide`).
     static GuideExportDialog* show(const ProjectDocument& document, QWidget* window);
 
-    // Writes the guide of `steps` to `path` in `format`, titled with the last part of the
-    // path: a folder's whole name (an image named with the time has dots in it), a file's
-    // without its extension. No steps or no PDF: a beep and nothing written. A file
-    // or folder that cannot be written, or step pictures that could not be made, are told
-    // in an alert on `window`. True when the guide was written.
-    static bool write(const std::vector<GuideExporter::Step>& steps, const QString& path, Format format,
-                      QWidget* window);
+    // Exports the guide of the document as it is now to `path` in `format`, titled with the
+    // last part of the path: a folder's whole name (an image named with the time has dots
+    // in it), a file's without its extension. The pictures are made and the file or
+    // folder written on the work pool, while a dialog window-modal on `window` shows how
+    // far it has come after a moment; its "Annulla" stops it before anything is written.
+    // The file or folder is written only once every picture is made. No steps, or no
+    // PDF: a beep and nothing written. A file or folder that cannot be written, or step
+    // pictures that could not be made, are told in an alert on `window`. `done` hears, on
+    // the interface thread, whether the guide was written; not once `window` has gone,
+    // which stops the export. The progress dialog, or null when nothing was started.
+    static QProgressDialog* exportGuide(const ProjectDocument& document, const QString& path, Format format,
+                                        QWidget* window, std::function<void(bool written)> done = {});
 
 protected:
     // With the folder choice, a typed name that is an existing folder chooses it, after

@@ -2,15 +2,18 @@
 
 #include "app/shell/pins/PinLockBar.h"
 #include "app/shell/pins/PinWindow.h"
+#include "app/support/Beeper.h"
 #include "app/support/ElidedLabel.h"
 #include "app/support/Pasteboard.h"
 #include "app/support/Picture.h"
 #include "app/support/SystemFont.h"
+#include "app/support/TextPill.h"
 #include "platform/FloatingWindow.h"
 #include "platform/WindowSystem.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -87,7 +90,10 @@ void showFloating(QWidget& window)
     window.show();
 }
 
-// The image, scaled to fill the view; the window keeps the view's proportions.
+} // namespace
+
+// The image, scaled to fill the view; the window keeps the view's proportions. Until the
+// image is given, a word that it is being made.
 class PinImageView : public QWidget {
 public:
     PinImageView(const QImage& image, std::function<void(QPoint)> showMenu)
@@ -99,6 +105,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (m_image.isNull()) {
+            const TextPill pill = TextPill::make(u"Preparazione dell'immagine…"_s, systemFont(11, QFont::DemiBold),
+                                                 Qt::white, QSizeF(5, 2.5), QColor(0, 0, 0, 191), 4);
+            pill.draw(painter, QPointF((width() - pill.size.width()) / 2, (height() - pill.size.height()) / 2));
+            return;
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(rect()), m_image);
     }
@@ -109,6 +121,8 @@ private:
     const QImage& m_image;
     std::function<void(QPoint)> m_showMenu;
 };
+
+namespace {
 
 QToolButton* barButton(Picture picture, const QString& name, const QString& toolTip, std::function<void()> action)
 {
@@ -124,26 +138,49 @@ QToolButton* barButton(Picture picture, const QString& name, const QString& tool
 
 } // namespace
 
-PinWindowController::PinWindowController(const QImage& image, double pixelsPerPoint, const QString& title,
+PinWindowController::PinWindowController(QSize pixelSize, double pixelsPerPoint, const QString& title,
                                          Pasteboard::Clipboard& clipboard)
-    : m_image(image),
-      m_title(title),
+    : m_title(title),
       m_pixelsPerPoint(std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1.0),
       m_clipboard(clipboard)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), fallbackArea);
-    QRect placed(QPoint(), openingSize(m_image.size(), m_pixelsPerPoint, area.size()));
+    QRect placed(QPoint(), openingSize(pixelSize, m_pixelsPerPoint, area.size()));
     placed.moveCenter(area.center());
 
-    m_window = std::make_unique<PinWindow>([this] { windowWillClose(); }, m_image.size());
+    m_window = std::make_unique<PinWindow>([this] { windowWillClose(); }, pixelSize);
     // "[*]" in a title would be taken for the modification mark; doubled it shows as written.
     m_window->setWindowTitle(QString(title).replace(u"[*]"_s, u"[*][*]"_s));
     m_window->setGeometry(placed);
     auto* layout = new QHBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PinImageView(m_image, [this](QPoint at) { m_menu->popup(at); }));
+    m_view = new PinImageView(m_image, [this](QPoint at) { m_menu->popup(at); });
+    layout->addWidget(m_view);
     m_menu = makeMenu();
+}
+
+void PinWindowController::setImage(const QImage& image)
+{
+    m_image = image;
+    m_view->update();
+}
+
+void PinWindowController::showWhenMade(QFuture<std::optional<QImage>> picture)
+{
+    // A child of the pin: a pin closed before its picture is made hears nothing of it.
+    auto* watcher = new QFutureWatcher<std::optional<QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        const std::optional<QImage> made = watcher->future().result();
+        watcher->deleteLater();
+        if (!made) {
+            Beeper::beep();
+            closeWindow();
+            return;
+        }
+        setImage(*made);
+    });
+    watcher->setFuture(std::move(picture));
 }
 
 PinWindowController::~PinWindowController()
@@ -203,6 +240,10 @@ void PinWindowController::unlock()
 
 void PinWindowController::copyImage()
 {
+    if (m_image.isNull()) {
+        Beeper::beep();
+        return;
+    }
     m_clipboard.copyImage(m_image, m_pixelsPerPoint, u"Immagine copiata"_s, nullptr);
 }
 

@@ -11,6 +11,7 @@
 // closes and is deleted on a later turn of the event loop. While pins are open, it keeps
 // the program's dialogs above them (DialogsOverPins). Main thread only.
 
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -27,6 +28,7 @@ class QWidget;
 
 namespace vorlix {
 
+class PinImageView;
 class PinLockBar;
 class PinWindow;
 
@@ -46,10 +48,10 @@ public:
     static constexpr double transparentOpacity = 0.6;
     static constexpr int smallestLockBarHeight = 24;
 
-    // Makes the pin and its window, centred on the primary screen, without showing it. Its
-    // copy goes to `clipboard`, which outlives the pin.
-    PinWindowController(const QImage& image, double pixelsPerPoint, const QString& title,
-                        Pasteboard::Clipboard& clipboard);
+    // Makes the pin and its window for a picture of `pixelSize`, centred on the primary
+    // screen, without showing it; the picture shows once it is given. Its copy goes to
+    // `clipboard`, which outlives the pin.
+    PinWindowController(QSize pixelSize, double pixelsPerPoint, const QString& title, Pasteboard::Clipboard& clipboard);
     ~PinWindowController() override;
 
     // The size in points a pin opens at: the image's own size, made smaller (never larger)
@@ -59,7 +61,12 @@ public:
     // Shows the pin's window, on every desktop, without taking the focus.
     void show();
 
+    // The picture, once given (null until then).
     const QImage& image() const { return m_image; }
+    void setImage(const QImage& image);
+    // Shows the picture `picture` makes once it is made; when it makes none, beeps and
+    // closes the pin.
+    void showWhenMade(QFuture<std::optional<QImage>> picture);
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
     // The pin's window; null once it is closed.
     QWidget* window() const;
@@ -88,11 +95,12 @@ private:
     void setTransparentToClicks(bool transparent);
     std::unique_ptr<QMenu> makeMenu();
 
-    const QImage m_image;
+    QImage m_image;
     const QString m_title;
     const double m_pixelsPerPoint;
     Pasteboard::Clipboard& m_clipboard;
     std::unique_ptr<PinWindow> m_window;
+    PinImageView* m_view = nullptr;
     std::unique_ptr<QMenu> m_menu;
     QPointer<PinLockBar> m_lockBar;
 };

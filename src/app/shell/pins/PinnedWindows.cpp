@@ -12,15 +12,22 @@ PinnedWindows::PinnedWindows(Pasteboard::Clipboard& clipboard) : m_clipboard(cli
 
 PinnedWindows::~PinnedWindows() = default;
 
-PinWindowController& PinnedWindows::pin(const QImage& image, double pixelsPerPoint, const QString& title)
+PinWindowController& PinnedWindows::pin(QSize pixelSize, double pixelsPerPoint, const QString& title)
 {
     if (!m_dialogsOverPins)
         m_dialogsOverPins = std::make_unique<DialogsOverPins>();
     PinWindowController& made =
-        *m_open.emplace_back(std::make_unique<PinWindowController>(image, pixelsPerPoint, title, m_clipboard));
+        *m_open.emplace_back(std::make_unique<PinWindowController>(pixelSize, pixelsPerPoint, title, m_clipboard));
     QObject::connect(&made, &PinWindowController::windowClosed, &made, [this, pin = &made] { closed(pin); });
     made.show();
     m_dialogsOverPins->liftOver(*made.window());
+    return made;
+}
+
+PinWindowController& PinnedWindows::pin(const QImage& image, double pixelsPerPoint, const QString& title)
+{
+    PinWindowController& made = pin(image.size(), pixelsPerPoint, title);
+    made.setImage(image);
     return made;
 }
 

@@ -26,7 +26,10 @@ public:
     PinnedWindows(const PinnedWindows&) = delete;
     PinnedWindows& operator=(const PinnedWindows&) = delete;
 
-    // Makes a pin, appends it and shows its window.
+    // Makes a pin for a picture of `pixelSize`, appends it and shows its window; the picture
+    // is given to the pin once it is made.
+    PinWindowController& pin(QSize pixelSize, double pixelsPerPoint, const QString& title);
+    // The same, showing `image` at once.
     PinWindowController& pin(const QImage& image, double pixelsPerPoint, const QString& title);
     // Makes every pin that is transparent to clicks receive them again at full opacity;
     // the others keep their opacity.

@@ -200,9 +200,9 @@ void AppShell::fillRecentShots(QMenu& menu, std::function<void(const QString& pa
     MainMenu::fillRecentShots(menu, *this, std::move(addShot));
 }
 
-void AppShell::pin(const QImage& image, double pixelsPerPoint, const QString& title)
+void AppShell::pin(QSize pixelSize, double pixelsPerPoint, const QString& title, QFuture<std::optional<QImage>> picture)
 {
-    m_pins.pin(image, pixelsPerPoint, title);
+    m_pins.pin(pixelSize, pixelsPerPoint, title).showWhenMade(std::move(picture));
 }
 
 void AppShell::chooseImagesToAdd(QWidget* window, std::function<void(const QStringList& paths)> done)

@@ -123,7 +123,8 @@ public:
     std::optional<double> shotPixelsPerPoint(const QString& path) override;
     void showShotMissing() override;
     void fillRecentShots(QMenu& menu, std::function<void(const QString& path)> addShot) override;
-    void pin(const QImage& image, double pixelsPerPoint, const QString& title) override;
+    void pin(QSize pixelSize, double pixelsPerPoint, const QString& title,
+             QFuture<std::optional<QImage>> picture) override;
     void chooseImagesToAdd(QWidget* window, std::function<void(const QStringList& paths)> done) override;
     RadialColorMenu& colorMenu() override { return m_colorMenu; }
     PaletteEditor& paletteEditor() override { return m_paletteEditor; }

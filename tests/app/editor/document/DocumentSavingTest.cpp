@@ -6,6 +6,7 @@
 #include "DocumentFixtures.h"
 
 #include "support/EventLoopWaits.h"
+#include "support/SavedProjects.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -118,7 +119,7 @@ TEST_F(SavingTest, EachAnswerDoesWhatItSays)
         SCOPED_TRACE(c.name);
         ProjectDocument project(settings);
         if (c.ownFile) {
-            ASSERT_EQ(project.saveAs(*c.ownFile), std::nullopt);
+            ASSERT_EQ(savedAs(project, *c.ownFile), std::nullopt);
         }
         project.change(u"Aggiungi freccia"_s, [](DocumentModel& doc) {
             doc.annotations.push_back(Annotation::make(QUuid::createUuid(), AnnotationKind::arrow, {{0, 0}, {9, 9}}));
@@ -136,6 +137,7 @@ TEST_F(SavingTest, EachAnswerDoesWhatItSays)
         EXPECT_EQ(box->informativeText(), u"Salvando il progetto, i componenti salvati restano modificabili."_s);
         EXPECT_EQ(buttonTexts(*box).size(), 3);
         press(*box, c.button);
+        ASSERT_TRUE(waitUntil([&] { return !results.empty(); }));
         runDeferredDeletes();
 
         EXPECT_EQ(results, std::vector<bool>{c.closes});
@@ -188,10 +190,33 @@ TEST_F(SavingTest, SaveAsAlwaysAsksAndSaveUsesTheFileOnceThereIsOne)
     DocumentSaving::save(document, &window, chooser(), false, recorder());
     chosenPath = second;
     DocumentSaving::save(document, &window, chooser(), false, recorder());
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 2; }));
     EXPECT_EQ(pathQuestions, 1);
     EXPECT_EQ(document.filePath(), first);
     DocumentSaving::save(document, &window, chooser(), true, recorder());
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }));
     EXPECT_EQ(pathQuestions, 2);
     EXPECT_EQ(document.filePath(), second);
     EXPECT_EQ(results, (std::vector<bool>{true, true, true}));
+}
+
+// Closing while a save runs waits for it: once it has written the document there is
+// nothing to ask, and the document closes.
+TEST_F(SavingTest, ClosingWhileASaveRunsWaitsForItAndAsksNothingOnceWritten)
+{
+    HeldFileSystem fileSystem;
+    bool saved = false;
+    document.saveAs(
+        dir.filePath(u"p.vorlix"_s), [&](std::optional<QString> error) { saved = !error; }, fileSystem);
+    ASSERT_TRUE(waitUntil([&] { return fileSystem.holding(); }));
+    DocumentSaving::confirmClose(document, &window, chooser(), recorder());
+    processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(results.empty());
+    EXPECT_FALSE(openBox(window)) << "no question while the save runs";
+    fileSystem.release();
+    ASSERT_TRUE(waitUntil([&] { return !results.empty(); }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_FALSE(openBox(window));
+    EXPECT_EQ(pathQuestions, 0);
 }

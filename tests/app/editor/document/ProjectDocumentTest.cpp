@@ -18,6 +18,7 @@
 #include "support/FaultyFileSystem.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
+#include "support/SavedProjects.h"
 #include "support/TestClipboard.h"
 
 #include <QClipboard>
@@ -82,7 +83,7 @@ TEST_F(DocumentTest, SavedThenOpenedGivesTheSameModelAndTheSameImageBytes)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Lavoro.vorlix"_s);
     QSignalSpy pathChanges(&document, &ProjectDocument::filePathChanged);
-    ASSERT_EQ(document.saveAs(path), std::nullopt);
+    ASSERT_EQ(savedAs(document, path), std::nullopt);
     EXPECT_FALSE(document.isEdited());
     EXPECT_EQ(document.filePath(), path);
     EXPECT_EQ(pathChanges.count(), 1);
@@ -112,14 +113,13 @@ TEST_F(DocumentTest, AFailedSaveLeavesThePreviousPackageAndTheDocumentAsTheyWere
         QTemporaryDir spare;
         const QString working = QDir::currentPath();
         QDir::setCurrent(spare.path());
-        EXPECT_NE(document.save(), std::nullopt);
-        EXPECT_NE(document.saveAs(u""_s), std::nullopt);
+        EXPECT_NE(savedAs(document, u""_s), std::nullopt);
         QDir::setCurrent(working);
         EXPECT_TRUE(QDir(spare.path()).isEmpty());
         EXPECT_FALSE(document.filePath());
         EXPECT_TRUE(document.isEdited());
     }
-    ASSERT_EQ(document.saveAs(path), std::nullopt);
+    ASSERT_EQ(savedAs(document, path), std::nullopt);
     const DocumentModel saved = document.model();
 
     for (int failAt = 1;; ++failAt) {
@@ -130,7 +130,7 @@ TEST_F(DocumentTest, AFailedSaveLeavesThePreviousPackageAndTheDocumentAsTheyWere
         const DocumentModel edited = changed.model();
 
         FaultyFileSystem fileSystem(failAt);
-        const std::optional<QString> error = changed.save(fileSystem);
+        const std::optional<QString> error = savedAs(changed, path, fileSystem);
         const std::unique_ptr<ProjectDocument> onDisk = opened(path, settings);
         ASSERT_TRUE(onDisk);
         if (!fileSystem.reachedFault()) {
@@ -148,8 +148,80 @@ TEST_F(DocumentTest, AFailedSaveLeavesThePreviousPackageAndTheDocumentAsTheyWere
             EXPECT_EQ(onDisk->model(), edited);
             EXPECT_FALSE(changed.isEdited());
         }
-        ASSERT_EQ(document.saveAs(path), std::nullopt); // the old package back for the next step
+        ASSERT_EQ(savedAs(document, path), std::nullopt); // the old package back for the next step
     }
+}
+
+// A save writes the document as it was when it began, on the work pool: the call returns
+// while the file system holds the write, changes made meanwhile stay unsaved, undoing them
+// comes back to what was saved, and a step after undoing past it leaves nothing saved.
+TEST_F(DocumentTest, ASaveRunsAsideAndMarksSavedTheStateItBeganWith)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"p.vorlix"_s);
+    document.addImage(test::admitted(solidPng(Qt::green, 8, 8)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
+    addArrow(document);
+    const DocumentModel atStart = document.model();
+
+    HeldFileSystem fileSystem;
+    std::optional<std::optional<QString>> ended;
+    document.saveAs(
+        path, [&](std::optional<QString> error) { ended = std::move(error); }, fileSystem);
+    ASSERT_TRUE(waitUntil([&] { return fileSystem.holding(); })) << "the save never wrote";
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(document.isSaving());
+    addArrow(document);
+    fileSystem.release();
+    ASSERT_TRUE(waitUntil([&] { return ended.has_value(); }));
+    EXPECT_EQ(*ended, std::nullopt);
+    EXPECT_FALSE(document.isSaving());
+    EXPECT_EQ(document.filePath(), path);
+    EXPECT_TRUE(document.isEdited()) << "the arrow added while saving was not saved";
+    EXPECT_EQ(opened(path, settings)->model(), atStart);
+
+    canvas().undo();
+    EXPECT_FALSE(document.isEdited());
+    canvas().redo();
+    EXPECT_TRUE(document.isEdited());
+    canvas().undo();
+    canvas().undo();
+    addArrow(document);
+    canvas().undo();
+    EXPECT_TRUE(document.isEdited()) << "the saved state is no longer in the history";
+}
+
+// A save asked for while another runs starts once it has ended, with the document as it
+// is then; one asked for after the document has gone is still written whole.
+TEST_F(DocumentTest, SavesRunInTurnAndOutliveTheDocument)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"p.vorlix"_s);
+    document.addImage(test::admitted(solidPng(Qt::green, 8, 8)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
+    HeldFileSystem fileSystem;
+    std::vector<std::optional<QString>> ended;
+    document.saveAs(
+        path, [&](std::optional<QString> error) { ended.push_back(std::move(error)); }, fileSystem);
+    ASSERT_TRUE(waitUntil([&] { return fileSystem.holding(); }));
+    addArrow(document);
+    document.saveAs(path, [&](std::optional<QString> error) { ended.push_back(std::move(error)); });
+    fileSystem.release();
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 2; }));
+    EXPECT_EQ(ended, (std::vector<std::optional<QString>>{std::nullopt, std::nullopt}));
+    EXPECT_FALSE(document.isEdited());
+    EXPECT_EQ(opened(path, settings)->model(), document.model());
+
+    auto going = std::make_unique<ProjectDocument>(settings);
+    going->addImage(test::admitted(solidPng(Qt::red, 8, 8)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
+    addArrow(*going);
+    const DocumentModel model = going->model();
+    const QString other = dir.filePath(u"altro.vorlix"_s);
+    bool told = false;
+    going->saveAs(other, [&](std::optional<QString>) { told = true; });
+    going.reset();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(other + u"/document.json"_s); }));
+    processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(opened(other, settings)->model(), model);
+    EXPECT_FALSE(told);
 }
 
 TEST_F(DocumentTest, AnUnreadablePackageGivesTheItalianReasonAndChangesNothing)
@@ -157,7 +229,7 @@ TEST_F(DocumentTest, AnUnreadablePackageGivesTheItalianReasonAndChangesNothing)
     QTemporaryDir dir;
     const QString saved = dir.filePath(u"buono.vorlix"_s);
     addArrow(document);
-    ASSERT_EQ(document.saveAs(saved), std::nullopt);
+    ASSERT_EQ(savedAs(document, saved), std::nullopt);
     addArrow(document);
     const DocumentModel before = document.model();
 
@@ -224,7 +296,7 @@ TEST_F(DocumentTest, TheEditedStateFollowsUndoRedoAndSave)
     EXPECT_EQ(signalled(), (std::vector<bool>{false, true}));
 
     QTemporaryDir dir;
-    ASSERT_EQ(document.saveAs(dir.filePath(u"p.vorlix"_s)), std::nullopt);
+    ASSERT_EQ(savedAs(document, dir.filePath(u"p.vorlix"_s)), std::nullopt);
     EXPECT_FALSE(document.isEdited());
     canvas().undo();
     EXPECT_TRUE(document.isEdited());
@@ -253,7 +325,7 @@ TEST_F(DocumentTest, NamesFollowTheTemplatesUntilSavedThenTheFileName)
     EXPECT_EQ(document.imageName(), u"Terminale"_s);
 
     QTemporaryDir dir;
-    ASSERT_EQ(document.saveAs(dir.filePath(u"Mio lavoro.v2.vorlix"_s)), std::nullopt);
+    ASSERT_EQ(savedAs(document, dir.filePath(u"Mio lavoro.v2.vorlix"_s)), std::nullopt);
     EXPECT_EQ(document.displayName(), u"Mio lavoro.v2"_s);
     EXPECT_EQ(document.imageName(), u"Mio lavoro.v2"_s);
 }

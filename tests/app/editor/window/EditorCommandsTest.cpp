@@ -10,7 +10,10 @@
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
+#include "core/imaging/Exporter.h"
 #include "core/model/PanelGeometry.h"
+#include "support/BusyWorkPool.h"
+#include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 
@@ -349,13 +352,25 @@ TEST_F(EditorCommandsTest, TheAddMenuOffersTheClipboardOnlyWhenItHoldsAPicture)
     EXPECT_EQ(history().undoActionName(), "Aggiungi immagine");
 }
 
-TEST_F(EditorCommandsTest, PinningHandsTheRenderedPictureAndTheDocumentNameToThePin)
+// The pin opens at once at the picture's size, with the document's name, while its
+// picture, the document's rendering pixel for pixel, is drawn on the work pool.
+TEST_F(EditorCommandsTest, PinningOpensThePinAtOnceAndDrawsItsPictureAside)
 {
     open(1);
+    const ExportOptions options = ProjectDocument::pictureOptions();
+    const QImage rendered = *Exporter::renderImage(model(), window->document().images(), options);
+    BusyWorkPool busy;
     run(C::pinImage);
     ASSERT_EQ(host.pinned.size(), 1u);
-    EXPECT_GE(host.pinned[0].image.width(), 120);
-    EXPECT_EQ(host.pinned[0].title, window->document().displayName());
+    const RecordingEditorHost::Pinned& pinned = host.pinned[0];
+    EXPECT_EQ(pinned.pixelSize, rendered.size());
+    EXPECT_DOUBLE_EQ(pinned.pixelsPerPoint, Exporter::pixelsPerPoint(model(), options));
+    EXPECT_EQ(pinned.title, window->document().displayName());
+    EXPECT_FALSE(pinned.picture.isFinished()) << "drawn on the interface thread";
+    busy.release();
+    ASSERT_TRUE(waitUntil([&] { return pinned.picture.isFinished(); }));
+    ASSERT_TRUE(pinned.picture.result());
+    EXPECT_EQ(*pinned.picture.result(), rendered);
     EXPECT_EQ(beeps, 0);
 }
 

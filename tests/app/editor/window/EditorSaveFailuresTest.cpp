@@ -77,11 +77,12 @@ TEST(EditorSaveFailures, AProjectThatCannotBeSavedSaysWhyInItalian)
         EditorWindow window(std::move(document), settings, host, [&](ProjectDocument&, auto done) { done(c.path); });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QMessageBox* alert = nullptr;
         {
-            Unprivileged user;
+            Unprivileged user; // until the save, on the work pool, has been refused
             window.commands().trigger(EditorCommand::saveDocument);
+            waitUntil([&] { return (alert = shownAlert(window)) != nullptr; });
         }
-        QMessageBox* alert = shownAlert(window);
         ASSERT_TRUE(alert) << "told in an alert over the editor";
         EXPECT_EQ(alert->text(), c.alert);
         EXPECT_TRUE(window.document().isEdited());

@@ -30,6 +30,7 @@
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/SavedProjects.h"
 #include "support/TestClipboard.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
@@ -84,7 +85,7 @@ struct EditorOnDesktop : testing::Test {
         ProjectDocument document(settings);
         document.addImage(test::admitted(pngOf(picture)), "png", 1.0, "Aggiungi immagine");
         const QString path = folder.filePath("fixture.vorlix");
-        EXPECT_FALSE(document.saveAs(path));
+        EXPECT_FALSE(savedAs(document, path));
         return path;
     }
 

@@ -26,6 +26,7 @@
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/SavedProjects.h"
 #include "support/ShownMenus.h"
 
 #include <QApplication>
@@ -329,7 +330,7 @@ TEST_F(EditorWindowTest, TheWindowShowsItIsEditedUntilTheSavedDocumentIsBack)
         {"changed", change, true},
         {"undone", [&] { w.undo(); }, false},
         {"redone", [&] { w.redo(); }, true},
-        {"saved", [&] { ASSERT_FALSE(w.document().saveAs(path)); }, false},
+        {"saved", [&] { ASSERT_FALSE(savedAs(w.document(), path)); }, false},
         {"undone past the save", [&] { w.undo(); }, true},
         {"redone to the save", [&] { w.redo(); }, false},
         {"changed after saving", change, true},

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QPromise>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -93,6 +94,41 @@ TEST_F(PinnedImages, APinOpensCentredOnTheScreenAndJoinsTheOpenList)
     EXPECT_EQ(window->geometry().center(), window->screen()->availableGeometry().center());
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+// A pin opens at once at its picture's size and shows the picture once it is made; a
+// picture that is never made beeps and closes its pin.
+TEST_F(PinnedImages, APinShowsItsPictureOnceMadeAndClosesWhenNoneIs)
+{
+    int beeps = 0;
+    const Beeper::Override sound([&] { ++beeps; });
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made);
+        QPromise<std::optional<QImage>> making;
+        making.start();
+        PinWindowController& pin = pinned.pin(QSize(200, 100), 2.0, u"Scatto"_s);
+        pin.showWhenMade(making.future());
+        QPointer<QWidget> window = pin.window();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->size(), QSize(100, 50));
+        processEventsFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(pin.image().isNull());
+
+        const QImage image = picture({200, 100});
+        making.addResult(made ? std::optional(image) : std::nullopt);
+        making.finish();
+        if (made) {
+            ASSERT_TRUE(waitUntil([&] { return !pin.image().isNull(); }));
+            EXPECT_EQ(pin.image(), image);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(beeps, 0);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return beeps == 1; }));
+            runDeferredDeletes();
+            EXPECT_EQ(pinned.open().size(), 1u);
+            EXPECT_TRUE(!window || !window->isVisible());
+        }
+    }
 }
 
 TEST_F(PinnedImages, EachOpacityItemSetsItsPercentage)
@@ -226,12 +262,12 @@ TEST_F(PinnedImages, CopyPutsThePngOnTheClipboard)
     EXPECT_NEAR(copied.dotsPerMeterX(), 2.0 * 72 / 0.0254, 1.0);
 }
 
-TEST_F(PinnedImages, AnImageThatCannotBeEncodedBeepsAndLeavesTheClipboard)
+TEST_F(PinnedImages, APictureNotYetMadeBeepsAndLeavesTheClipboard)
 {
     QGuiApplication::clipboard()->setText(u"prima"_s);
     int beeps = 0;
     const Beeper::Override sound([&] { ++beeps; });
-    PinWindowController made(QImage(), 1.0, u"Vuoto"_s, test::clipboard());
+    PinWindowController made(QSize(40, 30), 1.0, u"Vuoto"_s, test::clipboard()); // its picture not yet made
     made.copyImage();
     EXPECT_TRUE(waitUntil([&] { return beeps == 1; }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"prima"_s);

@@ -100,17 +100,6 @@ struct LargePictures : VorlixInUse {
         return copied;
     }
 
-    static qint64 pixelsOtherThanTheLargePicture(const QImage& image)
-    {
-        qint64 differing = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                differing += (row[x] & RGB_MASK) != largePicturePixel(x, y);
-        }
-        return differing;
-    }
-
     // Draws a rectangle over the editor's middle, then moves the pointer over it with each
     // tool that reads the picture or the shapes under it, a second each.
     static void drawAndHover(const QString& editor)

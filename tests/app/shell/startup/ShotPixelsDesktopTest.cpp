@@ -580,8 +580,7 @@ struct ShotPixels : testing::Test {
         const QString raster = folder.filePath(name);
         runTool(u"pdftoppm"_s,
                 {u"-r"_s, u"72"_s, u"-png"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s, path, raster}, 10s);
-        const std::vector<GuideExporter::Step> steps =
-            GuideExporter::steps(editor.document().model(), editor.document().images());
+        const std::vector<GuideExporter::Step> steps = GuideExporter::steps(editor.document().model());
         for (const GuideExporter::PdfBlock& block : GuideExporter::pdfLayout(name, steps))
             if (block.kind == GuideExporter::PdfBlock::Kind::image && block.page == 0)
                 return {QImage(raster + u".png"_s), QPoint(qRound(block.rect.origin.x), qRound(block.rect.origin.y))};
@@ -595,8 +594,10 @@ struct ShotPixels : testing::Test {
         if (!activate(editor) || !sendKeys(u"ctrl+alt+p"_s) ||
             !waitUntil([&] { return shell->pins().open().size() > before; }))
             return {};
-        QWidget* window = shell->pins().open().back()->window();
-        if (!waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }))
+        const PinWindowController& pin = *shell->pins().open().back();
+        QWidget* window = pin.window();
+        if (!waitUntil(
+                [&] { return window->windowHandle() && window->windowHandle()->isExposed() && !pin.image().isNull(); }))
             return {};
         processEventsFor(300ms); // painted, and shown by a compositing manager
         // The view of the picture: the pin's largest part.
