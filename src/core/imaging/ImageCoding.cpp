@@ -1,4 +1,5 @@
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 
 #include "core/imaging/FormatPromise.h"
 #include "core/imaging/HeifDecoder.h"
@@ -295,7 +296,7 @@ QImage drawable(QImage image, bool hasAlpha)
         return image;
     const QImage::Format wanted = hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != wanted)
-        image.convertTo(wanted);
+        keepingQtsPoolFree([&] { image.convertTo(wanted); });
     return image;
 }
 
@@ -520,7 +521,7 @@ QImage scaledToFit(const QImage& image, int maxPixelSize)
     const QSize size = fitted(image.size(), maxPixelSize);
     if (size == image.size())
         return image;
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return keepingQtsPoolFree([&] { return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); });
 }
 
 bool hasFastThumbnails(const QByteArray& data) { return startsWith(data, "\xff\xd8\xff", 3); }
