@@ -35,6 +35,8 @@ public:
         Clock::time_point answered;
         // The time between, less what the interface thread waited for a processor.
         std::chrono::microseconds held{0};
+        // The part of it the interface thread ran on a processor.
+        std::chrono::microseconds busy{0};
 
         bool operator==(const Answer&) const = default;
     };
@@ -50,11 +52,18 @@ public:
     // A listener that writes each answer to the file at `path` as a line, flushed; nothing
     // when the file cannot be made.
     static std::optional<Listener> writingTo(const QString& path);
-    // "<asked> <answered> <held>": the steady clock's microseconds and the held ones.
+    // "<asked> <answered> <held> <busy>": the steady clock's microseconds, and the held and
+    // busy ones.
     static QByteArray line(const Answer& answer);
     static std::optional<Answer> parse(const QByteArray& line);
 
 private:
+    // What the kernel counts of a thread: its time on a processor, and waiting for one.
+    struct Times {
+        std::chrono::nanoseconds running{0};
+        std::chrono::nanoseconds waiting{0};
+    };
+    static Times times(int thread);
     void run();
     void answer();
 
@@ -65,7 +74,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stopping = false;
-    std::optional<std::pair<Clock::time_point, std::chrono::nanoseconds>> m_answered;
+    std::optional<std::pair<Clock::time_point, Times>> m_answered;
     std::thread m_asking;
 };
 

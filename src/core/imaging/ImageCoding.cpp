@@ -464,10 +464,12 @@ std::optional<QByteArray> encode(const QImage& image, ImageType type, double pix
 
 QImage decode(const QByteArray& data, bool upright)
 {
-    // A HEIF picture always shows turned as it says: that is its pixels' meaning.
-    if (HeifDecoder::isHeif(data))
-        return decoded(HeifDecoder::decode(data, pixelLimit(data.size())));
-    return readWith(data, upright, [](QImageReader& reader) { return decoded(reader.read()); });
+    return keepingQtsPoolFree([&] {
+        // A HEIF picture always shows turned as it says: that is its pixels' meaning.
+        if (HeifDecoder::isHeif(data))
+            return decoded(HeifDecoder::decode(data, pixelLimit(data.size())));
+        return readWith(data, upright, [](QImageReader& reader) { return decoded(reader.read()); });
+    });
 }
 
 QImage decode(const QByteArray& data, bool upright, const DecodeProgress& progress)
@@ -478,7 +480,8 @@ QImage decode(const QByteArray& data, bool upright, const DecodeProgress& progre
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImage image = readWith(buffer, upright, [](QImageReader& reader) { return decoded(reader.read()); });
+    QImage image = keepingQtsPoolFree(
+        [&] { return readWith(buffer, upright, [](QImageReader& reader) { return decoded(reader.read()); }); });
     // A decoder may hand out what it read before a stop; a stopped decode gives nothing.
     return progress(1) ? image : QImage();
 }
@@ -490,12 +493,14 @@ QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright)
     // The helper program takes a HEIF picture whole.
     if (HeifDecoder::isHeif(device.peek(heifHeaderBytes)))
         return scaledToFit(decode(device.readAll()), maxPixelSize);
-    return readWith(device, upright, [&](QImageReader& reader) {
-        const QSize stored = reader.size();
-        if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize &&
-            reader.supportsOption(QImageIOHandler::ScaledSize))
-            reader.setScaledSize(fitted(stored, maxPixelSize));
-        return decoded(scaledToFit(reader.read(), maxPixelSize));
+    return keepingQtsPoolFree([&] {
+        return readWith(device, upright, [&](QImageReader& reader) {
+            const QSize stored = reader.size();
+            if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize &&
+                reader.supportsOption(QImageIOHandler::ScaledSize))
+                reader.setScaledSize(fitted(stored, maxPixelSize));
+            return decoded(scaledToFit(reader.read(), maxPixelSize));
+        });
     });
 }
 
