@@ -13,6 +13,8 @@ namespace vorlix {
 
 namespace {
 
+constexpr int previewsKeptOfAPicture = 2;
+
 QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 std::int64_t bytesOf(const QImage& image) { return image.sizeInBytes(); }
@@ -97,7 +99,45 @@ struct ImageStore::Access::State {
         recency.push_front({key, image, full});
         kept.insert(key, recency.begin());
         keptBytes += bytesOf(image);
+        if (!full)
+            keepLatestPreviews(key.left(key.lastIndexOf(u'-') + 1));
         trim();
+    }
+
+    // A picture's previews but the two last used go: the one its window shows and the one
+    // shown while that was made. Zooming through the magnifications would otherwise keep
+    // one of each, which together outweigh the largest.
+    void keepLatestPreviews(const QString& previewPrefix)
+    {
+        int found = 0;
+        for (auto it = recency.begin(); it != recency.end();) {
+            if (!it->full && it->key.startsWith(previewPrefix) && ++found > previewsKeptOfAPicture) {
+                keptBytes -= bytesOf(it->image);
+                kept.remove(it->key);
+                it = recency.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Of the picture's previews kept, the one of the smallest bucket at least `bucket`, else
+    // the largest below it; null when none is kept.
+    QImage nearestPreview(const QUuid& id, int bucket) const
+    {
+        const QString previewPrefix = idText(id) + u'-';
+        std::optional<std::pair<int, QImage>> above;
+        std::optional<std::pair<int, QImage>> below;
+        for (const Kept& each : recency) {
+            if (each.full || !each.key.startsWith(previewPrefix))
+                continue;
+            const int size = each.key.mid(previewPrefix.size()).toInt();
+            if (size >= bucket && (!above || size < above->first))
+                above = {size, each.image};
+            else if (size < bucket && (!below || size > below->first))
+                below = {size, each.image};
+        }
+        return above ? above->second : below ? below->second : QImage();
     }
 
     void keepFull(const QUuid& id, const QImage& image)
@@ -341,6 +381,12 @@ QImage ImageStore::keptPreview(const QUuid& id, int maxPixelSize) const
     if (QImage k = m_state->cached(previewKey(id, bucket)); !k.isNull())
         return k;
     return m_state->previewSize(id, bucket) ? QImage() : m_state->cached(idText(id));
+}
+
+QImage ImageStore::keptNearestPreview(const QUuid& id, int maxPixelSize) const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->nearestPreview(id, previewBucket(maxPixelSize));
 }
 
 std::optional<QSize> ImageStore::pixelSize(const QUuid& id) const

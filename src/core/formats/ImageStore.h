@@ -8,7 +8,7 @@
 //
 // The budget always holds the two largest pictures the store has decoded, with room for
 // their previews: a long scrolled shot larger than the budget is decoded once, not again
-// for every use of it. A picture is never decoded twice at once: whoever asks for one whose
+// for every use of it. A picture keeps at most two previews, the two last used. A picture is never decoded twice at once: whoever asks for one whose
 // decode is under way waits for that decode.
 //
 // Owned by the project document. Safe to use from several threads at once (a background
@@ -98,6 +98,9 @@ public:
     // anything now; else null. For whoever must not wait (the interface thread).
     QImage keptImage(const QUuid& id) const;
     QImage keptPreview(const QUuid& id, int maxPixelSize) const;
+    // Of the previews kept, the one nearest to the bucket of maxPixelSize, the nearest
+    // larger first; null when none is. What stands in while that bucket's is made.
+    QImage keptNearestPreview(const QUuid& id, int maxPixelSize) const;
     // The size of the id's picture as its header gives it, reading no pixels; nothing for
     // no asset or a header that does not tell.
     std::optional<QSize> pixelSize(const QUuid& id) const;

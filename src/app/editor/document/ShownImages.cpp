@@ -40,6 +40,9 @@ QImage ShownImages::previewImage(const QUuid& id, int maxPixelSize) const
     if (isSmall(id))
         return m_store.previewImage(id, maxPixelSize);
     fetch({id, ImageStore::previewBucket(maxPixelSize)});
+    // Meanwhile the preview shown before, drawn at the new size; else the full picture.
+    if (QImage standIn = m_store.keptNearestPreview(id, maxPixelSize); !standIn.isNull())
+        return standIn;
     return m_store.keptImage(id);
 }
 

@@ -36,8 +36,9 @@ public:
     ~ShownImages() override;
 
     QImage image(const QUuid& id) const override;
-    // The preview of the bucket when kept; else the full image when kept, which draws the
-    // same reduced at a higher cost; else null.
+    // The preview of the bucket when kept; else, while it is made, the nearest preview kept
+    // (the one shown before a change of magnification), or the full image when kept, which
+    // draws the same reduced at a higher cost; else null.
     QImage previewImage(const QUuid& id, int maxPixelSize) const override;
     // The store's own access, which waits for its decodes.
     std::shared_ptr<const ImageProviding> forOtherThreads() const override;
