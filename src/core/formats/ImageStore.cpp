@@ -228,7 +228,9 @@ struct ImageStore::Access::State {
         if (!size.isValid())
             return QSize(); // unknown: made from the decode
         const QSize reduced = ImageCoding::fittedSize(size, bucket);
-        if (reduced == size || std::int64_t(reduced.width()) * reduced.height() * 4 > largestPreviewBytes)
+        const bool huge = std::int64_t(size.width()) * size.height() * 4 > defaultDecodedBudget;
+        const std::int64_t largest = huge ? largestPreviewBytesOfAHugePicture : largestPreviewBytes;
+        if (reduced == size || std::int64_t(reduced.width()) * reduced.height() * 4 > largest)
             return std::nullopt;
         return reduced;
     }

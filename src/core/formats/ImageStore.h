@@ -52,6 +52,9 @@ public:
     // A preview of more bytes is not made: the full image is drawn instead, which costs
     // no more memory than it holds already.
     static constexpr std::int64_t largestPreviewBytes = std::int64_t(64) << 20;
+    // The same for a picture whose decode is larger than the default budget: its decode
+    // and previews must stay within a little more than its own size.
+    static constexpr std::int64_t largestPreviewBytesOfAHugePicture = std::int64_t(16) << 20;
 
     ImageStore();
     ImageStore(const ImageStore& other);
@@ -90,8 +93,8 @@ public:
     // the full decode when that is cached or when the format has no cheaper way (PNG),
     // else straight from the bytes (JPEG). Not turned by EXIF. The full image when the
     // picture is no larger than the bucket, when a preview would take more than
-    // largestPreviewBytes, or when none can be made. Null when no asset is stored under
-    // the id.
+    // largestPreviewBytes (largestPreviewBytesOfAHugePicture), or when none can be made.
+    // Null when no asset is stored under the id.
     QImage previewImage(const QUuid& id, int maxPixelSize) const override;
 
     // What previewImage and image give when they would not have to decode or reduce
