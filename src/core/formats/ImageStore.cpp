@@ -183,21 +183,25 @@ struct ImageStore::Access::State {
 
     // The full image, decoded with the lock released so other threads go on drawing
     // meanwhile, and kept when the asset was not replaced in the meantime; a decode of
-    // the same bytes already under way is waited for instead.
-    QImage decodeFull(std::unique_lock<std::mutex>& lock, const QUuid& id, const ImageCoding::DecodeProgress& progress)
+    // the same bytes already under way is waited for instead, or with `waits` false
+    // given up: nothing then.
+    std::optional<QImage> decodeFull(std::unique_lock<std::mutex>& lock, const QUuid& id,
+                                     const ImageCoding::DecodeProgress& progress, bool waits)
     {
         if (QImage k = cached(idText(id)); !k.isNull())
             return k;
         const auto found = assets.constFind(id);
         if (found == assets.cend())
-            return {};
+            return QImage();
         const std::uint64_t generation = generations.value(id);
         if (const std::shared_ptr<Decoding> under = decodings.value(id); under && under->generation == generation) {
+            if (!waits)
+                return std::nullopt;
             decoded.wait(lock, [&] { return under->done; });
             // One stopped half-way gave nothing: this call decodes anew.
             if (!under->result.isNull() || generations.value(id) != generation)
                 return under->result;
-            return decodeFull(lock, id, progress);
+            return decodeFull(lock, id, progress, waits);
         }
         auto decoding = std::make_shared<Decoding>();
         decoding->generation = generation;
@@ -235,17 +239,19 @@ struct ImageStore::Access::State {
         return reduced;
     }
 
-    QImage preview(std::unique_lock<std::mutex>& lock, const QUuid& id, int maxPixelSize)
+    // The preview of the bucket, made now; nothing when it needs a decode another thread
+    // has under way and `waits` is false.
+    std::optional<QImage> preview(std::unique_lock<std::mutex>& lock, const QUuid& id, int maxPixelSize, bool waits)
     {
         const auto found = assets.constFind(id);
         if (found == assets.cend())
-            return {};
+            return QImage();
         const int bucket = previewBucket(maxPixelSize);
         const QString key = previewKey(id, bucket);
         if (QImage k = cached(key); !k.isNull())
             return k;
         if (!previewSize(id, bucket))
-            return decodeFull(lock, id, {});
+            return decodeFull(lock, id, {}, waits);
 
         const QByteArray data = found->data;
         const std::uint64_t generation = generations.value(id);
@@ -253,8 +259,12 @@ struct ImageStore::Access::State {
         QImage full = cached(idText(id));
         QImage made;
         if (!full.isNull() || !ImageCoding::hasFastThumbnails(data)) {
-            if (full.isNull())
-                full = decodeFull(lock, id, {});
+            if (full.isNull()) {
+                const std::optional<QImage> decode = decodeFull(lock, id, {}, waits);
+                if (!decode)
+                    return std::nullopt;
+                full = *decode;
+            }
             if (full.isNull())
                 return full;
             lock.unlock();
@@ -265,7 +275,7 @@ struct ImageStore::Access::State {
         }
         lock.lock();
         if (made.isNull())
-            return full.isNull() ? decodeFull(lock, id, {}) : full;
+            return full.isNull() ? decodeFull(lock, id, {}, waits) : full;
         if (generations.value(id) == generation)
             keep(key, made, false);
         return made;
@@ -391,6 +401,18 @@ QImage ImageStore::keptNearestPreview(const QUuid& id, int maxPixelSize) const
     return m_state->nearestPreview(id, previewBucket(maxPixelSize));
 }
 
+std::optional<QImage> ImageStore::imageUnlessDecodingElsewhere(const QUuid& id) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->decodeFull(lock, id, {}, false);
+}
+
+std::optional<QImage> ImageStore::previewUnlessDecodingElsewhere(const QUuid& id, int maxPixelSize) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->preview(lock, id, maxPixelSize, false);
+}
+
 std::optional<QSize> ImageStore::pixelSize(const QUuid& id) const
 {
     const std::lock_guard lock(m_state->mutex);
@@ -414,13 +436,13 @@ QImage ImageStore::Access::image(const QUuid& id) const { return image(id, {}); 
 QImage ImageStore::Access::image(const QUuid& id, const ImageCoding::DecodeProgress& progress) const
 {
     std::unique_lock lock(m_state->mutex);
-    return m_state->decodeFull(lock, id, progress);
+    return *m_state->decodeFull(lock, id, progress, true);
 }
 
 QImage ImageStore::Access::previewImage(const QUuid& id, int maxPixelSize) const
 {
     std::unique_lock lock(m_state->mutex);
-    return m_state->preview(lock, id, maxPixelSize);
+    return *m_state->preview(lock, id, maxPixelSize, true);
 }
 
 } // namespace vorlix

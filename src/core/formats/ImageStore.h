@@ -101,6 +101,11 @@ public:
     // anything now; else null. For whoever must not wait (the interface thread).
     QImage keptImage(const QUuid& id) const;
     QImage keptPreview(const QUuid& id, int maxPixelSize) const;
+    // `image` and `previewImage` made on the calling thread, or nothing while another thread
+    // decodes the picture: what a small picture's window reads, which decodes it at once
+    // but never waits.
+    std::optional<QImage> imageUnlessDecodingElsewhere(const QUuid& id) const;
+    std::optional<QImage> previewUnlessDecodingElsewhere(const QUuid& id, int maxPixelSize) const;
     // Of the previews kept, the one nearest to the bucket of maxPixelSize, the nearest
     // larger first; null when none is. What stands in while that bucket's is made.
     QImage keptNearestPreview(const QUuid& id, int maxPixelSize) const;

@@ -40,7 +40,7 @@ class CanvasView : public CanvasScrollView, private CanvasHost {
 
 public:
     // The editor and the images belong to the document and outlive the canvas.
-    CanvasView(DocumentEditor& editor, const ImageProviding& images, Settings& settings, QWidget* parent = nullptr);
+    CanvasView(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, QWidget* parent = nullptr);
     // The view of a document: it draws the document's pictures as they arrive
     // (ProjectDocument::shownImages) and takes its drops and pastes.
     CanvasView(ProjectDocument& document, Settings& settings, QWidget* parent = nullptr);

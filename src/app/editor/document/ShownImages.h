@@ -8,8 +8,9 @@
 // can show the picture's place with its progress. A picture whose bytes cannot be decoded
 // is told by `isUnreadable` and not tried again.
 //
-// Drawing and what the pointer shows read this; what changes the document from pixels
-// (an alignment, a cut-out, a copy) reads the store itself, which waits for its pictures.
+// Drawing, what the pointer shows and the canvas's sessions read this; work that needs the
+// pixels whatever they cost (a copy, an export, a text recognition) reads them on the work
+// pool through `forOtherThreads`, the store's access, which waits for its pictures there.
 // Main thread only.
 
 #include "core/formats/ImageStore.h"
@@ -25,7 +26,7 @@
 
 namespace vorlix {
 
-class ShownImages final : public QObject, public ImageProviding {
+class ShownImages final : public QObject, public ImagesAtHand {
     Q_OBJECT
 public:
     // Pictures of at most these many bytes decoded are decoded at once (2560 × 1600).
