@@ -30,7 +30,7 @@ Rect placement(Size pictureSize, const Rect& area)
                 area.origin.y + (area.size.height - placed.height) / 2, placed.width, placed.height);
 }
 
-std::optional<QString> print(const DocumentModel& document, const ImageStore& images, const ExportOptions& options,
+std::optional<QString> print(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options,
                              const QString& jobName, QPrinter& printer)
 {
     std::variant<QImage, Exporter::RenderFailure> rendered = Exporter::render(document, images, options);

@@ -22,6 +22,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -311,9 +312,39 @@ std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& optio
     return Exporter::exportImage(model(), m_images, options);
 }
 
+QFuture<std::optional<QByteArray>> ProjectDocument::pictureSoon() const
+{
+    return onWorkPool([model = model(), images = m_images.access()]() -> std::optional<QByteArray> {
+        struct Bytes final : PngSink {
+            QByteArray png;
+            bool write(const char* data, qsizetype size) override
+            {
+                png.append(data, size);
+                return true;
+            }
+            bool restart() override
+            {
+                png.clear();
+                return true;
+            }
+        };
+        Bytes sink;
+        if (!Exporter::writePng(model, images, pictureOptions(), sink))
+            return std::nullopt;
+        return std::move(sink.png);
+    });
+}
+
 std::optional<QString> ProjectDocument::print(QPrinter& printer) const
 {
     return DocumentPrinting::print(model(), m_images, pictureOptions(), imageName(), printer);
+}
+
+QFuture<std::optional<QString>> ProjectDocument::printInBackground(std::shared_ptr<QPrinter> printer) const
+{
+    return onWorkPool(
+        [model = model(), images = m_images.access(), options = pictureOptions(), job = imageName(),
+         printer = std::move(printer)] { return DocumentPrinting::print(model, images, options, job, *printer); });
 }
 
 void ProjectDocument::showPrintDialog(QWidget* window)
@@ -322,16 +353,20 @@ void ProjectDocument::showPrintDialog(QWidget* window)
     if (m_pageLayout)
         printer->setPageLayout(*m_pageLayout);
     auto* dialog = new QPrintDialog(printer.get());
-    // The dialog works on the printer until it goes: its own connection keeps the printer.
+    // The dialog works on the printer until it goes: its own connection keeps the printer,
+    // and the print, drawn on the work pool, keeps it until it is done.
     QObject::connect(dialog, &QDialog::accepted, dialog,
                      [document = QPointer<ProjectDocument>(this), printer, window = QPointer<QWidget>(window)] {
                          if (!document)
                              return;
-                         if (const std::optional<QString> error = document->print(*printer)) {
-                             auto* box = new QMessageBox(QMessageBox::Warning, u"Stampa non riuscita"_s, *error);
-                             box->addButton(u"OK"_s, QMessageBox::AcceptRole);
-                             Alerts::present(box, window, {});
-                         }
+                         document->printInBackground(printer).then(
+                             QCoreApplication::instance(), [window](const std::optional<QString>& error) {
+                                 if (!error)
+                                     return;
+                                 auto* box = new QMessageBox(QMessageBox::Warning, u"Stampa non riuscita"_s, *error);
+                                 box->addButton(u"OK"_s, QMessageBox::AcceptRole);
+                                 Alerts::present(box, window, {});
+                             });
                      });
     Alerts::openModal(dialog, window);
 }

@@ -155,6 +155,9 @@ public:
     void copyImageToPasteboard(QWidget* window);
     // The document rendered and encoded with the options; nothing on failure.
     std::optional<QByteArray> exportData(const ExportOptions& options) const;
+    // The document's picture (`pictureOptions`) as PNG, drawn and encoded band by band on
+    // the work pool; nothing on failure.
+    QFuture<std::optional<QByteArray>> pictureSoon() const;
     // The whole document at its native density in sRGB over its own background.
     static ExportOptions pictureOptions();
 
@@ -162,8 +165,10 @@ public:
     // high, at its size in points or shrunk to fit the page, centred; the job is named
     // `imageName()`. The Italian error when nothing could be printed.
     std::optional<QString> print(QPrinter& printer) const;
-    // Asks for a printer with the print dialog (window-modal on `window`) and prints;
-    // a failure is shown in an alert.
+    // `print`, drawn on the work pool: the interface goes on meanwhile.
+    QFuture<std::optional<QString>> printInBackground(std::shared_ptr<QPrinter> printer) const;
+    // Asks for a printer with the print dialog (window-modal on `window`) and prints in the
+    // background; a failure is shown in an alert.
     void showPrintDialog(QWidget* window);
     // The page format for printing, asked with PageFormatDialog (window-modal on
     // `window`) and kept for this document's later prints.

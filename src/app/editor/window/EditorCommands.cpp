@@ -541,12 +541,18 @@ void EditorCommands::share(QWidget* anchor)
         return;
     }
     QPointer<EditorWindow> window(&m_window);
-    ShareMenu::popUp(anchor ? anchor : m_window.centralWidget(),
-                     [this, window]() -> std::optional<std::pair<QByteArray, QString>> {
-                         if (!window)
-                             return std::nullopt;
-                         return annotatedImageFile();
-                     });
+    ShareMenu::popUp(anchor ? anchor : m_window.centralWidget(), [window] {
+        using Made = std::optional<std::pair<QByteArray, QString>>;
+        if (!window)
+            return QtFuture::makeReadyFuture(Made());
+        window->canvas().canvas().sessions().commitTextEditing();
+        return window->document().pictureSoon().then(
+            [name = window->document().imageName()](const std::optional<QByteArray>& png) -> Made {
+                if (!png)
+                    return std::nullopt;
+                return std::pair{*png, name};
+            });
+    });
 }
 
 // ---- Menu validation -----------------------------------------------------------------------
