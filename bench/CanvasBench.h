@@ -8,6 +8,7 @@
 #include "app/support/Settings.h"
 #include "core/model/DocumentEditor.h"
 #include "support/ImageMap.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 
@@ -16,7 +17,10 @@
 namespace vorlix::bench {
 
 struct BenchCanvas {
-    explicit BenchCanvas(DocumentModel document) : editor(std::move(document)), view(editor, images, settings) {}
+    explicit BenchCanvas(DocumentModel document)
+        : editor(std::move(document)), view(editor, images, settings, test::clipboard())
+    {
+    }
 
     // Shown with a viewport of exactly `viewport` pixels at magnification 1, its caches warm.
     void showWithViewport(QSize viewport)

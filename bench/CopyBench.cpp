@@ -13,6 +13,7 @@
 #include "support/OutsidePictures.h"
 
 #include "ScreenshotFixture.h"
+#include "support/TestClipboard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,18 +45,18 @@ void BM_CopyTallDocumentInterfaceShare(benchmark::State& state)
     double share = 0;
     double longest = 0;
     for (auto _ : state) {
-        const std::int64_t before = Pasteboard::changeCount();
+        const std::int64_t before = test::clipboard().changeCount();
         QElapsedTimer sinceTick;
         QTimer frames;
         frames.setInterval(4);
         QObject::connect(&frames, &QTimer::timeout, [&] { longest = std::max(longest, double(sinceTick.restart())); });
         QElapsedTimer call;
         call.start();
-        tall.document.copyImageToPasteboard(nullptr);
+        tall.document.copyImageToPasteboard(test::clipboard(), nullptr);
         share = std::max(share, double(call.nsecsElapsed()) / 1e6);
         sinceTick.start();
         frames.start();
-        while (Pasteboard::changeCount() == before)
+        while (test::clipboard().changeCount() == before)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         frames.stop();
     }

@@ -15,6 +15,7 @@
 #include "app/support/Settings.h"
 #include "support/LargePicture.h"
 #include "support/OutsidePictures.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QFile>
@@ -102,7 +103,7 @@ struct Shown {
         file.open(QIODevice::ReadOnly);
         document.addImage(test::admitted(file.readAll()), QStringLiteral("png"), 1, QStringLiteral("Aggiungi"));
         document.resetHistory();
-        view = std::make_unique<CanvasView>(document, settings);
+        view = std::make_unique<CanvasView>(document, settings, test::clipboard());
         view->resize(1400, 900);
         view->show();
         const QUuid id = document.model().panels.at(0).imageID;

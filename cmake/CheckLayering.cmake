@@ -15,6 +15,9 @@
 # - nor does it tell the platform itself, by Qt's platform plugin or native interfaces or
 #   by the variables that name the session: it asks what src/platform/ chose once
 #   (platform/WindowSystem.h, the session's services);
+# - nor does it make a service of the session (`makePlatformSession`,
+#   `makePlatformClipboardWriter`, …): the composition root makes them once and hands them
+#   down, so that a test can give the code a fake;
 # - a process-wide instance (`X::shared()`) is reached only by the executables (files
 #   directly in src/app/, and the walker's that starts the program as they do), which hand
 #   it to the shell, and by the file that makes it; a test reaches one only in the test of
@@ -45,10 +48,15 @@ set(test_fixture_folders layering sources-alone)
 # include the headers of its implementations.
 set(composition_roots app/main.cpp)
 set(session_implementation_pattern "^platform/(x11|portal)/")
-# What tells the platform directly, in code: Qt's platform plugin and native interfaces, and
-# the environment variables that name the session or its display.
+# What tells the platform directly, in code: Qt's platform plugin (called, or taken as a
+# function: `&QGuiApplication::platformName`) and native interfaces, the environment
+# variables that name the session, its desktop or its display, and a screen's name tested
+# for XWayland's ("XWAYLAND0"), in any case.
 set(platform_probe_pattern
-    "platformName[ \t]*\\(|nativeInterface[ \t]*<|QNativeInterface::|\"(QT_QPA_PLATFORM|XDG_SESSION_TYPE|WAYLAND_DISPLAY|DISPLAY)\"")
+    "platformName[ \t]*\\(|::platformName([^A-Za-z0-9_]|$)|nativeInterface[ \t]*<|QNativeInterface::|\"(QT_QPA_PLATFORM|XDG_SESSION_TYPE|XDG_SESSION_DESKTOP|XDG_CURRENT_DESKTOP|DESKTOP_SESSION|WAYLAND_DISPLAY|WAYLAND_SOCKET|DISPLAY)\"|\"[Xx][Ww][Aa][Yy][Ll][Aa][Nn][Dd]")
+
+# What makes a service of the session, which the composition root alone does.
+set(session_service_pattern "makePlatform[A-Za-z]*[ \t]*\\(")
 
 # Qt modules the core may not use, and their headers by the names code includes them by.
 set(core_refused_qt_modules QtWidgets QtPrintSupport QtDBus QtNetwork QtOpenGLWidgets)
@@ -177,10 +185,18 @@ foreach(top src tests)
             foreach(probe IN LISTS probes)
                 if(NOT probe MATCHES "^[ \t]*//")
                     string(REGEX MATCH "${platform_probe_pattern}" what "${probe}")
-                    string(REGEX REPLACE "[ \t]*[(<]$|::$|\"" "" what "${what}")
+                    string(REGEX REPLACE "^::|[ \t]*[(<]$|::$|[^A-Za-z0-9_:]$|\"" "" what "${what}")
                     string(APPEND faults "${top}/${file}: tells the platform itself (${what}); it is chosen once, "
                                          "in src/platform/: ask platform/WindowSystem.h or the session's services "
                                          "(platform/PlatformSession.h)\n")
+                endif()
+            endforeach()
+            file(STRINGS ${ROOT}/${top}/${file} makers REGEX "${session_service_pattern}")
+            foreach(maker IN LISTS makers)
+                if(NOT maker MATCHES "^[ \t]*//")
+                    string(REGEX MATCH "makePlatform[A-Za-z]*" what "${maker}")
+                    string(APPEND faults "${top}/${file}: makes a service of the session itself (${what}); the "
+                                         "composition root (src/app/main.cpp) makes them once and hands them down\n")
                 endif()
             endforeach()
         endif()
@@ -194,5 +210,5 @@ if(faults)
     message(NOTICE "Includes and shared instances against the layering:\n${faults}")
     message(FATAL_ERROR "The layering check failed")
 endif()
-message(STATUS "Layering: every include points down, only src/platform/ tells the platform, and only the "
-               "executables reach the shared instances")
+message(STATUS "Layering: every include points down, only src/platform/ tells the platform, only the "
+               "composition root makes the session's services, and only the executables reach the shared instances")

@@ -45,8 +45,14 @@ int main(int argc, char** argv)
     sayRuntimeFolderFallbackOnce();
     SingleInstance instance;
     switch (instance.start(arguments)) {
-    case SingleInstance::Role::forwarded:
-        return 0;
+    case SingleInstance::Role::forwarded: {
+        // As the `vorlix` command names the files it leaves out, so does this start.
+        const std::vector<ForwardedArguments::LeftOut> leftOut = ForwardedArguments::leftOut(arguments);
+        for (const ForwardedArguments::LeftOut& left : leftOut)
+            std::fprintf(stderr, "vorlix: impossibile passare «%s» a Vorlix già in esecuzione: %s\n",
+                         qPrintable(left.argument), qPrintable(left.reason));
+        return leftOut.empty() ? 0 : 1;
+    }
     case SingleInstance::Role::failed:
         std::fprintf(stderr, "vorlix: impossibile raggiungere Vorlix già in esecuzione, né avviarlo\n");
         return 1;
@@ -70,10 +76,10 @@ int main(int argc, char** argv)
             watch.emplace(std::move(*writing));
     AppShell::setApplicationIdentity();
     installItalian(app);
-    const ForeignText foreignText;
 
     const PlatformSession session = makePlatformSession();
-    AppShell shell(Settings::shared(), *session.screens, *session.hotkeys);
+    AppShell shell(Settings::shared(), *session.screens, *session.hotkeys, session.clipboard.get());
+    const ForeignText foreignText(shell.clipboard());
 
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &shell, &AppShell::handleArguments);
     instance.receive();

@@ -6,7 +6,8 @@
 // in pieces. A program that asks before they are ready is answered when they are.
 //
 // Types are MIME type names ("image/png"); "text/plain", in UTF-8, is also offered under
-// each of the session's names for text.
+// each of the session's names for text. The session's writer is chosen with its other
+// services (platform/PlatformSession.h).
 
 #include <QByteArray>
 #include <QFuture>
@@ -58,10 +59,6 @@ public:
     // outlives the program (which it would not on X11); returns when the manager has taken
     // it, or after a few seconds. For the program's end.
     virtual void handOver() = 0;
-
-    // The writer of the clipboard on the session's X11 display; nullptr where Qt's
-    // clipboard takes copies (no X11 display, as with Wayland or the offscreen platform).
-    static std::unique_ptr<ClipboardWriter> forDisplay();
 };
 
 } // namespace vorlix

@@ -4,6 +4,7 @@
 #include "platform/FakeScreenSource.h"
 #include "platform/portal/PortalScreenSource.h"
 #include "platform/portal/PortalScreenshot.h"
+#include "platform/x11/X11ClipboardWriter.h"
 #include "platform/x11/X11HotkeyGrabber.h"
 #include "platform/x11/X11ScreenSource.h"
 
@@ -20,6 +21,8 @@ std::unique_ptr<ScreenSource> makePlatformScreenSource()
     return std::make_unique<FakeScreenSource>();
 }
 
+std::unique_ptr<ClipboardWriter> makePlatformClipboardWriter() { return makeX11ClipboardWriter(); }
+
 PlatformSession makePlatformSession()
 {
     PlatformSession session;
@@ -30,6 +33,7 @@ PlatformSession makePlatformSession()
     if (!keys)
         keys = std::make_unique<FakeHotkeyGrabber>();
     session.hotkeys = std::make_unique<HotkeyCenter>(std::move(keys), session.screens->capabilities());
+    session.clipboard = makePlatformClipboardWriter();
     return session;
 }
 

@@ -5,6 +5,7 @@
 // choice, and what the session allows is its screen source's capabilities(), which every
 // service made here obeys: without global hot keys its hot-key centre registers nothing.
 
+#include "platform/ClipboardWriter.h"
 #include "platform/HotkeyCenter.h"
 #include "platform/ScreenSource.h"
 
@@ -17,9 +18,16 @@ struct PlatformSession {
     // Registers combinations only where `screens` says the session has global hot keys.
     // Declared after the screens, so that it goes first.
     std::unique_ptr<HotkeyCenter> hotkeys;
+    // Where the program's copies go; none where Qt's clipboard takes them.
+    std::unique_ptr<ClipboardWriter> clipboard;
 };
 
 // The services of the session the program runs in; made once, after the application.
 PlatformSession makePlatformSession();
+
+// The session's clipboard writer, as makePlatformSession chooses it: X11's wherever the
+// application has an X11 display (XWayland's too, which other programs' clipboards share),
+// else none.
+std::unique_ptr<ClipboardWriter> makePlatformClipboardWriter();
 
 } // namespace vorlix

@@ -40,8 +40,10 @@ ScreenPictures splitDesktopPicture(const QImage& desktop, const std::vector<Scre
         bounds = bounds.united(screen.geometry);
     if (desktop.isNull() || bounds.isEmpty())
         return parts;
-    // The picture is in device pixels; its ratio to the logical desktop is the same on both
-    // axes unless screens differ in scale, which one picture cannot show anyway.
+    // The picture is in device pixels, at one ratio to the logical desktop for every screen:
+    // the desktop draws a screen of a lower scale than another's enlarged, and one that the
+    // windowing system reports at a lower scale than its own (XWayland, which reports every
+    // screen in points) at its own. Its pixels are kept as they are.
     const double ratioX = double(desktop.width()) / bounds.width();
     const double ratioY = double(desktop.height()) / bounds.height();
     for (const ScreenInfo& screen : screens) {
@@ -53,11 +55,7 @@ ScreenPictures splitDesktopPicture(const QImage& desktop, const std::vector<Scre
         if (pixels.isEmpty())
             continue;
         QImage part = desktop.copy(pixels);
-        const QSize size(pixelLength(screen.geometry.width(), screen.devicePixelRatio),
-                         pixelLength(screen.geometry.height(), screen.devicePixelRatio));
-        if (part.size() != size)
-            part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        part.setDevicePixelRatio(screen.devicePixelRatio);
+        part.setDevicePixelRatio(double(part.width()) / screen.geometry.width());
         parts.emplace(screen.id, std::move(part));
     }
     return parts;

@@ -91,7 +91,9 @@ struct ScreenGrabError {
 };
 
 using ScreenGrab = std::variant<QImage, ScreenGrabError>;
-// Each screen's picture by screen id, at the screen's own device pixels, or why there is none.
+// Each screen's picture by screen id, or why there is none: in device pixels, the picture's
+// device pixel ratio mapping them to the screen's points (the screen's own ratio, unless the
+// desktop gave the picture at more pixels than the windowing system tells of).
 using ScreenPictures = std::map<std::uint32_t, QImage>;
 using ScreensGrab = std::variant<ScreenPictures, ScreenGrabError>;
 
@@ -182,7 +184,9 @@ QRect pixelRect(const QRectF& points, double scale);
 const ScreenInfo* screenOf(const QRect& rect, const std::vector<ScreenInfo>& screens);
 
 // Each screen's part of one picture of the whole desktop (device pixels, the desktop's
-// bounding box), at the screen's own pixel size; screens outside the picture are left out.
+// bounding box), at the picture's own pixels, its device pixel ratio the one that maps them
+// to the screen's points (which may differ from the ratio the screen reports); screens outside
+// the picture are left out.
 ScreenPictures splitDesktopPicture(const QImage& desktop, const std::vector<ScreenInfo>& screens);
 
 // The screen source of this session, as the session's platform is chosen

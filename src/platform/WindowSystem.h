@@ -18,4 +18,10 @@ enum class WindowSystem {
 // The window system of the running application; call it once the application exists.
 WindowSystem windowSystem();
 
+// Whether the X server of WindowSystem::x11 is a Wayland compositor's (XWayland). Each of the
+// program's windows is then a surface of the compositor's, which tells the server where the
+// pointer is only while the pointer lies over one of them, and the server takes every button
+// for released as the pointer goes from one of them into another.
+bool isXWayland();
+
 } // namespace vorlix

@@ -17,4 +17,10 @@ namespace vorlix {
 // server, so call it when a window is about to be placed, not for every frame.
 QRect workArea(const QScreen& screen);
 
+// The height a Wayland compositor (also through XWayland) keeps of a screen without telling
+// a program of it: its bars along the edges and the title bar and borders it draws around a
+// window, as much as they usually take. A window the compositor must show whole, which it
+// places itself, is that much shorter than the work area; elsewhere nothing is kept untold.
+int untoldReservedHeight();
+
 } // namespace vorlix

@@ -44,6 +44,7 @@ TEST(PlatformSession, WithoutADisplayTheFakesServeEverythingAndNameKeysByUsPosit
     EXPECT_NE(dynamic_cast<FakeHotkeyGrabber*>(&platform.hotkeys->grabber()), nullptr);
     EXPECT_EQ(platform.screens->capabilities(), ScreenCapabilities());
     EXPECT_TRUE(platform.hotkeys->registerCombo(areaCombo, [] {}));
+    EXPECT_EQ(platform.clipboard, nullptr) << "copies go to Qt's clipboard";
 
     struct Case {
         std::uint32_t keyCode;

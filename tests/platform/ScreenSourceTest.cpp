@@ -44,6 +44,30 @@ TEST(ScreenSource, WindowLiesOnTheScreenItCoversMostEarlierOnATie)
     EXPECT_EQ(screenOf(QRect(0, 0, 10, 10), {}), nullptr);
 }
 
+// One picture of the desktop at the highest scale of its outputs: each screen's part keeps
+// those pixels, with the ratio that maps them to its points, whatever ratio the screen
+// reports (XWayland tells of a scaled output in points, at a ratio of 1).
+TEST(ScreenSource, EachScreensPartOfTheDesktopPictureKeepsItsPixels)
+{
+    QImage desktop(2 * 180, 2 * 60, QImage::Format_RGB32);
+    for (int y = 0; y < desktop.height(); ++y)
+        for (int x = 0; x < desktop.width(); ++x)
+            desktop.setPixel(x, y, qRgb(x & 0xff, y, x >> 8));
+    for (const double reported : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "screens reported at " << reported);
+        const std::vector<ScreenInfo> screens{
+            {.id = 1, .name = "left", .geometry = QRect(0, 0, 100, 50), .devicePixelRatio = 1},
+            {.id = 2, .name = "right", .geometry = QRect(100, 0, 80, 60), .devicePixelRatio = reported},
+        };
+        const ScreenPictures parts = splitDesktopPicture(desktop, screens);
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts.at(1), desktop.copy(0, 0, 200, 100));
+        EXPECT_EQ(parts.at(1).devicePixelRatio(), 2);
+        EXPECT_EQ(parts.at(2), desktop.copy(200, 0, 160, 120));
+        EXPECT_EQ(parts.at(2).devicePixelRatio(), 2);
+    }
+}
+
 TEST(FakeScreenSource, GrabsCutTheScreenPictureAndRefuseUnknownScreens)
 {
     FakeScreenSource source;

@@ -3,7 +3,7 @@
 // ones in INCR pieces, text under each of its names; a waiting program refused when the
 // content is replaced; the clipboard given up to a program that takes it.
 
-#include "platform/ClipboardWriter.h"
+#include "platform/x11/X11ClipboardWriter.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 
@@ -115,7 +115,7 @@ std::optional<QByteArray> read(const QString& target)
 
 TEST(X11ClipboardWriter, AnotherProgramReadsEachTypeWholeAndTextUnderEachName)
 {
-    const std::unique_ptr<ClipboardWriter> writer = ClipboardWriter::forDisplay();
+    const std::unique_ptr<ClipboardWriter> writer = makeX11ClipboardWriter();
     ASSERT_NE(writer, nullptr) << "no X11 display";
     QByteArray large(6 << 20, '\0');
     for (qsizetype i = 0; i < large.size(); ++i)
@@ -155,7 +155,7 @@ TEST(X11ClipboardWriter, AnotherProgramReadsEachTypeWholeAndTextUnderEachName)
 // writer's own thread; one still waiting when the content is replaced is refused.
 TEST(X11ClipboardWriter, BytesNotReadyYetAreHandedOverWhenTheyAreOrRefusedWhenReplaced)
 {
-    const std::unique_ptr<ClipboardWriter> writer = ClipboardWriter::forDisplay();
+    const std::unique_ptr<ClipboardWriter> writer = makeX11ClipboardWriter();
     ASSERT_NE(writer, nullptr);
     auto later = std::make_shared<QPromise<BytesPointer>>();
     later->start();
@@ -189,7 +189,7 @@ TEST(X11ClipboardWriter, BytesNotReadyYetAreHandedOverWhenTheyAreOrRefusedWhenRe
 
 TEST(X11ClipboardWriter, AnotherProgramTakingTheClipboardEndsOurHold)
 {
-    const std::unique_ptr<ClipboardWriter> writer = ClipboardWriter::forDisplay();
+    const std::unique_ptr<ClipboardWriter> writer = makeX11ClipboardWriter();
     ASSERT_NE(writer, nullptr);
     writer->offer({ready(u"text/plain"_s, "nostro")});
     ASSERT_EQ(read(u"UTF8_STRING"_s), QByteArray("nostro"));
@@ -208,7 +208,7 @@ TEST(X11ClipboardWriter, AnotherProgramTakingTheClipboardEndsOurHold)
 // offered is refused by naming no property in its pair.
 TEST(X11ClipboardWriter, MultipleConvertsEachPairAndRefusesTheOnesNotOffered)
 {
-    const std::unique_ptr<ClipboardWriter> writer = ClipboardWriter::forDisplay();
+    const std::unique_ptr<ClipboardWriter> writer = makeX11ClipboardWriter();
     ASSERT_NE(writer, nullptr);
     writer->offer({ready(u"text/plain"_s, "uno"), ready(u"application/x-org.vorlix.Vorlix.annotations"_s, "[2]")});
     ASSERT_EQ(read(u"UTF8_STRING"_s), QByteArray("uno"));
@@ -236,7 +236,7 @@ TEST(X11ClipboardWriter, MultipleConvertsEachPairAndRefusesTheOnesNotOffered)
 // (here the text, as such a manager asks for each target) and then the clipboard itself.
 TEST(X11ClipboardWriter, HandingOverGivesTheContentToTheClipboardManager)
 {
-    const std::unique_ptr<ClipboardWriter> writer = ClipboardWriter::forDisplay();
+    const std::unique_ptr<ClipboardWriter> writer = makeX11ClipboardWriter();
     ASSERT_NE(writer, nullptr);
     writer->offer({ready(u"text/plain"_s, "salvato")});
     ASSERT_EQ(read(u"UTF8_STRING"_s), QByteArray("salvato"));

@@ -7,6 +7,7 @@
 #include "app/editor/inspectors/RadialColorMenu.h"
 #include "app/editor/window/EditorHost.h"
 #include "platform/FakeScreenSource.h"
+#include "support/TestClipboard.h"
 
 #include <QImage>
 
@@ -58,6 +59,7 @@ struct RecordingEditorHost final : EditorHost {
     }
     RadialColorMenu& colorMenu() override { return radialMenu; }
     PaletteEditor& paletteEditor() override { return paletteDialog; }
+    Pasteboard::Clipboard& clipboard() override { return test::clipboard(); }
 };
 
 } // namespace vorlix::test

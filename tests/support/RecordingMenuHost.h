@@ -5,6 +5,7 @@
 
 #include "app/shell/menus/MenuHost.h"
 #include "platform/FakeScreenSource.h"
+#include "support/TestClipboard.h"
 
 #include <QImage>
 #include <QMenu>
@@ -50,6 +51,7 @@ struct RecordingMenuHost final : MenuHost {
     bool hasLastArea() override { return lastArea; }
     bool hasPinnedImages() override { return pinnedImages; }
     ScreenCapabilities capabilities() const override { return screens.capabilities(); }
+    Pasteboard::Clipboard& clipboard() override { return test::clipboard(); }
     void openRecentProject(const QString& path) override { openedProjects << path; }
     void quit() override { ++quits; }
 };

@@ -227,8 +227,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureFullScreen()
         co_await screenPicture(screen, QRectF(QPointF(0, 0), QSizeF(screen.geometry.size())));
     if (auto* error = std::get_if<CaptureError>(&image))
         co_return *error;
-    co_return outcomeOf(
-        co_await encodedShot(std::get<QImage>(image), screen.devicePixelRatio, CaptureKind::fullScreen, source));
+    const QImage& shot = std::get<QImage>(image);
+    co_return outcomeOf(co_await encodedShot(shot, shot.devicePixelRatio(), CaptureKind::fullScreen, source));
 }
 
 QCoro::Task<CaptureOutcome> CaptureService::captureRepeatArea()
@@ -252,8 +252,8 @@ QCoro::Task<CaptureOutcome> CaptureService::captureRepeatArea()
     std::variant<QImage, CaptureError> image = co_await screenPicture(*remembered, m_lastArea->rect.toQt());
     if (auto* error = std::get_if<CaptureError>(&image))
         co_return *error;
-    co_return outcomeOf(
-        co_await encodedShot(std::get<QImage>(image), remembered->devicePixelRatio, CaptureKind::repeatArea, source));
+    const QImage& shot = std::get<QImage>(image);
+    co_return outcomeOf(co_await encodedShot(shot, shot.devicePixelRatio(), CaptureKind::repeatArea, source));
 }
 
 namespace {
@@ -405,8 +405,8 @@ QCoro::Task<CaptureListOutcome> CaptureService::captureWithOverlay(SelectionMode
     if (auto* error = std::get_if<CaptureError>(&image))
         co_return *error;
     overlay->close();
-    co_return listOutcomeOf(
-        co_await encodedShot(std::get<QImage>(image), screen.devicePixelRatio, CaptureKind::fullScreen, source));
+    const QImage& shot = std::get<QImage>(image);
+    co_return listOutcomeOf(co_await encodedShot(shot, shot.devicePixelRatio(), CaptureKind::fullScreen, source));
 }
 
 QCoro::Task<CaptureOutcome> CaptureService::captureScrolling()
@@ -559,7 +559,8 @@ QCoro::Task<CaptureListOutcome> CaptureService::chosenArea(Selection selection, 
     }
     m_lastArea = CaptureArea{screen.id, selection.rect};
     overlay.close();
-    co_return listOutcomeOf(co_await encodedShot(image, screen.devicePixelRatio, CaptureKind::area, std::move(source)));
+    co_return listOutcomeOf(
+        co_await encodedShot(image, image.devicePixelRatio(), CaptureKind::area, std::move(source)));
 }
 
 QCoro::Task<CaptureListOutcome> CaptureService::chosenWindows(std::vector<std::uint32_t> windows,
@@ -745,11 +746,12 @@ std::variant<QImage, CaptureError> CaptureService::picture(const ScreenInfo& scr
     const auto still = frozen.find(screen.id);
     if (still != frozen.end()) {
         const QImage& whole = still->second;
-        const QRect pixels = integralPixelRect(Rect::fromQt(points), screen.devicePixelRatio).intersected(whole.rect());
+        const double scale = frozenScale(whole, screen);
+        const QRect pixels = integralPixelRect(Rect::fromQt(points), scale).intersected(whole.rect());
         if (!pixels.isEmpty()) {
             QImage cut = pixels == whole.rect() ? whole : whole.copy(pixels);
-            if (cut.devicePixelRatio() != screen.devicePixelRatio)
-                cut.setDevicePixelRatio(screen.devicePixelRatio);
+            if (cut.devicePixelRatio() != scale)
+                cut.setDevicePixelRatio(scale);
             return cut;
         }
     }

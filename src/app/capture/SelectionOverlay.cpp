@@ -76,11 +76,27 @@ private:
     QPointer<QWindow> m_question;
 };
 
-// One SelectionView per screen, shown as top-level windows of their own.
+// A window over the rectangles of all `screens`, above every other, for their views to be
+// parts of.
+std::unique_ptr<QWidget> makeSpan(const std::vector<ScreenInfo>& screens)
+{
+    QRect bounds;
+    for (const ScreenInfo& screen : screens)
+        bounds |= screen.geometry;
+    auto span = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint |
+                                                       Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    span->setAttribute(Qt::WA_NoSystemBackground);
+    span->setGeometry(bounds);
+    return span;
+}
+
+// One SelectionView per screen, shown as top-level windows of their own, or as parts of one
+// window over them all.
 class WindowedSelectionOverlay final : public SelectionOverlay {
 public:
     WindowedSelectionOverlay(SelectionOverlaySetup setup, Settings& settings, SelectionWindows* windows)
         : m_setup(std::move(setup)),
+          m_settings(settings),
           m_ownWindows(windows ? nullptr : std::make_unique<SelectionWindows>(settings)),
           m_windows(windows ? *windows : *m_ownWindows)
     {
@@ -102,11 +118,18 @@ private:
     void takeBackFromQuestion();
     void finish(std::optional<SelectionResult> result);
     void choose(std::uint32_t window, bool adding);
+    // The top-level windows of the overlay: its views, or the window they are parts of.
+    std::vector<QWidget*> overlayWindows() const;
     std::vector<std::uint32_t> windowNumbers() const;
 
     SelectionOverlaySetup m_setup;
+    Settings& m_settings;
     std::unique_ptr<SelectionWindows> m_ownWindows;
     SelectionWindows& m_windows;
+    // Through XWayland, one window over every screen, whose views are parts of it: X takes
+    // the button for released as the pointer goes from one window of ours into another, which
+    // would end a drag where it crosses onto another screen.
+    std::unique_ptr<QWidget> m_span;
     std::vector<QPointer<SelectionView>> m_views;
     std::vector<std::uint32_t> m_chosenWindows;
     std::unique_ptr<PointerGrab> m_pointerGrab;
@@ -137,22 +160,28 @@ void WindowedSelectionOverlay::show()
     m_questions.onAsked = [this] { giveWayToQuestion(); };
     m_questions.onQuestionShown = [this](QWindow& question) { stepUnder(question); };
     m_questions.onAnswered = [this] { takeBackFromQuestion(); };
+    if (isXWayland() && m_setup.screens.size() > 1)
+        m_span = makeSpan(m_setup.screens);
     for (const ScreenInfo& screen : m_setup.screens)
         m_views.emplace_back(makeView(screen));
     for (const QPointer<SelectionView>& view : m_views)
         view->showOverScreen();
+    if (m_span) {
+        m_span->show();
+        m_span->raise();
+    }
 
     const QPoint pointer = QCursor::pos();
     const auto under = std::find_if(m_views.begin(), m_views.end(), [&](const QPointer<SelectionView>& view) {
-        return view->geometry().contains(pointer);
+        return view->screenGeometry().contains(pointer);
     });
     SelectionView* key = under != m_views.end() ? under->data() : m_views.front().data();
     makeKey(key);
-    m_pointerGrab = grabPointer(key->windowHandle());
+    m_pointerGrab = grabPointer(key->window()->windowHandle());
     // What a click would take shows before the pointer first moves: the fixed frame, or the
     // window under the pointer.
     if (m_setup.mode.kind != SelectionMode::Kind::area)
-        key->setMouse(QPointF(pointer - key->geometry().topLeft()));
+        key->setMouse(QPointF(pointer - key->screenGeometry().topLeft()));
 }
 
 SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
@@ -160,7 +189,7 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
     SelectionViewState state;
     if (const auto frozen = m_setup.frozen.find(screen.id); frozen != m_setup.frozen.end())
         state.frozen = frozen->second;
-    state.scale = screen.devicePixelRatio;
+    state.scale = state.frozen.isNull() ? screen.devicePixelRatio : frozenScale(state.frozen, screen);
     state.mode = m_setup.mode;
     for (const ScreenInfo& other : m_setup.screens)
         if (other != screen)
@@ -171,7 +200,8 @@ SelectionView* WindowedSelectionOverlay::makeView(const ScreenInfo& screen)
                                  .rect = QRectF(window.frame.translated(-screen.geometry.topLeft())),
                                  .ours = window.ours});
 
-    SelectionView* view = m_windows.take(screen.geometry, std::move(state));
+    SelectionView* view = m_span ? new SelectionView(screen.geometry, std::move(state), m_settings, m_span.get())
+                                 : m_windows.take(screen.geometry, std::move(state));
     m_questions.watch(*view);
     // The callbacks reach the overlay only until close() disconnects them.
     view->onFinish = [this, screen](QRectF rect) {
@@ -245,9 +275,9 @@ void WindowedSelectionOverlay::stepUnder(QWindow& question)
 {
     if (!m_waiting)
         return;
-    for (const QPointer<SelectionView>& view : m_views)
-        if (view && view->windowHandle())
-            stackJustBelow(*view->windowHandle(), question);
+    for (QWidget* window : overlayWindows())
+        if (window->windowHandle())
+            stackJustBelow(*window->windowHandle(), question);
     question.requestActivate();
 }
 
@@ -255,9 +285,8 @@ void WindowedSelectionOverlay::takeBackFromQuestion()
 {
     if (!m_waiting)
         return;
-    for (const QPointer<SelectionView>& view : m_views)
-        if (view)
-            view->raise();
+    for (QWidget* window : overlayWindows())
+        window->raise();
     SelectionView* key = m_keyboardBeforeQuestion ? m_keyboardBeforeQuestion.data() : m_views.front().data();
     m_keyboardBeforeQuestion = nullptr;
     if (key)
@@ -296,12 +325,22 @@ void WindowedSelectionOverlay::choose(std::uint32_t window, bool adding)
             view->setChosen(chosen);
 }
 
+std::vector<QWidget*> WindowedSelectionOverlay::overlayWindows() const
+{
+    if (m_span)
+        return {m_span.get()};
+    std::vector<QWidget*> windows;
+    for (const QPointer<SelectionView>& view : m_views)
+        if (view)
+            windows.push_back(view);
+    return windows;
+}
+
 std::vector<std::uint32_t> WindowedSelectionOverlay::windowNumbers() const
 {
     std::vector<std::uint32_t> numbers;
-    for (const QPointer<SelectionView>& view : m_views)
-        if (view)
-            numbers.push_back(std::uint32_t(view->winId()));
+    for (QWidget* window : overlayWindows())
+        numbers.push_back(std::uint32_t(window->winId()));
     return numbers;
 }
 
@@ -313,10 +352,14 @@ void WindowedSelectionOverlay::close()
     m_keyboardHolder = nullptr;
     m_pointerView = nullptr;
     m_pointerGrab.reset();
-    for (const QPointer<SelectionView>& view : m_views) {
-        if (!view)
-            continue;
-        m_windows.giveBack(view);
+    if (m_span) {
+        m_span->hide();
+        // Deleted later, with its views: close() may run inside one of their handlers.
+        m_span.release()->deleteLater();
+    } else {
+        for (const QPointer<SelectionView>& view : m_views)
+            if (view)
+                m_windows.giveBack(view);
     }
     m_views.clear();
     if (m_waiting) {
@@ -326,6 +369,15 @@ void WindowedSelectionOverlay::close()
 }
 
 } // namespace
+
+double frozenScale(const QImage& frozen, const ScreenInfo& screen)
+{
+    const QSize own(pixelLength(screen.geometry.width(), screen.devicePixelRatio),
+                    pixelLength(screen.geometry.height(), screen.devicePixelRatio));
+    if (frozen.size() == own || screen.geometry.width() <= 0)
+        return screen.devicePixelRatio;
+    return double(frozen.width()) / screen.geometry.width();
+}
 
 std::unique_ptr<SelectionOverlay> makeSelectionOverlay(SelectionOverlaySetup setup, Settings& settings,
                                                        SelectionWindows* windows)

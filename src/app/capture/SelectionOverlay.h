@@ -90,6 +90,11 @@ struct SelectionOverlaySetup {
     bool picksWindows = true;
 };
 
+// How many of `frozen`'s pixels, a frozen picture of `screen`, make a point of the screen: the
+// screen's ratio, unless the desktop gave the picture at more pixels than that (XWayland tells
+// of a scaled output in points, the desktop portal pictures it at its own pixels).
+double frozenScale(const QImage& frozen, const ScreenInfo& screen);
+
 class SelectionOverlay {
 public:
     virtual ~SelectionOverlay() = default;

@@ -52,8 +52,8 @@ QScreen* screenOf(const QRect& geometry)
 
 } // namespace
 
-SelectionView::SelectionView(const QRect& geometry, SelectionViewState state, Settings& settings)
-    : QWidget(nullptr, overlayFlags()), m_settings(settings), m_opaque(!state.frozen.isNull())
+SelectionView::SelectionView(const QRect& geometry, SelectionViewState state, Settings& settings, QWidget* span)
+    : QWidget(span, span ? Qt::Widget : overlayFlags()), m_settings(settings), m_opaque(!state.frozen.isNull())
 {
     // With a frozen picture every pixel is painted; without one the live screen shows
     // through (a compositing manager draws what lies under the veil).
@@ -74,7 +74,7 @@ void SelectionView::restart(const QRect& geometry, SelectionViewState state)
     if (!m_state.frozen.isNull())
         m_state.frozen.setDevicePixelRatio(m_state.scale);
     m_screenGeometry = geometry;
-    setGeometry(geometry);
+    setGeometry(parentWidget() ? geometry.translated(-parentWidget()->geometry().topLeft()) : geometry);
     update();
 }
 
@@ -107,6 +107,10 @@ void SelectionView::setMouse(QPointF point)
 
 void SelectionView::showOverScreen()
 {
+    if (parentWidget()) {
+        show(); // the window it is part of covers the screens
+        return;
+    }
     switch (windowSystem()) {
     case WindowSystem::wayland:
         // A window of its own size would be tiled or placed where the compositor likes:
@@ -139,7 +143,9 @@ SelectionView::Place SelectionView::resolved(const QMouseEvent* event)
     const QPointF position = event->position();
     const QPointF exact(std::min(std::max(position.x(), 0.0), m_state.size.width()),
                         std::min(std::max(position.y(), 0.0), m_state.size.height()));
-    const QPointF point(std::round(exact.x()), std::round(exact.y()));
+    // The point under the pointer, as X11 tells it: Wayland tells the pointer's place to a
+    // fraction of a point.
+    const QPointF point(std::floor(exact.x()), std::floor(exact.y()));
     const auto near = [&](QPointF other) {
         return std::abs(point.x() - other.x()) < 1 && std::abs(point.y() - other.y()) < 1;
     };
@@ -339,7 +345,9 @@ void SelectionView::movePointer(double dx, double dy)
         m_state.current = m_state.cornerAt(*m_state.keyboardPoint, *m_state.keyboardPoint);
     if (!m_pointerBeforeKeys)
         m_pointerBeforeKeys = pointer;
-    warpPointer(windowHandle(), QPoint(int(std::lround(x * m_state.scale)), int(std::lround(y * m_state.scale))));
+    const QPoint offset = mapTo(window(), QPoint(0, 0)) * m_state.scale;
+    warpPointer(window()->windowHandle(),
+                offset + QPoint(int(std::lround(x * m_state.scale)), int(std::lround(y * m_state.scale))));
     changed(before);
 }
 

@@ -22,8 +22,9 @@ class Settings;
 class SelectionView final : public QWidget {
 public:
     // `geometry` is the screen's rectangle in global logical pixels; `state` holds the
-    // frozen picture, scale, mode and candidate windows, its points all empty.
-    SelectionView(const QRect& geometry, SelectionViewState state, Settings& settings);
+    // frozen picture, scale, mode and candidate windows, its points all empty. Within `span`,
+    // a window over several screens' rectangles, the view is a part of that window.
+    SelectionView(const QRect& geometry, SelectionViewState state, Settings& settings, QWidget* span = nullptr);
 
     std::function<void(QRectF)> onFinish;
     std::function<void(std::uint32_t window, bool adding)> onWindow;
@@ -52,6 +53,8 @@ public:
     void releasePicture() { m_state.frozen = QImage(); }
 
     const SelectionViewState& state() const { return m_state; }
+    // The screen's rectangle, in global logical pixels.
+    QRect screenGeometry() const { return m_screenGeometry; }
     // Whether the window paints every pixel (a frozen picture) rather than letting the
     // live screen show through.
     bool isOpaque() const { return m_opaque; }
@@ -76,7 +79,7 @@ private:
         QPointF pointer; // the pointer's place
         QPointF corner;  // where it puts a corner of a press or drag
     };
-    // The event's place, kept inside the view and rounded to whole points; the place the
+    // The event's place, kept inside the view, on the whole point under it; the place the
     // arrow keys made while the mouse stays within a point of it, or of where the keys found it.
     Place resolved(const QMouseEvent* event);
     void movePointer(double dx, double dy);

@@ -7,6 +7,7 @@
 #include "app/settings/ShotsSettingsViewController.h"
 #include "app/support/Picture.h"
 #include "app/support/Settings.h"
+#include "platform/WorkArea.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -271,7 +272,7 @@ QSize SettingsWindowController::pageSize(QSize size) const
     const QScreen* shown = screen(true);
     if (!shown)
         return size;
-    return capped(size, shown->availableGeometry().height(), titleHeight());
+    return capped(size, shown->availableGeometry().height() - untoldReservedHeight(), titleHeight());
 }
 
 void SettingsWindowController::placeAtTop()

@@ -1,18 +1,18 @@
 #include "app/support/DefaultsStore.h"
 
 #include "app/support/AppConfig.h"
+#include "app/support/IniText.h"
+#include "core/model/FileErrors.h"
+#include "core/model/WholeFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -20,38 +20,31 @@ namespace vorlix {
 
 namespace {
 
-// A writer killed between creating the INI file's lock and writing its process id into it
-// (the program ended by a signal while it saved its settings) leaves an empty lock file.
-// QLockFile cannot tell that from a lock being taken and honours it for its stale time,
-// 30 s, holding every write of the settings, and the interface with it. A live writer
-// holds a native lock on its lock file from the moment it creates it; nobody holds one on
-// a file left behind.
-void removeAbandonedLock(const QString& iniFile)
+QVariantMap valuesIn(const QSettings& ini)
 {
-    const QByteArray lockFile = QFile::encodeName(iniFile + u".lock"_s);
-    const int descriptor = open(lockFile.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    struct stat info {};
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && fstat(descriptor, &info) == 0 && info.st_size == 0)
-        unlink(lockFile.constData());
-    close(descriptor);
+    QVariantMap values;
+    for (const QString& key : ini.allKeys())
+        values.insert(key, ini.value(key));
+    return values;
 }
 
 } // namespace
 
 QSettingsDefaultsStore::QSettingsDefaultsStore()
-    : m_settings(QSettings::IniFormat, QSettings::UserScope, AppConfig::organizationName(), AppConfig::name())
+    : QSettingsDefaultsStore(
+          QSettings(QSettings::IniFormat, QSettings::UserScope, AppConfig::organizationName(), AppConfig::name())
+              .fileName())
 {
-    removeAbandonedLock(m_settings.fileName());
 }
 
-QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& iniFile) : m_settings(iniFile, QSettings::IniFormat)
+QSettingsDefaultsStore::QSettingsDefaultsStore(const QString& iniFile)
+    : m_file(iniFile), m_values(valuesIn(QSettings(iniFile, QSettings::IniFormat)))
 {
-    removeAbandonedLock(m_settings.fileName());
 }
 
-QVariant QSettingsDefaultsStore::object(const QString& key) const { return m_settings.value(key); }
+QSettingsDefaultsStore::~QSettingsDefaultsStore() { sync(); }
+
+QVariant QSettingsDefaultsStore::object(const QString& key) const { return m_values.value(key); }
 
 void QSettingsDefaultsStore::set(const QString& key, const QVariant& value)
 {
@@ -59,12 +52,36 @@ void QSettingsDefaultsStore::set(const QString& key, const QVariant& value)
         remove(key);
         return;
     }
-    m_settings.setValue(key, value);
+    m_values.insert(key, value);
+    changed();
 }
 
-void QSettingsDefaultsStore::remove(const QString& key) { m_settings.remove(key); }
+void QSettingsDefaultsStore::remove(const QString& key)
+{
+    if (m_values.remove(key) > 0)
+        changed();
+}
 
-void QSettingsDefaultsStore::sync() { m_settings.sync(); }
+void QSettingsDefaultsStore::changed()
+{
+    m_unwritten = true;
+    if (std::exchange(m_writeAsked, true))
+        return;
+    QMetaObject::invokeMethod(
+        m_turns.get(),
+        [this] {
+            m_writeAsked = false;
+            sync();
+        },
+        Qt::QueuedConnection);
+}
+
+void QSettingsDefaultsStore::sync()
+{
+    if (!m_unwritten || FileErrors::makeFolder(QFileInfo(m_file).path()))
+        return;
+    m_unwritten = WholeFile::replace(m_file, IniText::of(m_values)).has_value();
+}
 
 void MemoryDefaultsStore::set(const QString& key, const QVariant& value)
 {

@@ -9,7 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QSettings>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -33,25 +33,35 @@ public:
     virtual void sync() {}
 };
 
-// INI file through QSettings. Keys are stored at the top level, outside any group.
-// An empty lock file beside the INI file that nobody holds, left by a writer killed while
-// it took the lock, is cleared on opening, so that writes do not wait out its stale time.
+// An INI file, read through QSettings when the store is made and written by the store
+// itself (IniText, WholeFile) on the next turn of the event loop after a change, on `sync`
+// and when the store goes: whole or not at all, so that a full disk keeps the file as it
+// was (the values stay in memory and are written with the next change). Keys are stored at
+// the top level, outside any group; keys of other groups in the file are kept.
 class QSettingsDefaultsStore : public DefaultsStore {
 public:
     // The application's own file: <XDG config>/<organisation>/<application>.ini.
     QSettingsDefaultsStore();
     // Any INI file (tests use one in a temporary folder).
     explicit QSettingsDefaultsStore(const QString& iniFile);
+    ~QSettingsDefaultsStore() override;
+    QSettingsDefaultsStore(const QSettingsDefaultsStore&) = delete;
+    QSettingsDefaultsStore& operator=(const QSettingsDefaultsStore&) = delete;
 
     QVariant object(const QString& key) const override;
     void set(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
     void sync() override;
 
-    QString fileName() const { return m_settings.fileName(); }
-
 private:
-    mutable QSettings m_settings;
+    void changed();
+
+    QString m_file;
+    QVariantMap m_values;
+    bool m_unwritten = false;
+    bool m_writeAsked = false;
+    // What the write on the next turn of the event loop is queued on, gone with the store.
+    std::unique_ptr<QObject> m_turns = std::make_unique<QObject>();
 };
 
 class MemoryDefaultsStore : public DefaultsStore {

@@ -2,13 +2,13 @@
 
 #include "app/support/Alerts.h"
 #include "core/model/FileErrors.h"
+#include "core/model/WholeFile.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vorlix::Files {
@@ -41,17 +41,7 @@ void showWriteError(const QString& path, const QString& error, QWidget* window)
 
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileErrors::reason(file.errorString());
-    if (file.write(data) != data.size()) {
-        const QString error = FileErrors::reason(file.errorString());
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return FileErrors::reason(file.errorString());
-    return std::nullopt;
+    return WholeFile::replace(path, data);
 }
 
 void savePNG(const QByteArray& data, const QString& name, QWidget* window, std::function<void()> finished)

@@ -26,8 +26,9 @@ QString startFolder();
 // (FileErrors::reason) as a sentence.
 void showWriteError(const QString& path, const QString& error, QWidget* window);
 
-// Writes `data` to `path` atomically: the old file stays whole until the new one is
-// complete. Why it failed, as FileErrors::reason words it, on failure.
+// Writes `data` to `path` atomically, as WholeFile::replace does: the old file stays as it
+// was until every byte of the new one is on the disk. Why it failed, as FileErrors::reason
+// words it, on failure.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& data);
 
 } // namespace vorlix::Files

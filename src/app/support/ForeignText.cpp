@@ -1,16 +1,21 @@
 #include "app/support/ForeignText.h"
 
+#include "app/support/Pasteboard.h"
 #include "platform/ClipboardReader.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
 
@@ -92,6 +97,41 @@ void insertWhenRead(QFuture<std::optional<QByteArray>> text, const Field& field,
     });
 }
 
+// The field a paste key pressed on `target` types into: a line field itself, the field of a
+// spin box, a text area itself (which has the keys, not its viewport).
+Field fieldTypedIn(QObject* target)
+{
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(target); box && !box->isReadOnly())
+        return editableField(box->findChild<QLineEdit*>());
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(target); plain && !plain->isReadOnly())
+        return plain;
+    if (auto* rich = qobject_cast<QTextEdit*>(target); rich && !rich->isReadOnly())
+        return rich;
+    return editableField(target);
+}
+
+// A paste key: the clipboard's text, once its holder hands it over, replaces what was
+// selected when the key was pressed and lands where the caret was, moved along by what was
+// typed meanwhile (in a line field, at its caret when the text arrives); nothing when the
+// holder does not hand it over.
+QCoro::Task<void> pasteWhenRead(Field field, const Pasteboard::Clipboard& clipboard)
+{
+    const QPointer<QWidget> alive = widgetOf(field);
+    std::optional<QTextCursor> at;
+    if (auto* const* plain = std::get_if<QPlainTextEdit*>(&field))
+        at = (*plain)->textCursor();
+    else if (auto* const* rich = std::get_if<QTextEdit*>(&field))
+        at = (*rich)->textCursor();
+    const Pasteboard::Offer offer = co_await clipboard.offer();
+    const std::optional<QString> text = co_await offer.text();
+    if (!alive || !alive->isVisible() || !text || text->isEmpty())
+        co_return;
+    if (auto* const* line = std::get_if<QLineEdit*>(&field))
+        (*line)->insert(*text);
+    else if (at)
+        at->insertText(*text);
+}
+
 bool isDragOrDrop(QEvent::Type type)
 {
     return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
@@ -99,8 +139,9 @@ bool isDragOrDrop(QEvent::Type type)
 
 } // namespace
 
-ForeignText::ForeignText(QObject* parent)
+ForeignText::ForeignText(const Pasteboard::Clipboard& clipboard, QObject* parent)
     : QObject(parent),
+      m_clipboard(clipboard),
       m_selection(ClipboardReader::forDisplay(ClipboardReader::Selection::primary)),
       m_drop(ClipboardReader::forDisplay(ClipboardReader::Selection::dragAndDrop))
 {
@@ -110,9 +151,27 @@ ForeignText::ForeignText(QObject* parent)
 
 ForeignText::~ForeignText() = default;
 
+void ForeignText::paste(QPlainTextEdit& area, const Pasteboard::Clipboard& clipboard)
+{
+    pasteWhenRead(&area, clipboard);
+}
+
+bool ForeignText::isAnotherProgramsClipboard(const QMimeData* data)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return data && data == clipboard->mimeData() && !clipboard->ownsClipboard();
+}
+
 bool ForeignText::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        const Field field = fieldTypedIn(watched);
+        if (std::holds_alternative<std::monostate>(field))
+            return QObject::eventFilter(watched, event);
+        pasteWhenRead(field, m_clipboard);
+        return true;
+    }
     const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
     if (!click && !isDragOrDrop(type))
         return QObject::eventFilter(watched, event);

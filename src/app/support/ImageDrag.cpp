@@ -1,6 +1,7 @@
 #include "app/support/ImageDrag.h"
 
 #include "app/support/Beeper.h"
+#include "core/model/WholeFile.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -119,7 +120,7 @@ std::optional<QString> temporaryFile(const QByteArray& png, const QString& fileN
     // file lives for the drag alone.
     QFile file(path + u".part"_s);
     const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(png) == png.size() && file.flush();
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && WholeFile::writeAll(file.handle(), png) == 0;
     file.close();
     if (!written ||
         ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {

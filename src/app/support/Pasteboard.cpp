@@ -201,58 +201,27 @@ struct OwnCopy {
     bool picture = false;
 };
 
-namespace {
-
-// The program's copies: the platform's writer where there is one (which then holds every
-// copy), our copy as it holds it, and the latest copy, whose picture may still be made.
-struct Copies {
-    std::unique_ptr<ClipboardWriter> writer;
+// The program's copies: the session's writer where there is one (which then holds every
+// copy), our copy as it holds it, the latest copy, whose picture may still be made, and the
+// changes of the clipboard's content counted.
+struct Clipboard::Copies {
+    ClipboardWriter* writer = nullptr;
     std::shared_ptr<const OwnCopy> own;
     std::int64_t latest = 0;
     std::shared_ptr<std::atomic<bool>> latestUnwanted;
+    std::int64_t changes = 0;
 
     // Whether the clipboard holds our latest copy, where the writer holds it.
     bool writerOwns() const { return writer && own && writer->owns(); }
+    // The latest copy's picture, if still being made, is given up.
+    void stopUnfinished() const
+    {
+        if (latestUnwanted)
+            *latestUnwanted = true;
+    }
 };
 
-void stopUnfinished(Copies& copies)
-{
-    if (copies.latestUnwanted)
-        *copies.latestUnwanted = true;
-}
-
-Copies& copies()
-{
-    static Copies held = [] {
-        Copies made{ClipboardWriter::forDisplay(), nullptr, 0, nullptr};
-        if (made.writer)
-            // The program's end: a picture still being made is given up, and what is on the
-            // clipboard goes to the session's clipboard manager, as Qt's clipboard would hand
-            // it over.
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
-                stopUnfinished(copies());
-                copies().writer->handOver();
-            });
-        return made;
-    }();
-    return held;
-}
-
-// Qt has no change count of its own: every change it reports is counted, and our own
-// writes once more, so a change is seen even before the platform reports it. While the
-// writer holds our copy, what Qt reports is its taking the clipboard for it.
-std::int64_t& changes()
-{
-    static std::int64_t count = [] {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] {
-            if (!copies().writerOwns())
-                ++changes();
-        });
-        return std::int64_t(0);
-    }();
-    return count;
-}
+namespace {
 
 // Another program's clipboard is read through this; none where Qt's answers at once.
 ClipboardReader* foreignClipboard()
@@ -273,11 +242,14 @@ const QString uriListType = u"text/uri-list"_s;
 
 bool isImageTypeName(const QString& type) { return type.startsWith(u"image/"); }
 
+} // namespace
+
 // Keeps what another program's clipboard offers, learnt in the background each time the
-// clipboard changes; lives as long as the application.
-class OfferWatch : public QObject {
+// clipboard changes.
+class Clipboard::OfferWatch : public QObject {
 public:
-    explicit OfferWatch(ClipboardReader& reader) : QObject(qApp), m_reader(reader)
+    OfferWatch(ClipboardReader& reader, std::shared_ptr<const Copies> copies)
+        : m_reader(reader), m_copies(std::move(copies))
     {
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &OfferWatch::refresh);
         refresh();
@@ -290,7 +262,7 @@ private:
     {
         ++m_generation;
         m_foreign.reset();
-        if (!QGuiApplication::clipboard()->ownsClipboard() && !copies().writerOwns())
+        if (!QGuiApplication::clipboard()->ownsClipboard() && !m_copies->writerOwns())
             learn(QPointer<OfferWatch>(this), m_generation);
     }
 
@@ -308,15 +280,38 @@ private:
     }
 
     ClipboardReader& m_reader;
+    std::shared_ptr<const Copies> m_copies;
     int m_generation = 0;
     std::optional<Offered> m_foreign;
 };
 
-} // namespace
-
-std::optional<Offered> offered()
+Clipboard::Clipboard(ClipboardWriter* writer)
+    : m_copies(std::make_shared<Copies>()), m_lifetime(std::make_unique<QObject>())
 {
-    if (const Copies& ours = copies(); ours.writerOwns()) {
+    m_copies->writer = writer;
+    // Qt has no change count of its own: every change it reports is counted, and our own
+    // writes once more, so a change is seen even before the platform reports it. While the
+    // writer holds our copy, what Qt reports is its taking the clipboard for it.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, m_lifetime.get(),
+                     [copies = m_copies.get()] {
+                         if (!copies->writerOwns())
+                             ++copies->changes;
+                     });
+    if (writer)
+        // The program's end: a picture still being made is given up, and what is on the
+        // clipboard goes to the session's clipboard manager, as Qt's clipboard would hand it
+        // over.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_lifetime.get(), [copies = m_copies.get()] {
+            copies->stopUnfinished();
+            copies->writer->handOver();
+        });
+}
+
+Clipboard::~Clipboard() { m_copies->stopUnfinished(); }
+
+std::optional<Offered> Clipboard::offered()
+{
+    if (const Copies& ours = *m_copies; ours.writerOwns()) {
         Offered offer;
         for (const ClipboardWriter::Type& type : ours.own->types)
             offer.types << type.name;
@@ -331,14 +326,15 @@ std::optional<Offered> offered()
             return Offered{};
         return Offered{.types = data->formats(), .image = offersImage(*data)};
     }
-    static const QPointer<OfferWatch> watch = new OfferWatch(*reader);
-    return watch ? watch->foreign() : std::nullopt;
+    if (!m_watch)
+        m_watch = std::make_unique<OfferWatch>(*reader, m_copies);
+    return m_watch->foreign();
 }
 
-QCoro::Task<Offer> Offer::current()
+QCoro::Task<Offer> Clipboard::offer() const
 {
     Offer offer;
-    if (const Copies& ours = copies(); ours.writerOwns()) {
+    if (const Copies& ours = *m_copies; ours.writerOwns()) {
         offer.m_own = ours.own;
         for (const ClipboardWriter::Type& type : ours.own->types)
             offer.m_formats << type.name;
@@ -413,7 +409,15 @@ QCoro::Task<std::optional<QByteArray>> Offer::data(const QString& type) const
     co_return m_local->data(type);
 }
 
-std::int64_t changeCount() { return changes(); }
+QCoro::Task<std::optional<QString>> Offer::text() const
+{
+    if (m_local)
+        co_return m_local->hasText() ? std::optional(m_local->text()) : std::nullopt;
+    const std::optional<QByteArray> bytes = co_await data(u"text/plain"_s);
+    co_return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
+}
+
+std::int64_t Clipboard::changeCount() const { return m_copies->changes; }
 
 std::unique_ptr<QMimeData> pngMimeData(const QByteArray& png, const std::optional<QByteArray>& tiff)
 {
@@ -512,10 +516,10 @@ void whenMade(const Copy& copy, std::function<void(BytesPointer)> done)
 
 } // namespace
 
-void copy(Copy copy, const std::optional<QString>& notice, QPointer<QWidget> window)
+void Clipboard::copy(Copy copy, const std::optional<QString>& notice, QPointer<QWidget> window)
 {
-    Copies& ours = copies();
-    stopUnfinished(ours);
+    Copies& ours = *m_copies;
+    ours.stopUnfinished();
     const std::int64_t number = ++ours.latest;
     ours.latestUnwanted = copy.picture ? copy.picture->unwanted : nullptr;
     const bool pictureAlone = copy.picture && copy.data.empty();
@@ -529,24 +533,28 @@ void copy(Copy copy, const std::optional<QString>& notice, QPointer<QWidget> win
         if (notice)
             CopyNotice::show(*notice, window);
     };
+    // The picture may be made after the clipboard has gone: then it is nobody's.
+    const std::weak_ptr<Copies> held = m_copies;
     if (ours.writer) {
         auto own = std::make_shared<OwnCopy>(OwnCopy{typesOf(copy), copy.picture.has_value()});
         ours.writer->offer(own->types);
         ours.own = std::move(own);
-        ++changes();
-        whenMade(copy, [number, confirm](const BytesPointer& png) {
-            if (number == copies().latest && copies().writerOwns())
+        ++ours.changes;
+        whenMade(copy, [held, number, confirm](const BytesPointer& png) {
+            const std::shared_ptr<Copies> copies = held.lock();
+            if (copies && number == copies->latest && copies->writerOwns())
                 confirm(png != nullptr);
         });
         return;
     }
-    const std::int64_t contentBefore = changeCount();
-    whenMade(copy, [copy, number, contentBefore, confirm](const BytesPointer& png) {
-        if (number != copies().latest || changeCount() != contentBefore)
+    const std::int64_t contentBefore = ours.changes;
+    whenMade(copy, [held, copy, number, contentBefore, confirm](const BytesPointer& png) {
+        const std::shared_ptr<Copies> copies = held.lock();
+        if (!copies || number != copies->latest || copies->changes != contentBefore)
             return;
         if (png || !copy.data.empty() || !copy.picture) {
             QGuiApplication::clipboard()->setMimeData(mimeDataOf(copy, png).release());
-            ++changes();
+            ++copies->changes;
         }
         confirm(png != nullptr);
     });
@@ -583,8 +591,8 @@ std::optional<Picture> drawnPicture(DocumentModel document, std::shared_ptr<cons
     return picture;
 }
 
-void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const std::optional<QString>& notice,
-             QWidget* window)
+void Clipboard::copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff,
+                        const std::optional<QString>& notice, QWidget* window)
 {
     Picture picture;
     picture.png = readyBytes(CopiedBytes::of(png));
@@ -594,8 +602,8 @@ void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const
     copy(Copy{std::move(picture), {}}, notice, window);
 }
 
-void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<QString>& notice,
-               QPointer<QWidget> window)
+void Clipboard::copyImage(const QImage& image, double pixelsPerPoint, const std::optional<QString>& notice,
+                          QPointer<QWidget> window)
 {
     Picture picture;
     picture.size = image.size();
@@ -610,7 +618,7 @@ void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<Q
     copy(Copy{std::move(picture), {}}, notice, std::move(window));
 }
 
-void copyText(const QString& text)
+void Clipboard::copyText(const QString& text)
 {
     copy(Copy{std::nullopt, {{u"text/plain"_s, text.toUtf8()}}}, std::nullopt, nullptr);
 }

@@ -8,9 +8,11 @@
 // programs wanting another image type (BMP, JPEG...) are served from the same PNG.
 //
 // Where the session lets another program wait for bytes (X11), a copy's types are offered
-// at once and its picture handed over when it is made, by the platform's ClipboardWriter,
+// at once and its picture handed over when it is made, by the session's ClipboardWriter,
 // which then holds every copy of the program; elsewhere Qt's clipboard takes the copy
-// whole once its picture is made.
+// whole once its picture is made. The program's copies go through its one `Clipboard`,
+// made over the writer the session chose (platform/PlatformSession.h) and handed down to
+// whatever copies or pastes.
 
 #include "core/model/DocumentModel.h"
 #include "core/model/ExportOptions.h"
@@ -49,11 +51,6 @@ namespace vorlix::Pasteboard {
 inline constexpr char pngType[] = "image/png";
 inline constexpr char tiffType[] = "image/tiff";
 
-// How often the clipboard's content has changed in this run, by us or by any other
-// program: the same number means the same content. Counting starts with the first call
-// of this or of a copy.
-std::int64_t changeCount();
-
 // The clipboard data a picture's copy gives Qt's clipboard.
 std::unique_ptr<QMimeData> pngMimeData(const QByteArray& png, const std::optional<QByteArray>& tiff);
 
@@ -79,39 +76,17 @@ struct Copy {
     std::vector<std::pair<QString, QByteArray>> data;
 };
 
-// Replaces the clipboard's content with `copy`: at once where other programs can wait for
-// the picture (X11), else once the picture is made. Shows `notice` over `window` (or the
-// screen under the pointer) once the picture is made, or, when there is none, at once;
-// beeps when nothing but a picture was to be copied and it could not be made. A later
-// copy, by us or by another program, before then drops this one.
-void copy(Copy copy, const std::optional<QString>& notice, QPointer<QWidget> window);
-
-// Replaces the clipboard's content with the picture; shows `notice` over `window` (or the
-// screen under the pointer) when given.
-void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const std::optional<QString>& notice,
-             QWidget* window);
-
-// Replaces the clipboard's content with the picture, encoded as PNG on a worker thread while
-// the interface goes on (a 5K screenshot takes a second or more); then shows `notice` as
-// `copyPNG` does. Beeps when the picture cannot be encoded.
-void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<QString>& notice,
-               QPointer<QWidget> window);
-
-// Replaces the clipboard's content with the text.
-void copyText(const QString& text);
-
-// A copy as the platform's writer holds it (Pasteboard.cpp).
+// A copy as the session's writer holds it (Pasteboard.cpp).
 struct OwnCopy;
+class Clipboard;
 
-// The clipboard's content as a paste takes it: the types offered, then the bytes of a type
-// only when asked for. Another program's content on X11 is read on a worker thread while
-// the interface thread goes on (a holder may take seconds to hand over megabytes); ours is
-// read from the copy itself (its picture once made), and any where there is no X11
-// display comes from Qt's clipboard at once.
+// The clipboard's content as a paste takes it (Clipboard::offer): the types offered, then
+// the bytes of a type only when asked for. Another program's content on X11 is read on a
+// worker thread while the interface thread goes on (a holder may take seconds to hand over
+// megabytes); ours is read from the copy itself (its picture once made), and any where
+// there is no X11 display comes from Qt's clipboard at once.
 class Offer {
 public:
-    // What the clipboard holds now.
-    static QCoro::Task<Offer> current();
     // What a drop carries. Another program's drop on X11 is read on a worker thread too, its
     // types taken from the drop's own list; the bytes a paste asks for first (a URI list,
     // else an image type) are asked for at once. Data dragged within this program
@@ -131,11 +106,16 @@ public:
     // The bytes offered as `type`; nothing when the type is not offered or the holder does
     // not hand them over.
     QCoro::Task<std::optional<QByteArray>> data(const QString& type) const;
+    // The plain text offered, as a text field pastes it; nothing when there is none or the
+    // holder does not hand it over.
+    QCoro::Task<std::optional<QString>> text() const;
     // The data when it is held by Qt's clipboard, to read as it stands; nullptr for data
     // read from another program, or once the clipboard has dropped it.
     const QMimeData* local() const { return m_local.data(); }
 
 private:
+    friend class Clipboard;
+
     QStringList m_formats;
     QPointer<const QMimeData> m_local;
     // Our own copy, where the platform's writer holds it.
@@ -152,10 +132,59 @@ struct Offered {
     bool image = false; // a picture can be made of it: image data, or image files it names
     bool operator==(const Offered&) const = default;
 };
-// Ours is known at once. Another program's is asked for on a worker thread when the
-// clipboard changes, and is nullopt until that program answers: a menu item or a key
-// that asks whether it may paste never waits on a holder that is slow or hung.
-std::optional<Offered> offered();
+
+// The program's clipboard: where its copies go, through the session's writer when it has
+// one (which then holds every copy of the program), else through Qt's clipboard, and what
+// the clipboard offers a paste. One for the program, handed down to whatever copies or
+// pastes; a test makes its own, over a fake writer or none. Main thread only.
+class Clipboard {
+public:
+    // `writer`, the session's, outlives the clipboard; none: Qt's clipboard takes the copies.
+    // At the program's end the copy on the clipboard is handed to the session's clipboard
+    // manager, as Qt's clipboard would hand it over.
+    explicit Clipboard(ClipboardWriter* writer);
+    ~Clipboard();
+    Clipboard(const Clipboard&) = delete;
+    Clipboard& operator=(const Clipboard&) = delete;
+
+    // Replaces the clipboard's content with `copy`: at once where other programs can wait
+    // for the picture (a writer), else once the picture is made. Shows `notice` over
+    // `window` (or the screen under the pointer) once the picture is made, or, when there is
+    // none, at once; beeps when nothing but a picture was to be copied and it could not be
+    // made. A later copy, by us or by another program, before then drops this one.
+    void copy(Copy copy, const std::optional<QString>& notice, QPointer<QWidget> window);
+    // Replaces the clipboard's content with the picture; shows `notice` over `window` (or
+    // the screen under the pointer) when given.
+    void copyPNG(const QByteArray& png, const std::optional<QByteArray>& tiff, const std::optional<QString>& notice,
+                 QWidget* window);
+    // Replaces the clipboard's content with the picture, encoded as PNG on a worker thread
+    // while the interface goes on (a 5K screenshot takes a second or more); then shows
+    // `notice` as `copyPNG` does. Beeps when the picture cannot be encoded.
+    void copyImage(const QImage& image, double pixelsPerPoint, const std::optional<QString>& notice,
+                   QPointer<QWidget> window);
+    // Replaces the clipboard's content with the text.
+    void copyText(const QString& text);
+
+    // How often the clipboard's content has changed since this was made, by us or by any
+    // other program: the same number means the same content.
+    std::int64_t changeCount() const;
+    // What the clipboard holds now.
+    QCoro::Task<Offer> offer() const;
+    // Ours is known at once. Another program's is asked for on a worker thread when the
+    // clipboard changes, and is nullopt until that program answers: a menu item or a key
+    // that asks whether it may paste never waits on a holder that is slow or hung.
+    std::optional<Offered> offered();
+
+private:
+    struct Copies;
+    class OfferWatch;
+
+    // Shared with the copies whose picture is still being made.
+    std::shared_ptr<Copies> m_copies;
+    // The connections to Qt's clipboard and the application end with the clipboard.
+    std::unique_ptr<QObject> m_lifetime;
+    std::unique_ptr<OfferWatch> m_watch;
+};
 
 // The local files among `data`'s URLs whose extension names an image type, in order.
 // URLs of folders, of other types, with an unknown or no extension are left out.

@@ -63,12 +63,12 @@ QPoint bottomRightPosition(const QRect& available, QSize frameSize)
 
 QWidget* current() { return shownPanel(); }
 
-void show(const TextRecognition::Result& result)
+void show(const TextRecognition::Result& result, Pasteboard::Clipboard& clipboard)
 {
     if (QWidget* previous = shownPanel())
         previous->close();
 
-    auto* panel = new TextResultView(result);
+    auto* panel = new TextResultView(result, clipboard);
     panel->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     panel->setWindowTitle(u"Riconosci testo/QR"_s);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -16,11 +16,16 @@
 
 class QWidget;
 
+namespace vorlix::Pasteboard {
+class Clipboard;
+}
+
 namespace vorlix::TextResultPanel {
 
 inline constexpr int screenInset = 16;
 
-void show(const TextRecognition::Result& result);
+// Its "Copia di nuovo" copies to `clipboard`, which outlives the panel.
+void show(const TextRecognition::Result& result, Pasteboard::Clipboard& clipboard);
 // The panel on screen; null when none is.
 QWidget* current();
 

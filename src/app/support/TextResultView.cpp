@@ -23,8 +23,8 @@ constexpr int emptyTextBoxHeight = 40;
 
 } // namespace
 
-TextResultView::TextResultView(const TextRecognition::Result& result, QWidget* parent)
-    : QWidget(parent), m_text(result.combined())
+TextResultView::TextResultView(const TextRecognition::Result& result, Pasteboard::Clipboard& clipboard, QWidget* parent)
+    : QWidget(parent), m_clipboard(clipboard), m_text(result.combined())
 {
     const bool empty = result.isEmpty();
 
@@ -74,7 +74,7 @@ TextResultView::TextResultView(const TextRecognition::Result& result, QWidget* p
 
 void TextResultView::copyAgain()
 {
-    Pasteboard::copyText(m_text);
+    m_clipboard.copyText(m_text);
     CopyNotice::show(u"Testo copiato"_s, window());
 }
 

@@ -19,13 +19,18 @@ class QPushButton;
 
 namespace vorlix {
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class TextResultView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int fixedWidth = 380;
 
-    explicit TextResultView(const TextRecognition::Result& result, QWidget* parent = nullptr);
+    // "Copia di nuovo" copies to `clipboard`, which outlives the view.
+    TextResultView(const TextRecognition::Result& result, Pasteboard::Clipboard& clipboard, QWidget* parent = nullptr);
 
     // Called by "Chiudi" and Escape; whoever shows the view decides what closing means.
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
@@ -42,6 +47,7 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
 
 private:
+    Pasteboard::Clipboard& m_clipboard;
     std::function<void()> m_onClose;
     QString m_text;
     QLabel* m_header = nullptr;

@@ -6,6 +6,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/WorkPool.h"
 #include "core/model/FileErrors.h"
+#include "core/model/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +52,8 @@ QString errorText(HistoryError::Kind kind, const QString& path, const QString& r
         return u"Impossibile creare la cartella della cronologia «%1»: %2"_s.arg(path, reason);
     case HistoryError::Kind::invalidImage:
         return u"Lo scatto non è un'immagine PNG valida e non può essere aggiunto alla cronologia."_s;
+    case HistoryError::Kind::writeShot:
+        return u"Impossibile scrivere lo scatto nella cartella «%1»: %2"_s.arg(QDir::toNativeSeparators(path), reason);
     case HistoryError::Kind::write:
         return u"Impossibile scrivere «%1» nella cronologia: %2"_s.arg(name, reason);
     case HistoryError::Kind::remove:
@@ -390,15 +393,14 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
         throw HistoryError(HistoryError::Kind::invalidImage, {}, {});
 
     // A hidden sibling, which the listing skips, is written whole before it takes its
-    // name, so a history file is always whole.
+    // name, so a history file is always whole. Its failures name the folder: a person knows
+    // nothing of the hidden file.
     QTemporaryFile file(QDir(m_directory).filePath(u".history-XXXXXX.part"_s));
     if (!file.open())
-        throw HistoryError(HistoryError::Kind::write, file.fileTemplate(), FileErrors::reason(file.errorString()));
+        throw HistoryError(HistoryError::Kind::writeShot, m_directory, FileErrors::reason(file.errorString()));
     for (const QByteArrayView piece : *pieces)
-        if (file.write(piece.data(), piece.size()) != piece.size())
-            throw HistoryError(HistoryError::Kind::write, file.fileName(), FileErrors::reason(file.errorString()));
-    if (!file.flush())
-        throw HistoryError(HistoryError::Kind::write, file.fileName(), FileErrors::reason(file.errorString()));
+        if (const int error = WholeFile::writeAll(file.handle(), piece); error != 0)
+            throw HistoryError(HistoryError::Kind::writeShot, m_directory, FileErrors::reason(error));
     // The descriptor the later sync goes through outlives the file object; without one,
     // the sync comes first.
     const int laterSync = syncAfterNaming ? ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
@@ -407,7 +409,7 @@ HistoryEntry HistoryStore::add(const QByteArray& pngData, const HistoryEntry& gi
             ::close(laterSync);
     });
     if (laterSync < 0 && ::fsync(file.handle()) != 0)
-        throw HistoryError(HistoryError::Kind::write, file.fileName(), FileErrors::reason(errno));
+        throw HistoryError(HistoryError::Kind::writeShot, m_directory, FileErrors::reason(errno));
 
     // The rename never replaces a file, so a name taken since the probe moves on to the next.
     for (int number = 1; number <= maximumNameNumber; ++number) {

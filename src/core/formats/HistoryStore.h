@@ -41,7 +41,13 @@ namespace vorlix {
 // A failed write or removal in the history folder, with its Italian message.
 class HistoryError : public std::runtime_error {
 public:
-    enum class Kind { createFolder, invalidImage, write, remove };
+    enum class Kind {
+        createFolder,
+        invalidImage,
+        writeShot, // a new shot, before it has its name: `path` is the folder
+        write,
+        remove,
+    };
 
     HistoryError(Kind kind, const QString& path, const QString& reason);
 

@@ -1,5 +1,7 @@
 #include "core/formats/PackageFileSystem.h"
 
+#include "core/model/WholeFile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -37,18 +39,8 @@ public:
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
             return errno;
-        const char* next = data.constData();
-        qsizetype left = data.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, next, std::size_t(left));
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return closeKeepingError(fd, errno);
-            }
-            next += written;
-            left -= written;
-        }
+        if (const int error = WholeFile::writeAll(fd, data); error != 0)
+            return closeKeepingError(fd, error);
         if (::fsync(fd) != 0)
             return closeKeepingError(fd, errno);
         return ::close(fd) == 0 ? 0 : errno;

@@ -6,6 +6,7 @@
 #include "core/model/ExportOptions.h"
 #include "core/model/FileErrors.h"
 #include "core/model/PanelGeometry.h"
+#include "core/model/WholeFile.h"
 #include "core/shapes/QtConversions.h"
 #include "core/shapes/TextLayout.h"
 
@@ -15,7 +16,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -114,9 +114,8 @@ FolderError folderError(FolderError::Kind kind, const QString& path, const QStri
 
 std::optional<FolderError> writeAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        return folderError(FolderError::Kind::write, path, FileErrors::reason(file.errorString()));
+    if (const std::optional<QString> why = WholeFile::replace(path, data))
+        return folderError(FolderError::Kind::write, path, *why);
     return std::nullopt;
 }
 

@@ -100,6 +100,7 @@ void DocumentEditor::restore(const QString& actionName, ChangeCause cause)
 
 void DocumentEditor::undo()
 {
+    settleInteraction();
     const bool wasModified = isModified();
     if (const std::optional<QString> name = m_history.undo()) {
         announceModified(wasModified);
@@ -109,11 +110,24 @@ void DocumentEditor::undo()
 
 void DocumentEditor::redo()
 {
+    settleInteraction();
     const bool wasModified = isModified();
     if (const std::optional<QString> name = m_history.redo()) {
         announceModified(wasModified);
         restore(*name, ChangeCause::redo);
     }
+}
+
+void DocumentEditor::replaceModel(const Mutation& replace)
+{
+    settleInteraction();
+    const bool wasModified = isModified();
+    DocumentModel next = m_model;
+    replace(next);
+    const DocumentModel old = std::exchange(m_model, std::move(next));
+    m_history = DocumentHistory(m_model);
+    announceModified(wasModified);
+    notify(old, {}, ChangeCause::replacement);
 }
 
 void DocumentEditor::markSaved()
@@ -136,18 +150,18 @@ void DocumentEditor::announceModified(bool wasModified)
         onModifiedChange(!wasModified);
 }
 
-void DocumentEditor::finishOpenInteraction()
+void DocumentEditor::settleInteraction()
 {
-    if (!m_interactionStart || !m_finishInteraction)
+    if (!m_interaction || m_interaction->settling)
         return;
-    const std::function<void()> finish = std::exchange(m_finishInteraction, nullptr);
-    finish();
+    m_interaction->settling = true;
+    const Finish finish = m_interaction->finish;
+    endInteraction(finish ? finish() : QString());
 }
 
 void DocumentEditor::perform(const QString& actionName, const Mutation& mutate)
 {
-    finishOpenInteraction();
-    cancelInteraction();
+    settleInteraction();
     DocumentModel next = m_model;
     mutate(next);
     if (next == m_model)
@@ -155,24 +169,17 @@ void DocumentEditor::perform(const QString& actionName, const Mutation& mutate)
     apply(std::move(next), actionName, ChangeCause::perform);
 }
 
-void DocumentEditor::beginInteraction()
+void DocumentEditor::beginInteraction(Finish finish)
 {
-    finishOpenInteraction();
-    if (!m_interactionStart)
-        m_interactionStart = m_model;
-}
-
-void DocumentEditor::beginInteraction(std::function<void()> finish)
-{
-    beginInteraction();
-    m_finishInteraction = std::move(finish);
+    settleInteraction();
+    m_interaction = Interaction{m_model, std::move(finish)};
 }
 
 void DocumentEditor::updateInteraction(const Mutation& mutate)
 {
-    if (!m_interactionStart)
+    if (!m_interaction)
         return;
-    DocumentModel next = *m_interactionStart;
+    DocumentModel next = m_interaction->start;
     mutate(next);
     const DocumentModel previous = std::exchange(m_model, std::move(next));
     notify(previous, {}, ChangeCause::interactionUpdate);
@@ -180,11 +187,10 @@ void DocumentEditor::updateInteraction(const Mutation& mutate)
 
 void DocumentEditor::endInteraction(const QString& actionName)
 {
-    m_finishInteraction = nullptr;
-    if (!m_interactionStart)
+    if (!m_interaction)
         return;
-    DocumentModel start = std::move(*m_interactionStart);
-    m_interactionStart.reset();
+    DocumentModel start = std::move(m_interaction->start);
+    m_interaction.reset();
     if (m_model == start)
         return;
     DocumentModel final = std::exchange(m_model, std::move(start));
@@ -193,11 +199,10 @@ void DocumentEditor::endInteraction(const QString& actionName)
 
 void DocumentEditor::cancelInteraction()
 {
-    m_finishInteraction = nullptr;
-    if (!m_interactionStart)
+    if (!m_interaction)
         return;
-    const DocumentModel previous = std::exchange(m_model, std::move(*m_interactionStart));
-    m_interactionStart.reset();
+    const DocumentModel previous = std::exchange(m_model, std::move(m_interaction->start));
+    m_interaction.reset();
     notify(previous, {}, ChangeCause::interactionCancel);
 }
 

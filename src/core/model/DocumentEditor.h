@@ -7,6 +7,13 @@
 // when the interaction began. After every replacement of the model, `onChange` and
 // then every subscriber, in the order they subscribed, hear of it with the model before
 // and after. Main thread only.
+//
+// Nothing under way is lost, whoever changes the document: an interaction (a drag, a
+// slider held) is opened with its finish, and a perform, an undo, a redo, a new
+// interaction or a model put in place while it is open first keeps what it did so far as
+// the step its finish names (`settleInteraction`). The editor stays the same object for
+// the document's life: a new model is put in place (`replaceModel`), so whoever holds the
+// editor keeps it.
 
 #include "core/model/DocumentHistory.h"
 #include "core/model/DocumentModel.h"
@@ -23,14 +30,14 @@
 namespace vorlix {
 
 // Why the model was replaced.
-enum class ChangeCause { perform, interactionUpdate, interactionEnd, interactionCancel, undo, redo };
+enum class ChangeCause { perform, interactionUpdate, interactionEnd, interactionCancel, undo, redo, replacement };
 
 // One replacement of the model, as subscribers hear of it. The references are valid
 // during the call only.
 struct DocumentChange {
     const DocumentModel& before;
     const DocumentModel& after;
-    QString actionName; // empty for interaction updates and cancels
+    QString actionName; // empty for interaction updates, cancels and replacements
     ChangeCause cause;
 };
 
@@ -85,18 +92,25 @@ public:
     // only state of the history, and the saved one: where a document starts (a shot).
     void resetHistory();
 
+    // One step named `actionName`, after an open interaction is settled.
     void perform(const QString& actionName, const Mutation& mutate);
-    // Back to the state before the last step, or on to the next one; nothing when there is
-    // none. An open interaction is left as it is.
+    // Back to the state before the last step, or on to the next one, after an open
+    // interaction is settled; nothing when there is none.
     void undo();
     void redo();
+    // The document starts over, in this editor, from what `replace` makes of it, once an
+    // open interaction is settled: the history forgets every step and keeps that model as
+    // its one, saved state.
+    void replaceModel(const Mutation& replace);
 
-    void beginInteraction();
-    // Opens an interaction that no later change may swallow: a `perform` or a
-    // `beginInteraction` made while it is open first calls `finish`, which is to end it as
-    // an undo step of its own, so the new change starts from its result.
-    void beginInteraction(std::function<void()> finish);
-    bool isInteracting() const { return m_interactionStart.has_value(); }
+    // Ends an open interaction when another change comes first: it sets right what its
+    // opener keeps of the interaction (a drag, a slider held) and names the undo step of what
+    // the interaction did so far, which the editor then records. It may update the
+    // interaction on the way; it makes no other change of the document.
+    using Finish = std::function<QString()>;
+    // Opens an interaction, after settling one still open.
+    void beginInteraction(Finish finish);
+    bool isInteracting() const { return m_interaction.has_value(); }
     void updateInteraction(const Mutation& mutate);
     void endInteraction(const QString& actionName);
     void cancelInteraction();
@@ -109,14 +123,20 @@ private:
     // Tells onModifiedChange when the modified state is no longer `wasModified`.
     void announceModified(bool wasModified);
     void notify(const DocumentModel& before, const QString& actionName, ChangeCause cause);
-    // Lets the open interaction's opener end it before another change starts.
-    void finishOpenInteraction();
+    // The one rule that keeps work under way: an open interaction is ended as the step its
+    // finish names, before any other change.
+    void settleInteraction();
+
+    struct Interaction {
+        DocumentModel start;
+        Finish finish;
+        bool settling = false; // its finish runs
+    };
 
     std::shared_ptr<Subscription::Listeners> m_listeners;
     DocumentModel m_model;
     DocumentHistory m_history; // its present state is m_model as last recorded (before any open interaction)
-    std::optional<DocumentModel> m_interactionStart;
-    std::function<void()> m_finishInteraction;
+    std::optional<Interaction> m_interaction;
 };
 
 } // namespace vorlix

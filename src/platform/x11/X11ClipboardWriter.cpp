@@ -11,7 +11,7 @@
 // through this owner, so that Qt's clipboard never takes the selection back with an older
 // time (its own last event's), which the server would refuse.
 
-#include "platform/ClipboardWriter.h"
+#include "platform/x11/X11ClipboardWriter.h"
 #include "platform/x11/X11Connection.h"
 
 #include <poll.h>
@@ -684,7 +684,7 @@ std::shared_ptr<const ClipboardWriter::Bytes> ClipboardWriter::Bytes::inMemory(Q
     return std::make_shared<MemoryBytes>(std::move(bytes));
 }
 
-std::unique_ptr<ClipboardWriter> ClipboardWriter::forDisplay()
+std::unique_ptr<ClipboardWriter> makeX11ClipboardWriter()
 {
     if (!qtX11Connection())
         return nullptr;

@@ -61,4 +61,15 @@ inline xcb_connection_t* qtX11Connection()
     return app ? app->connection() : nullptr;
 }
 
+// Whether the server behind `c` is XWayland, which has an extension of that name.
+inline bool isXWaylandServer(xcb_connection_t* c)
+{
+    if (!c)
+        return false;
+    constexpr std::string_view name = "XWAYLAND";
+    const Reply<xcb_query_extension_reply_t> reply(
+        xcb_query_extension_reply(c, xcb_query_extension(c, std::uint16_t(name.size()), name.data()), nullptr));
+    return reply && reply->present;
+}
+
 } // namespace vorlix

@@ -917,13 +917,18 @@ protected:
         for (const ScreenCapabilityRow& row : screenCapabilityRows)
             none = none.without(row.capability, QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
         screens.setCapabilities(none);
-        QImage desktop(QSize(360, 120), QImage::Format_RGB32);
-        desktop.fill(Qt::black);
-        QPainter painter(&desktop);
+        screens.setDesktopPicture(desktop());
+    }
+
+    // Both screens at a scale of 2, side by side.
+    QImage desktop() const
+    {
+        QImage picture(QSize(360, 120), QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
         painter.drawImage(QPoint(0, 0), leftPicture);
         painter.drawImage(QPoint(200, 0), rightPicture);
-        painter.end();
-        screens.setDesktopPicture(desktop);
+        return picture;
     }
 
     ScreenInfo left;
@@ -956,6 +961,39 @@ TEST_F(PortalSessionCaptureTest, AreasAndScreensAreCutFromOneDesktopPicture)
     EXPECT_TRUE(samePixels(repeated->image, rightPicture.copy(20, 20, 40, 40)));
     EXPECT_EQ(screens.desktopPictureCount(), 3);
     EXPECT_EQ(screens.grabCount(), 0) << "no live grab is tried";
+}
+
+// Through XWayland every screen is told of in points, at a ratio of 1, while the desktop's
+// picture holds a scaled output at its own pixels: the shots keep them, at their ratio.
+TEST_F(PortalSessionCaptureTest, ScreensToldOfInPointsAreShotAtThePicturesPixels)
+{
+    FakeScreenSource pointsOnly;
+    pointsOnly.setCapabilities(screens.capabilities());
+    left.devicePixelRatio = 1;
+    right.devicePixelRatio = 1;
+    pointsOnly.addScreen(left, QImage());
+    pointsOnly.addScreen(right, QImage());
+    pointsOnly.setDesktopPicture(desktop());
+    std::unique_ptr<CaptureService> xwayland = makeService(pointsOnly);
+
+    answer(areaOn(right, Rect(10, 10, 20, 20)));
+    const std::optional<CapturedShot> area = shotOf(waited(xwayland->captureArea()));
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(samePixels(area->image, rightPicture.copy(20, 20, 40, 40)));
+    EXPECT_EQ(area->pixelsPerPoint, 2);
+    EXPECT_EQ(script.setups.at(0).frozen.at(right.id).size(), rightPicture.size());
+
+    answer(FullScreenChosen{right});
+    const std::vector<CapturedShot> chosen = shotsOf(waited(xwayland->captureWithOverlay(SelectionMode::allInOne())));
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(samePixels(chosen.front().image, rightPicture));
+    EXPECT_EQ(chosen.front().pixelsPerPoint, 2);
+
+    pointer = QPoint(120, 20);
+    const std::optional<CapturedShot> full = shotOf(waited(xwayland->captureFullScreen()));
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(samePixels(full->image, rightPicture));
+    EXPECT_EQ(full->pixelsPerPoint, 2);
 }
 
 TEST_F(PortalSessionCaptureTest, RefusalsAndWhatTheSessionLacksFailWithTheReason)

@@ -91,7 +91,7 @@ TEST_F(SelectionViewInput, ReleaseReportsAnAreaFromThreePointsOnElseAClickOnAWin
 
 // The pointer stops on the last pixel before an edge where no other screen goes on: a corner
 // there reaches the edge. Anywhere else a corner lies where the pointer does.
-TEST_F(SelectionViewInput, ACornerOnTheLastPixelReachesAnEdgeWhereNoOtherScreenGoesOn)
+TEST_F(SelectionViewInput, ACornerIsThePointUnderThePointerAndOnTheLastPixelReachesAnEdgeWhereNoScreenGoesOn)
 {
     struct Case {
         double scale;
@@ -107,6 +107,11 @@ TEST_F(SelectionViewInput, ACornerOnTheLastPixelReachesAnEdgeWhereNoOtherScreenG
         {1, besideTheTop, {300, 100}, {399, 140}, {300, 100, 99, 40}},
         {1, besideTheTop, {300, 200}, {399, 299}, {300, 200, 100, 100}}, // below the other screen
         {1.25, {}, {300, 200}, {399.2, 299.2}, {300, 200, 100, 100}},    // the last of 500 × 375 pixels
+        // A pointer at a fraction of a point, as Wayland tells it, puts the corner on the
+        // point under it.
+        {1, {}, {100.5, 100.5}, {0.5, 0.5}, {0, 0, 100, 100}},
+        {1, {}, {10.7, 20.2}, {50.99, 60.5}, {10, 20, 40, 40}},
+        {1, {}, {300.5, 200.5}, {399.5, 299.5}, {300, 200, 100, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scale << " " << c.from.x() << " → " << c.to.x());

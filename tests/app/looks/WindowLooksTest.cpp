@@ -43,6 +43,7 @@
 #include "support/RecordingPreviewHost.h"
 
 #include "../settings/SettingsFixture.h"
+#include "support/TestClipboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -339,10 +340,11 @@ TEST_F(WindowLooks, TheScrollingCapturePanelWithItsCount)
 TEST_F(WindowLooks, TheTextResultPanel)
 {
     TextResultPanel::show({.text = u"Riunione di giovedì alle 14:30\nSala Verde, secondo piano"_s,
-                           .codes = {u"https://esempio.invalid/riunione"_s}});
+                           .codes = {u"https://esempio.invalid/riunione"_s}},
+                          test::clipboard());
     ASSERT_TRUE(TextResultPanel::current());
     look(*TextResultPanel::current(), u"text-result"_s);
-    TextResultPanel::show({});
+    TextResultPanel::show({}, test::clipboard());
     look(*TextResultPanel::current(), u"text-result-empty"_s);
 }
 
@@ -406,7 +408,7 @@ TEST_F(WindowLooks, TheTrayMenuAndItsSubmenus)
 
 TEST_F(WindowLooks, APinAndItsLockBar)
 {
-    PinWindowController pin(sampleShot(), 1, u"Progetto del 12 maggio 2026 alle 18.51.45"_s);
+    PinWindowController pin(sampleShot(), 1, u"Progetto del 12 maggio 2026 alle 18.51.45"_s, test::clipboard());
     pin.show();
     look(*pin.window(), u"pin"_s);
     pin.lockClicked();

@@ -7,6 +7,9 @@
 #include "app/support/StyleSettings.h"
 #include "app/support/UpdateSettings.h"
 
+#include "support/FullDisk.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
@@ -19,6 +22,16 @@
 
 using namespace vorlix;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 TEST(DefaultsStore, StoredValuesConvertOnlyFromTheirOwnTypeOrItsTextForm)
 {
@@ -176,4 +189,38 @@ TEST(DefaultsStore, AnEmptyLockNobodyHoldsDoesNotHoldUpWrites)
     }
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(QSettingsDefaultsStore(file).object(u"captureDelay"_s).toInt(), 3);
+}
+
+// The settings on a real full disk: a change that cannot be written leaves the file as it
+// was and stays in the store, which writes it once there is room again. Qt's own writer,
+// given room for its lock file but not for the settings, left the file empty.
+TEST(DefaultsStore, AFullDiskKeepsTheSettingsFileAsItWas)
+{
+    const std::optional<QString> disk = test::FullDisk::folder();
+    if (!disk)
+        return test::FullDisk::runThisTestOnOne();
+
+    const QString file = QDir(*disk).filePath(u"Vorlix/Vorlix.ini"_s);
+    {
+        QSettingsDefaultsStore store(file);
+        store.set(u"captureDelay"_s, 3);
+        store.set(u"currentStamp"_s, u"🎯"_s);
+        store.set(u"stylePresets"_s, QString(6000, u'x')); // more than the room left below
+    }
+    const QByteArray written = bytesOf(file);
+    ASSERT_FALSE(written.isEmpty());
+
+    test::FullDisk::fill(*disk, 4);
+    {
+        QSettingsDefaultsStore store(file);
+        store.set(u"captureDelay"_s, 5);
+        store.sync();
+        EXPECT_EQ(bytesOf(file), written);
+        EXPECT_EQ(store.object(u"captureDelay"_s), QVariant(5));
+        EXPECT_EQ(QDir(*disk + u"/Vorlix"_s).entryList(QDir::Files | QDir::Hidden), QStringList{u"Vorlix.ini"_s});
+
+        ASSERT_TRUE(QFile::remove(QDir(*disk).filePath(u".filler"_s)));
+        store.sync();
+    }
+    EXPECT_EQ(bytesOf(file), QByteArray(written).replace("captureDelay=3", "captureDelay=5"));
 }

@@ -2,6 +2,7 @@
 
 #include "app/support/Pasteboard.h"
 #include "support/ImageFixtures.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QBuffer>
@@ -34,7 +35,7 @@ TEST(PasteboardOnX11, AnotherProgramReadsThePNGByteForByteAndOtherTypesFromIt)
         SCOPED_TRACE(trailing);
         const QByteArray png = pngOf(picture()) + QByteArray(trailing, 't');
         const QByteArray tiff("II*\0not decoded by anyone", 25);
-        Pasteboard::copyPNG(png, tiff, std::nullopt, nullptr);
+        test::clipboard().copyPNG(png, tiff, std::nullopt, nullptr);
 
         const std::optional<QByteArray> readPNG = readClipboard(u"image/png"_s);
         ASSERT_TRUE(readPNG.has_value());

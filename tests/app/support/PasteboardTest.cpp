@@ -1,6 +1,7 @@
 #include "app/support/Pasteboard.h"
 
 #include "app/support/CopyNotice.h"
+#include "platform/ClipboardWriter.h"
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QWidget>
@@ -73,7 +75,8 @@ TEST(Pasteboard, ALargePNGIsGivenWholeWithoutBeingHeldInMemory)
     const QByteArray png = pngOf(noise);
     ASSERT_GT(png.size(), 1 << 20);
 
-    Pasteboard::copyPNG(png, std::nullopt, std::nullopt, nullptr);
+    Pasteboard::Clipboard qtClipboard(nullptr);
+    qtClipboard.copyPNG(png, std::nullopt, std::nullopt, nullptr);
     EXPECT_TRUE(png.isDetached()) << "the clipboard shares the bytes";
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
@@ -93,7 +96,8 @@ TEST(Pasteboard, CopyingAPictureLeavesQtsGlobalPoolToItsDrawing)
             noise.setPixel(x, y, (seed = seed * 1103515245 + 12345) >> 8);
     QGuiApplication::clipboard()->setText(u"prima"_s);
 
-    Pasteboard::copyImage(noise, 1, std::nullopt, nullptr);
+    Pasteboard::Clipboard qtClipboard(nullptr);
+    qtClipboard.copyImage(noise, 1, std::nullopt, nullptr);
     int busiest = 0;
     EXPECT_TRUE(test::waitUntil(
         [&] {
@@ -111,18 +115,97 @@ TEST(Pasteboard, CopyReplacesTheClipboardAndShowsTheNoticeWhenGiven)
     const QByteArray png = pngOf(smallPicture());
     QGuiApplication::clipboard()->setText(u"prima"_s);
 
-    Pasteboard::copyPNG(png, std::nullopt, std::nullopt, nullptr);
+    Pasteboard::Clipboard qtClipboard(nullptr);
+    qtClipboard.copyPNG(png, std::nullopt, std::nullopt, nullptr);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_FALSE(data->hasText());
     EXPECT_EQ(data->data(u"image/png"_s), png);
     EXPECT_EQ(CopyNotice::current(), nullptr);
 
-    Pasteboard::copyPNG(png, std::nullopt, u"Immagine copiata"_s, nullptr);
+    qtClipboard.copyPNG(png, std::nullopt, u"Immagine copiata"_s, nullptr);
     ASSERT_NE(CopyNotice::current(), nullptr);
     EXPECT_EQ(CopyNotice::current()->accessibleName(), u"Immagine copiata"_s);
     EXPECT_TRUE(test::waitUntil([] { return CopyNotice::current() == nullptr; }, 4s));
     test::runDeferredDeletes();
+}
+
+namespace {
+
+// The session's writer as a test gives it: it keeps every offer, and holds the clipboard
+// until another program takes it.
+struct FakeClipboardWriter final : ClipboardWriter {
+    std::vector<std::vector<Type>> offers;
+    bool held = false;
+
+    void offer(std::vector<Type> types) override
+    {
+        offers.push_back(std::move(types));
+        held = true;
+    }
+    bool owns() const override { return held; }
+    void handOver() override {}
+};
+
+QStringList namesOf(const std::vector<ClipboardWriter::Type>& types)
+{
+    QStringList names;
+    for (const ClipboardWriter::Type& type : types)
+        names << type.name;
+    return names;
+}
+
+QByteArray bytesOf(const ClipboardWriter::Type& type)
+{
+    const std::shared_ptr<const ClipboardWriter::Bytes> bytes = QFuture(type.deliver()).result();
+    QByteArray whole(bytes->size(), Qt::Uninitialized);
+    return bytes->read(0, whole.data(), whole.size()) ? whole : QByteArray();
+}
+
+} // namespace
+
+// Where the session has a writer, every copy goes through it, offered at once while its
+// picture is still being made, and a paste reads our copy from it until another program
+// takes the clipboard; Qt's clipboard is left alone meanwhile.
+TEST(Pasteboard, CopiesGoToTheWriterTheClipboardIsGivenAndArePastedFromIt)
+{
+    QGuiApplication::clipboard()->setText(u"prima"_s);
+    FakeClipboardWriter writer;
+    Pasteboard::Clipboard clipboard(&writer);
+    const std::int64_t before = clipboard.changeCount();
+
+    QPromise<std::shared_ptr<const ClipboardWriter::Bytes>> making;
+    making.start();
+    Pasteboard::Picture picture;
+    picture.png = making.future();
+    picture.size = smallPicture().size();
+    clipboard.copy({picture, {}}, std::nullopt, nullptr);
+    ASSERT_EQ(writer.offers.size(), 1u);
+    const QStringList offered = namesOf(writer.offers[0]);
+    EXPECT_EQ(offered.mid(0, 2), (QStringList{u"image/png"_s, u"application/x-qt-image"_s}));
+    EXPECT_EQ(clipboard.changeCount(), before + 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"prima"_s);
+    EXPECT_EQ(clipboard.offered(), (Pasteboard::Offered{.types = offered, .image = true}));
+
+    const Pasteboard::Offer offer = QCoro::waitFor(clipboard.offer());
+    EXPECT_EQ(offer.formats(), offered);
+    const QByteArray png = pngOf(smallPicture());
+    making.addResult(ClipboardWriter::Bytes::inMemory(png));
+    making.finish();
+    EXPECT_EQ(QCoro::waitFor(offer.data(u"image/png"_s)), png);
+
+    clipboard.copyText(u"ciao"_s);
+    ASSERT_EQ(writer.offers.size(), 2u);
+    ASSERT_EQ(namesOf(writer.offers[1]), QStringList{u"text/plain"_s});
+    EXPECT_EQ(bytesOf(writer.offers[1][0]), "ciao");
+    EXPECT_EQ(clipboard.offered(), (Pasteboard::Offered{.types = {u"text/plain"_s}, .image = false}));
+
+    // Another program takes the clipboard: what Qt's holds is offered again.
+    writer.held = false;
+    const std::optional<Pasteboard::Offered> theirs = clipboard.offered();
+    ASSERT_TRUE(theirs.has_value());
+    EXPECT_TRUE(theirs->types.contains(u"text/plain"_s));
+    EXPECT_EQ(QCoro::waitFor(QCoro::waitFor(clipboard.offer()).data(u"text/plain"_s)), "prima");
 }
 
 TEST(Pasteboard, ImageFileUrlsKeepLocalImageFilesInOrder)

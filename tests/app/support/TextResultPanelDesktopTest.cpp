@@ -3,6 +3,7 @@
 
 #include "app/support/TextResultPanel.h"
 
+#include "support/TestClipboard.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
 
@@ -88,7 +89,7 @@ protected:
 
 TEST_F(TextResultPanelOnTheDesktop, ThePanelAppearsAtTheBottomRightAndLeavesTheFocusWhereItWas)
 {
-    TextResultPanel::show(result(u"testo riconosciuto"_s));
+    TextResultPanel::show(result(u"testo riconosciuto"_s), test::clipboard());
     const std::optional<std::uint32_t> panel = waitForWindow(panelTitle);
     ASSERT_TRUE(panel.has_value());
 
@@ -109,9 +110,9 @@ TEST_F(TextResultPanelOnTheDesktop, ThePanelAppearsAtTheBottomRightAndLeavesTheF
 
 TEST_F(TextResultPanelOnTheDesktop, ASecondResultLeavesOnePanelOnScreen)
 {
-    TextResultPanel::show(result(u"primo"_s));
+    TextResultPanel::show(result(u"primo"_s), test::clipboard());
     ASSERT_TRUE(waitForWindow(panelTitle).has_value());
-    TextResultPanel::show(result(u"secondo"_s));
+    TextResultPanel::show(result(u"secondo"_s), test::clipboard());
     processEventsFor(300ms);
     EXPECT_EQ(visiblePanelsOnTheServer(), 1);
     EXPECT_EQ(activeWindow(), fixture.winId());
@@ -119,7 +120,7 @@ TEST_F(TextResultPanelOnTheDesktop, ASecondResultLeavesOnePanelOnScreen)
 
 TEST_F(TextResultPanelOnTheDesktop, TextInThePanelCanBeSelectedAndEscapeClosesIt)
 {
-    TextResultPanel::show(result(u"testo da scegliere"_s));
+    TextResultPanel::show(result(u"testo da scegliere"_s), test::clipboard());
     ASSERT_TRUE(waitForWindow(panelTitle).has_value());
     QPointer<QWidget> panel = TextResultPanel::current();
     auto* textBox = panel->findChild<QPlainTextEdit*>();

@@ -1,5 +1,6 @@
 #include "app/support/TextResultPanel.h"
 #include "app/support/TextResultView.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,7 +71,7 @@ TEST(TextResultView, AResultShowsItsTextAndAnEmptyOneSaysWhatToTry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
-        TextResultView view(c.recognised);
+        TextResultView view(c.recognised, test::clipboard());
         view.adjustSize();
         EXPECT_EQ(view.header()->text(), c.header);
         EXPECT_EQ(view.textBox()->toPlainText(), c.shown);
@@ -93,7 +94,7 @@ TEST(TextResultView, AResultShowsItsTextAndAnEmptyOneSaysWhatToTry)
 TEST(TextResultView, TextThatLooksLikeMarkupIsShownAsItIs)
 {
     const QString markup = u"<b>x</b> &amp; <img src=\"a.png\">"_s;
-    TextResultView view(result(markup));
+    TextResultView view(result(markup), test::clipboard());
     EXPECT_EQ(view.textBox()->toPlainText(), markup);
     EXPECT_EQ(view.textBox()->document()->blockCount(), 1);
     EXPECT_FALSE(view.textBox()->document()->firstBlock().charFormat().font().bold());
@@ -107,7 +108,7 @@ TEST(TextResultView, CopyAgainPutsExactlyThePlainTextOnTheClipboard)
     old->setData(u"image/png"_s, "png");
     clipboard->setMimeData(old);
 
-    TextResultView view(result(u"<i>Testo</i>  con spazi \n"_s, {u"CODICE"_s}));
+    TextResultView view(result(u"<i>Testo</i>  con spazi \n"_s, {u"CODICE"_s}), test::clipboard());
     view.copyButton()->click();
     const QMimeData* copied = clipboard->mimeData();
     ASSERT_NE(copied, nullptr);
@@ -118,7 +119,7 @@ TEST(TextResultView, CopyAgainPutsExactlyThePlainTextOnTheClipboard)
 
 TEST(TextResultView, CloseAndEscapeCallOnClose)
 {
-    TextResultView view(result(u"testo"_s));
+    TextResultView view(result(u"testo"_s), test::clipboard());
     int closes = 0;
     view.setOnClose([&] { ++closes; });
     view.closeButton()->click();
@@ -134,7 +135,7 @@ TEST(TextResultView, CloseAndEscapeCallOnClose)
 
 TEST(TextResultPanel, ThePanelSitsAtTheBottomRightOfTheScreenWithoutTakingFocus)
 {
-    TextResultPanel::show(result(u"testo"_s));
+    TextResultPanel::show(result(u"testo"_s), test::clipboard());
     QWidget* panel = TextResultPanel::current();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
@@ -151,9 +152,9 @@ TEST(TextResultPanel, ThePanelSitsAtTheBottomRightOfTheScreenWithoutTakingFocus)
 
 TEST(TextResultPanel, ANewResultReplacesThePanelAndClosingDeletesIt)
 {
-    TextResultPanel::show(result(u"primo"_s));
+    TextResultPanel::show(result(u"primo"_s), test::clipboard());
     QPointer<QWidget> first = TextResultPanel::current();
-    TextResultPanel::show({});
+    TextResultPanel::show({}, test::clipboard());
     QPointer<QWidget> second = TextResultPanel::current();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());

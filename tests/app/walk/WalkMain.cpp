@@ -230,7 +230,7 @@ int main(int argc, char** argv)
         copied.write("Testo copiato da un altro programma\nsu due righe\n");
         copied.close();
         const PlatformSession session = makePlatformSession();
-        AppShell shell(Settings::shared(), *session.screens, *session.hotkeys);
+        AppShell shell(Settings::shared(), *session.screens, *session.hotkeys, session.clipboard.get());
         shell.start();
         shell.handleArguments({arguments.walk.pictures.front()});
 

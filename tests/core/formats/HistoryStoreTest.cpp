@@ -4,6 +4,7 @@
 #include "core/imaging/WorkPool.h"
 
 #include "support/EventLoopWaits.h"
+#include "support/FullDisk.h"
 #include "support/ImageFixtures.h"
 
 #include <QDir>
@@ -147,6 +148,32 @@ TEST_F(HistoryStoreTest, FailedAddsThrowAndLeaveNoFile)
     } catch (const HistoryError& e) {
         EXPECT_EQ(e.kind(), HistoryError::Kind::createFolder);
         EXPECT_FALSE(e.message().isEmpty());
+    }
+}
+
+// A shot that does not fit in a full shots folder: the error names the folder and the
+// cause, never the hidden file the shot was being written to, and nothing is left.
+TEST(HistoryStore, AFullFolderIsNamedWithTheCause)
+{
+    const std::optional<QString> disk = test::FullDisk::folder();
+    if (!disk)
+        return test::FullDisk::runThisTestOnOne();
+
+    const QString folder = QDir(*disk).filePath(u"Vorlix"_s);
+    const HistoryStore store(folder, u"Vorlix"_s);
+    store.add(encodedPng(4, 4), shot(shotTime, 1));
+    test::FullDisk::fill(*disk, 0);
+    for (const bool syncedLater : {false, true}) {
+        SCOPED_TRACE(syncedLater);
+        try {
+            store.add(ImageCoding::encode(test::noisyPicture({64, 64}, 1), ImageType::png, 1, 0).value(),
+                      shot(shotTime, 2), {}, syncedLater ? std::optional(SyncAfterNaming{}) : std::nullopt);
+            ADD_FAILURE() << "no error";
+        } catch (const HistoryError& e) {
+            EXPECT_EQ(e.message(),
+                      u"Impossibile scrivere lo scatto nella cartella «%1»: il disco è pieno"_s.arg(folder));
+        }
+        EXPECT_EQ(namesIn(folder).size(), 1);
     }
 }
 

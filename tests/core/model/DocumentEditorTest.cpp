@@ -32,6 +32,11 @@ protected:
         };
     }
     double firstX() const { return editor.model().annotations[0].points[0].x; }
+    // The finish of an interaction that ends it as the step `name`.
+    static auto endsAs(const QString& name)
+    {
+        return [name] { return name; };
+    }
 
     DocumentEditor editor{start()};
     int changes = 0;
@@ -66,9 +71,8 @@ TEST_F(DocumentEditorTest, PerformRecordsOneNamedStepThatUndoesAndRedoes)
 
 TEST_F(DocumentEditorTest, InteractionUpdatesReplayOnTheSnapshot)
 {
-    editor.beginInteraction();
+    editor.beginInteraction(endsAs(u"Trascina"_s));
     editor.updateInteraction(moveBy(10));
-    editor.beginInteraction(); // keeps the first snapshot
     editor.updateInteraction(moveBy(20));
     EXPECT_EQ(firstX(), 20);
     EXPECT_FALSE(editor.history().canUndo());
@@ -84,11 +88,11 @@ TEST_F(DocumentEditorTest, InteractionUpdatesReplayOnTheSnapshot)
 
 TEST_F(DocumentEditorTest, InteractionsThatEndWhereTheyBeganRecordNothing)
 {
-    editor.beginInteraction();
+    editor.beginInteraction(endsAs(u"Trascina"_s));
     editor.endInteraction(u"Niente"_s);
     EXPECT_EQ(changes, 0);
 
-    editor.beginInteraction();
+    editor.beginInteraction(endsAs(u"Trascina"_s));
     editor.updateInteraction(moveBy(4));
     editor.updateInteraction(moveBy(0));
     editor.endInteraction(u"Niente"_s);
@@ -96,28 +100,22 @@ TEST_F(DocumentEditorTest, InteractionsThatEndWhereTheyBeganRecordNothing)
     EXPECT_FALSE(editor.history().canUndo());
 }
 
-TEST_F(DocumentEditorTest, CancelRestoresAndPerformCancelsFirst)
+TEST_F(DocumentEditorTest, CancelRestoresTheStart)
 {
-    editor.beginInteraction();
+    editor.beginInteraction(endsAs(u"Trascina"_s));
     editor.updateInteraction(moveBy(4));
     editor.cancelInteraction();
     EXPECT_EQ(editor.model(), start());
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(editor.isInteracting());
-
-    editor.beginInteraction();
-    editor.updateInteraction(moveBy(4));
-    editor.perform(u"Niente"_s, [](DocumentModel&) {});
-    EXPECT_FALSE(editor.isInteracting());
-    EXPECT_EQ(editor.model(), start());
-    EXPECT_EQ(changes, 4);
     EXPECT_FALSE(editor.history().canUndo());
 }
 
-TEST_F(DocumentEditorTest, AnInteractionWithAFinisherIsEndedBeforeTheNextChange)
+TEST_F(DocumentEditorTest, AnInteractionIsKeptAsTheStepItsFinishNamesBeforeTheNextChange)
 {
     // Each later change (a one-off step, a new gesture) keeps the open change as a step
-    // of its own instead of discarding or absorbing it.
+    // of its own instead of discarding or absorbing it. The finish only names that step:
+    // the editor records it.
     struct Case {
         const char* name;
         std::function<void(DocumentEditor&)> next;
@@ -127,7 +125,7 @@ TEST_F(DocumentEditorTest, AnInteractionWithAFinisherIsEndedBeforeTheNextChange)
         {"perform", [](DocumentEditor& e) { e.perform(u"Sposta"_s, moveBy(100)); }, 104},
         {"gesture",
          [](DocumentEditor& e) {
-             e.beginInteraction();
+             e.beginInteraction([] { return u"Trascina"_s; });
              e.updateInteraction(moveBy(100));
              e.endInteraction(u"Sposta"_s);
          },
@@ -139,11 +137,12 @@ TEST_F(DocumentEditorTest, AnInteractionWithAFinisherIsEndedBeforeTheNextChange)
         int finished = 0;
         e.beginInteraction([&] {
             ++finished;
-            e.endInteraction(u"Cambia misura"_s);
+            return u"Cambia misura"_s;
         });
         e.updateInteraction(moveBy(4));
         c.next(e);
         EXPECT_EQ(finished, 1);
+        EXPECT_FALSE(e.isInteracting());
         EXPECT_EQ(e.model().annotations[0].points[0].x, c.x);
         EXPECT_EQ(e.history().undoActionName(), "Sposta");
         e.undo();
@@ -156,10 +155,105 @@ TEST_F(DocumentEditorTest, AnInteractionWithAFinisherIsEndedBeforeTheNextChange)
 
     // Ended or cancelled by its opener, it leaves nothing to call later.
     int finished = 0;
-    editor.beginInteraction([&] { ++finished; });
+    editor.beginInteraction([&] {
+        ++finished;
+        return u"Niente"_s;
+    });
     editor.cancelInteraction();
     editor.perform(u"Sposta"_s, moveBy(1));
     EXPECT_EQ(finished, 0);
+}
+
+TEST(DocumentEditor, UndoAndRedoKeepAnInteractionUnderWayAsAStepOfItsOwnFirst)
+{
+    // The margin was changed as a step, then a rectangle is dragged when undo or redo
+    // comes. The drag becomes its own step first, the history moves from there, and the
+    // drag's next move finds nothing to replay over the document the history gave back.
+    struct Case {
+        const char* name;
+        bool marginUndoneBefore;
+        void (DocumentEditor::*move)();
+        double padding;
+        double x;
+        QString undoName;
+        QString redoName;
+    };
+    const Case cases[] = {
+        {"undo", false, &DocumentEditor::undo, 7, 0, u"Cambia margine"_s, u"Disegna rettangolo"_s},
+        // The drag's step drops the margin's redo: nothing is left to redo.
+        {"redo", true, &DocumentEditor::redo, 0, 4, u"Disegna rettangolo"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentModel first;
+        first.annotations = {Annotation::make(test::uuid(1), AnnotationKind::rectangle, {{0, 0}, {10, 10}})};
+        DocumentEditor e{first};
+        e.perform(u"Cambia margine"_s, [](DocumentModel& d) { d.padding = 7; });
+        if (c.marginUndoneBefore)
+            e.undo();
+        int finished = 0;
+        e.beginInteraction([&] {
+            ++finished;
+            return u"Disegna rettangolo"_s;
+        });
+        e.updateInteraction([](DocumentModel& d) { d.annotations[0].points[0].x = 4; });
+
+        (e.*c.move)();
+        EXPECT_EQ(finished, 1);
+        EXPECT_FALSE(e.isInteracting());
+        EXPECT_EQ(e.model().padding, c.padding);
+        EXPECT_EQ(e.model().annotations[0].points[0].x, c.x);
+        EXPECT_EQ(e.history().undoActionName(), c.undoName);
+        EXPECT_EQ(e.history().redoActionName(), c.redoName);
+        const DocumentModel moved = e.model();
+        e.updateInteraction([](DocumentModel& d) { d.annotations[0].points[0].x = 9; });
+        EXPECT_EQ(e.model(), moved) << "the drag's next move";
+    }
+}
+
+// A document given a new model where it starts (opened again, framed) keeps its editor,
+// which whoever shows the document holds: the model is put in place, after the
+// interaction under way is kept as its finish names it.
+TEST_F(DocumentEditorTest, ReplacingTheModelInPlaceSettlesTheInteractionAndStartsAFreshHistory)
+{
+    std::vector<bool> modified;
+    editor.onModifiedChange = [&](bool m) { modified.push_back(m); };
+    std::vector<ChangeCause> heard;
+    std::vector<double> heardX;
+    Subscription subscription = editor.subscribe([&](const DocumentChange& c) {
+        heard.push_back(c.cause);
+        heardX.push_back(c.before.annotations[0].points[0].x);
+    });
+    editor.perform(u"Sposta"_s, moveBy(1));
+    int finished = 0;
+    editor.beginInteraction([&] {
+        ++finished;
+        return u"Trascina"_s;
+    });
+    editor.updateInteraction(moveBy(5));
+
+    DocumentModel framed = start();
+    framed.padding = 40;
+    heard.clear();
+    heardX.clear();
+    editor.replaceModel([&](DocumentModel& d) { d = framed; });
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(editor.isInteracting());
+    EXPECT_EQ(editor.model(), framed);
+    EXPECT_FALSE(editor.history().canUndo());
+    EXPECT_FALSE(editor.history().canRedo());
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_EQ(modified, (std::vector<bool>{true, false}));
+    // The drag's step, then the new model in place of the drag's result.
+    EXPECT_EQ(heard, (std::vector{ChangeCause::interactionEnd, ChangeCause::replacement}));
+    EXPECT_EQ(heardX, (std::vector<double>{1, 6}));
+
+    editor.updateInteraction(moveBy(9)); // the drag's next move
+    EXPECT_EQ(editor.model(), framed);
+    editor.perform(u"Sposta"_s, moveBy(2));
+    editor.undo();
+    EXPECT_EQ(editor.model(), framed);
+    EXPECT_FALSE(editor.history().canUndo());
 }
 
 TEST_F(DocumentEditorTest, UpdatesWithoutAnInteractionDoNothing)
@@ -191,13 +285,13 @@ TEST_F(DocumentEditorTest, SubscribersHearEachChangeWithTheModelBeforeAndAfter)
     Subscription second = editor.subscribe([&](const DocumentChange&) { order.push_back(2); });
 
     editor.perform(u"Sposta"_s, moveBy(5));
-    editor.beginInteraction();
+    editor.beginInteraction(endsAs(u"Trascina"_s));
     editor.updateInteraction(moveBy(1));
     editor.updateInteraction(moveBy(2));
     editor.endInteraction(u"Trascina"_s);
     editor.undo();
     editor.redo();
-    editor.beginInteraction();
+    editor.beginInteraction(endsAs(u"Trascina"_s));
     editor.updateInteraction(moveBy(3));
     editor.cancelInteraction();
     editor.perform(u"Niente"_s, [](DocumentModel&) {});
@@ -258,7 +352,7 @@ TEST_F(DocumentEditorTest, ModifiedFollowsTheSavedStepThroughUndoAndRedo)
         {"redo to saved", [&] { editor.redo(); }, false},
         {"interaction that changes nothing",
          [&] {
-             editor.beginInteraction();
+             editor.beginInteraction(endsAs(u"Trascina"_s));
              editor.endInteraction(u"X"_s);
          },
          false},

@@ -1,6 +1,7 @@
 #include "support/desktop/ForeignDrag.h"
 
 #include "support/desktop/Desktop.h"
+#include "support/desktop/SelectionAnswers.h"
 
 #include <xcb/xcb.h>
 
@@ -27,10 +28,7 @@ ForeignDrag::ForeignDrag(const QByteArray& type, const QByteArray& bytes, Manner
         xcb_disconnect(m_connection);
         throw std::runtime_error("no X server for the dragging program");
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    m_window = xcb_generate_id(m_connection);
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, root, -10, -10, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    m_window = SelectionAnswers::hiddenWindow(m_connection);
     m_type = atom(type.constData());
     xcb_set_selection_owner(m_connection, m_window, atom("XdndSelection"), XCB_CURRENT_TIME);
     xcb_flush(m_connection);
@@ -44,14 +42,7 @@ ForeignDrag::~ForeignDrag()
     xcb_disconnect(m_connection);
 }
 
-std::uint32_t ForeignDrag::atom(const char* name) const
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const std::uint32_t found = reply ? reply->atom : std::uint32_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
-}
+std::uint32_t ForeignDrag::atom(const char* name) const { return SelectionAnswers::atom(m_connection, name); }
 
 void ForeignDrag::send(const char* message, std::uint32_t l1, std::uint32_t l2, std::uint32_t l3, std::uint32_t l4)
 {
@@ -92,7 +83,6 @@ void ForeignDrag::run()
 {
     const std::uint32_t status = atom("XdndStatus");
     const std::uint32_t finished = atom("XdndFinished");
-    const std::uint32_t targets = atom("TARGETS");
     std::chrono::steady_clock::time_point droppedAt;
     bool gone = false;
     while (!m_stopping) {
@@ -111,26 +101,7 @@ void ForeignDrag::run()
                 ++m_requests;
                 if (m_manner == Manner::answersLate)
                     std::this_thread::sleep_for(m_lateness);
-                xcb_selection_notify_event_t notify{};
-                notify.response_type = XCB_SELECTION_NOTIFY;
-                notify.time = request->time;
-                notify.requestor = request->requestor;
-                notify.selection = request->selection;
-                notify.target = request->target;
-                notify.property = request->property == XCB_ATOM_NONE ? request->target : request->property;
-                if (request->target == m_type) {
-                    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request->requestor, notify.property,
-                                        m_type, 8, std::uint32_t(m_bytes.size()), m_bytes.constData());
-                } else if (request->target == targets) {
-                    const std::uint32_t offered[] = {targets, m_type};
-                    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request->requestor, notify.property,
-                                        XCB_ATOM_ATOM, 32, 2, offered);
-                } else {
-                    notify.property = XCB_ATOM_NONE;
-                }
-                xcb_send_event(m_connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&notify));
-                xcb_flush(m_connection);
+                SelectionAnswers::answer(m_connection, *request, m_type, m_bytes);
             }
             std::free(event);
         }

@@ -1,8 +1,11 @@
 #include "support/desktop/InterfaceProbe.h"
 
+#include "support/EventLoopWaits.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +48,14 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 }
 
 } // namespace
+
+std::chrono::milliseconds idleLongestWait(std::uint32_t window, std::chrono::milliseconds duration)
+{
+    InterfaceProbe probe(getpid(), window);
+    probe.start();
+    processEventsFor(duration);
+    return probe.stop().longestWait;
+}
 
 double residentMiB(pid_t pid) { return statusMiB(pid, "VmRSS:"); }
 double peakResidentMiB(pid_t pid) { return statusMiB(pid, "VmHWM:"); }

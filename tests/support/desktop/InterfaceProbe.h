@@ -51,6 +51,12 @@ private:
     Figures m_figures;
 };
 
+// The longest this test program left a ping to its `window` unanswered over `duration` while
+// its event loop turned with nothing asked of it: what load alone costs at that time, to
+// allow beside a bound. A stretch before and one after what is measured catch load that
+// comes and goes.
+std::chrono::milliseconds idleLongestWait(std::uint32_t window, std::chrono::milliseconds duration);
+
 // The process's resident set now, and its peak since it started or was last reset, in MiB.
 double residentMiB(pid_t pid);
 double peakResidentMiB(pid_t pid);

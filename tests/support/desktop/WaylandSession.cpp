@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -82,6 +83,12 @@ void collectWindows(const QJsonObject& node, std::vector<QJsonObject>& found)
             collectWindows(child.toObject(), found);
 }
 
+// A bar along the bottom of every output with a tray, started by `command`.
+QString trayBarConfiguration(const QString& command)
+{
+    return QStringLiteral("bar {\n  position bottom\n  tray_output *\n  swaybar_command %1\n}\n").arg(command);
+}
+
 } // namespace
 
 std::optional<QString> WaylandSession::whyUnavailable()
@@ -117,6 +124,8 @@ WaylandSession::WaylandSession(QSize size, WaylandDesktop desktop)
     if (m_desktop.pipeWire)
         startPipeWire();
     startPortal();
+    if (m_desktop.trayBar)
+        awaitTray();
 }
 
 WaylandSession::~WaylandSession()
@@ -155,15 +164,25 @@ void WaylandSession::writeFiles()
                              .arg(home())) &&
                writeFile(m_root.filePath(QStringLiteral("group")),
                          QStringLiteral("root:x:0:\n%1:x:%2:\n").arg(userName).arg(m_gid));
+    // The bar's tray joins the session bus only as the bar starts: it waits for the bus,
+    // which the session starts after sway.
+    const QString barCommand = m_root.filePath(QStringLiteral("swaybar"));
+    made = made &&
+           writeFile(barCommand, QStringLiteral("#!/bin/sh\n"
+                                                "while [ ! -S %1/bus ]; do sleep 0.1; done\n"
+                                                "exec swaybar \"$@\"\n")
+                                     .arg(run)) &&
+           chmod(barCommand.toLocal8Bit().constData(), 0755) == 0;
     // Sway tells its displays and its socket once it runs, to a file the test reads.
     made = made &&
            writeFile(m_root.filePath(QStringLiteral("sway.conf")),
                      QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n"
                                     "exec printf '%s\\n%s\\n%s\\n' \"$WAYLAND_DISPLAY\" \"$DISPLAY\" \"$SWAYSOCK\" "
                                     "> %3/session.part && mv %3/session.part %3/session\n")
-                         .arg(m_size.width())
-                         .arg(m_size.height())
-                         .arg(run));
+                             .arg(m_size.width())
+                             .arg(m_size.height())
+                             .arg(run) +
+                         (m_desktop.trayBar ? trayBarConfiguration(barCommand) : QString()));
     if (!made)
         throw std::runtime_error("cannot prepare the Wayland session's folders");
     giveToUser(home());
@@ -381,13 +400,15 @@ bool WaylandSession::sway(const QStringList& command) const
     return run(QStringList{QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket} + command).exitCode == 0;
 }
 
-bool WaylandSession::pointTo(QPoint point) const
+bool WaylandSession::pointTo(QPointF point) const
 {
+    // In quarters of a pixel of the layout.
+    constexpr int parts = 4;
     return tellPointer(QStringLiteral("move %1 %2 %3 %4")
-                           .arg(point.x())
-                           .arg(point.y())
-                           .arg(m_layout.width())
-                           .arg(m_layout.height())
+                           .arg(std::lround(point.x() * parts))
+                           .arg(std::lround(point.y() * parts))
+                           .arg(m_layout.width() * parts)
+                           .arg(m_layout.height() * parts)
                            .toLatin1());
 }
 
@@ -395,17 +416,18 @@ bool WaylandSession::press() const { return tellPointer("press"); }
 
 bool WaylandSession::release() const { return tellPointer("release"); }
 
-std::optional<QRect> WaylandSession::addOutput(QSize size)
+std::optional<QRect> WaylandSession::addOutput(QSize size, int scale)
 {
     const Result outputs = run({QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"),
                                 QStringLiteral("-t"), QStringLiteral("get_outputs")});
     const int count = int(QJsonDocument::fromJson(outputs.output).array().size());
     const QString name = QStringLiteral("HEADLESS-%1").arg(count + 1);
-    const QRect place(QPoint(m_layout.right() + 1, 0), size);
+    const QRect place(QPoint(m_layout.right() + 1, 0), size / scale);
     if (!sway({QStringLiteral("create_output")}) ||
         !sway({QStringLiteral("output"), name, QStringLiteral("resolution"),
                QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QStringLiteral("position"),
-               QString::number(place.x()), QString::number(place.y())}))
+               QString::number(place.x()), QString::number(place.y()), QStringLiteral("scale"),
+               QString::number(scale)}))
         return std::nullopt;
     m_layout |= place;
     return place;
@@ -485,10 +507,45 @@ void WaylandSession::startPortal()
         throw std::runtime_error("the desktop portal did not start: " + answer.output.toStdString());
 }
 
+void WaylandSession::awaitTray()
+{
+    const QStringList ask{QStringLiteral("dbus-send"),
+                          QStringLiteral("--bus=") + busAddress(),
+                          QStringLiteral("--print-reply"),
+                          QStringLiteral("--dest=org.freedesktop.DBus"),
+                          QStringLiteral("/org/freedesktop/DBus"),
+                          QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                          QStringLiteral("string:org.kde.StatusNotifierWatcher")};
+    if (!waitUntil([&] { return run(ask).output.contains("boolean true"); }, 30s))
+        throw std::runtime_error("the bar's tray did not start:\n" + swayLog().toStdString());
+}
+
 QImage WaylandSession::screenshot() const
 {
     const Result shot = run({QStringLiteral("grim"), QStringLiteral("-")});
     return shot.exitCode == 0 ? QImage::fromData(shot.output, "PNG") : QImage();
+}
+
+QImage WaylandSession::outputShot(const QString& name) const
+{
+    const Result shot = run({QStringLiteral("grim"), QStringLiteral("-o"), name, QStringLiteral("-")});
+    return shot.exitCode == 0 ? QImage::fromData(shot.output, "PNG") : QImage();
+}
+
+QRect WaylandSession::workspaceOf(const QString& name) const
+{
+    const Result tree = run({QStringLiteral("swaymsg"), QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"),
+                             QStringLiteral("-t"), QStringLiteral("get_workspaces")});
+    for (const QJsonValue workspace : QJsonDocument::fromJson(tree.output).array()) {
+        const QJsonObject shown = workspace.toObject();
+        if (shown.value(QStringLiteral("output")).toString() != name ||
+            !shown.value(QStringLiteral("visible")).toBool())
+            continue;
+        const QJsonObject rect = shown.value(QStringLiteral("rect")).toObject();
+        return {rect.value(QStringLiteral("x")).toInt(), rect.value(QStringLiteral("y")).toInt(),
+                rect.value(QStringLiteral("width")).toInt(), rect.value(QStringLiteral("height")).toInt()};
+    }
+    return {};
 }
 
 QImage WaylandSession::settledScreenshot(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -44,6 +45,9 @@ struct WaylandDesktop {
     bool gtkPortal = true;
     // PipeWire, without which the portal's -wlr backend does not start.
     bool pipeWire = true;
+    // A bar along the bottom of every output with a tray (swaybar, its own status-notifier
+    // host, which draws no menus of the icons').
+    bool trayBar = false;
 };
 
 class WaylandSession {
@@ -93,14 +97,19 @@ public:
     // Keys through wtype: its arguments, such as {"-k", "Return"} or {"-M", "shift", "-k", "Right"}.
     bool type(const QStringList& arguments) const;
     // The pointer moved to `point` of the layout (the first output's top-left corner is 0, 0),
-    // as a person moves it: the window under it hears of it.
-    bool pointTo(QPoint point) const;
+    // as a person moves it: the window under it hears of it, to a quarter of a pixel.
+    bool pointTo(QPointF point) const;
     // The left button pressed or released where the pointer is.
     bool press() const;
     bool release() const;
-    // Makes another output of `size`, right of those there are; its place in the layout, or
-    // nothing when sway made none.
-    std::optional<QRect> addOutput(QSize size);
+    // Makes another output of `size` pixels at `scale`, right of those there are; its place
+    // in the layout (in points: its size over its scale), or nothing when sway made none.
+    std::optional<QRect> addOutput(QSize size, int scale = 1);
+    // The output's pixels as it shows now (grim); null when grim fails.
+    QImage outputShot(const QString& name) const;
+    // Where sway lays out the windows of the output's workspace in the layout: the output less
+    // its bar; empty when sway names no such output.
+    QRect workspaceOf(const QString& name) const;
     // Runs one of sway's commands (swaymsg); whether sway did it.
     bool sway(const QStringList& command) const;
     // Gives the keyboard to the output's focused window, as a person does with the keys of
@@ -131,6 +140,8 @@ private:
     void startBus();
     void startPipeWire();
     void startPortal();
+    // Waits until the bar's tray (its status-notifier watcher) is on the bus.
+    void awaitTray();
 
     QSize m_size;
     WaylandDesktop m_desktop;

@@ -25,11 +25,11 @@ using namespace Qt::StringLiterals;
 namespace vorlix {
 
 Canvas::Canvas(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, CanvasHost& host)
-    : m_changes(editor), m_shownImages(images), m_settings(settings), m_host(host)
+    : m_editor(editor), m_shownImages(images), m_settings(settings), m_host(host)
 {
     m_idleTimer.setSingleShot(true);
     QObject::connect(&m_idleTimer, &QTimer::timeout, &m_lifetime, [this] { returnToHandIfIdle(); });
-    m_editorSubscription = m_changes.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
+    m_editorSubscription = m_editor.subscribe([this](const DocumentChange& change) { modelDidChange(change); });
     m_notificationConnection =
         settings.notifications().observe(setting::toolStylesDidReset, &m_lifetime, [this] { toolStylesDidReset(); });
 }
@@ -41,17 +41,16 @@ void Canvas::tearDown()
     if (m_isTornDown)
         return;
     m_isTornDown = true;
-    // Pictures that land later go into the document directly, with nothing shown.
-    if (m_document && m_document->changer() == this)
-        m_document->setChanger(nullptr);
     // A recognition that answers later finds no region to show its result by.
     m_state.textRegion.reset();
     QObject::disconnect(m_notificationConnection);
     m_editorSubscription.cancel();
     m_idleTimer.stop();
-    // A style change still open (the wheel's) is kept as the step it would have become.
-    if (m_state.isChanging(ContinuousChange::Subject::style))
-        endContinuousChange();
+    // A drag or a continuous change (the wheel's) still open is kept as the step it would
+    // have become: its finish calls into this canvas, which the editor outlives.
+    if (m_state.hasDrag())
+        m_gestures.release();
+    endContinuousChange();
     m_styleEditing.stopWheel();
 }
 
@@ -59,7 +58,6 @@ Canvas::Canvas(ProjectDocument& document, Settings& settings, CanvasHost& host)
     : Canvas(document.writableEditor(), document.shownImages(), settings, host)
 {
     m_document = &document;
-    document.setChanger(this);
 }
 
 void Canvas::imagesArrived()
@@ -264,7 +262,7 @@ void Canvas::pinMeasure()
     lineStyle.showsMeasure = true;
     std::set<QUuid> ids;
     endContinuousChange();
-    m_changes.perform(u"Fissa la misura"_s, [&](DocumentModel& doc) {
+    m_editor.perform(u"Fissa la misura"_s, [&](DocumentModel& doc) {
         ids.clear();
         for (const auto& [from, to] : segments) {
             const QUuid id = QUuid::createUuid();
@@ -280,7 +278,7 @@ void Canvas::pinMeasure()
 QUuid Canvas::place(const CanvasShape& shape, const QString& actionName)
 {
     const QUuid id = QUuid::createUuid();
-    m_changes.perform(actionName, [&](DocumentModel& doc) { insert(doc, shape, id); });
+    m_editor.perform(actionName, [&](DocumentModel& doc) { insert(doc, shape, id); });
     setSelection({id});
     return id;
 }
@@ -298,7 +296,7 @@ void Canvas::toolStylesDidReset()
 
 void Canvas::modelDidChange(const DocumentChange& change)
 {
-    if (m_state.continuousChange && !m_changes.isInteracting()) {
+    if (m_state.continuousChange && !m_editor.isInteracting()) {
         // The open change was ended or cancelled elsewhere (Escape): nothing is left to end.
         if (m_state.continuousChange->subject == ContinuousChange::Subject::style)
             m_styleEditing.stopWheel();
@@ -308,7 +306,7 @@ void Canvas::modelDidChange(const DocumentChange& change)
     m_sessions.followCropPanel();
     const std::optional<Rect> boundsBefore = std::exchange(m_shownBounds, std::nullopt);
     m_selection.keepExisting();
-    if (!m_changes.isInteracting())
+    if (!m_editor.isInteracting())
         m_host.refitFrame();
     repaintChange(change, boundsBefore);
     stateChanged();
@@ -363,45 +361,19 @@ void Canvas::commitChange(const QString& actionName, const DocumentEditor::Mutat
     m_sessions.commitTextEditing();
     if (!m_state.isChanging(ContinuousChange::Subject::document)) {
         // A gesture or a style change under way is kept as its own step first (its finish).
-        m_changes.perform(actionName, change);
+        m_editor.perform(actionName, change);
         return;
     }
     // The release of a dragged slider, or a command while it moves: updates replay on the
     // document as the slider found it, so start from what it has made so far and end its
     // change as one step under this name.
-    const DocumentModel sofar = m_changes.model();
-    m_changes.updateInteraction([&](DocumentModel& doc) {
+    const DocumentModel sofar = m_editor.model();
+    m_editor.updateInteraction([&](DocumentModel& doc) {
         doc = sofar;
         change(doc);
     });
     m_state.continuousChange.reset();
-    m_changes.endInteraction(actionName);
-}
-
-void Canvas::landChange(const QString& actionName, const DocumentEditor::Mutation& change)
-{
-    m_changes.perform(actionName, change);
-}
-
-// ---- History ------------------------------------------------------------------------------
-
-void Canvas::undo()
-{
-    settleForHistory();
-    m_changes.undo();
-}
-
-void Canvas::redo()
-{
-    settleForHistory();
-    m_changes.redo();
-}
-
-void Canvas::settleForHistory()
-{
-    endContinuousChange();
-    // A drag still under way would replay itself over the restored document on its next move.
-    m_gestures.cancel();
+    m_editor.endInteraction(actionName);
 }
 
 // ---- Continuous changes -------------------------------------------------------------------
@@ -410,26 +382,26 @@ void Canvas::applyChange(ContinuousChange::Subject subject, const QString& actio
                          const DocumentEditor::Mutation& change)
 {
     // A change ended elsewhere (an undo, a command) is no longer ours to end.
-    if (m_state.continuousChange && !m_changes.isInteracting())
+    if (m_state.continuousChange && !m_editor.isInteracting())
         m_state.continuousChange.reset();
     const bool open = m_state.isChanging(subject);
     if (continuous) {
         if (!open) {
             // Whatever edits the document next ends this change first, as its own step.
-            m_changes.beginInteraction([this] { endContinuousChange(); });
+            m_editor.beginInteraction([this] { return finishContinuousChange(); });
             m_state.continuousChange = ContinuousChange{subject, actionName};
         }
         m_state.continuousChange->actionName = actionName;
-        m_changes.updateInteraction(change);
+        m_editor.updateInteraction(change);
     } else if (open) {
         // The release of a dragged slider: the whole drag becomes one step.
-        m_changes.updateInteraction(change);
+        m_editor.updateInteraction(change);
         m_state.continuousChange.reset();
         if (subject == ContinuousChange::Subject::style)
             m_styleEditing.stopWheel();
-        m_changes.endInteraction(actionName);
+        m_editor.endInteraction(actionName);
     } else {
-        m_changes.perform(actionName, change);
+        m_editor.perform(actionName, change);
     }
 }
 
@@ -441,14 +413,19 @@ void Canvas::dropContinuousChange()
 
 void Canvas::endContinuousChange()
 {
+    // A gesture's interaction is the gesture's to end.
+    if (m_state.continuousChange && m_editor.isInteracting())
+        m_editor.endInteraction(finishContinuousChange());
+}
+
+QString Canvas::finishContinuousChange()
+{
     if (m_state.isChanging(ContinuousChange::Subject::style)) {
         m_styleEditing.stopWheel();
         m_styleEditing.storeStyles();
-    } else if (!m_changes.isInteracting() || m_state.hasDrag()) {
-        return; // a gesture's interaction is the gesture's to end
     }
     const std::optional<ContinuousChange> open = std::exchange(m_state.continuousChange, std::nullopt);
-    m_changes.endInteraction(open ? open->actionName : QString());
+    return open ? open->actionName : QString();
 }
 
 // ---- Idle return to select ----------------------------------------------------------------
@@ -465,7 +442,7 @@ void Canvas::noteActivity()
 void Canvas::returnToHandIfIdle()
 {
     const bool busy =
-        m_state.tool == Tool::select || m_sessions.isRunning() || m_changes.isInteracting() || m_state.hasDrag();
+        m_state.tool == Tool::select || m_sessions.isRunning() || m_editor.isInteracting() || m_state.hasDrag();
     if (busy)
         noteActivity();
     else
@@ -477,19 +454,19 @@ void Canvas::returnToHandIfIdle()
 Rect Canvas::shownBounds() const
 {
     if (!m_shownBounds)
-        m_shownBounds = canvasBounds(session<CropSession>() ? displayModel() : m_changes.model());
+        m_shownBounds = canvasBounds(session<CropSession>() ? displayModel() : m_editor.model());
     return *m_shownBounds;
 }
 
 DocumentModel Canvas::displayModel() const
 {
     const CropSession* crop = session<CropSession>();
-    return crop ? crop->shownModel(m_changes.model()) : m_changes.model();
+    return crop ? crop->shownModel(m_editor.model()) : m_editor.model();
 }
 
 double Canvas::pixelsPerPoint(Point point) const
 {
-    const DocumentModel& model = m_changes.model();
+    const DocumentModel& model = m_editor.model();
     if (const vorlix::Panel* panel = panelAt(model, point))
         return std::max(panel->pixelsPerPoint, 0.0001) / panel->scale;
     return Exporter::pixelsPerPoint(model, ExportOptions{});

@@ -2,15 +2,15 @@
 // What one editing surface does, apart from showing it. The canvas holds the state the
 // view draws and its parts share (`CanvasState`: tool, selection, marks, the gesture under
 // way, the continuous change) and is the only one to change it, through the named
-// operations below; it routes the input, and keeps the document's wiring: every change of
-// the document goes through its one road (`DocumentChanges`, which the parts hold), and
-// every change the editor reports is taken in here (the selection pruned, the frame refit,
-// the changed area redrawn, the owner told), with the continuous changes that end as one
-// undo step and the idle return to select. Outside the canvas the editor is read-only:
-// the window's commands and the property bar change the document through
-// `changeDocument` (and the parts' operations), and what lands later (an added picture)
-// through `ProjectDocument::change`, which reaches `landChange`; each keeps a drag, a
-// slider or the text being typed whole, the drag as an undo step of its own.
+// operations below; it routes the input, and keeps the document's wiring: the canvas and
+// its parts write to the document's editor, and every change the editor reports is taken
+// in here (the selection pruned, the frame refit, the changed area redrawn, the owner
+// told), with the continuous changes that end as one undo step and the idle return to
+// select. Outside the canvas the editor is read-only: the window's commands and the
+// property bar change the document through `changeDocument` (and the parts' operations),
+// which keeps the text being typed whole, and what lands later (an added picture) through
+// `ProjectDocument::change`. A drag or a continuous change is opened with its finish, so
+// whatever change comes first keeps it as an undo step of its own (DocumentEditor's rule).
 //
 // Its parts, each with its own file named after it, do the rest:
 //   CanvasGestures         the current tool's press, drags, release and cancel
@@ -40,7 +40,6 @@
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/CanvasState.h"
 #include "app/editor/canvas/CanvasStyleEditing.h"
-#include "app/editor/canvas/DocumentChanges.h"
 #include "app/editor/canvas/MeasurementLabels.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Settings.h"
@@ -66,8 +65,7 @@ class Canvas final : private SelectionCanvas,
                      private ClipboardCanvas,
                      private StyleEditingCanvas,
                      private SessionsCanvas,
-                     private GesturesCanvas,
-                     private DocumentChanger {
+                     private GesturesCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
     // shows this canvas and outlives it. The images are those at hand, which never wait
@@ -82,7 +80,7 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     // The document's editor, to read: the canvas and its parts alone change the document.
-    const DocumentEditor& editor() const { return m_changes.editor(); }
+    const DocumentEditor& editor() const { return m_editor; }
     const ImagesAtHand& shownImages() const { return m_shownImages; }
     const CanvasState& state() const override { return m_state; }
     // The running session of type S, if that is the one that runs.
@@ -141,7 +139,7 @@ public:
     // ---- Styles and continuous changes ----
     // Ends a continuous change (wheel, slider, caption) still holding the editor's
     // interaction as its own undo step, so that the edit that comes next neither reuses
-    // nor drops it. An interaction left open without a gesture is ended too.
+    // nor drops it.
     void endContinuousChange() override;
     // The default style of a tool's kind: the one kept for it, else the kind's own.
     Style style(AnnotationKind kind) const { return m_styleEditing.style(kind); }
@@ -185,11 +183,10 @@ public:
     void changeDocument(const QString& actionName, bool continuous, const DocumentEditor::Mutation& change);
 
     // ---- History ----
-    // Back one step, or on one, once a continuous change still open is kept as its own
-    // step and a gesture under way is cancelled (it would replay itself over the restored
-    // document on its next move). The window's commands.
-    void undo();
-    void redo();
+    // Back one step, or on one, once a drag or a continuous change still open is kept as its
+    // own step (DocumentEditor's rule). The window's commands.
+    void undo() { m_editor.undo(); }
+    void redo() { m_editor.redo(); }
 
     // ---- Measurement ----
     // The lines pinning would insert; none unless the tool is the ruler.
@@ -214,7 +211,8 @@ public:
     CanvasSelection& selection() { return m_selection; }
     const CanvasSelection& selection() const { return m_selection; }
 
-    // The window closes: no timer fires and no notification arrives after this.
+    // The window closes: a drag or a continuous change still open is kept as its step, and
+    // no timer fires and no notification arrives after this.
     void tearDown();
 
 private:
@@ -222,8 +220,6 @@ private:
     // The document that takes pasted pictures and cut-outs; none for a canvas over a bare
     // editor.
     ProjectDocument* document() const override;
-    // A change of the document that did not come from the canvas, through the one road.
-    void landChange(const QString& actionName, const DocumentEditor::Mutation& change) override;
     // The snap guides of a panel being moved (CanvasGestures).
     void setGuides(std::vector<Guide> guides) override;
     // The recognition region: CanvasGestures draws it, CanvasSessions drops it with its
@@ -260,15 +256,15 @@ private:
     void drop(ToolKeeps mark);
     // The non-continuous change of `changeDocument`.
     void commitChange(const QString& actionName, const DocumentEditor::Mutation& change);
-    // Keeps an open continuous change and cancels a gesture before undo or redo.
-    void settleForHistory();
+    // The finish of a continuous change's interaction: the wheel stops, a style is stored,
+    // and the change's step is named.
+    QString finishContinuousChange();
 
     void modelDidChange(const DocumentChange& change);
     void toolStylesDidReset();
 
-    // The one road of the document's changes; const where the canvas is, so a const method
-    // only reads the document.
-    DocumentChanges m_changes;
+    // The document's editor, which the canvas and its parts alone write to.
+    DocumentEditor& m_editor;
     const ImagesAtHand& m_shownImages;
     Settings& m_settings;
     CanvasHost& m_host;
@@ -286,14 +282,14 @@ private:
     bool m_isTornDown = false;
     // The parts, which end before the rest. A part is given what it works with; one
     // declared further down is only bound here, and used once everything is made.
-    CanvasSelection m_selection{m_changes, *this};
-    CanvasStyleEditing m_styleEditing{m_changes, m_settings, m_host, m_sessions, *this, m_lifetime};
-    CanvasSessions m_sessions{m_changes, m_shownImages, m_settings, m_host, m_styleEditing, *this, m_lifetime};
-    CanvasPointerFeedback m_pointerFeedback{m_changes.editor(), m_shownImages, m_host, m_sessions, *this};
-    CanvasClipboard m_clipboard{m_changes, m_host, m_sessions, *this, m_lifetime};
+    CanvasSelection m_selection{m_editor, *this};
+    CanvasStyleEditing m_styleEditing{m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
+    CanvasSessions m_sessions{m_editor, m_shownImages, m_settings, m_host, m_styleEditing, *this, m_lifetime};
+    CanvasPointerFeedback m_pointerFeedback{m_editor, m_shownImages, m_host, m_sessions, *this};
+    CanvasClipboard m_clipboard{m_editor, m_host, m_sessions, *this, m_lifetime};
     // A gesture reads the pictures as shown: a highlighter drawn over one not at hand yet
     // takes its tool's style as it is, rather than wait for it.
-    CanvasGestures m_gestures{m_changes,      m_shownImages,     m_settings,  m_host, m_sessions,
+    CanvasGestures m_gestures{m_editor,       m_shownImages,     m_settings,  m_host, m_sessions,
                               m_styleEditing, m_pointerFeedback, m_clipboard, *this};
     CanvasKeyboard m_keyboard{*this};
 };

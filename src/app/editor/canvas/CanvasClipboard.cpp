@@ -11,7 +11,6 @@
 #include "app/editor/canvas/CanvasHandles.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasSessions.h"
-#include "app/editor/canvas/DocumentChanges.h"
 #include "app/editor/document/PastedImage.h"
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -20,6 +19,7 @@
 #include "core/document/AnnotationClipboard.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
+#include "core/model/DocumentEditor.h"
 
 #include <QWidget>
 
@@ -56,9 +56,10 @@ void CanvasClipboard::writeSelectionToPasteboard(const std::optional<QString>& n
 {
     const DocumentModel& model = m_editor.model();
     const AnnotationClipboard clipboard = AnnotationClipboard::copy(model, m_canvas.state().selection);
-    Pasteboard::copy({clipboardPicture(clipboard, model), {{annotationsPasteboardType(), clipboard.encoded()}}}, notice,
-                     m_host.noticeWindow());
-    m_pasteSequence = {Pasteboard::changeCount(), 0};
+    Pasteboard::Clipboard& pasteboard = m_host.clipboard();
+    pasteboard.copy({clipboardPicture(clipboard, model), {{annotationsPasteboardType(), clipboard.encoded()}}}, notice,
+                    m_host.noticeWindow());
+    m_pasteSequence = {pasteboard.changeCount(), 0};
 }
 
 void CanvasClipboard::copy()
@@ -70,7 +71,7 @@ void CanvasClipboard::copy()
     }
     if (m_canvas.state().selection.empty()) {
         if (ProjectDocument* document = m_canvas.document())
-            document->copyImageToPasteboard(m_host.noticeWindow());
+            document->copyImageToPasteboard(m_host.clipboard(), m_host.noticeWindow());
         else
             Beeper::beep();
         return;
@@ -100,7 +101,7 @@ void CanvasClipboard::paste()
 
 QCoro::Task<void> CanvasClipboard::pasteClipboard(CanvasClipboard* clipboard, QPointer<QObject> lifetime)
 {
-    const Pasteboard::Offer offer = co_await Pasteboard::Offer::current();
+    const Pasteboard::Offer offer = co_await clipboard->m_host.clipboard().offer();
     std::optional<AnnotationClipboard> annotations;
     if (const std::optional<QByteArray> data = co_await offer.data(annotationsPasteboardType()))
         annotations = AnnotationClipboard::decode(*data);
@@ -122,7 +123,7 @@ QCoro::Task<void> CanvasClipboard::pasteClipboard(CanvasClipboard* clipboard, QP
 
 void CanvasClipboard::pasteAnnotations(const AnnotationClipboard& clipboard)
 {
-    const std::int64_t changeCount = Pasteboard::changeCount();
+    const std::int64_t changeCount = m_host.clipboard().changeCount();
     PasteSequence& sequence = m_pasteSequence;
     sequence = sequence.changeCount == changeCount ? PasteSequence{changeCount, sequence.count + 1}
                                                    : PasteSequence{changeCount, 1};
@@ -147,7 +148,7 @@ bool CanvasClipboard::validateMenuItem(EditAction action) const
     case EditAction::paste: {
         // Asked on every key that pastes: what another program offers is taken as it was
         // last learnt, and a paste is let through while it is still being asked for.
-        const std::optional<Pasteboard::Offered> offered = Pasteboard::offered();
+        const std::optional<Pasteboard::Offered> offered = m_host.clipboard().offered();
         return !offered || offered->types.contains(annotationsPasteboardType()) || offered->image;
     }
     case EditAction::deleteSelection:
@@ -168,7 +169,7 @@ void CanvasClipboard::copyHoveredColor()
         return;
     }
     const QString hex = hovered->hexString();
-    Pasteboard::copyText(hex);
+    m_host.clipboard().copyText(hex);
     CopyNotice::show(u"Colore "_s + hex + u" copiato"_s, m_host.noticeWindow());
 }
 

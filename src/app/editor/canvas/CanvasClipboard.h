@@ -18,7 +18,7 @@ namespace vorlix {
 
 class CanvasHost;
 class CanvasSessions;
-class DocumentChanges;
+class DocumentEditor;
 class ProjectDocument;
 struct AnnotationClipboard;
 
@@ -49,7 +49,7 @@ public:
     // All of them outlive the clipboard part; a paste's late answer is dropped once
     // `lifetime` ends. Copying commits the typing of `sessions` first, and a running
     // cut-out copies its result.
-    CanvasClipboard(DocumentChanges& editor, CanvasHost& host, CanvasSessions& sessions, ClipboardCanvas& canvas,
+    CanvasClipboard(DocumentEditor& editor, CanvasHost& host, CanvasSessions& sessions, ClipboardCanvas& canvas,
                     QObject& lifetime)
         : m_editor(editor), m_host(host), m_sessions(sessions), m_canvas(canvas), m_lifetime(lifetime)
     {
@@ -80,7 +80,7 @@ private:
     static QCoro::Task<void> pasteClipboard(CanvasClipboard* clipboard, QPointer<QObject> lifetime);
     void pasteAnnotations(const AnnotationClipboard& clipboard);
 
-    DocumentChanges& m_editor;
+    DocumentEditor& m_editor;
     CanvasHost& m_host;
     CanvasSessions& m_sessions;
     ClipboardCanvas& m_canvas;

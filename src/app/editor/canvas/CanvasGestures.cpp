@@ -14,7 +14,6 @@
 #include "app/editor/canvas/CanvasPointerFeedback.h"
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/CanvasStyleEditing.h"
-#include "app/editor/canvas/DocumentChanges.h"
 #include "app/editor/canvas/PanelSnapping.h"
 #include "app/support/Beeper.h"
 #include "app/support/Settings.h"
@@ -23,6 +22,7 @@
 #include "core/document/CropAndStrips.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
+#include "core/model/DocumentEditor.h"
 #include "core/model/Overloaded.h"
 #include "core/shapes/KindBehaviour.h"
 #include "core/shapes/PencilGeometry.h"
@@ -92,9 +92,9 @@ Rect lensSource(Point a, Point b)
 void CanvasGestures::beginGesture()
 {
     m_canvas.endContinuousChange();
-    // A change that comes first, from a key or landing later (an added picture), keeps
-    // what the gesture did so far as its own step, as the release would.
-    m_editor.beginInteraction([this] { release(); });
+    // A change that comes first (a key, an undo, an added picture) keeps what the gesture
+    // did so far as its own step, as the release would.
+    m_editor.beginInteraction([this] { return finishForChange(); });
 }
 
 void CanvasGestures::press(Point point, bool shift, int clickCount)
@@ -244,7 +244,7 @@ struct CanvasGestures::GestureStep {
 
     bool shift() const { return modifiers.testFlag(Qt::ShiftModifier); }
     const DocumentModel& model() const { return gestures.m_editor.model(); }
-    DocumentChanges& editor() const { return gestures.m_editor; }
+    DocumentEditor& editor() const { return gestures.m_editor; }
     GesturesCanvas& canvas() const { return gestures.m_canvas; }
     double magnification() const { return gestures.m_host.magnification(); }
 
@@ -409,133 +409,143 @@ bool CanvasGestures::drag(Point point, Qt::KeyboardModifiers modifiers)
 
 // ---- Release: one overload per gesture --------------------------------------------------
 
-// What a release commits for each gesture, which is still the canvas's drag meanwhile.
-// False when the gesture hands over to what it began (a text, a cut): the pointer's
-// feedback is then theirs.
+// What a release commits for each gesture, which is still the canvas's drag meanwhile, and
+// the step its interaction becomes.
 struct CanvasGestures::GestureEnd {
     CanvasGestures& gestures;
 
-    DocumentChanges& editor() const { return gestures.m_editor; }
+    DocumentEditor& editor() const { return gestures.m_editor; }
     GesturesCanvas& canvas() const { return gestures.m_canvas; }
     CanvasSessions& sessions() const { return gestures.m_sessions; }
     double magnification() const { return gestures.m_host.magnification(); }
 
-    bool operator()(const drag::None&) const { return true; }
+    Ending operator()(const drag::None&) const { return {}; }
     // A press that never travelled far enough draws nothing.
-    bool operator()(const drag::Pending&) const { return true; }
+    Ending operator()(const drag::Pending&) const { return {}; }
 
-    bool operator()(const drag::Creating& creating) const
+    Ending operator()(const drag::Creating& creating) const
     {
         if (marksText(creating.kind))
             gestures.alignHighlighterToText(creating.id);
-        editor().endInteraction(u"Disegna "_s + displayName(creating.kind));
         if (annotation(editor().model(), creating.id))
             canvas().setSelection({creating.id});
-        return true;
+        return {.step = u"Disegna "_s + displayName(creating.kind)};
     }
 
-    bool operator()(const drag::Sketching& sketching) const
+    Ending operator()(const drag::Sketching& sketching) const
     {
         const CanvasShape shape{sketching.kind,
                                 PencilGeometry::simplify(sketching.points, pencilSimplification / magnification()),
                                 {},
                                 gestures.m_styles.style(sketching.kind)};
         editor().updateInteraction([&](DocumentModel& doc) { insert(doc, shape, sketching.id); });
-        editor().endInteraction(u"Disegna "_s + displayName(sketching.kind));
         if (annotation(editor().model(), sketching.id))
             canvas().setSelection({sketching.id});
-        return true;
+        return {.step = u"Disegna "_s + displayName(sketching.kind)};
     }
 
-    bool operator()(const drag::Moving& moving) const
+    Ending operator()(const drag::Moving& moving) const
     {
         std::set<QUuid> ids;
         for (const auto& entry : moving.originals)
             ids.insert(entry.first);
-        editor().endInteraction(u"Sposta "_s + vorlix::objectName(editor().model(), ids));
-        return true;
+        return {.step = u"Sposta "_s + vorlix::objectName(editor().model(), ids)};
     }
 
-    bool operator()(const drag::Resizing& resizing) const
+    Ending operator()(const drag::Resizing& resizing) const
     {
         const QString verb = resizing.handle.kind == HandleKind::bend            ? u"Curva"_s
                              : resizing.handle.kind == HandleKind::moveMagnified ? u"Sposta"_s
                                                                                  : u"Ridimensiona"_s;
-        editor().endInteraction(verb + u' ' + vorlix::objectName(editor().model(), {resizing.id}));
-        return true;
+        return {.step = verb + u' ' + vorlix::objectName(editor().model(), {resizing.id})};
     }
 
     // The band goes with the gesture, which ends below.
-    bool operator()(const drag::Marquee&) const { return true; }
+    Ending operator()(const drag::Marquee&) const { return {}; }
 
-    bool operator()(const drag::SelectingText&) const
+    Ending operator()(const drag::SelectingText&) const
     {
         canvas().setDrag(drag::None{});
         sessions().recognizeText();
-        return true;
+        return {};
     }
 
-    bool operator()(const drag::SelectingCutOut& cutOut) const
+    Ending operator()(const drag::SelectingCutOut& cutOut) const
     {
         canvas().setDrag(drag::None{});
         sessions().beginCutOut(Rect::corner(cutOut.start, cutOut.current).standardized());
-        return true;
+        return {};
     }
 
-    bool operator()(const drag::MovingPanel&) const
+    Ending operator()(const drag::MovingPanel&) const
     {
-        editor().endInteraction(u"Sposta pannello"_s);
         canvas().setGuides({});
-        return true;
+        return {.step = u"Sposta pannello"_s};
     }
 
-    bool operator()(const drag::ScalingPanel&) const
-    {
-        editor().endInteraction(u"Ridimensiona pannello"_s);
-        return true;
-    }
+    Ending operator()(const drag::ScalingPanel&) const { return {.step = u"Ridimensiona pannello"_s}; }
 
     // A click without a drag puts the box up and to the right of the tip.
-    bool operator()(const drag::PlacingCallout& callout) const
+    Ending operator()(const drag::PlacingCallout& callout) const
     {
         const Point box = callout.current.distance(callout.tip) < calloutMinimum / magnification()
                               ? callout.tip + calloutBoxOffset
                               : callout.current;
         canvas().setDrag(drag::None{});
         sessions().beginNewText(box, AnnotationKind::callout, callout.tip);
-        return false;
+        return {.keepsPointer = false};
     }
 
-    bool operator()(const drag::CuttingStrip& strip) const
+    Ending operator()(const drag::CuttingStrip& strip) const
     {
         canvas().setDrag(drag::None{});
         canvas().endContinuousChange();
         editor().perform(u"Taglia una striscia"_s,
                          [&](DocumentModel& doc) { removeStrip(doc, strip.panelID, strip.start, strip.current); });
         gestures.m_host.redrawAll();
-        return false;
+        return {.keepsPointer = false};
     }
 
     // A measurement too short to read is dropped.
-    bool operator()(const drag::Measuring&) const
+    Ending operator()(const drag::Measuring&) const
     {
         const std::optional<Measurement>& measurement = canvas().state().measurement;
         if (measurement && measurement->start.distance(measurement->end) < measurementMinimum / magnification())
             canvas().setMeasurement(std::nullopt);
-        return true;
+        return {};
     }
 };
 
-void CanvasGestures::release()
+CanvasGestures::Ending CanvasGestures::commitGesture()
 {
     const Drag gesture = m_canvas.state().drag;
-    if (!std::visit(GestureEnd{*this}, gesture))
-        return;
+    return std::visit(GestureEnd{*this}, gesture);
+}
+
+void CanvasGestures::endDrag()
+{
     m_canvas.setDrag(drag::None{});
     m_host.refitFrame();
     // What a click would do now where the pointer rests, without waiting for it to move.
     m_host.setCursor(std::nullopt);
     m_host.refreshCursor();
+}
+
+void CanvasGestures::release()
+{
+    const Ending ending = commitGesture();
+    if (ending.step)
+        m_editor.endInteraction(*ending.step);
+    if (ending.keepsPointer)
+        endDrag();
+}
+
+QString CanvasGestures::finishForChange()
+{
+    const Ending ending = commitGesture();
+    if (ending.keepsPointer)
+        endDrag();
+    return ending.step.value_or(QString());
 }
 
 // ---- Cancel ------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <QUuid>
 #include <Qt>
 
+#include <QString>
+
 #include <optional>
 #include <set>
 #include <vector>
@@ -23,7 +25,7 @@ class CanvasHost;
 class CanvasPointerFeedback;
 class CanvasSessions;
 class CanvasStyleEditing;
-class DocumentChanges;
+class DocumentEditor;
 class ImagesAtHand;
 class Settings;
 
@@ -56,7 +58,7 @@ public:
     // All of them outlive the gestures. A gesture that hands over begins a session, a
     // shape takes its tool's style from `styles`, the colour picker's click samples through
     // `pointerFeedback` and copies through `clipboard`, and a stamp is the one in `settings`.
-    CanvasGestures(DocumentChanges& editor, const ImagesAtHand& images, const Settings& settings, CanvasHost& host,
+    CanvasGestures(DocumentEditor& editor, const ImagesAtHand& images, const Settings& settings, CanvasHost& host,
                    CanvasSessions& sessions, const CanvasStyleEditing& styles, CanvasPointerFeedback& pointerFeedback,
                    CanvasClipboard& clipboard, GesturesCanvas& canvas)
         : m_editor(editor),
@@ -94,11 +96,24 @@ private:
     // compiles once both, and the cancel and the drawing of its preview, say what it does.
     struct GestureStep;
     struct GestureEnd;
+    // What a gesture's end leaves to do: the undo step its editor interaction becomes, when
+    // it holds one, and whether the pointer's feedback is still the gestures' (not once the
+    // gesture handed over to what it began: a text, a cut).
+    struct Ending {
+        std::optional<QString> step = std::nullopt;
+        bool keepsPointer = true;
+    };
+    Ending commitGesture();
+    // The drag goes, the frame is fitted again and the cursor says what a click would do.
+    void endDrag();
     // Opens the editor interaction of a gesture that edits, ending a continuous change first.
     void beginGesture();
+    // The interaction's finish, when another change comes first: the gesture is committed
+    // as the release would, and the editor ends the interaction as its step.
+    QString finishForChange();
     void alignHighlighterToText(const QUuid& id);
 
-    DocumentChanges& m_editor;
+    DocumentEditor& m_editor;
     const ImagesAtHand& m_images;
     const Settings& m_settings;
     CanvasHost& m_host;

@@ -1,7 +1,7 @@
 #pragma once
 // What a canvas asks of its surroundings. The host shows the canvas: it redraws, sets the
 // pointer's cursor, refits the frame, holds the focus and the widgets that take typing and
-// show a recognition result. The owner is the window the canvas works for: it hears that
+// show a recognition result, and gives the program's clipboard. The owner is the window the canvas works for: it hears that
 // the state changed and opens the colour menu. Positions and areas are canvas points.
 
 #include "core/model/Geometry.h"
@@ -21,6 +21,9 @@ namespace vorlix {
 namespace TextRecognition {
 struct Result;
 }
+namespace Pasteboard {
+class Clipboard;
+}
 
 class CanvasHost {
 public:
@@ -28,6 +31,8 @@ public:
 
     // Screen points per canvas point; tolerances are screen points divided by it.
     virtual double magnification() const = 0;
+    // The program's clipboard, which the canvas copies to and pastes from.
+    virtual Pasteboard::Clipboard& clipboard() const = 0;
     // The part of the canvas the host shows.
     virtual Rect visibleRect() const = 0;
     // Whether the canvas is on screen.

@@ -4,10 +4,10 @@
 #include "app/editor/canvas/CanvasSelection.h"
 #include "app/editor/canvas/CanvasHandles.h"
 
-#include "app/editor/canvas/DocumentChanges.h"
 #include "app/support/Beeper.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/document/PanelComposition.h"
+#include "core/model/DocumentEditor.h"
 
 #include <algorithm>
 #include <iterator>

@@ -15,7 +15,7 @@
 
 namespace vorlix {
 
-class DocumentChanges;
+class DocumentEditor;
 
 // The canvas as the selection's commands see it: the selection they read and change, and
 // the continuous change an edit ends first. The canvas implements it.
@@ -33,7 +33,7 @@ protected:
 class CanvasSelection {
 public:
     // The editor and the canvas outlive the commands.
-    CanvasSelection(DocumentChanges& editor, SelectionCanvas& canvas) : m_editor(editor), m_canvas(canvas) {}
+    CanvasSelection(DocumentEditor& editor, SelectionCanvas& canvas) : m_editor(editor), m_canvas(canvas) {}
     CanvasSelection(const CanvasSelection&) = delete;
     CanvasSelection& operator=(const CanvasSelection&) = delete;
 
@@ -55,7 +55,7 @@ public:
     void removeSelectedPanel(const QUuid& id);
 
 private:
-    DocumentChanges& m_editor;
+    DocumentEditor& m_editor;
     SelectionCanvas& m_canvas;
 };
 

@@ -12,7 +12,7 @@
 #include "app/editor/canvas/CanvasSessions.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasStyleEditing.h"
-#include "app/editor/canvas/DocumentChanges.h"
+#include "core/model/DocumentEditor.h"
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/support/Beeper.h"
@@ -55,9 +55,8 @@ bool picturesAtHand(const DocumentModel& model, const Rect& rect, const ImagesAt
 
 } // namespace
 
-CanvasSessions::CanvasSessions(DocumentChanges& editor, const ImagesAtHand& images, Settings& settings,
-                               CanvasHost& host, const CanvasStyleEditing& styles, SessionsCanvas& canvas,
-                               QObject& lifetime)
+CanvasSessions::CanvasSessions(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, CanvasHost& host,
+                               const CanvasStyleEditing& styles, SessionsCanvas& canvas, QObject& lifetime)
     : m_editor(editor),
       m_images(images),
       m_settings(settings),
@@ -301,7 +300,7 @@ bool CanvasSessions::copyCutOut()
         return false;
     }
     // Receivers wanting another type than PNG get it decoded from the PNG.
-    Pasteboard::copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
+    m_host.clipboard().copyPNG(png->data, std::nullopt, u"Scontorno copiato"_s, m_host.noticeWindow());
     return true;
 }
 
@@ -408,16 +407,17 @@ void CanvasSessions::recognizeText()
         elsewhere ? onWorkPool([model, started, elsewhere] { return renderAlignedRegion(model, started, *elsewhere); })
                   : QtFuture::makeReadyFuture(renderAlignedRegion(model, started, m_images));
     const QPointer<QObject> alive(&m_lifetime);
-    rendering.then(QCoreApplication::instance(), [this, alive, started](std::optional<AlignedRegion> rendered) {
+    rendering.then(QCoreApplication::instance(), [this, alive, started, &pasteboard = m_host.clipboard()](
+                                                     std::optional<AlignedRegion> rendered) {
         if (!rendered) {
             if (alive && m_canvas.state().textRegion == started)
                 m_canvas.setTextRegion(std::nullopt);
             return;
         }
         TextRecognition::recognize(std::move(rendered->image), QCoreApplication::instance(),
-                                   [this, alive, started](const TextRecognition::Result& result) {
+                                   [this, alive, started, &pasteboard](const TextRecognition::Result& result) {
                                        if (!result.isEmpty())
-                                           Pasteboard::copyText(result.combined());
+                                           pasteboard.copyText(result.combined());
                                        if (alive)
                                            textRecognized(result, started);
                                    });

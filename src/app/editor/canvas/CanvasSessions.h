@@ -25,7 +25,7 @@ namespace vorlix {
 
 class CanvasHost;
 class CanvasStyleEditing;
-class DocumentChanges;
+class DocumentEditor;
 class ImagesAtHand;
 class ProjectDocument;
 class Settings;
@@ -71,7 +71,7 @@ public:
     // All of them outlive the sessions. The cut-out's sensitivity is kept in `settings`,
     // a new text takes its tool's style from `styles`, and a recognition's result reaches
     // the canvas only while `lifetime` lasts.
-    CanvasSessions(DocumentChanges& editor, const ImagesAtHand& images, Settings& settings, CanvasHost& host,
+    CanvasSessions(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, CanvasHost& host,
                    const CanvasStyleEditing& styles, SessionsCanvas& canvas, QObject& lifetime);
     CanvasSessions(const CanvasSessions&) = delete;
     CanvasSessions& operator=(const CanvasSessions&) = delete;
@@ -169,7 +169,7 @@ private:
     void dragCrop(CropSession& crop, Point point, bool constrained);
     void textRecognized(const TextRecognition::Result& result, const Rect& region);
 
-    DocumentChanges& m_editor;
+    DocumentEditor& m_editor;
     const ImagesAtHand& m_images;
     Settings& m_settings;
     CanvasHost& m_host;

@@ -5,9 +5,9 @@
 #include "app/editor/canvas/CanvasStyleEditing.h"
 #include "app/editor/canvas/CanvasHost.h"
 #include "app/editor/canvas/CanvasSessions.h"
-#include "app/editor/canvas/DocumentChanges.h"
 #include "app/support/Settings.h"
 #include "app/support/StyleSettings.h"
+#include "core/model/DocumentEditor.h"
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/model/StyleMeasure.h"
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-CanvasStyleEditing::CanvasStyleEditing(DocumentChanges& editor, Settings& settings, CanvasHost& host,
+CanvasStyleEditing::CanvasStyleEditing(DocumentEditor& editor, Settings& settings, CanvasHost& host,
                                        CanvasSessions& sessions, StyleEditingCanvas& canvas, QObject& lifetime)
     : m_editor(editor),
       m_settings(settings),

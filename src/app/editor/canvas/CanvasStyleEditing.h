@@ -6,8 +6,8 @@
 // which ends the turns of one gesture as one undo step.
 
 #include "app/editor/canvas/CanvasState.h"
-#include "app/editor/canvas/DocumentChanges.h"
 #include "app/support/ToolStyles.h"
+#include "core/model/DocumentEditor.h"
 #include "core/model/Style.h"
 
 #include <QObject>
@@ -54,7 +54,7 @@ public:
     // All of them outlive the style editing; the styles are kept in `settings`, the text
     // being typed in `sessions` is restyled in place, and the timer's callback and the
     // colour menu's late choice end with `lifetime`.
-    CanvasStyleEditing(DocumentChanges& editor, Settings& settings, CanvasHost& host, CanvasSessions& sessions,
+    CanvasStyleEditing(DocumentEditor& editor, Settings& settings, CanvasHost& host, CanvasSessions& sessions,
                        StyleEditingCanvas& canvas, QObject& lifetime);
     CanvasStyleEditing(const CanvasStyleEditing&) = delete;
     CanvasStyleEditing& operator=(const CanvasStyleEditing&) = delete;
@@ -102,7 +102,7 @@ private:
     // The wheel stopped turning: the styles it changed are stored, and its change ends.
     void wheelDidStop();
 
-    DocumentChanges& m_editor;
+    DocumentEditor& m_editor;
     Settings& m_settings;
     CanvasHost& m_host;
     CanvasSessions& m_sessions;

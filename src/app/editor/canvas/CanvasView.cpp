@@ -131,13 +131,14 @@ struct CanvasView::PointerInput {
     Qt::KeyboardModifiers modifiers;
 };
 
-CanvasView::CanvasView(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, QWidget* parent)
-    : CanvasView(std::make_unique<Canvas>(editor, images, settings, static_cast<CanvasHost&>(*this)), parent)
+CanvasView::CanvasView(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings,
+                       Pasteboard::Clipboard& clipboard, QWidget* parent)
+    : CanvasView(std::make_unique<Canvas>(editor, images, settings, static_cast<CanvasHost&>(*this)), clipboard, parent)
 {
 }
 
-CanvasView::CanvasView(ProjectDocument& document, Settings& settings, QWidget* parent)
-    : CanvasView(std::make_unique<Canvas>(document, settings, static_cast<CanvasHost&>(*this)), parent)
+CanvasView::CanvasView(ProjectDocument& document, Settings& settings, Pasteboard::Clipboard& clipboard, QWidget* parent)
+    : CanvasView(std::make_unique<Canvas>(document, settings, static_cast<CanvasHost&>(*this)), clipboard, parent)
 {
     m_document = &document;
     m_shownImages = &document.shownImages();
@@ -147,8 +148,11 @@ CanvasView::CanvasView(ProjectDocument& document, Settings& settings, QWidget* p
     connect(&m_loadingTick, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
 }
 
-CanvasView::CanvasView(std::unique_ptr<Canvas> canvas, QWidget* parent)
-    : CanvasScrollView(parent), m_canvas(std::move(canvas)), m_pointer(std::make_unique<PointerInput>())
+CanvasView::CanvasView(std::unique_ptr<Canvas> canvas, Pasteboard::Clipboard& clipboard, QWidget* parent)
+    : CanvasScrollView(parent),
+      m_clipboard(clipboard),
+      m_canvas(std::move(canvas)),
+      m_pointer(std::make_unique<PointerInput>())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -308,7 +312,7 @@ void CanvasView::openTextEditor(const QString& text, bool selectAll)
         m_textEditor->deleteLater();
     }
     m_textSessionArea = Rect::null();
-    auto* editor = new TextSessionEditor(viewport());
+    auto* editor = new TextSessionEditor(m_clipboard, viewport());
     m_textEditor = editor;
     editor->setPlainText(text); // also starts the widget's undo history afresh
     connect(editor, &TextSessionEditor::commitRequested, this, [this] { m_canvas->sessions().commitTextEditing(); });
@@ -372,7 +376,7 @@ void CanvasView::showTextResult(const TextRecognition::Result& result, const Rec
     if (!window()->isVisible())
         return;
     closeTextPopover();
-    auto* popover = new TextRegionPopover(result, this);
+    auto* popover = new TextRegionPopover(result, m_clipboard, this);
     popover->onClosed = [this] {
         m_textPopover = nullptr;
         m_canvas->sessions().closeTextResult();

@@ -39,11 +39,14 @@ class CanvasView : public CanvasScrollView, private CanvasHost {
     Q_OBJECT
 
 public:
-    // The editor and the images belong to the document and outlive the canvas.
-    CanvasView(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, QWidget* parent = nullptr);
+    // The editor and the images belong to the document and outlive the canvas; the canvas
+    // copies to and pastes from `clipboard`, the program's, which outlives it too.
+    CanvasView(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, Pasteboard::Clipboard& clipboard,
+               QWidget* parent = nullptr);
     // The view of a document: it draws the document's pictures as they arrive
     // (ProjectDocument::shownImages) and takes its drops and pastes.
-    CanvasView(ProjectDocument& document, Settings& settings, QWidget* parent = nullptr);
+    CanvasView(ProjectDocument& document, Settings& settings, Pasteboard::Clipboard& clipboard,
+               QWidget* parent = nullptr);
     ~CanvasView() override;
 
     // What the canvas does; every edit of the document and the canvas state goes through it.
@@ -99,8 +102,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    CanvasView(std::unique_ptr<Canvas> canvas, QWidget* parent);
+    CanvasView(std::unique_ptr<Canvas> canvas, Pasteboard::Clipboard& clipboard, QWidget* parent);
     // ---- CanvasHost
+    Pasteboard::Clipboard& clipboard() const override { return m_clipboard; }
     bool isShown() const override;
     std::optional<Point> pointerPosition() const override;
     QWidget* noticeWindow() const override;
@@ -131,6 +135,7 @@ private:
     // The places of the panels whose pictures are not at hand, veiled over the document.
     void paintPendingPictures(QPainter& painter, const DocumentModel& shown, const CanvasOverlays::Colors& colors);
 
+    Pasteboard::Clipboard& m_clipboard;
     std::unique_ptr<Canvas> m_canvas;
     QPointer<ProjectDocument> m_document;
     // The document's pictures as they arrive; none for a view over bare images.

@@ -12,11 +12,13 @@
 
 namespace vorlix {
 
-TextRegionPopover::TextRegionPopover(const TextRecognition::Result& result, QWidget* parent) : QFrame(parent, Qt::Popup)
+TextRegionPopover::TextRegionPopover(const TextRecognition::Result& result, Pasteboard::Clipboard& clipboard,
+                                     QWidget* parent)
+    : QFrame(parent, Qt::Popup)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
-    m_view = new TextResultView(result, this);
+    m_view = new TextResultView(result, clipboard, this);
     m_view->setOnClose([this] { close(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);

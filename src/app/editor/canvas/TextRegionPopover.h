@@ -13,9 +13,13 @@ namespace vorlix {
 
 class TextResultView;
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class TextRegionPopover : public QFrame {
 public:
-    TextRegionPopover(const TextRecognition::Result& result, QWidget* parent);
+    TextRegionPopover(const TextRecognition::Result& result, Pasteboard::Clipboard& clipboard, QWidget* parent);
 
     // Called once when the popover closes, whoever closes it; cleared by an owner that
     // closes it itself and needs no word of it.

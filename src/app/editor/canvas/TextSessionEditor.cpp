@@ -1,5 +1,6 @@
 #include "app/editor/canvas/TextSessionEditor.h"
 
+#include "app/support/ForeignText.h"
 #include "core/shapes/QtConversions.h"
 #include "core/shapes/TextLayout.h"
 
@@ -14,7 +15,8 @@
 
 namespace vorlix {
 
-TextSessionEditor::TextSessionEditor(QWidget* parent) : QPlainTextEdit(parent)
+TextSessionEditor::TextSessionEditor(const Pasteboard::Clipboard& clipboard, QWidget* parent)
+    : QPlainTextEdit(parent), m_clipboard(clipboard)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -68,13 +70,23 @@ void TextSessionEditor::applyStyle(const Style& style, double magnification, boo
     viewport()->update();
 }
 
-bool TextSessionEditor::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
+// Another program's clipboard is not asked whether it holds text, which would hold up the
+// menu that asks for up to 15 s: its paste finds out.
+bool TextSessionEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return ForeignText::isAnotherProgramsClipboard(source) || (source && source->hasText());
+}
 
-// A paste or a drop types its plain text. The base class would first read the data's first
-// type without looking whether it lists any: clipboard data of another program that lists
-// none, or whose list could not be read in time, crashed it.
+// A paste or a drop types its plain text; another program's clipboard is read without the
+// interface waiting on it, as a paste key reads it. The base class would first read the
+// data's first type without looking whether it lists any: clipboard data of another program
+// that lists none, or whose list could not be read in time, crashed it.
 void TextSessionEditor::insertFromMimeData(const QMimeData* source)
 {
+    if (ForeignText::isAnotherProgramsClipboard(source)) {
+        ForeignText::paste(*this, m_clipboard);
+        return;
+    }
     if (!source)
         return;
     const QString text = source->text();

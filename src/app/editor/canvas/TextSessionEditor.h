@@ -19,11 +19,16 @@
 
 namespace vorlix {
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class TextSessionEditor : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    explicit TextSessionEditor(QWidget* parent = nullptr);
+    // A paste reads `clipboard`, which outlives the widget.
+    explicit TextSessionEditor(const Pasteboard::Clipboard& clipboard, QWidget* parent = nullptr);
 
     // Font, inner margin, alignment, wrapping and caret colour of `style` at
     // `magnification`; `wraps` for a box of fixed width (its lines break at the widget's
@@ -45,6 +50,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const Pasteboard::Clipboard& m_clipboard;
     QColor m_caretColor;
 };
 

@@ -57,9 +57,9 @@ QString packageFolder(const QString& path)
 } // namespace
 
 ProjectDocument::ProjectDocument(Settings& settings, QObject* parent)
-    : QObject(parent), createdAt(QDateTime::currentDateTime()), m_settings(settings)
+    : QObject(parent), createdAt(QDateTime::currentDateTime()), m_settings(settings), m_editor(emptyModel())
 {
-    m_editor = makeEditor(emptyModel());
+    m_editor.onModifiedChange = [this](bool modified) { emit editedChanged(modified); };
 }
 
 ProjectDocument::~ProjectDocument() = default;
@@ -134,7 +134,7 @@ std::optional<QString> ProjectDocument::read(const QString& path)
 void ProjectDocument::take(Package package)
 {
     m_images = std::move(package.project.images);
-    replaceEditor(std::move(package.project.document));
+    m_editor.replaceModel([&](DocumentModel& model) { model = std::move(package.project.document); });
     m_filePath = std::move(package.folder);
     emit filePathChanged();
 }
@@ -152,7 +152,7 @@ std::optional<QString> ProjectDocument::saveAs(const QString& path, PackageFileS
     } catch (const ProjectPackage::ReadError& error) {
         return error.errorDescription();
     }
-    m_editor->markSaved();
+    m_editor.markSaved();
     if (m_filePath != folder) {
         m_filePath = folder;
         emit filePathChanged();
@@ -165,23 +165,6 @@ std::optional<QString> ProjectDocument::save(PackageFileSystem& fileSystem)
     if (!m_filePath)
         return noPath;
     return saveAs(*m_filePath, fileSystem);
-}
-
-std::unique_ptr<DocumentEditor> ProjectDocument::makeEditor(DocumentModel model)
-{
-    auto editor = std::make_unique<DocumentEditor>(std::move(model));
-    editor->onModifiedChange = [this](bool modified) { emit editedChanged(modified); };
-    return editor;
-}
-
-void ProjectDocument::replaceEditor(DocumentModel model)
-{
-    // The old editor takes its history with it when it goes; the new one starts clean.
-    const bool wasEdited = isEdited();
-    m_editor = makeEditor(std::move(model));
-    emit editorReplaced();
-    if (wasEdited)
-        emit editedChanged(false);
 }
 
 // ---- Names -------------------------------------------------------------------------------
@@ -206,12 +189,12 @@ QString ProjectDocument::imageName() const
 
 void ProjectDocument::applyWindowFrame()
 {
-    DocumentModel framed = model();
-    framed.background = TransparentBackground{};
-    framed.padding = 40;
-    framed.panelShadow = true;
-    framed.panelCornerRadius = 12;
-    replaceEditor(std::move(framed));
+    m_editor.replaceModel([](DocumentModel& model) {
+        model.background = TransparentBackground{};
+        model.padding = 40;
+        model.panelShadow = true;
+        model.panelCornerRadius = 12;
+    });
 }
 
 void ProjectDocument::addImage(const ImageCoding::AdmittedPicture& picture, const QString& fileExtension,
@@ -231,13 +214,10 @@ void ProjectDocument::addImage(const ImageCoding::AdmittedPicture& picture, cons
 
 void ProjectDocument::change(const QString& actionName, const DocumentEditor::Mutation& change)
 {
-    if (m_changer)
-        m_changer->landChange(actionName, change);
-    else
-        m_editor->perform(actionName, change);
+    m_editor.perform(actionName, change);
 }
 
-void ProjectDocument::resetHistory() { m_editor->resetHistory(); }
+void ProjectDocument::resetHistory() { m_editor.resetHistory(); }
 
 QCoro::Task<bool> ProjectDocument::addImageFiles(QStringList paths, QPointer<QWidget> window)
 {
@@ -292,7 +272,7 @@ ExportOptions ProjectDocument::pictureOptions()
     return options;
 }
 
-void ProjectDocument::copyImageToPasteboard(QWidget* window)
+void ProjectDocument::copyImageToPasteboard(Pasteboard::Clipboard& clipboard, QWidget* window)
 {
     // Drawn and encoded on a worker thread, reading the images through an access that
     // outlives the document and shares its decodes (a picture the canvas is decoding is
@@ -304,7 +284,7 @@ void ProjectDocument::copyImageToPasteboard(QWidget* window)
         Beeper::beep();
         return;
     }
-    Pasteboard::copy({std::move(picture), {}}, u"Immagine copiata"_s, window);
+    clipboard.copy({std::move(picture), {}}, u"Immagine copiata"_s, window);
 }
 
 std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& options) const

@@ -40,18 +40,11 @@ class QWidget;
 
 namespace vorlix {
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class Canvas;
-
-// What shows a document and changes it: its canvas, which keeps a gesture or a text under
-// way whole whatever change lands meanwhile.
-class DocumentChanger {
-public:
-    // One undo step of a change that did not come from the canvas (a picture added).
-    virtual void landChange(const QString& actionName, const DocumentEditor::Mutation& change) = 0;
-
-protected:
-    ~DocumentChanger() = default;
-};
 
 class ProjectDocument : public QObject {
     Q_OBJECT
@@ -84,10 +77,10 @@ public:
     // On failure nothing changes and the Italian reason is returned.
     std::optional<QString> read(const QString& path);
 
-    // The editor, to read: the canvas that shows the document alone changes it, and
-    // `change` reaches the document through that canvas.
-    const DocumentEditor& editor() const { return *m_editor; }
-    const DocumentModel& model() const { return m_editor->model(); }
+    // The editor, to read: the canvas that shows the document changes it, and `change`
+    // adds to it. It is the same object for the document's life.
+    const DocumentEditor& editor() const { return m_editor; }
+    const DocumentModel& model() const { return m_editor.model(); }
     ImageStore& images() { return m_images; }
     const ImageStore& images() const { return m_images; }
     // The images as a window shows them, never waiting for a decode.
@@ -103,7 +96,7 @@ public:
     const std::optional<QString>& filePath() const { return m_filePath; }
 
     // Changed since the last save (or since it was made or opened).
-    bool isEdited() const { return m_editor->isModified(); }
+    bool isEdited() const { return m_editor.isModified(); }
 
     // The window title: the file name without its extension, or the project name template.
     QString displayName() const;
@@ -118,19 +111,16 @@ public:
     // saveAs the present file; an error when the document has none yet.
     std::optional<QString> save(PackageFileSystem& fileSystem = PackageFileSystem::system());
 
-    // Changes the document as one undo step named `actionName`: through the canvas that
-    // shows it, which keeps a gesture or a text under way whole, or directly while none does.
+    // Changes the document as one undo step named `actionName`. A drag or a slider under
+    // way is kept as its own step first (the editor's rule); a text being typed goes on.
     void change(const QString& actionName, const DocumentEditor::Mutation& change);
     // The present document becomes where it starts: nothing to undo, nothing to save
     // (a shot, or the shots a document is made of). Before a window shows it.
     void resetHistory();
-    // The canvas that shows the document and changes it from now on; none when it goes.
-    void setChanger(DocumentChanger* changer) { m_changer = changer; }
-    DocumentChanger* changer() const { return m_changer; }
 
     // The look of a window shot: transparent, 40 points of padding, shadowed panels with
     // corners of 12. Where the document starts, so it records no undo step (and drops
-    // any earlier ones); call it before any window shows the editor.
+    // any earlier ones).
     void applyWindowFrame();
 
     // Adds the admitted picture, stored byte for byte, as a new panel in one undo step
@@ -152,7 +142,7 @@ public:
     // Puts the document's picture on the clipboard, drawn and encoded while the interface
     // goes on, and shows the notice "Immagine copiata" over `window` once it is made; beeps
     // when there is nothing to copy, or it cannot be made.
-    void copyImageToPasteboard(QWidget* window);
+    void copyImageToPasteboard(Pasteboard::Clipboard& clipboard, QWidget* window);
     // The document rendered and encoded with the options; nothing on failure.
     std::optional<QByteArray> exportData(const ExportOptions& options) const;
     // The document's picture (`pictureOptions`) as PNG, drawn and encoded band by band on
@@ -179,31 +169,24 @@ signals:
     void editedChanged(bool edited);
     // The file path, and so the names, changed.
     void filePathChanged();
-    // `editor()` is a new object (after read and applyWindowFrame): drop references to
-    // the old one.
-    void editorReplaced();
     // An image was added as a panel: the window fits its zoom to the canvas.
     void imageAdded();
 
 private:
     // The canvas that shows the document takes its editor, writable, to change it.
     friend class Canvas;
-    DocumentEditor& writableEditor() { return *m_editor; }
+    DocumentEditor& writableEditor() { return m_editor; }
 
     // Takes the package's model, images and folder in place of its own, with no history.
     void take(Package package);
-    // A new editor for `model`, whose edited state this document tells.
-    std::unique_ptr<DocumentEditor> makeEditor(DocumentModel model);
-    void replaceEditor(DocumentModel model);
     QString fileBaseName() const;
 
     Settings& m_settings;
-    std::unique_ptr<DocumentEditor> m_editor;
+    DocumentEditor m_editor;
     ImageStore m_images;
     ShownImages m_shownImages{m_images};
     std::optional<QString> m_filePath;
     std::optional<QPageLayout> m_pageLayout;
-    DocumentChanger* m_changer = nullptr;
 };
 
 } // namespace vorlix

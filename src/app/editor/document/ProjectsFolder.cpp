@@ -20,11 +20,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString creationMessage()
+// Where the dialogs that choose the projects folder open: Documents, or the home folder
+// where there is none (a dialog opened on a folder that is not there offers its name, which
+// cannot be chosen).
+QString startingFolder()
+{
+    const QString documents = AppConfig::userDocumentsDirectory();
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString creationMessage(const QString& folder)
 {
     const QString name = AppConfig::name();
-    return name + u" salva i progetti nella cartella «"_s + name +
-           u"» dentro Documenti. Clicca «Crea qui» per crearla (serve una volta sola)."_s;
+    const QString where =
+        folder == AppConfig::userDocumentsDirectory() ? u"dentro Documenti"_s : u"dentro la cartella che scegli qui"_s;
+    return name + u" salva i progetti nella cartella «"_s + name + u"» "_s + where +
+           u". Clicca «Crea qui» per crearla (serve una volta sola)."_s;
 }
 
 // The non-native dialog, so the starting folder and new folders work the same everywhere.
@@ -55,9 +66,8 @@ QString withProjectExtension(const QString& path)
 void showSavePanel(QWidget* window, Settings& settings, const QString& name, DocumentSaving::PathCompletion done)
 {
     const BookmarkedFolder::Resolution projects = settings.projectsBookmark().resolve();
-    const QString start = projects.kind == BookmarkedFolder::Resolution::Kind::usable
-                              ? projects.path
-                              : AppConfig::userDocumentsDirectory();
+    const QString start =
+        projects.kind == BookmarkedFolder::Resolution::Kind::usable ? projects.path : startingFolder();
     QFileDialog* dialog = folderDialog(u"Salva progetto"_s, start);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -92,12 +102,13 @@ Outcome adopt(const QString& chosen, Settings& settings)
 
 void create(QWidget* window, Settings& settings, std::function<void(std::optional<QString>)> done)
 {
-    QFileDialog* dialog = folderDialog(AppConfig::name(), AppConfig::userDocumentsDirectory());
+    const QString start = startingFolder();
+    QFileDialog* dialog = folderDialog(AppConfig::name(), start);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, u"Crea qui"_s);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
-        auto* message = new QLabel(creationMessage());
+        auto* message = new QLabel(creationMessage(start));
         message->setWordWrap(true);
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
     }

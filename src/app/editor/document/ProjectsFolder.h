@@ -1,7 +1,8 @@
 #pragma once
 // Where new projects are saved: a folder named after the application, which the user
 // makes once (normally inside Documents) and which the settings remember. The save
-// dialog of a never-saved project starts there, or in Documents while there is none.
+// dialog of a never-saved project starts there, or in Documents while there is none (the
+// home folder where there is no Documents either).
 
 #include "app/editor/document/DocumentSaving.h"
 
@@ -30,8 +31,9 @@ struct Outcome {
 // the projects folder. On failure the remembered folder stays as it was.
 Outcome adopt(const QString& chosen, Settings& settings);
 
-// Asks for the place of the projects folder ("Crea qui", starting in Documents), then
-// adopts it; a failure is shown in an alert. Nothing when cancelled or failed.
+// Asks for the place of the projects folder ("Crea qui", starting in Documents, else in the
+// home folder), then adopts it; a failure is shown in an alert. Nothing when cancelled or
+// failed.
 void create(QWidget* window, Settings& settings, std::function<void(std::optional<QString>)> done);
 
 // The save dialog of a project named `name`: first, while no projects folder is usable,

@@ -48,17 +48,18 @@ constexpr std::array layoutModes{PanelLayout::Mode::vertical, PanelLayout::Mode:
 
 // Whether a picture may be made from the clipboard, as far as is known without waiting on
 // its holder; while that is not yet known, the item is offered and the paste finds out.
-bool clipboardHoldsImage()
+bool clipboardHoldsImage(Pasteboard::Clipboard& clipboard)
 {
-    const std::optional<Pasteboard::Offered> offered = Pasteboard::offered();
+    const std::optional<Pasteboard::Offered> offered = clipboard.offered();
     return !offered || offered->image;
 }
 
 // The clipboard's picture or image files added to `document`, read while its window goes
 // on answering; a beep when there are none.
-QCoro::Task<void> addPasted(QPointer<ProjectDocument> document, QPointer<QWidget> window)
+QCoro::Task<void> addPasted(Pasteboard::Clipboard& clipboard, QPointer<ProjectDocument> document,
+                            QPointer<QWidget> window)
 {
-    const std::optional<Pasted> pasted = co_await readPasted(co_await Pasteboard::Offer::current());
+    const std::optional<Pasted> pasted = co_await readPasted(co_await clipboard.offer());
     if (!document)
         co_return;
     if (pasted)
@@ -438,7 +439,7 @@ void EditorCommands::addFromClipboard(const CommandArgument&)
 {
     m_window.canvas().canvas().sessions().commitTextEditing();
     m_window.canvas().canvas().endContinuousChange();
-    addPasted(&m_window.document(), &m_window);
+    addPasted(m_window.host().clipboard(), &m_window.document(), &m_window);
 }
 
 QMenu* EditorCommands::lastMenu() const { return m_lastMenu; }
@@ -477,7 +478,7 @@ void EditorCommands::showAddMenu(QWidget* anchor)
     add(EditorCommand::addWindowCapture);
     menu->addSeparator();
     add(EditorCommand::addImageFromFile, u"Immagine da file…"_s);
-    if (clipboardHoldsImage())
+    if (clipboardHoldsImage(m_window.host().clipboard()))
         add(EditorCommand::addFromClipboard);
     else
         menu->addAction(commandTitle(EditorCommand::addFromClipboard))->setEnabled(false);
@@ -494,7 +495,7 @@ void EditorCommands::showAddMenu(QWidget* anchor)
 void EditorCommands::copyImage(const CommandArgument&)
 {
     m_window.canvas().canvas().sessions().commitTextEditing();
-    m_window.document().copyImageToPasteboard(&m_window);
+    m_window.document().copyImageToPasteboard(m_window.host().clipboard(), &m_window);
 }
 
 void EditorCommands::exportImage(const CommandArgument&) { m_window.exportImage(); }

@@ -1,7 +1,7 @@
 #pragma once
 // What an editor window asks of the application around it: its menu bar, captures and
 // history shots for its document, what the session allows the captures, pins, the file chooser for pictures to add, and the
-// colour ring and palette dialog that every window shares. The application shell
+// clipboard, colour ring and palette dialog that every window shares. The application shell
 // implements it once; every editor window is made with it, and tests give a window one
 // that records what it is asked.
 
@@ -24,6 +24,10 @@ class EditorWindow;
 class PaletteEditor;
 class ProjectDocument;
 class RadialColorMenu;
+
+namespace Pasteboard {
+class Clipboard;
+}
 
 class EditorHost {
 public:
@@ -56,6 +60,8 @@ public:
     virtual RadialColorMenu& colorMenu() = 0;
     // Where a colour of the palette is changed; one dialog for every window.
     virtual PaletteEditor& paletteEditor() = 0;
+    // The program's clipboard, which every window copies to and pastes from.
+    virtual Pasteboard::Clipboard& clipboard() = 0;
 
 protected:
     ~EditorHost() = default;

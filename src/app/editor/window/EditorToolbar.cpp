@@ -189,7 +189,8 @@ QString actionToolTip(const ActionRow& row)
 
 } // namespace
 
-EditorToolbar::EditorToolbar(Settings& settings, QWidget* parent) : QWidget(parent), m_settings(settings)
+EditorToolbar::EditorToolbar(Settings& settings, Pasteboard::Clipboard& clipboard, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_clipboard(clipboard)
 {
     m_colorInfo = new ColorIndicator(54, QStringLiteral("Colore"));
     m_colorInfo->setAccessibleName(QStringLiteral("Colore sotto il mouse"));
@@ -514,7 +515,7 @@ std::unique_ptr<QMenu> EditorToolbar::makeColorMenu(const RGBAColor& color)
     auto menu = std::make_unique<QMenu>();
     for (const QString& text : {color.hexString(), color.rgbString(), color.oklchString()}) {
         connect(menu->addAction(QStringLiteral("Copia ") + text), &QAction::triggered, this, [this, text] {
-            Pasteboard::copyText(text);
+            m_clipboard.copyText(text);
             CopyNotice::show(QStringLiteral("Colore ") + text + QStringLiteral(" copiato"), window());
         });
     }

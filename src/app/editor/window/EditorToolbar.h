@@ -38,10 +38,15 @@ class Settings;
 class ToolButton;
 class ValueIndicator;
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class EditorToolbar : public QWidget {
 public:
-    // `settings` gives the initial label state and, with the colour menu, the palette.
-    explicit EditorToolbar(Settings& settings, QWidget* parent = nullptr);
+    // `settings` gives the initial label state and, with the colour menu, the palette; the
+    // colour menu copies to `clipboard`. Both outlive the bar.
+    EditorToolbar(Settings& settings, Pasteboard::Clipboard& clipboard, QWidget* parent = nullptr);
     ~EditorToolbar() override;
 
     // Whom the buttons and menus of the bar ask; without one they do nothing.
@@ -112,6 +117,7 @@ private:
     double barOrigin() const;
 
     Settings& m_settings;
+    Pasteboard::Clipboard& m_clipboard;
     EditorControlsOwner* m_owner = nullptr;
     Tool m_activeTool = Tool::select;
     std::map<Tool, ToolButton*> m_toolButtons;

@@ -69,7 +69,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
 {
     setMinimumSize(int(EditorWindowSizing::minimumWidth), int(EditorWindowSizing::minimumHeight));
 
-    m_toolbar = new EditorToolbar(settings, this);
+    m_toolbar = new EditorToolbar(settings, host.clipboard(), this);
     QToolBar* bar = addToolBar(QStringLiteral("Strumenti"));
     bar->setMovable(false);
     bar->setFloatable(false);
@@ -82,7 +82,7 @@ EditorWindow::EditorWindow(std::unique_ptr<ProjectDocument> document, Settings& 
     grid->setSpacing(0);
     m_horizontalRuler = new PixelRuler(Qt::Horizontal, content);
     m_verticalRuler = new PixelRuler(Qt::Vertical, content);
-    m_canvas = new CanvasView(*m_document, settings, content);
+    m_canvas = new CanvasView(*m_document, settings, host.clipboard(), content);
     grid->addWidget(m_horizontalRuler, 0, 1);
     grid->addWidget(m_verticalRuler, 1, 0);
     grid->addWidget(m_canvas, 1, 1);

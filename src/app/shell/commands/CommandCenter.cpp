@@ -45,8 +45,13 @@ QCoro::Task<CaptureListOutcome> listed(QCoro::Task<CaptureOutcome> capture)
 
 } // namespace
 
-CommandCenter::CommandCenter(Settings& settings, CaptureService& capture, CommandHost& host)
-    : m_settings(settings), m_capture(capture), m_host(host), m_life(std::make_unique<QObject>())
+CommandCenter::CommandCenter(Settings& settings, CaptureService& capture, Pasteboard::Clipboard& clipboard,
+                             CommandHost& host)
+    : m_settings(settings),
+      m_capture(capture),
+      m_clipboard(clipboard),
+      m_host(host),
+      m_life(std::make_unique<QObject>())
 {
     settings.notifications().observe(setting::historyFolderDidReset, m_life.get(),
                                      [this] { showHistoryFolderReset(); });
@@ -244,7 +249,7 @@ QCoro::Task<void> CommandCenter::deliver(CaptureDelivery delivery, std::vector<C
         for (const CapturedShot& shot : shots)
             saveToHistory(shot, date, delivery.destination != Destination::quickPreview);
     if (delivery.copyPNG)
-        Pasteboard::copyPNG(shots.front().pngData, std::nullopt, std::nullopt, nullptr);
+        m_clipboard.copyPNG(shots.front().pngData, std::nullopt, std::nullopt, nullptr);
     switch (delivery.destination) {
     case Destination::quickPreview:
         m_host.showQuickPreview(shots.front(), date);
@@ -263,8 +268,8 @@ QCoro::Task<void> CommandCenter::deliver(CaptureDelivery delivery, std::vector<C
         if (!life)
             co_return;
         if (!result.isEmpty())
-            Pasteboard::copyText(result.combined());
-        TextResultPanel::show(result);
+            m_clipboard.copyText(result.combined());
+        TextResultPanel::show(result, m_clipboard);
         co_return;
     }
     }

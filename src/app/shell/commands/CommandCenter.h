@@ -42,12 +42,18 @@ class HotkeyCenter;
 class ProjectDocument;
 class Settings;
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class CommandCenter {
 public:
     static constexpr int defaultFixedWidth = 1280;
     static constexpr int defaultFixedHeight = 720;
 
-    CommandCenter(Settings& settings, CaptureService& capture, CommandHost& host);
+    // The shots and texts the commands copy go to `clipboard`, the program's, which outlives
+    // the centre as the others do.
+    CommandCenter(Settings& settings, CaptureService& capture, Pasteboard::Clipboard& clipboard, CommandHost& host);
     ~CommandCenter();
     CommandCenter(const CommandCenter&) = delete;
     CommandCenter& operator=(const CommandCenter&) = delete;
@@ -149,6 +155,7 @@ private:
 
     Settings& m_settings;
     CaptureService& m_capture;
+    Pasteboard::Clipboard& m_clipboard;
     CommandHost& m_host;
     DocumentController m_documents{*this};
     std::optional<HistoryStore> m_cachedHistory;

@@ -95,7 +95,7 @@ void CommandCenter::openImageFromClipboard() { openPasted(); }
 QCoro::Task<void> CommandCenter::openPasted()
 {
     QPointer<QObject> life = m_life.get();
-    const std::optional<Pasted> pasted = co_await readPasted(co_await Pasteboard::Offer::current());
+    const std::optional<Pasted> pasted = co_await readPasted(co_await m_clipboard.offer());
     if (!life)
         co_return;
     // Image files copied in a file manager open as the files themselves, as "Apri file…"

@@ -1,7 +1,8 @@
 #pragma once
 // What the tray menu and the menu bar ask of the application around them: to run a
 // command, the newest history shots, the update item, whether there is an area to capture
-// again or a pin open, what the session allows, a recent project opened, and the quit. The application shell
+// again or a pin open, what the session allows, the program's clipboard, a recent project
+// opened, and the quit. The application shell
 // implements it once; the menus' tests give them one that records what is asked.
 
 #include "app/support/AppCommand.h"
@@ -17,6 +18,10 @@ class QMenu;
 class QObject;
 
 namespace vorlix {
+
+namespace Pasteboard {
+class Clipboard;
+}
 
 class MenuHost {
 public:
@@ -39,6 +44,8 @@ public:
     virtual bool hasPinnedImages() = 0;
     // What the session lets the captures and hot keys do.
     virtual ScreenCapabilities capabilities() const = 0;
+    // The program's clipboard, whose content says whether a picture may be opened from it.
+    virtual Pasteboard::Clipboard& clipboard() = 0;
 
     // Opens a file of the recent projects, as any file the program is asked to open.
     virtual void openRecentProject(const QString& path) = 0;

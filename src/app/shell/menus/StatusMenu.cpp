@@ -40,9 +40,9 @@ std::optional<KeyCombo> bindingOf(const HotkeyConfiguration& hotkeys, HotkeyActi
 
 // Whether a picture may be made from the clipboard, as far as is known without waiting on
 // its holder; while that is not yet known, the item is offered and the opening finds out.
-bool clipboardHoldsImage()
+bool clipboardHoldsImage(Pasteboard::Clipboard& clipboard)
 {
-    const std::optional<Pasteboard::Offered> offered = Pasteboard::offered();
+    const std::optional<Pasteboard::Offered> offered = clipboard.offered();
     return !offered || offered->image;
 }
 
@@ -223,7 +223,7 @@ void StatusMenu::rebuild(const QDateTime& now)
     item(*more, K::captureScrolling);
     more->addSeparator();
     item(*more, K::openImageFile);
-    item(*more, K::openFromClipboard)->setEnabled(clipboardHoldsImage());
+    item(*more, K::openFromClipboard)->setEnabled(clipboardHoldsImage(m_host.clipboard()));
     item(*more, K::openProject);
     m_menu.addMenu(more);
 

@@ -124,10 +124,12 @@ QToolButton* barButton(Picture picture, const QString& name, const QString& tool
 
 } // namespace
 
-PinWindowController::PinWindowController(const QImage& image, double pixelsPerPoint, const QString& title)
+PinWindowController::PinWindowController(const QImage& image, double pixelsPerPoint, const QString& title,
+                                         Pasteboard::Clipboard& clipboard)
     : m_image(image),
       m_title(title),
-      m_pixelsPerPoint(std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1.0)
+      m_pixelsPerPoint(std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1.0),
+      m_clipboard(clipboard)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(), fallbackArea);
@@ -201,7 +203,7 @@ void PinWindowController::unlock()
 
 void PinWindowController::copyImage()
 {
-    Pasteboard::copyImage(m_image, m_pixelsPerPoint, u"Immagine copiata"_s, nullptr);
+    m_clipboard.copyImage(m_image, m_pixelsPerPoint, u"Immagine copiata"_s, nullptr);
 }
 
 void PinWindowController::closeWindow() { m_window->close(); }

@@ -30,6 +30,10 @@ namespace vorlix {
 class PinLockBar;
 class PinWindow;
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 class PinWindowController : public QObject {
     Q_OBJECT
 
@@ -42,8 +46,10 @@ public:
     static constexpr double transparentOpacity = 0.6;
     static constexpr int smallestLockBarHeight = 24;
 
-    // Makes the pin and its window, centred on the primary screen, without showing it.
-    PinWindowController(const QImage& image, double pixelsPerPoint, const QString& title);
+    // Makes the pin and its window, centred on the primary screen, without showing it. Its
+    // copy goes to `clipboard`, which outlives the pin.
+    PinWindowController(const QImage& image, double pixelsPerPoint, const QString& title,
+                        Pasteboard::Clipboard& clipboard);
     ~PinWindowController() override;
 
     // The size in points a pin opens at: the image's own size, made smaller (never larger)
@@ -85,6 +91,7 @@ private:
     const QImage m_image;
     const QString m_title;
     const double m_pixelsPerPoint;
+    Pasteboard::Clipboard& m_clipboard;
     std::unique_ptr<PinWindow> m_window;
     std::unique_ptr<QMenu> m_menu;
     QPointer<PinLockBar> m_lockBar;

@@ -8,7 +8,7 @@
 
 namespace vorlix {
 
-PinnedWindows::PinnedWindows() = default;
+PinnedWindows::PinnedWindows(Pasteboard::Clipboard& clipboard) : m_clipboard(clipboard) {}
 
 PinnedWindows::~PinnedWindows() = default;
 
@@ -17,7 +17,7 @@ PinWindowController& PinnedWindows::pin(const QImage& image, double pixelsPerPoi
     if (!m_dialogsOverPins)
         m_dialogsOverPins = std::make_unique<DialogsOverPins>();
     PinWindowController& made =
-        *m_open.emplace_back(std::make_unique<PinWindowController>(image, pixelsPerPoint, title));
+        *m_open.emplace_back(std::make_unique<PinWindowController>(image, pixelsPerPoint, title, m_clipboard));
     QObject::connect(&made, &PinWindowController::windowClosed, &made, [this, pin = &made] { closed(pin); });
     made.show();
     m_dialogsOverPins->liftOver(*made.window());

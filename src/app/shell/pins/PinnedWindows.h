@@ -13,10 +13,15 @@ namespace vorlix {
 
 class DialogsOverPins;
 
+namespace Pasteboard {
+class Clipboard;
+}
+
 // The open pins, in the order they were made.
 class PinnedWindows {
 public:
-    PinnedWindows();
+    // The pins copy to `clipboard`, which outlives them.
+    explicit PinnedWindows(Pasteboard::Clipboard& clipboard);
     ~PinnedWindows();
     PinnedWindows(const PinnedWindows&) = delete;
     PinnedWindows& operator=(const PinnedWindows&) = delete;
@@ -34,6 +39,7 @@ public:
 private:
     void closed(PinWindowController* pin);
 
+    Pasteboard::Clipboard& m_clipboard;
     std::vector<std::unique_ptr<PinWindowController>> m_open;
     // Only while pins are open.
     std::unique_ptr<DialogsOverPins> m_dialogsOverPins;

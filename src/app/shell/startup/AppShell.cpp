@@ -43,16 +43,18 @@ bool isHistoryCleanUpDue(const std::optional<QDateTime>& lastCleanup, const QDat
     return !lastCleanup || !lastCleanup->isValid() || lastCleanup->secsTo(now) >= cleanupAfterSeconds;
 }
 
-AppShell::AppShell(Settings& settings, ScreenSource& screens, HotkeyCenter& hotkeys,
+AppShell::AppShell(Settings& settings, ScreenSource& screens, HotkeyCenter& hotkeys, ClipboardWriter* clipboard,
                    CaptureService::OverlayFactory overlays)
     : m_settings(settings),
       m_hotkeys(hotkeys),
+      m_clipboard(clipboard),
       m_colorMenu(settings),
       m_paletteEditor(settings),
       m_capture(screens, settings, hotkeys, std::move(overlays)),
-      m_commands(settings, m_capture, *this),
+      m_commands(settings, m_capture, m_clipboard, *this),
       m_preview(settings, *this),
-      m_updates(settings)
+      m_updates(settings),
+      m_pins(m_clipboard)
 {
     connect(&m_updates, &UpdateChecker::settingsWanted, this, &AppShell::showSettings);
 }

@@ -29,6 +29,7 @@
 #include "app/shell/startup/ActivationPolicyController.h"
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/HeapTrimmer.h"
+#include "app/support/Pasteboard.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -41,6 +42,7 @@
 
 namespace vorlix {
 
+class ClipboardWriter;
 class HotkeyCenter;
 class ScreenSource;
 class Settings;
@@ -62,9 +64,11 @@ class AppShell final : public QObject,
 public:
     static constexpr std::chrono::seconds cleanupInterval{3600};
 
-    // Over the stored settings, the screens captures come from and the registry of global
-    // hot keys; the capture service's overlays are `overlays` when given (tests).
-    AppShell(Settings& settings, ScreenSource& screens, HotkeyCenter& hotkeys,
+    // Over the stored settings, the screens captures come from, the registry of global hot
+    // keys and the writer of the session's clipboard (none: Qt's clipboard takes the
+    // copies), all the session's; the capture service's overlays are `overlays` when given
+    // (tests).
+    AppShell(Settings& settings, ScreenSource& screens, HotkeyCenter& hotkeys, ClipboardWriter* clipboard,
              CaptureService::OverlayFactory overlays = {});
     ~AppShell() override;
 
@@ -123,6 +127,8 @@ public:
     void chooseImagesToAdd(QWidget* window, std::function<void(const QStringList& paths)> done) override;
     RadialColorMenu& colorMenu() override { return m_colorMenu; }
     PaletteEditor& paletteEditor() override { return m_paletteEditor; }
+    // Also the MenuHost's.
+    Pasteboard::Clipboard& clipboard() override { return m_clipboard; }
 
     // ---- MenuHost
     void perform(const AppCommand& command) override;
@@ -157,6 +163,7 @@ private:
     Settings& m_settings;
     HotkeyCenter& m_hotkeys;
     HeapTrimmer m_heapTrimmer;
+    Pasteboard::Clipboard m_clipboard;
     RadialColorMenu m_colorMenu;
     PaletteEditor m_paletteEditor;
     CaptureService m_capture;

@@ -14,6 +14,8 @@
 
 namespace vorlix::ForwardedArguments {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A scheme of two characters or more followed by ':' ("vorlix:", "file:", "https:").
@@ -53,25 +55,37 @@ QStringList forwardable(const QStringList& arguments, const QString& currentFold
     return result;
 }
 
-QByteArray encode(const QStringList& arguments)
-{
+namespace {
+
+struct Split {
     std::vector<std::string> kept;
+    std::vector<LeftOut> leftOut;
+};
+
+Split split(const QStringList& arguments)
+{
+    Split result;
     for (const QString& argument : arguments) {
         QByteArray bytes = argument.toUtf8();
-        if (bytes.size() > maximumArgumentBytes) {
-            qWarning("An argument of %lld bytes is too long to hand over and is left out",
-                     static_cast<long long>(bytes.size()));
-            continue;
-        }
-        if (kept.size() == std::size_t(maximumArguments)) {
-            qWarning("Only the first %d arguments are handed over", maximumArguments);
-            break;
-        }
-        kept.push_back(bytes.toStdString());
+        if (bytes.size() > maximumArgumentBytes)
+            result.leftOut.push_back({argument, u"è più lungo di %1 byte"_s.arg(maximumArgumentBytes)});
+        else if (result.kept.size() == std::size_t(maximumArguments))
+            result.leftOut.push_back({argument, u"se ne passano al più %1 per volta"_s.arg(maximumArguments)});
+        else
+            result.kept.push_back(bytes.toStdString());
     }
-    const std::string message = InstanceSocket::message(kept);
+    return result;
+}
+
+} // namespace
+
+QByteArray encode(const QStringList& arguments)
+{
+    const std::string message = InstanceSocket::message(split(arguments).kept);
     return QByteArray(message.data(), qsizetype(message.size()));
 }
+
+std::vector<LeftOut> leftOut(const QStringList& arguments) { return split(arguments).leftOut; }
 
 Decoded decode(QByteArrayView bytes)
 {

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace vorlix::ForwardedArguments {
 
 inline constexpr int maximumArguments = InstanceSocket::maximumArguments;
@@ -29,8 +31,19 @@ inline constexpr qsizetype maximumMessageBytes = 4 + maximumArguments * (4 + max
 // left out.
 QStringList forwardable(const QStringList& arguments, const QString& currentFolder);
 
-// The message for `arguments`; arguments past the limits are left out (with a warning).
+// The message for `arguments`; arguments past the limits are left out (see `leftOut`).
 QByteArray encode(const QStringList& arguments);
+
+// An argument the message leaves out, and why, in words that follow a colon.
+struct LeftOut {
+    QString argument;
+    QString reason;
+
+    bool operator==(const LeftOut&) const = default;
+};
+// The arguments `encode` leaves out, in order: one longer than `maximumArgumentBytes`, and
+// each after the first `maximumArguments` it keeps.
+std::vector<LeftOut> leftOut(const QStringList& arguments);
 
 struct Decoded {
     enum class Status { incomplete, invalid, complete };

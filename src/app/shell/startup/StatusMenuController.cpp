@@ -3,11 +3,11 @@
 #include "app/shell/update/UpdateChecker.h"
 #include "app/support/AppConfig.h"
 #include "app/support/Icons.h"
+#include "platform/TrayClickPlace.h"
 #include "platform/TrayColors.h"
 #include "platform/WindowSystem.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
@@ -65,10 +65,14 @@ StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& up
     connect(m_trayColors, &TrayColors::changed, this, &StatusMenuController::refreshIcon);
     refreshUpdateBadge();
     m_statusItem->setContextMenu(&m_content.menu()); // rebuilt by the menu itself as it opens
-    // The tray opens the menu for the right button only; the left one opens it too.
+    // The tray opens the menu for the right button only; the left one opens it too, where
+    // the person points: at the icon.
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            m_content.menu().popup(QCursor::pos());
+        if (reason != QSystemTrayIcon::Trigger)
+            return;
+        if (!m_trayClicks)
+            return popUp(m_pointer.position());
+        m_trayClicks->lastClick([this](std::optional<QPoint> at) { popUp(at.value_or(m_pointer.position())); });
     });
     rebuild();
     // Under X11 an icon shown before any tray runs appears when one starts; elsewhere Qt
@@ -76,6 +80,10 @@ StatusMenuController::StatusMenuController(Settings& settings, UpdateChecker& up
     // the icon shows only where a tray takes it now.
     if (windowSystem() == WindowSystem::x11 || QSystemTrayIcon::isSystemTrayAvailable())
         m_statusItem->show();
+    // XWayland knows nothing of a click on a Wayland desktop's tray; the tray tells the icon
+    // where it was, once the icon is there.
+    if (isXWayland())
+        m_trayClicks = new TrayClickPlace(this);
 }
 
 StatusMenuController::~StatusMenuController()
@@ -85,6 +93,20 @@ StatusMenuController::~StatusMenuController()
 }
 
 void StatusMenuController::rebuild() { m_content.rebuild(); }
+
+void StatusMenuController::popUp(QPoint at)
+{
+    QMenu& menu = m_content.menu();
+    if (windowSystem() == WindowSystem::wayland) {
+        // A Wayland compositor places a menu of no window of ours as it places windows: one of
+        // a size of its own, without a frame, floats over the others (sway tiles the rest).
+        if (!menu.windowFlags().testFlag(Qt::FramelessWindowHint))
+            menu.setWindowFlag(Qt::FramelessWindowHint);
+        m_content.rebuild();
+        menu.setFixedSize(menu.sizeHint());
+    }
+    menu.popup(at);
+}
 
 void StatusMenuController::refreshUpdateBadge()
 {

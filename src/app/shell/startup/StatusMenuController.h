@@ -5,9 +5,12 @@
 // the tray does not tell it, the application icon, whose own ground shows on any panel. The
 // menu is built again each time it is about to open, so that what it shows is always
 // current. While an update is available the icon carries a red dot and the tool tip
-// says so.
+// says so. A click on the icon opens the menu where it was clicked: through XWayland, where
+// the tray tells the icon the place; under a Wayland compositor, which places the menu
+// itself, as a window of its own size that floats over the others.
 
 #include "app/shell/menus/StatusMenu.h"
+#include "platform/PointerPlace.h"
 
 #include <QObject>
 
@@ -20,6 +23,7 @@ namespace vorlix {
 
 class MenuHost;
 class Settings;
+class TrayClickPlace;
 class TrayColors;
 class UpdateChecker;
 
@@ -44,9 +48,13 @@ public:
 
 private:
     void refreshIcon();
+    // Opens the menu at `at`, in global logical pixels.
+    void popUp(QPoint at);
 
     UpdateChecker& m_updates;
     TrayColors* m_trayColors;
+    PointerPlace m_pointer;
+    TrayClickPlace* m_trayClicks = nullptr; // where the pointer's place is not told
     bool m_badgeShown = false;
     StatusMenu m_content;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;

@@ -9,6 +9,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/OutsidePictures.h"
+#include "support/TestClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,9 +60,9 @@ struct Clipboard : DocumentCanvas {
     // a worker thread.
     static void landed(CanvasView& on, void (CanvasClipboard::*edit)())
     {
-        const std::int64_t before = Pasteboard::changeCount();
+        const std::int64_t before = test::clipboard().changeCount();
         (on.canvas().clipboard().*edit)();
-        EXPECT_TRUE(waitUntil([&] { return Pasteboard::changeCount() != before; }));
+        EXPECT_TRUE(waitUntil([&] { return test::clipboard().changeCount() != before; }));
     }
     void copy() { landed(*view, &CanvasClipboard::copy); }
     void cut() { landed(*view, &CanvasClipboard::cut); }
@@ -135,7 +136,7 @@ TEST_F(Clipboard, CopiesTravelExactlyBetweenDocumentsAndCutIsOneStep)
 
     ProjectDocument other{settings};
     other.addImage(test::admitted(solidPng(Qt::black, 500, 400)), u"png"_s, 1, u"Aggiungi"_s);
-    CanvasView otherView(other, settings);
+    CanvasView otherView(other, settings, test::clipboard());
     otherView.resize(700, 500);
     otherView.show();
     processEventsFor(std::chrono::milliseconds(20));

@@ -5,6 +5,7 @@
 
 #include "DocumentCanvas.h"
 #include "support/OutsidePictures.h"
+#include "support/TestClipboard.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -113,7 +114,7 @@ TEST_F(CanvasCutOutTest, SensitivityIsClampedAndKeptForTheNextSession)
     view->canvas().sessions().setCutOutSensitivity(1);
     EXPECT_FALSE(session()->result());
 
-    CanvasView next(document, settings);
+    CanvasView next(document, settings, test::clipboard());
     EXPECT_EQ(next.canvas().sessions().cutOutSensitivity(), 1);
 }
 

@@ -17,6 +17,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -61,7 +62,7 @@ inline QImage halvesImage()
 }
 
 struct CanvasFixture : CanvasInput {
-    CanvasFixture() : editor(styledDocument()), view(editor, images, settings)
+    CanvasFixture() : editor(styledDocument()), view(editor, images, settings, test::clipboard())
     {
         images.add(uuid(2), halvesImage());
         owner.onStateChange = [this] { ++stateChanges; };

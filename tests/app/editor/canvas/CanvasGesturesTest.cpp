@@ -16,6 +16,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,7 +61,7 @@ DocumentModel onePanel(std::vector<Annotation> annotations = {})
 
 struct PointerCanvas : test::CanvasInput {
     explicit PointerCanvas(DocumentModel model, QSize size = {900, 700})
-        : editor(std::move(model)), view(editor, images, settings)
+        : editor(std::move(model)), view(editor, images, settings, test::clipboard())
     {
         view.canvas().setOwner(&owner);
         for (const Panel& p : editor.model().panels) {
@@ -77,6 +78,9 @@ struct PointerCanvas : test::CanvasInput {
                 break;
             case ChangeCause::undo:
                 --recorded;
+                break;
+            case ChangeCause::replacement:
+                recorded = 0;
                 break;
             case ChangeCause::interactionUpdate:
             case ChangeCause::interactionCancel:
@@ -484,7 +488,7 @@ TEST(CanvasGestures, AnOpenContinuousChangeBecomesItsOwnStepBeforeADrag)
         onePanel({Annotation::make(test::uuid(10), AnnotationKind::rectangle, {{20, 20}, {60, 50}}),
                   Annotation::make(test::uuid(11), AnnotationKind::rectangle, {{120, 20}, {160, 50}})}));
     // A change that keeps the interaction open, as a wheel gesture does until its timer ends it.
-    canvas.editor.beginInteraction();
+    canvas.editor.beginInteraction([] { return u"Cambia misura"_s; });
     canvas.editor.updateInteraction([](DocumentModel& doc) {
         updateAnnotation(doc, test::uuid(10), [](Annotation& a) { a.style.lineWidth = 9; });
     });

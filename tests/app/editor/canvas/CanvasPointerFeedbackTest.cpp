@@ -5,6 +5,7 @@
 #include "app/editor/tools/Tool.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/PixelSampler.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -277,7 +278,7 @@ TEST(CanvasPointerFeedback, ALongRunIsMeasuredElsewhereAndShownOnlyIfThePointerS
     document.addImage(test::admitted(*ImageCoding::encode(picture, ImageType::png, 1, 0.9)), u"png"_s, 1,
                       u"Aggiungi"_s);
     document.resetHistory();
-    CanvasView view(document, settings);
+    CanvasView view(document, settings, test::clipboard());
     view.resize(500, 700);
     view.show();
     test::processEventsFor(20ms);
@@ -334,7 +335,7 @@ TEST(CanvasPointerFeedback, NoToolWaitsForAPictureDecodedElsewhere)
     ASSERT_TRUE(test::waitUntil([&] { return document.images().decodeProgress(id).has_value(); }, 5s));
 
     const auto started = std::chrono::steady_clock::now();
-    CanvasView view(document, settings);
+    CanvasView view(document, settings, test::clipboard());
     view.resize(600, 500);
     view.show();
     test::processEventsFor(20ms);

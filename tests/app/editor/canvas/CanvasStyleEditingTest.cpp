@@ -171,7 +171,7 @@ TEST(CanvasStyleEditing, AnEditRightAfterTheWheelKeepsBothChangesAsStepsOfTheirO
         {"a one-off step", [&](DocumentEditor& e) { e.perform(u"Sposta"_s, moveArrow(30)); }},
         {"a drag",
          [&](DocumentEditor& e) {
-             e.beginInteraction();
+             e.beginInteraction([] { return u"Sposta"_s; });
              e.updateInteraction(moveArrow(10));
              e.updateInteraction(moveArrow(30));
              e.endInteraction(u"Sposta"_s);
@@ -219,7 +219,7 @@ TEST(CanvasStyleEditing, ACancelledWheelGestureLeavesNothingToEnd)
     EXPECT_EQ(canvas.annotationAt(0).style.lineWidth, 9);
 
     // A drag begun now is not ended by the wheel.
-    canvas.editor.beginInteraction();
+    canvas.editor.beginInteraction([] { return u"Sposta"_s; });
     test::processEventsFor(700ms);
     EXPECT_TRUE(canvas.editor.isInteracting());
     canvas.editor.cancelInteraction();

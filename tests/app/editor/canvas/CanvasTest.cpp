@@ -9,6 +9,7 @@
 #include "core/document/DocumentAnnotations.h"
 
 #include "support/CanvasOwnerHooks.h"
+#include "support/TestClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 struct RecordingHost : CanvasHost {
     double magnification() const override { return zoom; }
+    Pasteboard::Clipboard& clipboard() const override { return test::clipboard(); }
     Rect visibleRect() const override { return {0, 0, 800, 600}; }
     bool isShown() const override { return true; }
     std::optional<Point> pointerPosition() const override { return std::nullopt; }

@@ -11,6 +11,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ModelBuilders.h"
 #include "support/RenderFixtures.h"
+#include "support/TestClipboard.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -62,7 +63,7 @@ DocumentModel document(int w, int h, double padding = 24)
 
 struct ShownCanvas {
     explicit ShownCanvas(DocumentModel model, QSize size = {800, 600})
-        : editor(std::move(model)), view(editor, images, settings)
+        : editor(std::move(model)), view(editor, images, settings, test::clipboard())
     {
         for (const Panel& panel : editor.model().panels)
             images.add(panel.imageID, gradientImage(int(panel.pixelSize.width), int(panel.pixelSize.height)));
@@ -194,7 +195,7 @@ TEST(CanvasViewTest, FrameHoldsTheContentAndRefitsOnlyOutsideGestures)
     EXPECT_EQ(canvas.view.updateFrameForCanvas(), 1);
 
     const Rect before(g.boundsOrigin, g.frameSize);
-    canvas.editor.beginInteraction();
+    canvas.editor.beginInteraction([] { return QStringLiteral("Sposta pannello"); });
     canvas.editor.updateInteraction([](DocumentModel& doc) { doc.panels[0].origin = {3000, 0}; });
     EXPECT_EQ(Rect(g.boundsOrigin, g.frameSize), before);
     canvas.editor.endInteraction(QStringLiteral("Sposta pannello"));
@@ -286,7 +287,7 @@ TEST(CanvasViewTest, DrawingToolsReturnToSelectAfterTheIdleTime)
     EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
     EXPECT_TRUE(canvas.view.canvas().isIdleTimerActive());
     canvas.view.canvas().release(); // a click draws nothing
-    canvas.editor.beginInteraction();
+    canvas.editor.beginInteraction([] { return QStringLiteral("Sposta pannello"); });
     canvas.view.canvas().returnToHandIfIdle();
     EXPECT_EQ(canvas.view.canvas().tool(), Tool::arrow);
     canvas.editor.cancelInteraction();

@@ -17,6 +17,7 @@
 #include "support/CanvasOwnerHooks.h"
 #include "support/EventLoopWaits.h"
 #include "support/OutsidePictures.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QColor>
@@ -44,7 +45,7 @@ struct DocumentCanvas : testing::Test, CanvasInput {
         document.addImage(test::admitted(solidPng(Qt::white, 400, 300)), QStringLiteral("png"), 1,
                           QStringLiteral("Aggiungi"));
         document.resetHistory();
-        view = std::make_unique<CanvasView>(document, settings);
+        view = std::make_unique<CanvasView>(document, settings, test::clipboard());
         view->canvas().setOwner(&owner);
         view->resize(700, 500);
         view->show();

@@ -7,6 +7,7 @@
 #include "app/support/Settings.h"
 
 #include "core/imaging/ImageCoding.h"
+#include "support/TestClipboard.h"
 
 #include <QColor>
 #include <QImage>
@@ -34,7 +35,7 @@ struct DocumentTest : testing::Test {
     Canvas& canvas()
     {
         if (!view)
-            view = std::make_unique<CanvasView>(document, settings);
+            view = std::make_unique<CanvasView>(document, settings, test::clipboard());
         return view->canvas();
     }
 

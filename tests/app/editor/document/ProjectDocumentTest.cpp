@@ -12,11 +12,13 @@
 #include "core/document/PanelComposition.h"
 #include "core/formats/PackageFileSystem.h"
 #include "core/formats/ProjectPackage.h"
+#include "core/model/PanelGeometry.h"
 
 #include "support/EventLoopWaits.h"
 #include "support/FaultyFileSystem.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
+#include "support/TestClipboard.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -190,13 +192,11 @@ TEST_F(DocumentTest, AnUnreadablePackageGivesTheItalianReasonAndChangesNothing)
         ASSERT_TRUE(std::holds_alternative<QString>(result));
         EXPECT_EQ(std::get<QString>(result), c.error);
 
-        QSignalSpy replaced(&document, &ProjectDocument::editorReplaced);
         EXPECT_EQ(document.read(c.path), c.error);
         EXPECT_EQ(document.model(), before);
         EXPECT_EQ(document.filePath(), saved);
         EXPECT_TRUE(document.isEdited());
         EXPECT_TRUE(document.editor().history().canUndo());
-        EXPECT_EQ(replaced.count(), 0);
     }
 }
 
@@ -265,17 +265,66 @@ TEST_F(DocumentTest, TheWindowFrameLookKeepsTheContentAndLeavesNothingToUndo)
     expected.padding = 40;
     expected.panelShadow = true;
     expected.panelCornerRadius = 12;
-    QSignalSpy replaced(&document, &ProjectDocument::editorReplaced);
-
     document.applyWindowFrame();
     EXPECT_EQ(document.model(), expected);
     EXPECT_FALSE(document.editor().history().canUndo());
-    EXPECT_EQ(replaced.count(), 1);
 
-    // The new editor records later changes as usual.
+    // Later changes are recorded as usual.
     addArrow(document);
     canvas().undo();
     EXPECT_EQ(document.model(), expected);
+}
+
+// The look taken while a canvas shows the document and a rectangle is being drawn: the
+// canvas goes on reading the document's one editor, the drag is kept in the document
+// first, and its next moves change nothing.
+TEST_F(DocumentTest, TheWindowFrameLookUnderAShownCanvasKeepsItsEditorAndTheDragUnderWay)
+{
+    document.addImage(test::admitted(solidPng(Qt::blue, 200, 120)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
+    Canvas& shown = canvas();
+    const DocumentEditor* editor = &document.editor();
+    shown.setTool(Tool::rectangle);
+    const Point corner = frame(document.model().panels[0]).origin + Point{10, 10};
+    shown.press(corner, {}, 1);
+    shown.drag(corner + Point{30, 20}, {});
+    shown.drag(corner + Point{60, 40}, {});
+    ASSERT_TRUE(document.editor().isInteracting());
+
+    document.applyWindowFrame();
+    ASSERT_EQ(&shown.editor(), &document.editor()) << "the canvas reads the document's editor";
+    EXPECT_EQ(&document.editor(), editor);
+    EXPECT_FALSE(document.editor().isInteracting());
+    EXPECT_FALSE(shown.isDragging());
+    const DocumentModel framed = document.model();
+    EXPECT_EQ(framed.padding, 40);
+    EXPECT_EQ(framed.panels[0].annotations.size(), 1u) << "the rectangle drawn so far";
+    EXPECT_EQ(shown.displayModel(), framed);
+    EXPECT_FALSE(document.editor().history().canUndo());
+
+    shown.drag(corner + Point{90, 60}, {});
+    shown.release();
+    EXPECT_EQ(document.model(), framed);
+    EXPECT_FALSE(document.editor().history().canUndo());
+}
+
+// A window that closes while a rectangle is being drawn leaves the rectangle as its step,
+// and nothing that would call into its canvas when the document changes later.
+TEST_F(DocumentTest, ACanvasThatGoesDuringADragLeavesItsWorkAsAStep)
+{
+    document.addImage(test::admitted(solidPng(Qt::blue, 200, 120)), u"png"_s, std::nullopt, u"Aggiungi immagine"_s);
+    {
+        CanvasView shown(document, settings, test::clipboard());
+        shown.canvas().setTool(Tool::rectangle);
+        const Point corner = frame(document.model().panels[0]).origin + Point{10, 10};
+        shown.canvas().press(corner, {}, 1);
+        shown.canvas().drag(corner + Point{60, 40}, {});
+        ASSERT_TRUE(document.editor().isInteracting());
+    }
+    EXPECT_FALSE(document.editor().isInteracting());
+    EXPECT_EQ(document.editor().history().undoActionName(), u"Disegna rettangolo"_s);
+    addArrow(document);
+    EXPECT_EQ(document.model().panels[0].annotations.size(), 1u);
+    EXPECT_EQ(document.model().annotations.size(), 1u);
 }
 
 TEST_F(DocumentTest, AnAddedImageIsOneStepWithItsBytesKeptAndItsOrientationRead)
@@ -336,12 +385,12 @@ TEST_F(DocumentTest, CopyingPutsTheRenderedPictureOnTheClipboardOrBeeps)
     int beeps = 0;
     Beeper::Override countBeeps{[&] { ++beeps; }};
     QGuiApplication::clipboard()->setText(u"prima"_s);
-    document.copyImageToPasteboard(nullptr);
+    document.copyImageToPasteboard(test::clipboard(), nullptr);
     EXPECT_EQ(beeps, 1) << "an empty document has no picture";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"prima"_s);
 
     document.addImage(test::admitted(solidPng(QColor(10, 200, 30), 12, 8, 2)), u"png"_s, std::nullopt, u"Incolla"_s);
-    document.copyImageToPasteboard(nullptr);
+    document.copyImageToPasteboard(test::clipboard(), nullptr);
     ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); })) << "encoded meanwhile";
     EXPECT_EQ(beeps, 1);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -32,6 +35,15 @@ QFileDialog* openDialog(const QWidget& window)
         return found != nullptr;
     });
     return found;
+}
+
+// The dialog of a first save, which makes the projects folder, over `window`, shown; the
+// path the save is given lands in `answers`.
+QFileDialog* firstSaveDialog(QWidget& window, Settings& settings, std::vector<std::optional<QString>>& answers)
+{
+    window.show();
+    ProjectsFolder::choosePackagePath(&window, settings, u"Nome"_s, [&](auto path) { answers.push_back(path); });
+    return openDialog(window);
 }
 
 } // namespace
@@ -81,11 +93,8 @@ TEST_F(DocumentTest, TheFirstSaveMakesTheProjectsFolderThenSavesThere)
 {
     QTemporaryDir documents;
     QWidget window;
-    window.show();
     std::vector<std::optional<QString>> answers;
-    ProjectsFolder::choosePackagePath(&window, settings, u"Nome"_s, [&](auto path) { answers.push_back(path); });
-
-    QFileDialog* create = openDialog(window);
+    QFileDialog* create = firstSaveDialog(window, settings, answers);
     ASSERT_TRUE(create);
     EXPECT_EQ(create->labelText(QFileDialog::Accept), u"Crea qui"_s);
     EXPECT_EQ(create->fileMode(), QFileDialog::Directory);
@@ -104,4 +113,43 @@ TEST_F(DocumentTest, TheFirstSaveMakesTheProjectsFolderThenSavesThere)
     save->selectFile(projects + u"/Nome"_s);
     static_cast<QDialog*>(save)->accept();
     EXPECT_EQ(answers, (std::vector<std::optional<QString>>{projects + u"/Nome.vorlix"_s}));
+}
+
+// In a home without Documents, the first save proposes the home folder, which is there, and
+// says the projects folder goes where it is chosen: «Crea qui» makes it there at once. A
+// dialog opened on the missing Documents offered its name, which could not be chosen.
+TEST_F(DocumentTest, WithoutDocumentsTheFirstSaveProposesTheHomeFolder)
+{
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+    ASSERT_FALSE(QFileInfo::exists(AppConfig::userDocumentsDirectory()));
+    QWidget window;
+    std::vector<std::optional<QString>> answers;
+    QFileDialog* create = firstSaveDialog(window, settings, answers);
+    ASSERT_TRUE(create);
+    EXPECT_EQ(QDir(create->directory()).absolutePath(), home.path());
+    const QLabel* message = nullptr;
+    for (const QLabel* label : create->findChildren<QLabel*>())
+        if (label->text().contains(u"Crea qui"_s))
+            message = label;
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->text().contains(u"dentro la cartella che scegli qui"_s)) << message->text().toStdString();
+    QPushButton* createHere = nullptr;
+    for (QPushButton* button : create->findChildren<QPushButton*>())
+        if (button->text() == u"Crea qui"_s)
+            createHere = button;
+    ASSERT_TRUE(createHere);
+    ASSERT_TRUE(createHere->isEnabled());
+    createHere->click();
+    runDeferredDeletes();
+
+    const QString projects = home.filePath(AppConfig::name());
+    EXPECT_TRUE(QFileInfo(projects).isDir());
+    QFileDialog* save = openDialog(window);
+    ASSERT_TRUE(save);
+    EXPECT_EQ(QDir(save->directory()).absolutePath(), projects);
+    save->reject();
+    EXPECT_EQ(answers, (std::vector<std::optional<QString>>{std::nullopt}));
 }

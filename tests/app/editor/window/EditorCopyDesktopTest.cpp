@@ -19,6 +19,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/InterfaceProbe.h"
 
@@ -171,7 +172,7 @@ TEST_F(EditorCopies, ALaterCopyReplacesOneStillMadeAndClosingTheWindowKeepsIt)
 
     ASSERT_TRUE(sendKeys(u"ctrl+shift+c"_s));
     ASSERT_TRUE(waitUntil([] {
-        const std::optional<Pasteboard::Offered> offered = Pasteboard::offered();
+        const std::optional<Pasteboard::Offered> offered = test::clipboard().offered();
         return offered && !offered->types.contains(CanvasClipboard::annotationsPasteboardType());
     })) << "the whole picture's copy began";
     window.reset();

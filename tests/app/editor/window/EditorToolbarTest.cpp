@@ -11,6 +11,7 @@
 
 #include "ToolbarTools.h"
 #include "support/EditorControlsHooks.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -33,7 +34,7 @@ struct EditorToolbarTest : testing::Test {
     std::unique_ptr<EditorToolbar> toolbar(bool labels = false)
     {
         settings.set(setting::toolbarShowsLabels, labels);
-        auto bar = std::make_unique<EditorToolbar>(settings);
+        auto bar = std::make_unique<EditorToolbar>(settings, test::clipboard());
         owner.onSelectTool = [this](Tool tool) { chosen.push_back(tool); };
         bar->setOwner(&owner);
         return bar;

@@ -30,17 +30,20 @@
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingEditorHost.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/ForeignDrag.h"
 #include "support/desktop/InterfaceProbe.h"
+#include "support/desktop/SlowClipboardHolder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorSpace>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -353,6 +356,7 @@ TEST_F(EditorOnDesktop, UndoDuringADragEndsTheDragBeforeItUndoes)
     ASSERT_TRUE(chooseTool(*window, Tool::arrow));
     ASSERT_TRUE(drag(onScreen(*window, 100, 100), onScreen(*window, 300, 100)));
     ASSERT_TRUE(waitUntil([&] { return annotations(window->document().model()).size() == 1; }));
+    const DocumentModel drawn = window->document().model();
     ASSERT_TRUE(chooseTool(*window, Tool::select));
 
     const QPoint grip = onScreen(*window, 200, 100);
@@ -362,16 +366,20 @@ TEST_F(EditorOnDesktop, UndoDuringADragEndsTheDragBeforeItUndoes)
                                   "mousemove", QString::number(away.x()), QString::number(away.y())})
                   .exitCode,
               0);
-    ASSERT_TRUE(waitUntil([&] { return window->document().editor().isInteracting(); })) << "the arrow is moving";
+    ASSERT_TRUE(waitUntil([&] { return window->document().editor().isInteracting(); })) << "the arrow is being bent";
     ASSERT_TRUE(sendKeys("ctrl+z"));
-    ASSERT_TRUE(waitUntil([&] { return window->document().model() == before; })) << "the drawing is undone";
+    ASSERT_TRUE(waitUntil([&] { return window->document().model() == drawn; }))
+        << "the bend, kept as its own step, is undone";
+    EXPECT_EQ(window->document().editor().history().redoActionName(), "Curva freccia");
     ASSERT_EQ(
         runTool("xdotool", {"mousemove", QString::number(further.x()), QString::number(further.y()), "mouseup", "1"})
             .exitCode,
         0);
     processEventsFor(300ms);
-    EXPECT_EQ(window->document().model(), before) << "the rest of the drag does not bring the arrow back";
+    EXPECT_EQ(window->document().model(), drawn) << "the rest of the drag does not bend the arrow again";
     EXPECT_FALSE(window->document().editor().isInteracting());
+    ASSERT_TRUE(sendKeys("ctrl+z"));
+    EXPECT_TRUE(waitUntil([&] { return window->document().model() == before; })) << "then the drawing is undone";
 }
 
 TEST_F(EditorOnDesktop, ACropAndACutOutMadeWithThePointerKeepExactlyTheChosenPixels)
@@ -746,7 +754,7 @@ TEST_F(EditorOnDesktop, PastingWhileTypingTakesTextFromAnyHolder)
          "Uno"},
         {"our picture",
          [&] {
-             Pasteboard::copyPNG(pngOf(picture), std::nullopt, std::nullopt, nullptr);
+             test::clipboard().copyPNG(pngOf(picture), std::nullopt, std::nullopt, nullptr);
              return std::optional<ChildProcess>();
          },
          "Uno"},
@@ -805,6 +813,112 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
     EXPECT_LT(probe.stop().longestWait, 500ms);
 }
 
+// A paste while typing, with the clipboard (Ctrl+V, «Incolla» in the text's own menu) or the
+// text last selected (a middle click) held by a program that never answers, one that answers
+// 3 s late and one that dies halfway through handing its text over: every ping of the window manager is answered in
+// time, all that is typed meanwhile stays, and the late holder's text lands where the paste
+// was asked for, after what was typed since; the others' lands nowhere. "In time" is 0.2 s
+// beyond the longest that load alone held up the program just before and just after.
+struct PasteWhileTyping : EditorOnDesktop {
+    const ForeignText foreignText{test::clipboard()}; // as the program has
+
+    enum class Holder { hung, late, dies };
+    enum class Gesture { key, menu, middleClick };
+
+    void paste(Gesture gesture, Holder holder, const QString& typed)
+    {
+        const char* selection = gesture == Gesture::middleClick ? "PRIMARY" : "CLIPBOARD";
+        const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
+        TextSessionEditor* typing = startTyping(*window, 200, 200);
+        ASSERT_NE(typing, nullptr);
+        ASSERT_TRUE(type("Uno"));
+        ASSERT_TRUE(waitUntil([&] { return typing->text() == "Uno"; }));
+        const auto windowId = std::uint32_t(window->winId());
+        const std::chrono::milliseconds before = idleLongestWait(windowId, 1500ms);
+
+        std::optional<HungClipboardHolder> hung;
+        std::optional<SlowClipboardHolder> slow;
+        if (holder == Holder::hung)
+            hung.emplace(selection);
+        else
+            slow.emplace(selection, "incollato",
+                         holder == Holder::late ? SlowClipboardHolder::Manner::answersLate
+                                                : SlowClipboardHolder::Manner::diesMidTransfer);
+        processEventsFor(200ms); // the program hears of its new holder
+
+        InterfaceProbe probe(getpid(), windowId);
+        probe.start();
+        QTextCursor end(typing->document());
+        end.movePosition(QTextCursor::End);
+        const QPoint atEnd = typing->viewport()->mapToGlobal(typing->cursorRect(end).center() + QPoint(2, 0));
+        switch (gesture) {
+        case Gesture::key:
+            ASSERT_TRUE(sendKeys("ctrl+v"));
+            break;
+        case Gesture::middleClick:
+            ASSERT_TRUE(movePointer(atEnd.x(), atEnd.y()) && click(2));
+            break;
+        case Gesture::menu: {
+            ASSERT_TRUE(movePointer(atEnd.x(), atEnd.y()) && click(3));
+            QMenu* menu = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->isVisible();
+            }));
+            processEventsFor(300ms); // the menu takes the pointer a moment after it shows
+            QAction* pasteItem = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+            ASSERT_TRUE(pasteItem);
+            ASSERT_TRUE(pasteItem->isEnabled());
+            const QPoint item = menu->mapToGlobal(menu->actionGeometry(pasteItem).center());
+            // Over the item in two moves, as a hand does: the menu marks the item under a move.
+            ASSERT_TRUE(movePointer(item.x() - 20, item.y()) && movePointer(item.x(), item.y()));
+            ASSERT_TRUE(waitUntil([&] { return menu->activeAction() == pasteItem; }));
+            ASSERT_TRUE(click(1));
+            ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+            break;
+        }
+        }
+        // The right click opens the canvas's colour ring too, beneath the menu, which takes
+        // the keys once the menu has gone.
+        if (gesture != Gesture::menu) {
+            ASSERT_TRUE(type("Due"));
+        }
+        // Long enough for Qt's own road, which held the program from the paste on.
+        processEventsFor(1s);
+        const std::chrono::milliseconds longest = probe.stop().longestWait;
+        EXPECT_TRUE(waitUntil([&] { return typing->text() == typed; }, 10s)) << typing->text().toStdString();
+        // Past the time a silent or dead holder is given: nothing more lands.
+        processEventsFor(holder == Holder::late ? 500ms : 5s);
+        EXPECT_EQ(typing->text(), typed);
+        if (holder == Holder::dies) {
+            EXPECT_TRUE(slow->died()) << "the holder was asked for its text";
+        }
+        const std::chrono::milliseconds after = idleLongestWait(windowId, 1500ms);
+        EXPECT_LT(longest, std::max(before, after) + 200ms);
+        ASSERT_TRUE(sendKeys("Escape"));
+    }
+};
+
+TEST_F(PasteWhileTyping, CtrlVWaitsOnNoHolder)
+{
+    paste(Gesture::key, Holder::hung, "UnoDue");
+    paste(Gesture::key, Holder::late, "UnoDueincollato");
+    paste(Gesture::key, Holder::dies, "UnoDue");
+}
+
+TEST_F(PasteWhileTyping, TheMenusPasteWaitsOnNoHolder)
+{
+    paste(Gesture::menu, Holder::hung, "Uno");
+    paste(Gesture::menu, Holder::late, "Unoincollato");
+}
+
+TEST_F(PasteWhileTyping, AMiddleClickWaitsOnNoHolder)
+{
+    paste(Gesture::middleClick, Holder::hung, "UnoDue");
+    paste(Gesture::middleClick, Holder::late, "UnoDueincollato");
+    paste(Gesture::middleClick, Holder::dies, "UnoDue");
+}
+
 // Text from another program while typing, which Qt's own text fields read on the interface
 // thread: a middle click pastes the text last selected anywhere, and from a program that
 // holds that selection and never answers pastes nothing, the cursor put where the click
@@ -812,7 +926,7 @@ TEST_F(EditorOnDesktop, AClipboardHolderThatNeverAnswersHoldsUpNoPasteKeyNorMenu
 // The editor answers throughout.
 TEST_F(EditorOnDesktop, TextFromAnotherProgramWhileTypingHoldsUpNothing)
 {
-    const ForeignText foreignText; // as the program has
+    const ForeignText foreignText{test::clipboard()}; // as the program has
     const std::unique_ptr<EditorWindow> window = openWindow(fixturePackage());
     TextSessionEditor* typing = startTyping(*window, 200, 200);
     ASSERT_NE(typing, nullptr);

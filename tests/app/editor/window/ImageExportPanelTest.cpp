@@ -12,8 +12,10 @@
 #include "app/support/Settings.h"
 #include "core/model/EnumerationTable.h"
 #include "support/EventLoopWaits.h"
+#include "support/FullDisk.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
+#include "support/ReplaceQuestion.h"
 #include "support/Unprivileged.h"
 
 #include <QComboBox>
@@ -257,6 +259,72 @@ TEST_F(ImageExportTest, AFolderThatCannotBeWrittenShowsTheAlertAndLeavesNoFile)
     EXPECT_EQ(boxes.front()->text(), u"Impossibile salvare «bloccato.png»."_s);
     EXPECT_EQ(boxes.front()->informativeText(), u"Non hai il permesso di scrivere nella cartella."_s);
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// On a real full disk, a small export (which Qt held in its buffer until it had replaced
+// the old file with an empty one) and a large one (cut short by the disk) over an earlier
+// export each show the alert saying the disk is full, and leave the earlier file as it was.
+TEST_F(ImageExportTest, OnAFullDiskTheAlertSaysSoAndTheEarlierFileStaysAsItWas)
+{
+    const std::optional<QString> disk = FullDisk::folder();
+    if (!disk)
+        return FullDisk::runThisTestOnOne();
+
+    const QString path = QDir(*disk).filePath(u"keep.png"_s);
+    QImage earlier(300, 200, QImage::Format_RGB32);
+    earlier.fill(QColor(200, 40, 40));
+    const QByteArray earlierBytes = pngOf(earlier);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlierBytes), earlierBytes.size());
+    }
+    struct Case {
+        const char* what;
+        QImage picture;
+        int leftKiB;
+    };
+    const Case cases[] = {
+        {"a small export on a disk with no room",
+         [] {
+             QImage flat(600, 400, QImage::Format_RGB32);
+             flat.fill(QColor(30, 90, 160));
+             return flat;
+         }(),
+         0},
+        {"a large export on a disk with room for its beginning", noisyPicture(QSize(480, 320), 1), 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.leftKiB > 0) {
+            ASSERT_GT(pngOf(c.picture).size(), (c.leftKiB + 32) * 1024) << "larger than the room left";
+        }
+        FullDisk::fill(*disk, c.leftKiB);
+        ProjectDocument shot(settings);
+        shot.addImage(test::admitted(pngOf(c.picture)), u"png"_s, 1.0, u"Aggiungi immagine"_s);
+        std::optional<ImageExportOutcome> outcome;
+        ImageExportPanel* panel = ImageExportPanel::open(shot, settings, &window,
+                                                         [&](const ImageExportOutcome& result) { outcome = result; });
+        choose(*panel, ImageType::png);
+        panel->selectFile(path);
+        {
+            const ReplaceQuestion yes;
+            static_cast<QDialog*>(panel)->accept(); // QFileDialog hides its override
+            EXPECT_TRUE(yes.asked.startsWith(u"keep.png"_s)) << yes.asked.toStdString();
+        }
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(outcome->kind, ImageExportOutcome::Kind::writeFailed);
+
+        const auto boxes = window.findChildren<QMessageBox*>();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes.front()->isVisible());
+        EXPECT_EQ(boxes.front()->text(), u"Impossibile salvare «keep.png»."_s);
+        EXPECT_EQ(boxes.front()->informativeText(), u"Il disco è pieno."_s);
+        delete boxes.front();
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), earlierBytes);
+    }
 }
 
 TEST_F(ImageExportTest, ADocumentWithNothingToDrawBeepsAndWritesNothing)

@@ -11,6 +11,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "platform/ForeignWindow.h"
 #include "support/RecordingCommandHost.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ TEST(CommandCenterOnDesktop, AScreenShotGoesToTheHistoryAndTheClipboard)
 
     QTemporaryDir history;
     RecordingCommandHost host;
-    CommandCenter center(capture.settings, capture.service, host);
+    CommandCenter center(capture.settings, capture.service, test::clipboard(), host);
     ASSERT_TRUE(center.setHistoryFolder(history.path()));
     capture.settings.set(setting::afterCapture, AfterCapture::quickPreview);
 

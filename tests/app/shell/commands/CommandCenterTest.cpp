@@ -26,6 +26,7 @@
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
 #include "support/RecordingCommandHost.h"
+#include "support/TestClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -126,7 +127,7 @@ protected:
                            [this](SelectionOverlaySetup) { return std::make_unique<ScriptedOverlay>(overlayResult); },
                            [] { return QPoint(5, 5); }};
     RecordingCommandHost host;
-    CommandCenter center{settings, service, host};
+    CommandCenter center{settings, service, test::clipboard(), host};
     int& historyChanges = host.historyChanges;
     std::vector<CommandAlert>& alerts = host.alerts;
     std::vector<std::function<void(int)>>& completions = host.answers;
@@ -336,7 +337,7 @@ TEST_F(CommandCenterTest, ShotsCapturedIntoAnOpenDocumentAreOneUndoStepEach)
     center.captureWindows(*document);
     ASSERT_TRUE(waitUntil([&] { return document->model().panels.size() == 2; }));
     EXPECT_EQ(document->editor().history().undoActionName(), QStringLiteral("Aggiungi scatto"));
-    CanvasView shown(*document, settings);
+    CanvasView shown(*document, settings, test::clipboard());
     shown.canvas().undo();
     EXPECT_EQ(document->model().panels.size(), 1u);
     EXPECT_EQ(historyEntries().size(), 2u);
@@ -662,7 +663,7 @@ TEST_F(CommandCenterTest, APortalRefusalIsExplainedForThisDesktopWithNothingToOp
         }
         CaptureService& screen;
     } shownHost{refused};
-    CommandCenter shown{settings, refused, shownHost};
+    CommandCenter shown{settings, refused, test::clipboard(), shownHost};
     shown.perform(K::captureArea);
     QPointer<QMessageBox> box;
     ASSERT_TRUE(waitUntil([&] {

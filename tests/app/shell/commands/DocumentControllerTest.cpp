@@ -10,6 +10,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/RecordingCommandHost.h"
+#include "support/TestClipboard.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ struct Commands {
     HotkeyCenter hotkeyCenter{std::make_unique<FakeHotkeyGrabber>()};
     CaptureService service{source, settings, hotkeyCenter, {}, [] { return QPoint(); }};
     test::RecordingCommandHost host;
-    CommandCenter center{settings, service, host};
+    CommandCenter center{settings, service, test::clipboard(), host};
 };
 
 QString written(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)

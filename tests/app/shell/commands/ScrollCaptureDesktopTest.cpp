@@ -12,6 +12,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "support/RecordingCommandHost.h"
 #include "support/ScrollingPage.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/DesktopTools.h"
 
 #include <QApplication>
@@ -86,7 +87,7 @@ bool clickButton(const QString& title, const CaptureService& service)
 struct ScrollingOnDesktop : testing::Test, X11CaptureService {
     QTemporaryDir history;
     RecordingCommandHost host;
-    CommandCenter center{settings, service, host};
+    CommandCenter center{settings, service, test::clipboard(), host};
     std::vector<RecordingCommandHost::Preview>& previews = host.previews;
     std::vector<CommandAlert>& alerts = host.alerts;
     std::unique_ptr<PageWindow> page;

@@ -11,6 +11,7 @@
 #include "core/imaging/ImageCoding.h"
 #include "support/ImageFixtures.h"
 #include "support/OutsidePictures.h"
+#include "support/TestClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST_F(ShotDocumentTest, AnAddedShotIsOneUndoStep)
     EXPECT_TRUE(ShotDocument::add(shotOf(CaptureKind::area, QSize(30, 30)), *document));
     EXPECT_EQ(document->model().panels.size(), 2u);
     EXPECT_EQ(document->editor().history().undoActionName(), QStringLiteral("Aggiungi scatto"));
-    CanvasView shown(*document, settings);
+    CanvasView shown(*document, settings, test::clipboard());
     shown.canvas().undo();
     EXPECT_EQ(document->model().panels.size(), 1u);
 

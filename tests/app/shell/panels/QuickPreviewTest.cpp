@@ -10,7 +10,10 @@
 #include "app/support/ExportSettings.h"
 #include "app/support/Settings.h"
 #include "support/EventLoopWaits.h"
+#include "support/FullDisk.h"
+#include "support/ImageFixtures.h"
 #include "support/RecordingPreviewHost.h"
+#include "support/ReplaceQuestion.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -18,6 +21,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -258,6 +262,67 @@ TEST_F(QuickPreviewTest, SavingKeepsThePreviewWhileTheDialogIsOpenAndClosesItAft
     openFileDialog()->reject();
     EXPECT_FALSE(preview.panel());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+// «Salva…» on a real full disk, over an earlier file, for a small shot (which Qt held in
+// its buffer until it had replaced the old file with an empty one) and a large one (cut
+// short by the disk): the alert says the disk is full and the earlier file stays as it was.
+TEST_F(QuickPreviewTest, SavingOnAFullDiskSaysSoAndKeepsTheEarlierFile)
+{
+    const std::optional<QString> disk = FullDisk::folder();
+    if (!disk)
+        return FullDisk::runThisTestOnOne();
+
+    const QString path = QDir(*disk).filePath(u"keep.png"_s);
+    const QByteArray earlier = shotOf({300, 200}).pngData + QByteArray(3000, '\x7f');
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(earlier), earlier.size());
+    }
+    CapturedShot large = shotOf({320, 240});
+    large.image = noisyPicture({320, 240}, 3);
+    large.pngData = pngOf(large.image);
+    struct Case {
+        const char* what;
+        CapturedShot shot;
+        int leftKiB;
+    };
+    const Case cases[] = {
+        {"a small shot on a disk with no room", shotOf({600, 400}), 0},
+        {"a large shot on a disk with room for its beginning", large, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.shot.pngData.size(), c.leftKiB * 1024);
+        FullDisk::fill(*disk, c.leftKiB);
+        preview.show(c.shot, shotDate);
+        button(preview.panel(), u"Salva…"_s)->click();
+        QFileDialog* dialog = openFileDialog();
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(*disk);
+        dialog->selectFile(u"keep.png"_s);
+        ASSERT_EQ(dialog->selectedFiles(), QStringList{path});
+        {
+            const ReplaceQuestion yes;
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its override
+            EXPECT_TRUE(yes.asked.startsWith(u"keep.png"_s)) << yes.asked.toStdString();
+        }
+
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                    alert = box;
+            return alert != nullptr;
+        }));
+        EXPECT_EQ(alert->text(), u"Impossibile salvare «keep.png»."_s);
+        EXPECT_EQ(alert->informativeText(), u"Il disco è pieno."_s);
+        delete alert;
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), earlier);
+    }
 }
 
 TEST_F(QuickPreviewTest, ASaveDialogAnsweredAfterANewShotLeavesTheNewPreview)

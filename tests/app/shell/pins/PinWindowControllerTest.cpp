@@ -7,6 +7,7 @@
 #include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"
 #include "support/EventLoopWaits.h"
+#include "support/TestClipboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,7 +55,7 @@ protected:
         return pinned.pin(picture(pixels), 2.0, title);
     }
 
-    PinnedWindows pinned;
+    PinnedWindows pinned{test::clipboard()};
 };
 
 } // namespace
@@ -230,7 +231,7 @@ TEST_F(PinnedImages, AnImageThatCannotBeEncodedBeepsAndLeavesTheClipboard)
     QGuiApplication::clipboard()->setText(u"prima"_s);
     int beeps = 0;
     const Beeper::Override sound([&] { ++beeps; });
-    PinWindowController made(QImage(), 1.0, u"Vuoto"_s);
+    PinWindowController made(QImage(), 1.0, u"Vuoto"_s, test::clipboard());
     made.copyImage();
     EXPECT_TRUE(waitUntil([&] { return beeps == 1; }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"prima"_s);

@@ -8,6 +8,7 @@
 
 #include "app/support/Alerts.h"
 #include "app/support/Pasteboard.h"
+#include "support/TestClipboard.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
 
@@ -109,7 +110,7 @@ protected:
         return made;
     }
 
-    PinnedWindows pinned;
+    PinnedWindows pinned{test::clipboard()};
 };
 
 } // namespace

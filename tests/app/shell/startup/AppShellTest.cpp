@@ -104,7 +104,7 @@ struct Shell : testing::Test {
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     FakeScreenSource source;
     HotkeyCenter hotkeys{std::make_unique<FakeHotkeyGrabber>()};
-    AppShell shell{settings, source, hotkeys};
+    AppShell shell{settings, source, hotkeys, nullptr};
 };
 
 } // namespace
@@ -404,7 +404,7 @@ TEST_F(Shell, EachCapabilityTheSessionLacksIsAskedForWhereItMatters)
             // shortcuts' page registers them again.
             auto* grabber = new FakeHotkeyGrabber;
             HotkeyCenter deaf{std::unique_ptr<HotkeyGrabber>(grabber), source.capabilities()};
-            AppShell started{settings, source, deaf};
+            AppShell started{settings, source, deaf, nullptr};
             started.start();
             EXPECT_TRUE(started.applyHotkeys().empty());
             EXPECT_EQ(grabber->grabCount(), 0u);

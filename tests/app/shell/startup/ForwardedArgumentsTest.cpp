@@ -75,8 +75,14 @@ TEST(ForwardedArguments, ArgumentsPastTheLimitsAreLeftOutWhenSent)
     for (int i = 0; i < maximumArguments + 5; ++i)
         many.append(QString::number(i));
     EXPECT_EQ(decode(encode(many)).arguments, many.first(maximumArguments));
+    std::vector<LeftOut> past;
+    for (const QString& argument : many.sliced(maximumArguments))
+        past.push_back({argument, QStringLiteral("se ne passano al più 64 per volta")});
+    EXPECT_EQ(leftOut(many), past);
     const QStringList withLong{QStringLiteral("a"), QString(4097, u'x'), QStringLiteral("b")};
     EXPECT_EQ(decode(encode(withLong)).arguments, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(leftOut(withLong),
+              (std::vector<LeftOut>{{QString(4097, u'x'), QStringLiteral("è più lungo di 4096 byte")}}));
 }
 
 TEST(ForwardedArguments, AnUnreadableMessageIsRefusedWhole)

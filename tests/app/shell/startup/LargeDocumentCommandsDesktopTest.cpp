@@ -344,7 +344,7 @@ struct LargeDocumentCommands : testing::Test {
     Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
     FakeScreenSource source;
     HotkeyCenter hotkeys{std::make_unique<FakeHotkeyGrabber>()};
-    AppShell shell{settings, source, hotkeys};
+    AppShell shell{settings, source, hotkeys, nullptr};
     Answers answers;
     QPointer<EditorWindow> editor;
     int run = 0;

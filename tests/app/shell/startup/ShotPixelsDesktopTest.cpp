@@ -197,7 +197,7 @@ struct ShotPixels : testing::Test {
         ASSERT_TRUE(QDir().mkpath(folder.filePath(u"progetti"_s)));
         ASSERT_TRUE(settings.projectsBookmark().set(folder.filePath(u"progetti"_s)));
         session = makePlatformSession();
-        shell = std::make_unique<AppShell>(settings, *session.screens, *session.hotkeys);
+        shell = std::make_unique<AppShell>(settings, *session.screens, *session.hotkeys, session.clipboard.get());
         ASSERT_TRUE(QDir().mkpath(historyFolder));
         ASSERT_TRUE(shell->commands().setHistoryFolder(historyFolder));
 

@@ -323,6 +323,35 @@ TEST_F(VorlixOnDesktop, ABurstOfStartsLosesNoCommand)
     }
 }
 
+// A later start with more arguments than one start hands over gives the running program
+// the first 64 and names each of the others on its error output, in Italian, ending with
+// status 1, as the `vorlix` command does for the files it leaves out.
+TEST_F(VorlixOnDesktop, ALaterStartNamesWhatItCannotHandOverAndEndsWithStatus1)
+{
+    ChildProcess first = startFirst();
+    // Up first, so that the later start finds it rather than becoming the instance itself.
+    const TrayProbe tray;
+    ASSERT_TRUE(waitUntil([&] { return tray.embeddedIconOf(first.pid()).has_value(); }, 10s)) << log().data();
+    QStringList arguments;
+    for (int n = 0; n < 70; ++n)
+        arguments << QStringLiteral("vorlix://raffica/%1").arg(n);
+    QProcess second;
+    second.setProcessEnvironment(processEnvironment());
+    second.start(QStringLiteral(VORLIX_EXECUTABLE), arguments);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    QStringList named;
+    for (int n = 64; n < 70; ++n)
+        named << QStringLiteral("vorlix: impossibile passare «vorlix://raffica/%1» a Vorlix già in esecuzione: se ne "
+                                "passano al più 64 per volta")
+                     .arg(n);
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()).trimmed().split(u'\n'), named);
+    EXPECT_TRUE(waitUntil([&] { return log().contains("Received vorlix://raffica/63"); })) << log().data();
+    EXPECT_FALSE(log().contains("Received vorlix://raffica/64")) << log().data();
+    EXPECT_TRUE(first.isRunning());
+}
+
 // A start in the tray, with an update check that fails, says nothing on the terminal; the
 // check's failure shows there only when asked for.
 TEST_F(VorlixOnDesktop, ANormalStartIsQuietOnTheTerminalUnlessAskedToSpeak)

@@ -24,14 +24,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QMap>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -215,6 +219,21 @@ protected:
     }
 
     bool onWayland() const { return m_platform == "wayland"; }
+
+    // Shows on the output a picture of `pixels` whose every pixel has a colour of its own, and
+    // another for `second` output than for the first.
+    bool showWallpaper(const QString& output, QSize pixels, bool second) const
+    {
+        QImage wallpaper(pixels, QImage::Format_RGB32);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                wallpaper.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) << 4 | y >> 8 | (second ? 0x80 : 0)));
+        const QString path = m_session->home() + u"/"_s + output + u".png"_s;
+        if (!wallpaper.save(path))
+            return false;
+        m_session->giveToUser(path);
+        return m_session->sway({u"output"_s, output, u"bg"_s, path, u"center"_s});
+    }
 
     std::vector<std::string> programEnvironment() const
     {
@@ -448,16 +467,8 @@ TEST_P(WaylandProgram, TheWholeScreenIsTheOnePointedAtAndAreasReachEachEdge)
     const std::optional<QRect> second = m_session->addOutput(QSize(1024, 768));
     ASSERT_TRUE(second) << m_session->swayLog().data();
     const std::pair<QString, QRect> outputs[] = {{u"HEADLESS-1"_s, first}, {u"HEADLESS-2"_s, *second}};
-    for (const auto& [name, place] : outputs) {
-        QImage wallpaper(place.size(), QImage::Format_RGB32);
-        for (int y = 0; y < place.height(); ++y)
-            for (int x = 0; x < place.width(); ++x)
-                wallpaper.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) << 4 | y >> 8 | (place.x() ? 0x80 : 0)));
-        const QString path = m_session->home() + u"/"_s + name + u".png"_s;
-        ASSERT_TRUE(wallpaper.save(path));
-        m_session->giveToUser(path);
-        ASSERT_TRUE(m_session->sway({u"output"_s, name, u"bg"_s, path, u"center"_s}));
-    }
+    for (const auto& [name, place] : outputs)
+        ASSERT_TRUE(showWallpaper(name, place.size(), place.x() != 0));
     m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
     ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
 
@@ -645,6 +656,320 @@ TEST_P(WaylandProgram, WhatTheSessionCannotDoIsNotOfferedAndAPinFloatsAtItsSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, WaylandProgram, testing::Values("xcb", "wayland"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Two outputs, the second of 1024 × 768 pixels at a scale of 2 (512 × 384 points, which
+// XWayland tells of at a scale of 1), each with a bar and its tray along the bottom, as
+// sway shows them; each shows a picture whose every pixel has a colour of its own.
+class WaylandScaledOutputs : public WaylandSessionTest, public testing::WithParamInterface<const char*> {
+protected:
+    static constexpr QSize secondPixels{1024, 768};
+    static constexpr int secondScale = 2;
+
+    void SetUp() override
+    {
+        startSession(GetParam(), {.trayBar = true});
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const std::optional<QRect> second = m_session->addOutput(secondPixels, secondScale);
+        ASSERT_TRUE(second) << m_session->swayLog().data();
+        m_second = *second;
+        ASSERT_TRUE(showWallpaper(u"HEADLESS-1"_s, outputSize, false));
+        ASSERT_TRUE(showWallpaper(u"HEADLESS-2"_s, secondPixels, true));
+    }
+
+    // The output once it has held still, in its own pixels.
+    QImage settledOutput(const QString& name) const
+    {
+        QImage last = m_session->outputShot(name);
+        QImage now;
+        waitUntil(
+            [&] {
+                processEventsFor(300ms);
+                now = m_session->outputShot(name);
+                return !now.isNull() && std::exchange(last, now) == now;
+            },
+            10s);
+        return now;
+    }
+
+    // The pixels of a shot that differ from `shown`, but for those around the pointer at
+    // `pointer` (pixels of the output), which the pictures show drawn as the window under it
+    // asks.
+    static qint64 differingBesidesPointer(const QImage& shot, const QImage& shown, QPoint pointer, int scale)
+    {
+        return differingPixels(shot, shown, QRect(pointer - QPoint(32, 32) * scale, QSize(96, 96) * scale));
+    }
+
+    // Drags with the compositor's pointer from `from` through `through` to `to`, as a person
+    // does: no shot may come before the release.
+    void drag(QPointF from, QPointF through, QPointF to)
+    {
+        const QSet<QString> before = shots();
+        // The hand comes to the start, where the overlay may have shown under a pointer that
+        // stood still.
+        for (const QPointF point : {from + QPointF(3, 3), from}) {
+            ASSERT_TRUE(m_session->pointTo(point));
+            processEventsFor(300ms);
+        }
+        ASSERT_TRUE(m_session->press());
+        processEventsFor(300ms);
+        for (const QPointF point : {through, to}) {
+            ASSERT_TRUE(m_session->pointTo(point));
+            processEventsFor(300ms);
+        }
+        processEventsFor(700ms);
+        EXPECT_EQ(shots(), before) << "a shot before the release";
+        ASSERT_TRUE(m_session->release());
+    }
+
+    // Where the output's bar shows the program's icon, in the layout: the middle of what the
+    // bar shows at its right end.
+    std::optional<QPoint> trayIconOn(const QString& output, QRect place, int scale) const
+    {
+        const QImage shown = m_session->outputShot(output).convertToFormat(QImage::Format_RGB32);
+        const QRect workspace = m_session->workspaceOf(output);
+        if (shown.isNull() || workspace.isEmpty())
+            return std::nullopt;
+        const int barTop = (workspace.bottom() + 1 - place.top()) * scale;
+        const QRgb ground = shown.pixel(shown.width() / 2, (barTop + shown.height()) / 2);
+        QRect icon;
+        for (int y = barTop; y < shown.height(); ++y)
+            for (int x = shown.width() * 3 / 4; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != ground)
+                    icon |= QRect(x, y, 1, 1);
+        if (icon.isEmpty())
+            return std::nullopt;
+        return place.topLeft() + icon.center() / scale;
+    }
+
+    // Where in `menu` (a rectangle of the output's pixels) the item reading `title` lies, in
+    // the output's pixels: read band by band, as a person reads down a menu.
+    std::optional<QPoint> itemIn(const QImage& output, const QRect& menu, const QString& title, int scale) const
+    {
+        const int band = 20 * scale;
+        std::optional<int> firstTop, lastTop;
+        for (int top = menu.top(); top + band <= menu.bottom(); top += 3 * scale)
+            if (reads(textIn(output, QRect(menu.left(), top, menu.width(), band)), title)) {
+                firstTop = firstTop.value_or(top);
+                lastTop = top;
+            } else if (firstTop) {
+                break;
+            }
+        if (!firstTop)
+            return std::nullopt;
+        return QPoint(menu.left() + menu.width() / 3, (*firstTop + *lastTop + band) / 2);
+    }
+
+    // The place in the layout of the program's menu that is shown: natively a window of sway's
+    // that was not among `known`; through XWayland a window sway does not manage, which X tells.
+    std::optional<QRect> menuIn(const QSet<qint64>& known) const
+    {
+        if (onWayland()) {
+            const std::optional<QJsonObject> window = newWindow(known);
+            if (!window)
+                return std::nullopt;
+            EXPECT_EQ(window->value(u"type"_s).toString(), u"floating_con"_s) << "tiled beside the other window";
+            return rectOf(*window);
+        }
+        const WaylandSession::Result shown =
+            m_session->run({u"xdotool"_s, u"search"_s, u"--onlyvisible"_s, u"--class"_s, u"vorlix"_s,
+                            u"getwindowgeometry"_s, u"--shell"_s, u"%@"_s});
+        QMap<QString, int> values;
+        for (const QByteArray& line : shown.output.split('\n'))
+            if (const int equals = line.indexOf('='); equals > 0)
+                values[QString::fromLatin1(line.left(equals))] = line.mid(equals + 1).toInt();
+        if (!values.contains(u"WIDTH"_s))
+            return std::nullopt;
+        return QRect(values[u"X"_s], values[u"Y"_s], values[u"WIDTH"_s], values[u"HEIGHT"_s]);
+    }
+
+    QRect m_second;
+};
+
+// The whole screen is the output the person points at, also through XWayland, which knows
+// the pointer's place only over the program's windows; a scaled output is shot at its own
+// pixels, as grim takes them, through the link, F and an area; a drag that goes on onto the
+// other output lasts until the release and ends at the output where it began; a pointer at a
+// fraction of a pixel puts a corner on the pixel under it; the settings window shows whole
+// above the bar. The tray's menu opens on the output whose tray was clicked, where it was
+// clicked through XWayland and floating over the windows natively, and «Cattura schermo
+// intero» there shoots that output without the menu.
+TEST_P(WaylandScaledOutputs, EachOutputIsShotWholeAtItsPixelsWhereThePersonPoints)
+{
+    const QRect first(QPoint(), outputSize);
+    m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+
+    // Areas, each dragged by the compositor's pointer, which is in the pictures where the drag
+    // begins; the first ones where no window of the program's lies yet, whose look may change
+    // as the pointer comes.
+    struct Drag {
+        const char* what;
+        QPointF from, through, to;
+        QRect points; // in the layout
+    };
+    const QPointF secondCorner = m_second.topLeft();
+    const Drag drags[] = {
+        {"at fractions of a point", {100.5, 100.5}, {50.5, 50.5}, {0.5, 0.5}, QRect(0, 0, 100, 100)},
+        {"from the scaled output onto the first",
+         secondCorner + QPointF(100, 150),
+         secondCorner + QPointF(20, 200),
+         {1100, 300},
+         QRect(1280, 150, 100, 150)},
+        {"onto the other output", {1200, 300}, {1279, 350}, {1290, 360}, QRect(1200, 300, 80, 60)},
+        {"further onto it", {1200, 300}, {1300, 340}, {1400, 380}, QRect(1200, 300, 80, 80)},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        // Qt's wayland platform hands the program the pointer's place rounded to whole points.
+        if (onWayland() && d.from.x() != std::floor(d.from.x()))
+            continue;
+        // The editor on the area's output goes (where there is one).
+        m_session->swayCommand(m_second.contains(d.from.toPoint()) ? u"[workspace=2] kill"_s : u"[workspace=1] kill"_s);
+        ASSERT_TRUE(m_session->pointTo(d.from));
+        // The desktop's picture, which the portal's is: every output at the highest scale.
+        const QImage desktopShown = m_session->settledScreenshot();
+        ASSERT_EQ(desktopShown.width(), (first.width() + m_second.width()) * secondScale);
+        const QSet<QString> before = shots();
+        hand(u"vorlix://capture/area"_s);
+        ASSERT_TRUE(overlayShows(desktopShown)) << log().data();
+        drag(d.from, d.through, d.to);
+        const QImage shot = newShot(before);
+        ASSERT_FALSE(shot.isNull()) << "no shot of the area\n" << log().data();
+        const QRect pixels(d.points.topLeft() * secondScale, d.points.size() * secondScale);
+        EXPECT_EQ(shot.size(), pixels.size());
+        EXPECT_EQ(differingPixels(shot, desktopShown.copy(pixels)), 0);
+        if (HasFailure()) {
+            keep(u"area-%1"_s.arg(&d - drags), shot);
+            keep(u"area-%1-shown"_s.arg(&d - drags), desktopShown.copy(pixels));
+        }
+    }
+
+    // The link, answered by the keys, with the pointer on the second output away from the
+    // question, last over the editor on the first one.
+    ASSERT_TRUE(m_session->pointTo(first.center()));
+    processEventsFor(300ms);
+    const QPoint aside = m_second.topLeft() + QPoint(40, 30);
+    ASSERT_TRUE(m_session->pointTo(aside));
+    ASSERT_TRUE(m_session->focusOutput(u"HEADLESS-2"_s));
+    QImage shown = settledOutput(u"HEADLESS-2"_s);
+    ASSERT_EQ(shown.size(), secondPixels);
+    const QPoint pointerPixel = (aside - m_second.topLeft()) * secondScale;
+    QSet<QString> before = shots();
+    const std::size_t windows = programWindows().size();
+    hand(u"vorlix://capture/screen"_s);
+    ASSERT_TRUE(waitUntil([&] { return programWindows().size() > windows; }, 10s)) << "no question";
+    processEventsFor(500ms);
+    ASSERT_TRUE(m_session->type({u"-k"_s, u"Return"_s}));
+    QImage shot = newShot(before);
+    ASSERT_FALSE(shot.isNull()) << "no shot of the screen\n" << log().data();
+    EXPECT_EQ(shot.size(), secondPixels) << "the link";
+    EXPECT_EQ(differingBesidesPointer(shot, shown, pointerPixel, secondScale), 0) << "the link";
+
+    // F in "Tutto in uno".
+    shown = settledOutput(u"HEADLESS-2"_s);
+    before = shots();
+    const QImage desktop = m_session->screenshot();
+    hand(u"vorlix://capture/all-in-one"_s);
+    ASSERT_TRUE(overlayShows(desktop)) << log().data();
+    ASSERT_TRUE(m_session->pointTo(aside + QPoint(1, 1)));
+    ASSERT_TRUE(m_session->type({u"f"_s}));
+    shot = newShot(before);
+    ASSERT_FALSE(shot.isNull()) << "no shot of the whole screen\n" << log().data();
+    EXPECT_EQ(shot.size(), secondPixels) << "F";
+    EXPECT_EQ(differingBesidesPointer(shot, shown, pointerPixel, secondScale), 0) << "F";
+
+    // The settings window, on the first output.
+    ASSERT_TRUE(m_session->pointTo(first.center()));
+    ASSERT_TRUE(m_session->focusOutput(u"HEADLESS-1"_s));
+    const QSet<qint64> known = programWindowIds();
+    hand(u"vorlix://settings"_s);
+    const std::optional<QJsonObject> settings = newWindow(known);
+    ASSERT_TRUE(settings.has_value()) << "no settings window\n" << log().data();
+    processEventsFor(1s);
+    QRect settingsPlace;
+    for (const QJsonObject& window : programWindows())
+        if (window.value(u"id"_s) == settings->value(u"id"_s))
+            settingsPlace = rectOf(window);
+    const QRect workspace = m_session->workspaceOf(u"HEADLESS-1"_s);
+    EXPECT_TRUE(workspace.contains(settingsPlace) && settingsPlace.top() > workspace.top())
+        << "the settings window at " << settingsPlace.x() << "," << settingsPlace.y() << " " << settingsPlace.width()
+        << "×" << settingsPlace.height() << ", the windows' room " << workspace.height() << " high";
+
+    // The tray's menu, of the program with no window and no shots, beside a window sway tiles
+    // on the second output.
+    m_program.stop();
+    for (const QString& name : shots())
+        QFile::remove(QDir(m_historyFolder).filePath(name));
+    m_program = m_session->start({m_command.toStdString()}, programEnvironment(), m_logPath);
+    ASSERT_TRUE(m_session->focusOutput(u"HEADLESS-2"_s));
+    ChildProcess beside = m_session->start({"xmessage", "beside the menu"});
+    ASSERT_TRUE(waitUntil([&] { return m_session->windows().size() >= 1; }, 20s));
+    std::optional<QPoint> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOn(u"HEADLESS-2"_s, m_second, secondScale)).has_value(); }, 20s))
+        << "no icon in the second output's tray\n"
+        << log().data();
+    ASSERT_TRUE(m_session->pointTo(first.center()));
+    processEventsFor(300ms);
+    ASSERT_TRUE(m_session->pointTo(m_second.center()));
+    processEventsFor(300ms);
+    ASSERT_TRUE(m_session->pointTo(*icon));
+    shown = settledOutput(u"HEADLESS-2"_s);
+    const QSet<qint64> withoutMenu = programWindowIds();
+    ASSERT_TRUE(m_session->press() && m_session->release());
+    QImage withMenu;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            withMenu = settledOutput(u"HEADLESS-2"_s);
+            return differingPixels(withMenu, shown) > 0;
+        },
+        10s))
+        << "no menu on the second output\n"
+        << log().data();
+    const QPoint clicked = (*icon - m_second.topLeft()) * secondScale;
+    const std::optional<QRect> menuPlace = menuIn(withoutMenu);
+    ASSERT_TRUE(menuPlace.has_value()) << "no menu window";
+    EXPECT_TRUE(m_second.contains(*menuPlace))
+        << "not on the output whose tray was clicked: at " << menuPlace->x() << "," << menuPlace->y() << " "
+        << menuPlace->width() << "×" << menuPlace->height();
+    const QRect menu((menuPlace->topLeft() - m_second.topLeft()) * secondScale, menuPlace->size() * secondScale);
+    if (!onWayland()) {
+        // Beside the icon, within the menu's margin.
+        const QRect near = menu.adjusted(-16 * secondScale, -16 * secondScale, 16 * secondScale, 16 * secondScale);
+        EXPECT_TRUE(near.contains(clicked))
+            << "the menu at " << menu.x() << "," << menu.y() << " " << menu.width() << "×" << menu.height()
+            << ", the click at " << clicked.x() << "," << clicked.y();
+    }
+    const std::optional<QPoint> item = itemIn(withMenu, menu, u"Cattura schermo intero"_s, secondScale);
+    if (!item)
+        keep(u"menu"_s, withMenu);
+    ASSERT_TRUE(item.has_value()) << "no «Cattura schermo intero» in the menu";
+    const QPoint choice = m_second.topLeft() + *item / secondScale;
+    for (const QPoint point : {choice - QPoint(2, 0), choice}) {
+        ASSERT_TRUE(m_session->pointTo(point));
+        processEventsFor(300ms);
+    }
+    before = shots();
+    ASSERT_TRUE(m_session->press() && m_session->release());
+    shot = newShot(before);
+    if (shot.isNull())
+        keep(u"menu-at-%1-%2"_s.arg(choice.x()).arg(choice.y()), withMenu);
+    ASSERT_FALSE(shot.isNull()) << "no shot from the menu\n" << log().data();
+    EXPECT_EQ(shot.size(), secondPixels) << "the menu";
+    // What the output showed before the menu, the pointer aside.
+    const QRect pointerThen(clicked - QPoint(32, 32) * secondScale, QSize(96, 96) * secondScale);
+    QImage expected = shown.convertToFormat(QImage::Format_RGB32);
+    QPainter(&expected).drawImage(pointerThen.topLeft(), shot.convertToFormat(QImage::Format_RGB32).copy(pointerThen));
+    const qint64 differing =
+        differingBesidesPointer(shot, expected, (choice - m_second.topLeft()) * secondScale, secondScale);
+    EXPECT_EQ(differing, 0) << "the menu's shot";
+    if (differing)
+        keep(u"menu-shot"_s, shot);
+    EXPECT_TRUE(m_program.isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, WaylandScaledOutputs, testing::Values("xcb", "wayland"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A desktop that lacks a piece the portal needs for screenshots, and the Qt platform it is

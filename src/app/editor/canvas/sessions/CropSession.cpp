@@ -100,7 +100,7 @@ void CropSession::fitToAspect(CropAspect aspect, const DocumentModel& model)
     m_rect = aspectFittedCropRect(m_rect, m_preview, aspect, cropLimit(model, m_preview));
 }
 
-void CropSession::apply(DocumentChanges& editor) const
+void CropSession::apply(DocumentEditor& editor) const
 {
     editor.perform(u"Ritaglia"_s, [this](DocumentModel& doc) { applyCrop(doc, m_rect, m_panelID); });
 }

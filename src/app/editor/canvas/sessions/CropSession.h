@@ -7,8 +7,8 @@
 // Canvas points, y downwards; the crop rectangle is in the panel's image pixels.
 // Tolerances and the overlay's lines are screen points divided by the magnification.
 
-#include "app/editor/canvas/DocumentChanges.h"
 #include "app/editor/canvas/sessions/CropGeometry.h"
+#include "core/model/DocumentEditor.h"
 
 #include <QColor>
 #include <QCursor>
@@ -59,7 +59,7 @@ public:
     void fitToAspect(CropAspect aspect, const DocumentModel& model);
 
     // The crop as one undo step "Ritaglia".
-    void apply(DocumentChanges& editor) const;
+    void apply(DocumentEditor& editor) const;
 
     // The cursor for a press at `point`: a handle's, a hand over a rectangle that can
     // move, else a cross.

@@ -77,7 +77,7 @@ Rect TextSession::textBox() const
     return Rect(m_origin, Size{measured.width + 1, measured.height});
 }
 
-std::optional<QUuid> TextSession::commit(DocumentChanges& editor) const
+std::optional<QUuid> TextSession::commit(DocumentEditor& editor) const
 {
     const bool blank = m_text.trimmed().isEmpty();
     if (!m_annotationID) {

@@ -8,7 +8,7 @@
 // annotation's first point; a callout's `tail` is its tip and `corner` the far corner of
 // a box of fixed width, whose lines wrap.
 
-#include "app/editor/canvas/DocumentChanges.h"
+#include "core/model/DocumentEditor.h"
 #include "core/model/Style.h"
 #include "core/shapes/CanvasShape.h"
 
@@ -47,7 +47,7 @@ public:
     // Ends the typing as one undo step at most: a new annotation ("Scrivi testo", "Scrivi
     // fumetto"; its id is returned), the annotation's new text and style ("Modifica
     // testo"), or its removal when the text is blank ("Elimina testo").
-    std::optional<QUuid> commit(DocumentChanges& editor) const;
+    std::optional<QUuid> commit(DocumentEditor& editor) const;
 
     bool operator==(const TextSession&) const = default;
 

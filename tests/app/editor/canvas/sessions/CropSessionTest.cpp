@@ -104,13 +104,12 @@ TEST(CropSession, FollowsItsPanelUntilItIsGone)
 TEST(CropSession, ApplyingIsOneStepAndAnUntouchedCropNone)
 {
     DocumentEditor editor(twoPanels());
-    DocumentChanges changes(editor);
     CropSession crop = *CropSession::begin(editor.model(), std::nullopt);
-    crop.apply(changes);
+    crop.apply(editor);
     EXPECT_FALSE(editor.history().canUndo());
 
     crop.setRect(Rect(0, 0, 300, 200));
-    crop.apply(changes);
+    crop.apply(editor);
     EXPECT_EQ(editor.model().panels[0].crop, std::nullopt);
     EXPECT_EQ(editor.history().undoActionName(), u"Ritaglia"_s);
     editor.undo();

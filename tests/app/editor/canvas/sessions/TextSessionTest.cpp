@@ -90,13 +90,12 @@ TEST(TextSession, EndingMakesOneStepAtMost)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DocumentEditor editor(withTexts());
-        DocumentChanges changes(editor);
         const std::optional<Point> tail =
             c.kind == AnnotationKind::callout ? std::optional(Point{50, 250}) : std::nullopt;
         TextSession typing = c.edited ? *TextSession::editing(editor.model(), *c.edited)
                                       : TextSession::newText({100, 100}, c.kind, tail, Style::defaults(c.kind));
         typing.setText(c.typed);
-        const std::optional<QUuid> placed = typing.commit(changes);
+        const std::optional<QUuid> placed = typing.commit(editor);
 
         EXPECT_EQ(editor.history().canUndo() ? editor.history().undoActionName() : QString(), c.step);
         EXPECT_EQ(placed.has_value(), !c.edited && c.remains) << "a new annotation is told, to be selected";
