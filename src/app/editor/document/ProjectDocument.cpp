@@ -18,6 +18,7 @@
 #include "core/formats/ProjectPackageWriter.h"
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/PngEncoder.h"
 #include "core/imaging/WorkPool.h"
 
 #include <QCoro/QCoroFuture>
@@ -295,23 +296,10 @@ std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& optio
 QFuture<std::optional<QByteArray>> ProjectDocument::pictureSoon() const
 {
     return onWorkPool([model = model(), images = m_images.access()]() -> std::optional<QByteArray> {
-        struct Bytes final : PngSink {
-            QByteArray png;
-            bool write(const char* data, qsizetype size) override
-            {
-                png.append(data, size);
-                return true;
-            }
-            bool restart() override
-            {
-                png.clear();
-                return true;
-            }
-        };
-        Bytes sink;
+        PngBytes sink;
         if (!Exporter::writePng(model, images, pictureOptions(), sink))
             return std::nullopt;
-        return std::move(sink.png);
+        return std::move(sink.bytes);
     });
 }
 

@@ -62,6 +62,20 @@ const Point outsidePanels{-15, 100}; // in the padding
 const Point onText{205, 28};
 const Point onArrow{60, 20};
 
+// A project document of one picture, with no history.
+struct PictureDocument {
+    explicit PictureDocument(const QImage& picture)
+    {
+        document.addImage(test::admitted(*ImageCoding::encode(picture, ImageType::png, 1, 0.9)), u"png"_s, 1,
+                          u"Aggiungi"_s);
+        document.resetHistory();
+    }
+
+    NotificationCenter notifications;
+    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    ProjectDocument document{settings};
+};
+
 } // namespace
 
 TEST(CanvasPointerFeedback, HoverTellsTheColourUnderThePointerOnlyWhenItChanges)
@@ -272,12 +286,9 @@ TEST(CanvasPointerFeedback, ALongRunIsMeasuredElsewhereAndShownOnlyIfThePointerS
         for (int x = 0; x < picture.width(); ++x)
             for (int row = y; row < y + 10; ++row)
                 picture.setPixel(x, row, qRgb(240, 240, 240));
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    ProjectDocument document(settings);
-    document.addImage(test::admitted(*ImageCoding::encode(picture, ImageType::png, 1, 0.9)), u"png"_s, 1,
-                      u"Aggiungi"_s);
-    document.resetHistory();
+    PictureDocument made(picture);
+    Settings& settings = made.settings;
+    ProjectDocument& document = made.document;
     CanvasView view(document, settings, test::clipboard());
     view.resize(500, 700);
     view.show();
@@ -315,12 +326,9 @@ TEST(CanvasPointerFeedback, NoToolWaitsForAPictureDecodedElsewhere)
 {
     QImage picture(800, 600, QImage::Format_RGB32);
     picture.fill(QColor(30, 120, 200));
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    ProjectDocument document(settings);
-    document.addImage(test::admitted(*ImageCoding::encode(picture, ImageType::png, 1, 0.9)), u"png"_s, 1,
-                      u"Aggiungi"_s);
-    document.resetHistory();
+    PictureDocument made(picture);
+    Settings& settings = made.settings;
+    ProjectDocument& document = made.document;
     const QUuid id = document.model().panels[0].imageID;
 
     // The decode elsewhere stops at its first bytes until let go, or three seconds.
