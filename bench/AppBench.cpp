@@ -19,10 +19,12 @@
 #include "core/formats/HistoryStore.h"
 #include "platform/ScreenSource.h"
 #include "support/EventLoopWaits.h"
+#include "support/LargePicture.h"
 #include "support/desktop/ChildProcess.h"
 #include "support/desktop/Desktop.h"
 #include "support/desktop/DesktopTools.h"
 #include "support/desktop/FixtureWindow.h"
+#include "support/desktop/InterfaceProbe.h"
 #include "support/desktop/ProgramDesktop.h"
 #include "support/desktop/ProgramHome.h"
 #include "support/desktop/TrayProbe.h"
@@ -49,6 +51,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -110,6 +113,12 @@ struct Home {
 
 // The program, started and shown in the tray; its errors go to "vorlix.log" in its home.
 struct Running {
+    static std::vector<std::string> withMore(std::vector<std::string> entries, const std::vector<std::string>& extra)
+    {
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        return entries;
+    }
+
     static ChildProcess start(const Home& home)
     {
         const int log = open(home.dir.filePath(QStringLiteral("vorlix.log")).toLocal8Bit().constData(),
@@ -122,7 +131,9 @@ struct Running {
     ChildProcess process;
     std::optional<std::uint32_t> icon;
 
-    explicit Running(const Home& home) : process(programPath(), {}, {.environment = home.environment()})
+    // `extra` are more "NAME=value" entries of its environment.
+    explicit Running(const Home& home, const std::vector<std::string>& extra = {})
+        : process(programPath(), {}, {.environment = withMore(home.environment(), extra)})
     {
         const TrayProbe tray;
         waitUntil([&] { return (icon = tray.embeddedIconOf(process.pid())).has_value(); }, generous);
@@ -921,5 +932,75 @@ void BM_URLCaptureScreenUntilHistoryPng(benchmark::State& state)
         state.counters["untilConfirmationMs"] = confirmationTotal / confirmations;
 }
 BENCHMARK(BM_URLCaptureScreenUntilHistoryPng)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A 16384 x 16384 picture and a 5120 x 40000 page (Arg 0 and 1) handed to the running
+// program by a later start, until its editor shows and two seconds after: the time is the
+// longest the program left the window manager's pings unanswered (InterfaceProbe);
+// held_ms and busy_ms the longest its interface thread told it was held and busy
+// (InterfaceWatch through VORLIX_INTERFACE_LOG; 0 for a build without it); peak_mb its
+// resident peak above idle. The goal is 200 ms at most, whatever the picture's size.
+void BM_BringInALargePicture(benchmark::State& state)
+{
+    static QTemporaryDir pictures;
+    const QSize size = state.range(0) == 0 ? QSize(16384, 16384) : QSize(5120, 40000);
+    const QString picture = pictures.filePath(QStringLiteral("grande-%1.png").arg(state.range(0)));
+    if (!QFile::exists(picture) && !writeLargePicture(picture, size)) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    double held = 0;
+    double busy = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        Home home("");
+        const QString log = home.dir.filePath(QStringLiteral("interface.log"));
+        Running vorlix(home, {"VORLIX_INTERFACE_LOG=" + log.toStdString()});
+        if (!vorlix.iconShownElseSkip(state))
+            return;
+        const WindowWatch watch;
+        const std::set<std::uint32_t> before = watch.shownWindowsOf(vorlix.process.pid());
+        const double idle = residentMiB(vorlix.process.pid());
+        InterfaceProbe probe(vorlix.process.pid(), *vorlix.icon);
+        probe.start();
+        const long long from =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        QProcess second;
+        second.setProcessEnvironment(home.processEnvironment());
+        second.start(QStringLiteral(VORLIX_EXECUTABLE), {picture});
+        second.waitForFinished(10000);
+        const bool shown = waitUntil(
+            [&] {
+                for (std::uint32_t window : watch.shownWindowsOf(vorlix.process.pid()))
+                    if (!before.contains(window))
+                        return true;
+                return false;
+            },
+            std::chrono::seconds(60));
+        processEventsFor(std::chrono::seconds(2));
+        waitUntil([&] { return probe.answering(); }, std::chrono::seconds(60));
+        const InterfaceProbe::Figures figures = probe.stop();
+        if (!shown) {
+            state.SkipWithError("the editor never showed");
+            return;
+        }
+        std::ifstream answers(log.toStdString());
+        long long asked = 0;
+        long long answered = 0;
+        long long heldUs = 0;
+        long long busyUs = 0;
+        while (answers >> asked >> answered >> heldUs >> busyUs)
+            if (asked >= from) {
+                held = std::max(held, double(heldUs) / 1000);
+                busy = std::max(busy, double(busyUs) / 1000);
+            }
+        peak = std::max(peak, figures.peakMiB - idle);
+        state.SetIterationTime(double(figures.longestWait.count()) / 1000);
+    }
+    state.counters["held_ms"] = held;
+    state.counters["busy_ms"] = busy;
+    state.counters["peak_mb"] = peak;
+}
+BENCHMARK(BM_BringInALargePicture)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/shell/startup/SingleInstance.h"
 #include "app/support/ForeignText.h"
 #include "app/support/HeapTrimmer.h"
+#include "app/support/InterfaceWatch.h"
 #include "app/support/QtTexts.h"
 #include "app/support/Settings.h"
 #include "platform/GraphicalSession.h"
@@ -68,6 +69,11 @@ int main(int argc, char** argv)
         }
     int qtArgumentCount = 1;
     QApplication app(qtArgumentCount, argv);
+    // For the tests that drive the program: how long its interface thread leaves it unanswering.
+    std::optional<InterfaceWatch> watch;
+    if (const QString log = qEnvironmentVariable("VORLIX_INTERFACE_LOG"); !log.isEmpty())
+        if (std::optional<InterfaceWatch::Listener> writing = InterfaceWatch::writingTo(log))
+            watch.emplace(std::move(*writing));
     AppShell::setApplicationIdentity();
     installItalian(app);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Images by id in memory, for benchmarks and tests that draw documents: previews are the
-// images themselves.
+// images themselves, and every one is at hand.
 
 #include "core/render/ImageProviding.h"
 
@@ -11,7 +11,7 @@
 
 namespace vorlix::test {
 
-class ImageMap : public ImageProviding {
+class ImageMap : public ImagesAtHand {
 public:
     void add(const QUuid& id, QImage image) { m_images[id] = std::move(image); }
     QImage image(const QUuid& id) const override

@@ -13,6 +13,8 @@ namespace vorlix {
 
 namespace {
 
+constexpr int previewsKeptOfAPicture = 2;
+
 QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 std::int64_t bytesOf(const QImage& image) { return image.sizeInBytes(); }
@@ -97,7 +99,45 @@ struct ImageStore::Access::State {
         recency.push_front({key, image, full});
         kept.insert(key, recency.begin());
         keptBytes += bytesOf(image);
+        if (!full)
+            keepLatestPreviews(key.left(key.lastIndexOf(u'-') + 1));
         trim();
+    }
+
+    // A picture's previews but the two last used go: the one its window shows and the one
+    // shown while that was made. Zooming through the magnifications would otherwise keep
+    // one of each, which together outweigh the largest.
+    void keepLatestPreviews(const QString& previewPrefix)
+    {
+        int found = 0;
+        for (auto it = recency.begin(); it != recency.end();) {
+            if (!it->full && it->key.startsWith(previewPrefix) && ++found > previewsKeptOfAPicture) {
+                keptBytes -= bytesOf(it->image);
+                kept.remove(it->key);
+                it = recency.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Of the picture's previews kept, the one of the smallest bucket at least `bucket`, else
+    // the largest below it; null when none is kept.
+    QImage nearestPreview(const QUuid& id, int bucket) const
+    {
+        const QString previewPrefix = idText(id) + u'-';
+        std::optional<std::pair<int, QImage>> above;
+        std::optional<std::pair<int, QImage>> below;
+        for (const Kept& each : recency) {
+            if (each.full || !each.key.startsWith(previewPrefix))
+                continue;
+            const int size = each.key.mid(previewPrefix.size()).toInt();
+            if (size >= bucket && (!above || size < above->first))
+                above = {size, each.image};
+            else if (size < bucket && (!below || size > below->first))
+                below = {size, each.image};
+        }
+        return above ? above->second : below ? below->second : QImage();
     }
 
     void keepFull(const QUuid& id, const QImage& image)
@@ -143,21 +183,25 @@ struct ImageStore::Access::State {
 
     // The full image, decoded with the lock released so other threads go on drawing
     // meanwhile, and kept when the asset was not replaced in the meantime; a decode of
-    // the same bytes already under way is waited for instead.
-    QImage decodeFull(std::unique_lock<std::mutex>& lock, const QUuid& id, const ImageCoding::DecodeProgress& progress)
+    // the same bytes already under way is waited for instead, or with `waits` false
+    // given up: nothing then.
+    std::optional<QImage> decodeFull(std::unique_lock<std::mutex>& lock, const QUuid& id,
+                                     const ImageCoding::DecodeProgress& progress, bool waits)
     {
         if (QImage k = cached(idText(id)); !k.isNull())
             return k;
         const auto found = assets.constFind(id);
         if (found == assets.cend())
-            return {};
+            return QImage();
         const std::uint64_t generation = generations.value(id);
         if (const std::shared_ptr<Decoding> under = decodings.value(id); under && under->generation == generation) {
+            if (!waits)
+                return std::nullopt;
             decoded.wait(lock, [&] { return under->done; });
             // One stopped half-way gave nothing: this call decodes anew.
             if (!under->result.isNull() || generations.value(id) != generation)
                 return under->result;
-            return decodeFull(lock, id, progress);
+            return decodeFull(lock, id, progress, waits);
         }
         auto decoding = std::make_shared<Decoding>();
         decoding->generation = generation;
@@ -188,22 +232,26 @@ struct ImageStore::Access::State {
         if (!size.isValid())
             return QSize(); // unknown: made from the decode
         const QSize reduced = ImageCoding::fittedSize(size, bucket);
-        if (reduced == size || std::int64_t(reduced.width()) * reduced.height() * 4 > largestPreviewBytes)
+        const bool huge = std::int64_t(size.width()) * size.height() * 4 > defaultDecodedBudget;
+        const std::int64_t largest = huge ? largestPreviewBytesOfAHugePicture : largestPreviewBytes;
+        if (reduced == size || std::int64_t(reduced.width()) * reduced.height() * 4 > largest)
             return std::nullopt;
         return reduced;
     }
 
-    QImage preview(std::unique_lock<std::mutex>& lock, const QUuid& id, int maxPixelSize)
+    // The preview of the bucket, made now; nothing when it needs a decode another thread
+    // has under way and `waits` is false.
+    std::optional<QImage> preview(std::unique_lock<std::mutex>& lock, const QUuid& id, int maxPixelSize, bool waits)
     {
         const auto found = assets.constFind(id);
         if (found == assets.cend())
-            return {};
+            return QImage();
         const int bucket = previewBucket(maxPixelSize);
         const QString key = previewKey(id, bucket);
         if (QImage k = cached(key); !k.isNull())
             return k;
         if (!previewSize(id, bucket))
-            return decodeFull(lock, id, {});
+            return decodeFull(lock, id, {}, waits);
 
         const QByteArray data = found->data;
         const std::uint64_t generation = generations.value(id);
@@ -211,8 +259,12 @@ struct ImageStore::Access::State {
         QImage full = cached(idText(id));
         QImage made;
         if (!full.isNull() || !ImageCoding::hasFastThumbnails(data)) {
-            if (full.isNull())
-                full = decodeFull(lock, id, {});
+            if (full.isNull()) {
+                const std::optional<QImage> decode = decodeFull(lock, id, {}, waits);
+                if (!decode)
+                    return std::nullopt;
+                full = *decode;
+            }
             if (full.isNull())
                 return full;
             lock.unlock();
@@ -223,7 +275,7 @@ struct ImageStore::Access::State {
         }
         lock.lock();
         if (made.isNull())
-            return full.isNull() ? decodeFull(lock, id, {}) : full;
+            return full.isNull() ? decodeFull(lock, id, {}, waits) : full;
         if (generations.value(id) == generation)
             keep(key, made, false);
         return made;
@@ -343,6 +395,24 @@ QImage ImageStore::keptPreview(const QUuid& id, int maxPixelSize) const
     return m_state->previewSize(id, bucket) ? QImage() : m_state->cached(idText(id));
 }
 
+QImage ImageStore::keptNearestPreview(const QUuid& id, int maxPixelSize) const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->nearestPreview(id, previewBucket(maxPixelSize));
+}
+
+std::optional<QImage> ImageStore::imageUnlessDecodingElsewhere(const QUuid& id) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->decodeFull(lock, id, {}, false);
+}
+
+std::optional<QImage> ImageStore::previewUnlessDecodingElsewhere(const QUuid& id, int maxPixelSize) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->preview(lock, id, maxPixelSize, false);
+}
+
 std::optional<QSize> ImageStore::pixelSize(const QUuid& id) const
 {
     const std::lock_guard lock(m_state->mutex);
@@ -366,13 +436,13 @@ QImage ImageStore::Access::image(const QUuid& id) const { return image(id, {}); 
 QImage ImageStore::Access::image(const QUuid& id, const ImageCoding::DecodeProgress& progress) const
 {
     std::unique_lock lock(m_state->mutex);
-    return m_state->decodeFull(lock, id, progress);
+    return *m_state->decodeFull(lock, id, progress, true);
 }
 
 QImage ImageStore::Access::previewImage(const QUuid& id, int maxPixelSize) const
 {
     std::unique_lock lock(m_state->mutex);
-    return m_state->preview(lock, id, maxPixelSize);
+    return *m_state->preview(lock, id, maxPixelSize, true);
 }
 
 } // namespace vorlix

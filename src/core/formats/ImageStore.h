@@ -8,7 +8,7 @@
 //
 // The budget always holds the two largest pictures the store has decoded, with room for
 // their previews: a long scrolled shot larger than the budget is decoded once, not again
-// for every use of it. A picture is never decoded twice at once: whoever asks for one whose
+// for every use of it. A picture keeps at most two previews, the two last used. A picture is never decoded twice at once: whoever asks for one whose
 // decode is under way waits for that decode.
 //
 // Owned by the project document. Safe to use from several threads at once (a background
@@ -52,6 +52,9 @@ public:
     // A preview of more bytes is not made: the full image is drawn instead, which costs
     // no more memory than it holds already.
     static constexpr std::int64_t largestPreviewBytes = std::int64_t(64) << 20;
+    // The same for a picture whose decode is larger than the default budget: its decode
+    // and previews must stay within a little more than its own size.
+    static constexpr std::int64_t largestPreviewBytesOfAHugePicture = std::int64_t(16) << 20;
 
     ImageStore();
     ImageStore(const ImageStore& other);
@@ -90,14 +93,22 @@ public:
     // the full decode when that is cached or when the format has no cheaper way (PNG),
     // else straight from the bytes (JPEG). Not turned by EXIF. The full image when the
     // picture is no larger than the bucket, when a preview would take more than
-    // largestPreviewBytes, or when none can be made. Null when no asset is stored under
-    // the id.
+    // largestPreviewBytes (largestPreviewBytesOfAHugePicture), or when none can be made.
+    // Null when no asset is stored under the id.
     QImage previewImage(const QUuid& id, int maxPixelSize) const override;
 
     // What previewImage and image give when they would not have to decode or reduce
     // anything now; else null. For whoever must not wait (the interface thread).
     QImage keptImage(const QUuid& id) const;
     QImage keptPreview(const QUuid& id, int maxPixelSize) const;
+    // `image` and `previewImage` made on the calling thread, or nothing while another thread
+    // decodes the picture: what a small picture's window reads, which decodes it at once
+    // but never waits.
+    std::optional<QImage> imageUnlessDecodingElsewhere(const QUuid& id) const;
+    std::optional<QImage> previewUnlessDecodingElsewhere(const QUuid& id, int maxPixelSize) const;
+    // Of the previews kept, the one nearest to the bucket of maxPixelSize, the nearest
+    // larger first; null when none is. What stands in while that bucket's is made.
+    QImage keptNearestPreview(const QUuid& id, int maxPixelSize) const;
     // The size of the id's picture as its header gives it, reading no pixels; nothing for
     // no asset or a header that does not tell.
     std::optional<QSize> pixelSize(const QUuid& id) const;

@@ -2,6 +2,7 @@
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 #include "core/render/LargeImage.h"
 #include "core/render/RenderCache.h"
 #include "core/render/Renderer.h"
@@ -135,13 +136,15 @@ void drawArea(const DocumentModel& document, const ImageProviding& images, const
             if (!place.intersects(area))
                 continue;
             QImage tile = view(image, place);
-            QPainter painter(&tile);
-            if (!whole)
-                painter.setClipRect(area.intersected(place).translated(-left, -top));
-            painter.translate(-left, -top);
-            painter.scale(sx, sy);
-            painter.translate(-l.bounds.minX(), -l.bounds.minY());
-            Renderer::draw(document, images, painter, drawOptions);
+            keepingQtsPoolFree([&] {
+                QPainter painter(&tile);
+                if (!whole)
+                    painter.setClipRect(area.intersected(place).translated(-left, -top));
+                painter.translate(-left, -top);
+                painter.scale(sx, sy);
+                painter.translate(-l.bounds.minX(), -l.bounds.minY());
+                Renderer::draw(document, images, painter, drawOptions);
+            });
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/WorkPool.h"
 
 #include "core/imaging/FormatPromise.h"
 #include "core/imaging/HeifDecoder.h"
@@ -295,7 +296,7 @@ QImage drawable(QImage image, bool hasAlpha)
         return image;
     const QImage::Format wanted = hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != wanted)
-        image.convertTo(wanted);
+        keepingQtsPoolFree([&] { image.convertTo(wanted); });
     return image;
 }
 
@@ -468,10 +469,12 @@ std::optional<QByteArray> encode(const QImage& image, ImageType type, double pix
 
 QImage decode(const QByteArray& data, bool upright)
 {
-    // A HEIF picture always shows turned as it says: that is its pixels' meaning.
-    if (HeifDecoder::isHeif(data))
-        return decoded(HeifDecoder::decode(data, pixelLimit(data.size())));
-    return readWith(data, upright, [](QImageReader& reader) { return decoded(reader.read()); });
+    return keepingQtsPoolFree([&] {
+        // A HEIF picture always shows turned as it says: that is its pixels' meaning.
+        if (HeifDecoder::isHeif(data))
+            return decoded(HeifDecoder::decode(data, pixelLimit(data.size())));
+        return readWith(data, upright, [](QImageReader& reader) { return decoded(reader.read()); });
+    });
 }
 
 QImage decode(const QByteArray& data, bool upright, const DecodeProgress& progress)
@@ -482,7 +485,8 @@ QImage decode(const QByteArray& data, bool upright, const DecodeProgress& progre
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    QImage image = readWith(buffer, upright, [](QImageReader& reader) { return decoded(reader.read()); });
+    QImage image = keepingQtsPoolFree(
+        [&] { return readWith(buffer, upright, [](QImageReader& reader) { return decoded(reader.read()); }); });
     // A decoder may hand out what it read before a stop; a stopped decode gives nothing.
     return progress(1) ? image : QImage();
 }
@@ -494,12 +498,14 @@ QImage thumbnail(QIODevice& device, int maxPixelSize, bool upright)
     // The helper program takes a HEIF picture whole.
     if (HeifDecoder::isHeif(device.peek(heifHeaderBytes)))
         return scaledToFit(decode(device.readAll()), maxPixelSize);
-    return readWith(device, upright, [&](QImageReader& reader) {
-        const QSize stored = reader.size();
-        if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize &&
-            reader.supportsOption(QImageIOHandler::ScaledSize))
-            reader.setScaledSize(fitted(stored, maxPixelSize));
-        return decoded(scaledToFit(reader.read(), maxPixelSize));
+    return keepingQtsPoolFree([&] {
+        return readWith(device, upright, [&](QImageReader& reader) {
+            const QSize stored = reader.size();
+            if (stored.isValid() && std::max(stored.width(), stored.height()) > maxPixelSize &&
+                reader.supportsOption(QImageIOHandler::ScaledSize))
+                reader.setScaledSize(fitted(stored, maxPixelSize));
+            return decoded(scaledToFit(reader.read(), maxPixelSize));
+        });
     });
 }
 
@@ -525,7 +531,7 @@ QImage scaledToFit(const QImage& image, int maxPixelSize)
     const QSize size = fitted(image.size(), maxPixelSize);
     if (size == image.size())
         return image;
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return keepingQtsPoolFree([&] { return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); });
 }
 
 bool hasFastThumbnails(const QByteArray& data) { return startsWith(data, "\xff\xd8\xff", 3); }

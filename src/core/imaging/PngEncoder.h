@@ -50,6 +50,23 @@ protected:
     ~PngSink() = default;
 };
 
+// The file kept in memory as it is written.
+class PngBytes final : public PngSink {
+public:
+    bool write(const char* data, qsizetype size) override
+    {
+        bytes.append(data, size);
+        return true;
+    }
+    bool restart() override
+    {
+        bytes.clear();
+        return true;
+    }
+
+    QByteArray bytes;
+};
+
 // Rows `first` ... `end` - 1 of a picture, made when they are asked for, in
 // ARGB32_Premultiplied and sRGB; nothing when they cannot be made. Asked for from the top
 // down, each row at most twice (a group's first row is also the row above the next

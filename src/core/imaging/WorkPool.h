@@ -15,7 +15,9 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -50,6 +52,28 @@ void onWorkPoolThenHere(Work work, Done done)
             QCoreApplication::instance(),
             [done = std::move(done), result = work()]() mutable { done(std::move(result)); }, Qt::QueuedConnection);
     });
+}
+
+// Runs `work` so that Qt's image functions it calls (scaling, converting, drawing) do all
+// their work on one thread. Qt cuts a large one into pieces for its global pool and waits
+// for them; the interface thread's drawing waits in the same queue, so thousands of pieces
+// of a picture being reduced on the work pool held its paints for seconds. Off the
+// interface thread `work` runs on a thread of Qt's pool, added to that pool for the while
+// (a thread of the pool keeps its pieces to itself), and the calling thread waits for it;
+// on the interface thread, which hands out only the pieces of what it draws, it runs there.
+void runKeepingQtsPoolFree(const std::function<void()>& work);
+
+template <typename Work>
+std::invoke_result_t<Work&> keepingQtsPoolFree(Work work)
+{
+    using Result = std::invoke_result_t<Work&>;
+    if constexpr (std::is_void_v<Result>) {
+        runKeepingQtsPoolFree(work);
+    } else {
+        std::optional<Result> result;
+        runKeepingQtsPoolFree([&] { result.emplace(work()); });
+        return std::move(*result);
+    }
 }
 
 } // namespace vorlix

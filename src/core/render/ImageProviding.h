@@ -35,4 +35,10 @@ public:
     virtual std::shared_ptr<const ImageProviding> forOtherThreads() const;
 };
 
+// Images that never make the caller wait: a picture not at hand now (decoded elsewhere,
+// or not yet) is null, and comes later. What the interface thread draws and what the
+// pointer shows read, so that a provider that waits (a store decoding a picture) cannot be
+// handed to them.
+class ImagesAtHand : public ImageProviding {};
+
 } // namespace vorlix

@@ -122,6 +122,27 @@ TEST(ImageStore, PreviewsShareBucketsAndFitThem)
     }
 }
 
+// Zooming through the magnifications leaves a picture with the two previews last used, and
+// while another is made the nearest kept stands in for it, the larger first.
+TEST(ImageStore, APictureKeepsTheTwoPreviewsLastUsedAndTheNearestStandsIn)
+{
+    ImageStore store;
+    store.add(pngAsset(filled(3000, 1500, Qt::blue)), firstID);
+    EXPECT_TRUE(store.keptNearestPreview(firstID, 600).isNull());
+    const QImage small = store.previewImage(firstID, 200);
+    const QImage medium = store.previewImage(firstID, 600);
+    EXPECT_EQ(store.keptNearestPreview(firstID, 400).cacheKey(), medium.cacheKey());
+    EXPECT_EQ(store.keptNearestPreview(firstID, 100).cacheKey(), small.cacheKey());
+    EXPECT_EQ(store.keptNearestPreview(firstID, 1500).cacheKey(), medium.cacheKey());
+
+    EXPECT_EQ(store.previewImage(firstID, 200).cacheKey(), small.cacheKey());
+    const QImage large = store.previewImage(firstID, 1500);
+    EXPECT_EQ(store.keptPreview(firstID, 200).cacheKey(), small.cacheKey());
+    EXPECT_EQ(store.keptPreview(firstID, 1500).cacheKey(), large.cacheKey());
+    EXPECT_TRUE(store.keptPreview(firstID, 600).isNull());
+    EXPECT_EQ(store.decodedBytes(), store.keptImage(firstID).sizeInBytes() + small.sizeInBytes() + large.sizeInBytes());
+}
+
 TEST(ImageStore, ReplacingAnAssetForgetsItsDecodedImageAndPreviews)
 {
     ImageStore store;

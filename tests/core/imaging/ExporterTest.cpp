@@ -2,6 +2,7 @@
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/PngEncoder.h"
 #include "core/model/EnumerationTable.h"
 #include "core/model/ExportBackground.h"
 #include "support/RenderFixtures.h"
@@ -256,19 +257,6 @@ TEST(Exporter, ThePngWrittenAsItsRowsAreDrawnIsTheExportsFile)
             return images.image(id);
         }
     };
-    struct MemorySink final : PngSink {
-        QByteArray bytes;
-        bool write(const char* data, qsizetype size) override
-        {
-            bytes.append(data, size);
-            return true;
-        }
-        bool restart() override
-        {
-            bytes.clear();
-            return true;
-        }
-    };
     CountedImages counted;
     DocumentModel doc;
     doc.padding = 10;
@@ -287,12 +275,12 @@ TEST(Exporter, ThePngWrittenAsItsRowsAreDrawnIsTheExportsFile)
         doc.background = background;
         const ExportOptions o = options(ExportOptions::Native{});
         counted.asked.clear();
-        MemorySink sink;
+        PngBytes sink;
         ASSERT_TRUE(Exporter::writePng(doc, counted, o, sink));
         EXPECT_EQ(counted.asked, (std::map<QUuid, int>{{doc.panels[0].imageID, 1}}));
         EXPECT_EQ(sink.bytes, *Exporter::exportImage(doc, counted, o));
     }
-    MemorySink sink;
+    PngBytes sink;
     EXPECT_FALSE(Exporter::writePng(doc, counted, options(ExportOptions::Scale{1e6}), sink));
 }
 

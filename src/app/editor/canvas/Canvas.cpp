@@ -24,14 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace vorlix {
 
-Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host)
-    : Canvas(editor, images, images, settings, host)
-{
-}
-
-Canvas::Canvas(DocumentEditor& editor, const ImageProviding& images, const ImageProviding& shown, Settings& settings,
-               CanvasHost& host)
-    : m_editor(editor), m_images(images), m_shownImages(shown), m_settings(settings), m_host(host)
+Canvas::Canvas(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, CanvasHost& host)
+    : m_editor(editor), m_shownImages(images), m_settings(settings), m_host(host)
 {
     m_idleTimer.setSingleShot(true);
     QObject::connect(&m_idleTimer, &QTimer::timeout, &m_lifetime, [this] { returnToHandIfIdle(); });
@@ -61,7 +55,7 @@ void Canvas::tearDown()
 }
 
 Canvas::Canvas(ProjectDocument& document, Settings& settings, CanvasHost& host)
-    : Canvas(document.writableEditor(), document.images(), document.shownImages(), settings, host)
+    : Canvas(document.writableEditor(), document.shownImages(), settings, host)
 {
     m_document = &document;
 }

@@ -68,14 +68,12 @@ class Canvas final : private SelectionCanvas,
                      private GesturesCanvas {
 public:
     // The editor and the images belong to the document and outlive the canvas; the host
-    // shows this canvas and outlives it. `images` gives the pictures whole, waiting for
-    // them where it must; `shown` gives what is drawn and what the pointer shows, which
-    // may leave out a picture not at hand yet (ShownImages), and is `images` by default.
-    Canvas(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host);
-    Canvas(DocumentEditor& editor, const ImageProviding& images, const ImageProviding& shown, Settings& settings,
-           CanvasHost& host);
-    // The canvas of a project document, which takes the pictures dropped, pasted and cut
-    // out on it.
+    // shows this canvas and outlives it. The images are those at hand, which never wait
+    // (ShownImages): what the canvas draws, what the pointer shows and what its sessions
+    // read; work that needs a picture whatever it costs reads it on the work pool.
+    Canvas(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, CanvasHost& host);
+    // The canvas of a project document, which it alone changes from now on: the pictures
+    // the document takes (dropped, pasted, cut out, added) land through it.
     Canvas(ProjectDocument& document, Settings& settings, CanvasHost& host);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -83,8 +81,7 @@ public:
 
     // The document's editor, to read: the canvas and its parts alone change the document.
     const DocumentEditor& editor() const { return m_editor; }
-    const ImageProviding& images() const { return m_images; }
-    const ImageProviding& shownImages() const { return m_shownImages; }
+    const ImagesAtHand& shownImages() const { return m_shownImages; }
     const CanvasState& state() const override { return m_state; }
     // The running session of type S, if that is the one that runs.
     template <class S>
@@ -268,8 +265,7 @@ private:
 
     // The document's editor, which the canvas and its parts alone write to.
     DocumentEditor& m_editor;
-    const ImageProviding& m_images;
-    const ImageProviding& m_shownImages;
+    const ImagesAtHand& m_shownImages;
     Settings& m_settings;
     CanvasHost& m_host;
     CanvasOwner* m_owner = nullptr;
@@ -288,7 +284,7 @@ private:
     // declared further down is only bound here, and used once everything is made.
     CanvasSelection m_selection{m_editor, *this};
     CanvasStyleEditing m_styleEditing{m_editor, m_settings, m_host, m_sessions, *this, m_lifetime};
-    CanvasSessions m_sessions{m_editor, m_images, m_settings, m_host, m_styleEditing, *this, m_lifetime};
+    CanvasSessions m_sessions{m_editor, m_shownImages, m_settings, m_host, m_styleEditing, *this, m_lifetime};
     CanvasPointerFeedback m_pointerFeedback{m_editor, m_shownImages, m_host, m_sessions, *this};
     CanvasClipboard m_clipboard{m_editor, m_host, m_sessions, *this, m_lifetime};
     // A gesture reads the pictures as shown: a highlighter drawn over one not at hand yet

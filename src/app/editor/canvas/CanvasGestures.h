@@ -26,7 +26,7 @@ class CanvasPointerFeedback;
 class CanvasSessions;
 class CanvasStyleEditing;
 class DocumentEditor;
-class ImageProviding;
+class ImagesAtHand;
 class Settings;
 
 // The canvas as its gestures see it: the gesture under way, the selection and the marks
@@ -58,7 +58,7 @@ public:
     // All of them outlive the gestures. A gesture that hands over begins a session, a
     // shape takes its tool's style from `styles`, the colour picker's click samples through
     // `pointerFeedback` and copies through `clipboard`, and a stamp is the one in `settings`.
-    CanvasGestures(DocumentEditor& editor, const ImageProviding& images, const Settings& settings, CanvasHost& host,
+    CanvasGestures(DocumentEditor& editor, const ImagesAtHand& images, const Settings& settings, CanvasHost& host,
                    CanvasSessions& sessions, const CanvasStyleEditing& styles, CanvasPointerFeedback& pointerFeedback,
                    CanvasClipboard& clipboard, GesturesCanvas& canvas)
         : m_editor(editor),
@@ -114,7 +114,7 @@ private:
     void alignHighlighterToText(const QUuid& id);
 
     DocumentEditor& m_editor;
-    const ImageProviding& m_images;
+    const ImagesAtHand& m_images;
     const Settings& m_settings;
     CanvasHost& m_host;
     CanvasSessions& m_sessions;

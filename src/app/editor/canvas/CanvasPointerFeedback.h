@@ -22,6 +22,7 @@ class CanvasHost;
 class CanvasSessions;
 class DocumentEditor;
 class ImageProviding;
+class ImagesAtHand;
 
 // The canvas as its pointer feedback sees it: the tool and marks it reads, and the two
 // marks it sets. The canvas implements it.
@@ -42,7 +43,7 @@ class CanvasPointerFeedback {
 public:
     // All of them outlive the feedback; `host` takes the cursor, `sessions` says which
     // session's cursor shows.
-    CanvasPointerFeedback(const DocumentEditor& editor, const ImageProviding& images, CanvasHost& host,
+    CanvasPointerFeedback(const DocumentEditor& editor, const ImagesAtHand& images, CanvasHost& host,
                           const CanvasSessions& sessions, PointerFeedbackCanvas& canvas)
         : m_editor(editor), m_images(images), m_host(host), m_sessions(sessions), m_canvas(canvas)
     {
@@ -78,7 +79,7 @@ private:
     void autoRulerMeasured(std::uint64_t asked, Point point, std::optional<Rect> edges);
 
     const DocumentEditor& m_editor;
-    const ImageProviding& m_images;
+    const ImagesAtHand& m_images;
     CanvasHost& m_host;
     const CanvasSessions& m_sessions;
     PointerFeedbackCanvas& m_canvas;

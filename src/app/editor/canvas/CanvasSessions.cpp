@@ -3,9 +3,9 @@
 // A session owns its state and the code of its work; here it meets the canvas's view,
 // tool and selection.
 //
-// Text recognition of a region drawn with the OCR tool: the region is rendered here, read
-// on a worker thread, and what was found goes to the clipboard and to the host, which shows
-// it under the region. Only the result of the region still shown reaches the host; a
+// Text recognition of a region drawn with the OCR tool: the region is rendered and read on
+// the work pool, and what was found goes to the clipboard and to the host, which shows it
+// under the region. Only the result of the region still shown reaches the host; a
 // result that arrives after the window closed still reaches the clipboard (the user asked
 // for it) but never touches the canvas.
 
@@ -22,10 +22,15 @@
 #include "core/analysis/TextRecognition.h"
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/RegionRender.h"
+#include "core/imaging/WorkPool.h"
 #include "core/model/Overloaded.h"
+#include "core/model/PanelGeometry.h"
 
 #include <QCoreApplication>
+#include <QFuture>
+#include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -39,11 +44,19 @@ namespace {
 // Smaller regions hold no readable text; they are taken for a click.
 constexpr double smallestRecognizedRegion = 4;
 
+// Whether the pictures of the panels under `rect` are at hand: a cut-out of a picture not
+// decoded yet would cut out its empty place.
+bool picturesAtHand(const DocumentModel& model, const Rect& rect, const ImagesAtHand& images)
+{
+    return std::ranges::all_of(model.panels, [&](const Panel& panel) {
+        return !frame(panel).intersects(rect) || !images.image(panel.imageID).isNull();
+    });
+}
+
 } // namespace
 
-CanvasSessions::CanvasSessions(DocumentEditor& editor, const ImageProviding& images, Settings& settings,
-                               CanvasHost& host, const CanvasStyleEditing& styles, SessionsCanvas& canvas,
-                               QObject& lifetime)
+CanvasSessions::CanvasSessions(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, CanvasHost& host,
+                               const CanvasStyleEditing& styles, SessionsCanvas& canvas, QObject& lifetime)
     : m_editor(editor),
       m_images(images),
       m_settings(settings),
@@ -214,6 +227,10 @@ void CanvasSessions::dragCrop(CropSession& crop, Point point, bool constrained)
 void CanvasSessions::beginCutOut(const Rect& rect)
 {
     m_host.redrawAll();
+    if (!picturesAtHand(m_editor.model(), rect, m_images)) {
+        Beeper::beep();
+        return;
+    }
     std::optional<CutOutSession> cutOut = CutOutSession::begin(m_editor.model(), rect, m_images, m_cutOutSensitivity);
     if (!cutOut)
         return;
@@ -379,24 +396,32 @@ void CanvasSessions::recognizeText()
         m_canvas.setTextRegion(std::nullopt);
         return;
     }
-    std::optional<AlignedRegion> rendered = renderAlignedRegion(m_editor.model(), *region, m_images);
-    if (!rendered) {
-        m_canvas.setTextRegion(std::nullopt);
-        return;
-    }
-    // The hand-back is tied to the application, not to the canvas, so that the clipboard
-    // gets the text even when the window closed meanwhile; the canvas is reached only
-    // through a guard and only while it still shows this very region.
-    const QPointer<QObject> alive(&m_lifetime);
+    // Rendered where the pictures may be waited for: on the work pool when the images can
+    // be read there. The hand-back is tied to the application, not to the canvas, so that
+    // the clipboard gets the text even when the window closed meanwhile; the canvas is
+    // reached only through a guard and only while it still shows this very region.
+    const DocumentModel model = m_editor.model();
     const Rect started = *region;
-    TextRecognition::recognize(
-        std::move(rendered->image), QCoreApplication::instance(),
-        [this, alive, started, &pasteboard = m_host.clipboard()](const TextRecognition::Result& result) {
-            if (!result.isEmpty())
-                pasteboard.copyText(result.combined());
-            if (alive)
-                textRecognized(result, started);
-        });
+    const std::shared_ptr<const ImageProviding> elsewhere = m_images.forOtherThreads();
+    QFuture<std::optional<AlignedRegion>> rendering =
+        elsewhere ? onWorkPool([model, started, elsewhere] { return renderAlignedRegion(model, started, *elsewhere); })
+                  : QtFuture::makeReadyFuture(renderAlignedRegion(model, started, m_images));
+    const QPointer<QObject> alive(&m_lifetime);
+    rendering.then(QCoreApplication::instance(), [this, alive, started, &pasteboard = m_host.clipboard()](
+                                                     std::optional<AlignedRegion> rendered) {
+        if (!rendered) {
+            if (alive && m_canvas.state().textRegion == started)
+                m_canvas.setTextRegion(std::nullopt);
+            return;
+        }
+        TextRecognition::recognize(std::move(rendered->image), QCoreApplication::instance(),
+                                   [this, alive, started, &pasteboard](const TextRecognition::Result& result) {
+                                       if (!result.isEmpty())
+                                           pasteboard.copyText(result.combined());
+                                       if (alive)
+                                           textRecognized(result, started);
+                                   });
+    });
 }
 
 void CanvasSessions::closeTextResult() { m_canvas.setTextRegion(std::nullopt); }

@@ -26,7 +26,7 @@ namespace vorlix {
 class CanvasHost;
 class CanvasStyleEditing;
 class DocumentEditor;
-class ImageProviding;
+class ImagesAtHand;
 class ProjectDocument;
 class Settings;
 
@@ -71,7 +71,7 @@ public:
     // All of them outlive the sessions. The cut-out's sensitivity is kept in `settings`,
     // a new text takes its tool's style from `styles`, and a recognition's result reaches
     // the canvas only while `lifetime` lasts.
-    CanvasSessions(DocumentEditor& editor, const ImageProviding& images, Settings& settings, CanvasHost& host,
+    CanvasSessions(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, CanvasHost& host,
                    const CanvasStyleEditing& styles, SessionsCanvas& canvas, QObject& lifetime);
     CanvasSessions(const CanvasSessions&) = delete;
     CanvasSessions& operator=(const CanvasSessions&) = delete;
@@ -147,9 +147,10 @@ public:
     void setCropRect(const Rect& rect);
 
     // ---- Text recognition of a region ----
-    // Reads the text and codes of the OCR region on a worker thread: the text goes to the
-    // clipboard, and the host shows the result while the region is still the one read. A
-    // region under 4 x 4 points, or one that renders nothing, is dropped at once.
+    // Renders the OCR region and reads its text and codes on the work pool: the text goes
+    // to the clipboard, and the host shows the result while the region is still the one
+    // read. A region under 4 x 4 points is dropped at once, one that renders nothing once
+    // that is known.
     void recognizeText();
     // The result shown beside the region was closed: the region goes with it (the view).
     void closeTextResult();
@@ -169,7 +170,7 @@ private:
     void textRecognized(const TextRecognition::Result& result, const Rect& region);
 
     DocumentEditor& m_editor;
-    const ImageProviding& m_images;
+    const ImagesAtHand& m_images;
     Settings& m_settings;
     CanvasHost& m_host;
     const CanvasStyleEditing& m_styles;

@@ -131,7 +131,7 @@ struct CanvasView::PointerInput {
     Qt::KeyboardModifiers modifiers;
 };
 
-CanvasView::CanvasView(DocumentEditor& editor, const ImageProviding& images, Settings& settings,
+CanvasView::CanvasView(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings,
                        Pasteboard::Clipboard& clipboard, QWidget* parent)
     : CanvasView(std::make_unique<Canvas>(editor, images, settings, static_cast<CanvasHost&>(*this)), clipboard, parent)
 {

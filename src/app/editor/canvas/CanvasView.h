@@ -41,8 +41,8 @@ class CanvasView : public CanvasScrollView, private CanvasHost {
 public:
     // The editor and the images belong to the document and outlive the canvas; the canvas
     // copies to and pastes from `clipboard`, the program's, which outlives it too.
-    CanvasView(DocumentEditor& editor, const ImageProviding& images, Settings& settings,
-               Pasteboard::Clipboard& clipboard, QWidget* parent = nullptr);
+    CanvasView(DocumentEditor& editor, const ImagesAtHand& images, Settings& settings, Pasteboard::Clipboard& clipboard,
+               QWidget* parent = nullptr);
     // The view of a document: it draws the document's pictures as they arrive
     // (ProjectDocument::shownImages) and takes its drops and pastes.
     CanvasView(ProjectDocument& document, Settings& settings, Pasteboard::Clipboard& clipboard,

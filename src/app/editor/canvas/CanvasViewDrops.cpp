@@ -43,9 +43,11 @@ QCoro::Task<void> addDropped(Pasteboard::Offer offer, QPointer<ProjectDocument> 
     const std::optional<Pasted> pasted = co_await readPasted(offer);
     if (!document)
         co_return;
-    *added = pasted && document->addPasted(*pasted, window);
-    if (pasted)
+    if (pasted) {
+        *added = co_await document->addPasted(*pasted, window);
         co_return;
+    }
+    *added = false;
     if (offer.firstHandedOver()) {
         Beeper::beep();
         co_return;

@@ -2,6 +2,7 @@
 
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/Exporter.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -30,7 +31,7 @@ Rect placement(Size pictureSize, const Rect& area)
                 area.origin.y + (area.size.height - placed.height) / 2, placed.width, placed.height);
 }
 
-std::optional<QString> print(const DocumentModel& document, const ImageStore& images, const ExportOptions& options,
+std::optional<QString> print(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options,
                              const QString& jobName, QPrinter& printer)
 {
     std::variant<QImage, Exporter::RenderFailure> rendered = Exporter::render(document, images, options);
@@ -42,19 +43,22 @@ std::optional<QString> print(const DocumentModel& document, const ImageStore& im
     printer.setPageOrientation(canvas.size.width > canvas.size.height ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(jobName);
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return u"Impossibile stampare il documento."_s;
-    // Work in points: the painter's device units are the printer's dots.
-    const double dotsPerPoint = printer.resolution() / pointsPerInch;
-    painter.scale(dotsPerPoint, dotsPerPoint);
-    const QRectF page = printer.pageLayout().paintRect(QPageLayout::Point);
-    // The painter's origin is the top-left corner of the printable area.
-    const Rect target = placement(canvas.size, Rect(0, 0, page.width(), page.height()));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(target.origin.x, target.origin.y, target.size.width, target.size.height), picture);
-    painter.end();
-    return std::nullopt;
+    // The printer converts and scales the picture with Qt's image work, kept to one thread.
+    return keepingQtsPoolFree([&]() -> std::optional<QString> {
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return u"Impossibile stampare il documento."_s;
+        // Work in points: the painter's device units are the printer's dots.
+        const double dotsPerPoint = printer.resolution() / pointsPerInch;
+        painter.scale(dotsPerPoint, dotsPerPoint);
+        const QRectF page = printer.pageLayout().paintRect(QPageLayout::Point);
+        // The painter's origin is the top-left corner of the printable area.
+        const Rect target = placement(canvas.size, Rect(0, 0, page.width(), page.height()));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(target.origin.x, target.origin.y, target.size.width, target.size.height), picture);
+        painter.end();
+        return std::nullopt;
+    });
 }
 
 } // namespace vorlix::DocumentPrinting

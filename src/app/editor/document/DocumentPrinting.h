@@ -3,10 +3,10 @@
 // picture at its size in points (1/72 inch) or shrunk to fit the printable area, and
 // centred in it.
 
-#include "core/formats/ImageStore.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/ExportOptions.h"
 #include "core/model/Geometry.h"
+#include "core/render/ImageProviding.h"
 
 #include <QString>
 
@@ -21,8 +21,9 @@ namespace vorlix::DocumentPrinting {
 Rect placement(Size pictureSize, const Rect& area);
 
 // Renders the whole document with `options` and prints it on `printer` as one job named
-// `jobName`. The Italian reason when nothing was printed.
-std::optional<QString> print(const DocumentModel& document, const ImageStore& images, const ExportOptions& options,
+// `jobName`. The Italian reason when nothing was printed. On any thread, the printer and
+// the images being its alone meanwhile.
+std::optional<QString> print(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options,
                              const QString& jobName, QPrinter& printer);
 
 } // namespace vorlix::DocumentPrinting

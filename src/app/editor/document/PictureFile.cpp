@@ -2,6 +2,7 @@
 
 #include "app/support/OpenFailures.h"
 #include "core/formats/ProjectPackageReader.h"
+#include "core/imaging/WorkPool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,13 @@ std::variant<ImageCoding::AdmittedPicture, QString> read(const QString& path)
     if (auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&admitted))
         return std::move(*picture);
     return OpenFailures::reason(std::get<ImageCoding::Refusal>(admitted));
+}
+
+QFuture<std::variant<ImageCoding::AdmittedPicture, QString>> readSoon(const QString& path)
+{
+    if (QFileInfo(path).size() <= readAtOnceBytes)
+        return QtFuture::makeReadyFuture(read(path));
+    return onWorkPool([path] { return read(path); });
 }
 
 } // namespace vorlix::PictureFile

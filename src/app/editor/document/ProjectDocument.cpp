@@ -18,9 +18,14 @@
 #include "core/formats/ProjectPackageWriter.h"
 #include "core/imaging/Exporter.h"
 #include "core/imaging/ImageCoding.h"
+#include "core/imaging/PngEncoder.h"
 #include "core/imaging/WorkPool.h"
 
+#include <QCoro/QCoroFuture>
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -80,13 +85,19 @@ DocumentModel ProjectDocument::emptyModel()
 
 std::variant<std::unique_ptr<ProjectDocument>, QString> ProjectDocument::open(const QString& path, Settings& settings)
 {
+    return open(readPackage(path), settings);
+}
+
+std::variant<std::unique_ptr<ProjectDocument>, QString> ProjectDocument::open(ReadPackage read, Settings& settings)
+{
+    if (auto* error = std::get_if<QString>(&read))
+        return std::move(*error);
     auto document = std::make_unique<ProjectDocument>(settings);
-    if (std::optional<QString> error = document->read(path))
-        return *error;
+    document->take(std::get<Package>(std::move(read)));
     return document;
 }
 
-std::optional<QString> ProjectDocument::read(const QString& path)
+ProjectDocument::ReadPackage ProjectDocument::readPackage(const QString& path)
 {
     const QString folder = packageFolder(path);
     ProjectPackage::Project project;
@@ -99,11 +110,35 @@ std::optional<QString> ProjectDocument::read(const QString& path)
     }
     // What saves of this package left when they were cut off goes now.
     ProjectPackage::removeStaleStaging(folder);
-    m_images = std::move(project.images);
-    m_editor.replaceModel([&](DocumentModel& model) { model = std::move(project.document); });
-    m_filePath = folder;
-    emit filePathChanged();
+    return Package{folder, std::move(project)};
+}
+
+QFuture<ProjectDocument::ReadPackage> ProjectDocument::readSoon(const QString& path)
+{
+    qint64 bytes = 0;
+    for (QDirIterator files(packageFolder(path), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         files.hasNext() && bytes <= PictureFile::readAtOnceBytes;)
+        bytes += files.nextFileInfo().size();
+    if (bytes <= PictureFile::readAtOnceBytes)
+        return QtFuture::makeReadyFuture(readPackage(path));
+    return onWorkPool([path] { return readPackage(path); });
+}
+
+std::optional<QString> ProjectDocument::read(const QString& path)
+{
+    ReadPackage read = readPackage(path);
+    if (auto* error = std::get_if<QString>(&read))
+        return std::move(*error);
+    take(std::get<Package>(std::move(read)));
     return std::nullopt;
+}
+
+void ProjectDocument::take(Package package)
+{
+    m_images = std::move(package.project.images);
+    m_editor.replaceModel([&](DocumentModel& model) { model = std::move(package.project.document); });
+    m_filePath = std::move(package.folder);
+    emit filePathChanged();
 }
 
 void ProjectDocument::saveAs(const QString& path, SaveDone done, PackageFileSystem& fileSystem)
@@ -215,12 +250,16 @@ void ProjectDocument::change(const QString& actionName, const DocumentEditor::Mu
 
 void ProjectDocument::resetHistory() { m_editor.resetHistory(); }
 
-bool ProjectDocument::addImageFiles(const QStringList& paths, QWidget* window)
+QCoro::Task<bool> ProjectDocument::addImageFiles(QStringList paths, QPointer<QWidget> window)
 {
+    const QPointer<ProjectDocument> self(this);
     bool added = false;
     std::vector<OpenFailure> failures;
     for (const QString& path : paths) {
-        std::variant<ImageCoding::AdmittedPicture, QString> read = PictureFile::read(path);
+        const QFuture<std::variant<ImageCoding::AdmittedPicture, QString>> reading = PictureFile::readSoon(path);
+        std::variant<ImageCoding::AdmittedPicture, QString> read = co_await reading;
+        if (!self)
+            co_return false;
         if (const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&read)) {
             addImage(*picture, QFileInfo(path).suffix().toLower(), std::nullopt, u"Aggiungi immagine"_s);
             added = true;
@@ -230,26 +269,26 @@ bool ProjectDocument::addImageFiles(const QStringList& paths, QWidget* window)
     }
     if (!failures.empty())
         OpenFailures::show(failures, window);
-    return added;
+    co_return added;
 }
 
-bool ProjectDocument::addPasted(const Pasted& pasted, QWidget* window)
+QCoro::Task<bool> ProjectDocument::addPasted(Pasted pasted, QPointer<QWidget> window)
 {
     if (const auto* files = std::get_if<PastedFiles>(&pasted))
-        return addImageFiles(files->paths, window);
+        co_return co_await addImageFiles(files->paths, window);
     if (const auto* refused = std::get_if<RefusedPicture>(&pasted)) {
         OpenFailures::show(refused->why, window);
-        return false;
+        co_return false;
     }
     const auto& image = std::get<PastedImage>(pasted);
     const std::variant<ImageCoding::AdmittedPicture, RefusedPicture> png = image.admittedPng();
     if (const auto* refused = std::get_if<RefusedPicture>(&png)) {
         OpenFailures::show(refused->why, window);
-        return false;
+        co_return false;
     }
     addImage(std::get<ImageCoding::AdmittedPicture>(png), u"png"_s, image.pixelsPerPoint, u"Aggiungi immagine"_s,
              image.image);
-    return true;
+    co_return true;
 }
 
 // ---- Pictures ----------------------------------------------------------------------------
@@ -284,9 +323,26 @@ std::optional<QByteArray> ProjectDocument::exportData(const ExportOptions& optio
     return Exporter::exportImage(model(), m_images, options);
 }
 
+QFuture<std::optional<QByteArray>> ProjectDocument::pictureSoon() const
+{
+    return onWorkPool([model = model(), images = m_images.access()]() -> std::optional<QByteArray> {
+        PngBytes sink;
+        if (!Exporter::writePng(model, images, pictureOptions(), sink))
+            return std::nullopt;
+        return std::move(sink.bytes);
+    });
+}
+
 std::optional<QString> ProjectDocument::print(QPrinter& printer) const
 {
     return DocumentPrinting::print(model(), m_images, pictureOptions(), imageName(), printer);
+}
+
+QFuture<std::optional<QString>> ProjectDocument::printInBackground(std::shared_ptr<QPrinter> printer) const
+{
+    return onWorkPool(
+        [model = model(), images = m_images.access(), options = pictureOptions(), job = imageName(),
+         printer = std::move(printer)] { return DocumentPrinting::print(model, images, options, job, *printer); });
 }
 
 void ProjectDocument::showPrintDialog(QWidget* window)
@@ -295,16 +351,20 @@ void ProjectDocument::showPrintDialog(QWidget* window)
     if (m_pageLayout)
         printer->setPageLayout(*m_pageLayout);
     auto* dialog = new QPrintDialog(printer.get());
-    // The dialog works on the printer until it goes: its own connection keeps the printer.
+    // The dialog works on the printer until it goes: its own connection keeps the printer,
+    // and the print, drawn on the work pool, keeps it until it is done.
     QObject::connect(dialog, &QDialog::accepted, dialog,
                      [document = QPointer<ProjectDocument>(this), printer, window = QPointer<QWidget>(window)] {
                          if (!document)
                              return;
-                         if (const std::optional<QString> error = document->print(*printer)) {
-                             auto* box = new QMessageBox(QMessageBox::Warning, u"Stampa non riuscita"_s, *error);
-                             box->addButton(u"OK"_s, QMessageBox::AcceptRole);
-                             Alerts::present(box, window, {});
-                         }
+                         document->printInBackground(printer).then(
+                             QCoreApplication::instance(), [window](const std::optional<QString>& error) {
+                                 if (!error)
+                                     return;
+                                 auto* box = new QMessageBox(QMessageBox::Warning, u"Stampa non riuscita"_s, *error);
+                                 box->addButton(u"OK"_s, QMessageBox::AcceptRole);
+                                 Alerts::present(box, window, {});
+                             });
                      });
     Alerts::openModal(dialog, window);
 }

@@ -13,16 +13,21 @@
 
 #include "core/formats/ImageStore.h"
 #include "core/formats/PackageFileSystem.h"
+#include "core/formats/ProjectPackageReader.h"
 #include "core/imaging/ImageCoding.h"
 #include "core/model/DocumentEditor.h"
 #include "core/model/DocumentModel.h"
 #include "core/model/ExportOptions.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QPageLayout>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +60,20 @@ public:
     // The package at `path` (its folder, or the "document.json" inside it), opened and
     // clean; or the Italian text of why it cannot be read.
     static std::variant<std::unique_ptr<ProjectDocument>, QString> open(const QString& path, Settings& settings);
+    // A package read from its folder but not yet a document (its folder and what it
+    // holds), or the Italian text of why it cannot be read. Staging folders that cut-off
+    // saves left beside the package are removed as it is read.
+    struct Package {
+        QString folder;
+        ProjectPackage::Project project;
+    };
+    using ReadPackage = std::variant<Package, QString>;
+    static ReadPackage readPackage(const QString& path);
+    // `readPackage`, done on the work pool for a package whose files together are larger
+    // than PictureFile::readAtOnceBytes, whose reading would hold the interface as long.
+    static QFuture<ReadPackage> readSoon(const QString& path);
+    // The document of a package read, clean; or why it cannot be opened.
+    static std::variant<std::unique_ptr<ProjectDocument>, QString> open(ReadPackage read, Settings& settings);
     // Replaces the model, the images and the file path by the package's, and forgets the
     // undo history; staging folders that cut-off saves left beside the package are removed.
     // On failure nothing changes and the Italian reason is returned.
@@ -120,14 +139,14 @@ public:
     void addImage(const ImageCoding::AdmittedPicture& picture, const QString& fileExtension,
                   std::optional<double> pixelsPerPoint, const QString& actionName, const QImage& decoded = {});
     // Adds the picture files at `paths` as they are, each a panel of its own ("Aggiungi
-    // immagine"). Those that cannot be read or hold no picture that may come in add
-    // nothing and are named in one alert over `window`, as opening them names them.
-    // Whether any was added.
-    bool addImageFiles(const QStringList& paths, QWidget* window);
+    // immagine"), a large one read on the work pool meanwhile. Those that cannot be read or
+    // hold no picture that may come in add nothing and are named in one alert over
+    // `window`, as opening them names them. Whether any was added.
+    QCoro::Task<bool> addImageFiles(QStringList paths, QPointer<QWidget> window);
     // Adds what a paste or a drop took (`readPasted`): its image files as `addImageFiles`
     // does, else its picture as a PNG panel ("Aggiungi immagine"). Refused image data adds
     // nothing and is told in an alert over `window`. Whether anything was added.
-    bool addPasted(const Pasted& pasted, QWidget* window);
+    QCoro::Task<bool> addPasted(Pasted pasted, QPointer<QWidget> window);
 
     // Puts the document's picture on the clipboard, drawn and encoded while the interface
     // goes on, and shows the notice "Immagine copiata" over `window` once it is made; beeps
@@ -135,6 +154,9 @@ public:
     void copyImageToPasteboard(Pasteboard::Clipboard& clipboard, QWidget* window);
     // The document rendered and encoded with the options; nothing on failure.
     std::optional<QByteArray> exportData(const ExportOptions& options) const;
+    // The document's picture (`pictureOptions`) as PNG, drawn and encoded band by band on
+    // the work pool; nothing on failure.
+    QFuture<std::optional<QByteArray>> pictureSoon() const;
     // The whole document at its native density in sRGB over its own background.
     static ExportOptions pictureOptions();
 
@@ -142,8 +164,10 @@ public:
     // high, at its size in points or shrunk to fit the page, centred; the job is named
     // `imageName()`. The Italian error when nothing could be printed.
     std::optional<QString> print(QPrinter& printer) const;
-    // Asks for a printer with the print dialog (window-modal on `window`) and prints;
-    // a failure is shown in an alert.
+    // `print`, drawn on the work pool: the interface goes on meanwhile.
+    QFuture<std::optional<QString>> printInBackground(std::shared_ptr<QPrinter> printer) const;
+    // Asks for a printer with the print dialog (window-modal on `window`) and prints in the
+    // background; a failure is shown in an alert.
     void showPrintDialog(QWidget* window);
     // The page format for printing, asked with PageFormatDialog (window-modal on
     // `window`) and kept for this document's later prints.
@@ -162,6 +186,8 @@ private:
     friend class Canvas;
     DocumentEditor& writableEditor() { return m_editor; }
 
+    // Takes the package's model, images and folder in place of its own, with no history.
+    void take(Package package);
     QString fileBaseName() const;
 
     void saved(const QString& folder, DocumentEditor::SavePoint point, const std::optional<QString>& error,

@@ -17,10 +17,12 @@ QImage ShownImages::image(const QUuid& id) const
     if (!kept.isNull() || m_unreadable.contains(id))
         return kept;
     if (isSmall(id)) {
-        kept = m_store.image(id);
-        if (kept.isNull())
-            m_unreadable.insert(id);
-        return kept;
+        // Decoded here, unless another thread decodes it now: it then arrives from there.
+        if (const std::optional<QImage> decoded = m_store.imageUnlessDecodingElsewhere(id)) {
+            if (decoded->isNull())
+                m_unreadable.insert(id);
+            return *decoded;
+        }
     }
     fetch({id, std::nullopt});
     return kept;
@@ -38,8 +40,12 @@ QImage ShownImages::previewImage(const QUuid& id, int maxPixelSize) const
         return kept;
     // A small picture's preview costs less than drawing it reduced would.
     if (isSmall(id))
-        return m_store.previewImage(id, maxPixelSize);
+        if (const std::optional<QImage> preview = m_store.previewUnlessDecodingElsewhere(id, maxPixelSize))
+            return *preview;
     fetch({id, ImageStore::previewBucket(maxPixelSize)});
+    // Meanwhile the preview shown before, drawn at the new size; else the full picture.
+    if (QImage standIn = m_store.keptNearestPreview(id, maxPixelSize); !standIn.isNull())
+        return standIn;
     return m_store.keptImage(id);
 }
 

@@ -8,8 +8,9 @@
 // can show the picture's place with its progress. A picture whose bytes cannot be decoded
 // is told by `isUnreadable` and not tried again.
 //
-// Drawing and what the pointer shows read this; what changes the document from pixels
-// (an alignment, a cut-out, a copy) reads the store itself, which waits for its pictures.
+// Drawing, what the pointer shows and the canvas's sessions read this; work that needs the
+// pixels whatever they cost (a copy, an export, a text recognition) reads them on the work
+// pool through `forOtherThreads`, the store's access, which waits for its pictures there.
 // Main thread only.
 
 #include "core/formats/ImageStore.h"
@@ -25,7 +26,7 @@
 
 namespace vorlix {
 
-class ShownImages final : public QObject, public ImageProviding {
+class ShownImages final : public QObject, public ImagesAtHand {
     Q_OBJECT
 public:
     // Pictures of at most these many bytes decoded are decoded at once (2560 × 1600).
@@ -36,8 +37,9 @@ public:
     ~ShownImages() override;
 
     QImage image(const QUuid& id) const override;
-    // The preview of the bucket when kept; else the full image when kept, which draws the
-    // same reduced at a higher cost; else null.
+    // The preview of the bucket when kept; else, while it is made, the nearest preview kept
+    // (the one shown before a change of magnification), or the full image when kept, which
+    // draws the same reduced at a higher cost; else null.
     QImage previewImage(const QUuid& id, int maxPixelSize) const override;
     // The store's own access, which waits for its decodes.
     std::shared_ptr<const ImageProviding> forOtherThreads() const override;

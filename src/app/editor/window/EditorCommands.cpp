@@ -24,6 +24,8 @@
 #include "core/imaging/ImageCoding.h"
 #include "core/imaging/WorkPool.h"
 
+#include <QCoro/QCoroFuture>
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
@@ -400,6 +402,25 @@ void EditorCommands::addImageFromFile(const CommandArgument&)
 
 void EditorCommands::addFiles(const QStringList& paths) { m_window.document().addImageFiles(paths, &m_window); }
 
+QCoro::Task<void> EditorCommands::addRecentShotFile(QString path)
+{
+    QPointer<EditorWindow> window(&m_window);
+    const QFuture<std::variant<ImageCoding::AdmittedPicture, QString>> reading = PictureFile::readSoon(path);
+    const std::variant<ImageCoding::AdmittedPicture, QString> read = co_await reading;
+    if (!window)
+        co_return;
+    if (const auto* reason = std::get_if<QString>(&read)) {
+        if (*reason == OpenFailures::missingReason)
+            window->host().showShotMissing();
+        else
+            OpenFailures::show({{path, *reason}}, window);
+        co_return;
+    }
+    const std::optional<double> pixelsPerPoint = window->host().shotPixelsPerPoint(path);
+    window->document().addImage(std::get<ImageCoding::AdmittedPicture>(read), u"png"_s, pixelsPerPoint,
+                                u"Aggiungi scatto"_s);
+}
+
 void EditorCommands::addRecentShot(const CommandArgument& argument)
 {
     QString path;
@@ -407,19 +428,8 @@ void EditorCommands::addRecentShot(const CommandArgument& argument)
         path = argument.object.toUrl().toLocalFile();
     else if (argument.object.typeId() == QMetaType::QString)
         path = argument.object.toString();
-    if (path.isEmpty())
-        return;
-    const std::variant<ImageCoding::AdmittedPicture, QString> read = PictureFile::read(path);
-    if (const auto* reason = std::get_if<QString>(&read)) {
-        if (*reason == OpenFailures::missingReason)
-            m_window.host().showShotMissing();
-        else
-            OpenFailures::show({{path, *reason}}, &m_window);
-        return;
-    }
-    const std::optional<double> pixelsPerPoint = m_window.host().shotPixelsPerPoint(path);
-    m_window.document().addImage(std::get<ImageCoding::AdmittedPicture>(read), u"png"_s, pixelsPerPoint,
-                                 u"Aggiungi scatto"_s);
+    if (!path.isEmpty())
+        addRecentShotFile(path);
 }
 
 void EditorCommands::addNewCapture(const CommandArgument&) { m_window.host().captureArea(m_window.document()); }
@@ -541,12 +551,18 @@ void EditorCommands::share(QWidget* anchor)
         return;
     }
     QPointer<EditorWindow> window(&m_window);
-    ShareMenu::popUp(anchor ? anchor : m_window.centralWidget(),
-                     [this, window]() -> std::optional<std::pair<QByteArray, QString>> {
-                         if (!window)
-                             return std::nullopt;
-                         return annotatedImageFile();
-                     });
+    ShareMenu::popUp(anchor ? anchor : m_window.centralWidget(), [window] {
+        using Made = std::optional<std::pair<QByteArray, QString>>;
+        if (!window)
+            return QtFuture::makeReadyFuture(Made());
+        window->canvas().canvas().sessions().commitTextEditing();
+        return window->document().pictureSoon().then(
+            [name = window->document().imageName()](const std::optional<QByteArray>& png) -> Made {
+                if (!png)
+                    return std::nullopt;
+                return std::pair{*png, name};
+            });
+    });
 }
 
 // ---- Menu validation -----------------------------------------------------------------------

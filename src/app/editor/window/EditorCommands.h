@@ -13,6 +13,8 @@
 #include "app/editor/tools/EditorCommand.h"
 #include "core/model/DocumentEditor.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QByteArray>
 #include <QPoint>
 #include <QPointer>
@@ -155,6 +157,8 @@ public:
 
 private:
     void addFiles(const QStringList& paths);
+    // The history shot's file, read on the work pool when large, as a new panel.
+    QCoro::Task<void> addRecentShotFile(QString path);
     void turnTarget(const QString& actionName, const std::function<void(DocumentModel&, const QUuid&)>& turn);
     void popUp(QMenu* menu, QWidget* anchor, QPoint at);
 

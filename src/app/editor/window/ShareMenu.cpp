@@ -3,6 +3,7 @@
 #include "app/support/Beeper.h"
 #include "app/support/ImageDrag.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QProcess>
@@ -15,12 +16,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<QString> writtenFile(const PictureFile& picture)
+// Writes the picture once made, and hands its file to `use`; a beep when there is none,
+// or `use` cannot take it.
+void whenWritten(const PictureFile& picture, std::function<bool(const QString& file)> use)
 {
-    const auto made = picture ? picture() : std::nullopt;
-    if (!made)
-        return std::nullopt;
-    return ImageDrag::temporaryFile(made->first, made->second);
+    if (!picture) {
+        Beeper::beep();
+        return;
+    }
+    picture().then(QCoreApplication::instance(),
+                   [use = std::move(use)](const std::optional<std::pair<QByteArray, QString>>& made) {
+                       const std::optional<QString> file =
+                           made ? ImageDrag::temporaryFile(made->first, made->second) : std::nullopt;
+                       if (!file || !use(*file))
+                           Beeper::beep();
+                   });
 }
 
 } // namespace
@@ -29,15 +39,13 @@ QMenu* build(PictureFile picture, const QString& emailProgram, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->addAction(QString::fromUtf8(openTitle), menu, [picture] {
-        const std::optional<QString> file = writtenFile(picture);
-        if (!file || !QDesktopServices::openUrl(QUrl::fromLocalFile(*file)))
-            Beeper::beep();
+        whenWritten(picture, [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); });
     });
     if (!emailProgram.isEmpty())
         menu->addAction(QString::fromUtf8(emailTitle), menu, [picture, emailProgram] {
-            const std::optional<QString> file = writtenFile(picture);
-            if (!file || !QProcess::startDetached(emailProgram, {u"--attach"_s, *file}))
-                Beeper::beep();
+            whenWritten(picture, [emailProgram](const QString& file) {
+                return QProcess::startDetached(emailProgram, {u"--attach"_s, file});
+            });
         });
     return menu;
 }

@@ -85,7 +85,8 @@ public:
     // Adds one shot to the history when it is on; a write error is shown with the
     // sentence of what follows (the editor or the quick preview).
     void saveToHistory(const CapturedShot& shot, const QDateTime& date, bool openedInEditor = true);
-    void openHistoryEntry(const QUuid& id);
+    // The shot in a new editor window, its file read on the work pool when large.
+    QCoro::Task<void> openHistoryEntry(QUuid id);
     // Creates and opens the history folder; when no file manager answers, an alert on
     // `window` (or on none) says so.
     void showHistoryFolder(QWidget* window);
@@ -108,10 +109,12 @@ public:
     // Adds the shot to an open document as a new panel ("Aggiungi scatto").
     bool add(const CapturedShot& shot, ProjectDocument& document);
     // Opens a project package in an editor window and puts it at the top of the recent
-    // projects; else why it cannot be opened, a sentence for the caller's alert.
-    std::optional<QString> openProject(const QString& path);
-    // Opens an image file as a new document in a new editor window; else why not.
-    std::optional<QString> openImage(const QString& path);
+    // projects; else why it cannot be opened, a sentence for the caller's alert. A large
+    // package is read on the work pool, a small one at once.
+    QCoro::Task<std::optional<QString>> openProject(QString path);
+    // Opens an image file as a new document in a new editor window; else why not. A large
+    // file is read on the work pool (PictureFile::readSoon), a small one at once.
+    QCoro::Task<std::optional<QString>> openImage(QString path);
     // The chosen image files, each in an editor window; one alert names those that fail.
     void openImageFile();
     // Each image file in an editor window, one at a time (DocumentController::openEach);

@@ -16,6 +16,8 @@
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 
+#include <QCoro/QCoroFuture>
+
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -39,23 +41,32 @@ bool CommandCenter::add(const CapturedShot& shot, ProjectDocument& document)
     return ShotDocument::add(shot, document);
 }
 
-std::optional<QString> CommandCenter::openProject(const QString& path)
+QCoro::Task<std::optional<QString>> CommandCenter::openProject(QString path)
 {
-    auto opened = ProjectDocument::open(path, m_settings);
+    const QPointer<QObject> life = m_life.get();
+    const QFuture<ProjectDocument::ReadPackage> reading = ProjectDocument::readSoon(path);
+    ProjectDocument::ReadPackage read = co_await reading;
+    if (!life)
+        co_return std::nullopt;
+    std::variant<std::unique_ptr<ProjectDocument>, QString> opened = ProjectDocument::open(std::move(read), m_settings);
     if (auto* document = std::get_if<std::unique_ptr<ProjectDocument>>(&opened)) {
         RecentProjects::note(m_settings, path);
         m_host.showEditor(std::move(*document));
-        return std::nullopt;
+        co_return std::nullopt;
     }
-    return std::get<QString>(opened);
+    co_return std::get<QString>(std::move(opened));
 }
 
-std::optional<QString> CommandCenter::openImage(const QString& path)
+QCoro::Task<std::optional<QString>> CommandCenter::openImage(QString path)
 {
-    std::variant<ImageCoding::AdmittedPicture, QString> read = PictureFile::read(path);
+    const QPointer<QObject> life = m_life.get();
+    const QFuture<std::variant<ImageCoding::AdmittedPicture, QString>> reading = PictureFile::readSoon(path);
+    std::variant<ImageCoding::AdmittedPicture, QString> read = co_await reading;
+    if (!life)
+        co_return std::nullopt;
     const auto* picture = std::get_if<ImageCoding::AdmittedPicture>(&read);
     if (!picture)
-        return std::get<QString>(std::move(read));
+        co_return std::get<QString>(std::move(read));
     const QFileInfo info(path);
     ShotDocument::Details details;
     details.fileExtension = info.suffix().toLower();
@@ -63,9 +74,9 @@ std::optional<QString> CommandCenter::openImage(const QString& path)
     details.createdAt = info.birthTime().isValid() ? info.birthTime() : QDateTime::currentDateTimeUtc();
     std::unique_ptr<ProjectDocument> document = ShotDocument::make(*picture, details, m_settings);
     if (!document)
-        return OpenFailures::notAPictureReason;
+        co_return OpenFailures::notAPictureReason;
     open(std::move(document));
-    return std::nullopt;
+    co_return std::nullopt;
 }
 
 void CommandCenter::openImageFile()

@@ -14,6 +14,8 @@
 #include "app/support/Settings.h"
 #include "core/imaging/ImageCoding.h"
 
+#include <QCoro/QCoroFuture>
+
 #include <QDir>
 #include <QFile>
 
@@ -92,23 +94,27 @@ void CommandCenter::showHistoryWriteError(const QString& reason, bool openedInEd
                           follows);
 }
 
-void CommandCenter::openHistoryEntry(const QUuid& id)
+QCoro::Task<void> CommandCenter::openHistoryEntry(QUuid id)
 {
     const std::vector<HistoryEntry> entries = history().entries();
     const auto found =
         std::find_if(entries.begin(), entries.end(), [&](const HistoryEntry& entry) { return entry.id == id; });
     if (found == entries.end() || !found->fileURL) {
         showShotMissing();
-        return;
+        co_return;
     }
     const QString path = *found->fileURL;
-    const std::variant<ImageCoding::AdmittedPicture, QString> read = PictureFile::read(path);
+    const QPointer<QObject> life = m_life.get();
+    const QFuture<std::variant<ImageCoding::AdmittedPicture, QString>> reading = PictureFile::readSoon(path);
+    const std::variant<ImageCoding::AdmittedPicture, QString> read = co_await reading;
+    if (!life)
+        co_return;
     if (const auto* reason = std::get_if<QString>(&read)) {
         if (*reason == OpenFailures::missingReason)
             showShotMissing();
         else
             alert(DocumentController::failureAlert({{path, *reason}}));
-        return;
+        co_return;
     }
     ShotDocument::Details details;
     details.pixelsPerPoint = found->pixelsPerPoint;
@@ -119,7 +125,7 @@ void CommandCenter::openHistoryEntry(const QUuid& id)
         ShotDocument::make(std::get<ImageCoding::AdmittedPicture>(read), details, m_settings);
     if (!document) {
         alert(DocumentController::failureAlert({{path, OpenFailures::notAPictureReason}}));
-        return;
+        co_return;
     }
     open(std::move(document));
 }

@@ -66,42 +66,45 @@ DocumentController::Kind DocumentController::kind(const QString& path)
     return Kind::other;
 }
 
-std::optional<QString> DocumentController::open(const QString& path) const
+QCoro::Task<std::optional<QString>> DocumentController::open(QString path) const
 {
     if (!QFileInfo::exists(path))
-        return OpenFailures::missingReason;
+        co_return OpenFailures::missingReason;
     switch (kind(path)) {
     case Kind::project:
-        return m_commands.openProject(path);
+        co_return co_await m_commands.openProject(path);
     case Kind::image:
-        return m_commands.openImage(path);
+        co_return co_await m_commands.openImage(path);
     case Kind::other:
         if (QFileInfo(path).isDir())
-            return u"È una cartella, non un progetto."_s;
-        return AppConfig::name() + u" apre solo immagini e progetti."_s;
+            co_return u"È una cartella, non un progetto."_s;
+        co_return AppConfig::name() + u" apre solo immagini e progetti."_s;
     }
-    return std::nullopt;
+    co_return std::nullopt;
 }
 
-void DocumentController::openDocument(const QString& path) const
+QCoro::Task<void> DocumentController::openDocument(QString path) const
 {
-    if (std::optional<QString> why = open(path))
-        m_commands.alert(failureAlert({{path, std::move(*why)}}));
+    const QPointer<QObject> life = m_life.get();
+    const std::optional<QString> why = co_await open(path);
+    if (life && why)
+        m_commands.alert(failureAlert({{path, *why}}));
+}
+
+QCoro::Task<std::optional<QString>> DocumentController::openURLOrFile(QString argument) const
+{
+    if (!argument.startsWith(u"vorlix:"_s, Qt::CaseInsensitive))
+        co_return co_await open(argument);
+    m_commands.performURL(argument);
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> DocumentController::openURLsOrFiles(QStringList arguments) const
 {
-    return openEach(std::move(arguments), [this](const QString& argument) -> std::optional<QString> {
-        if (argument.startsWith(u"vorlix:"_s, Qt::CaseInsensitive)) {
-            m_commands.performURL(argument);
-            return std::nullopt;
-        }
-        return open(argument);
-    });
+    return openEach(std::move(arguments), [this](const QString& argument) { return openURLOrFile(argument); });
 }
 
-QCoro::Task<void> DocumentController::openEach(QStringList paths,
-                                               std::function<std::optional<QString>(const QString&)> openOne) const
+QCoro::Task<void> DocumentController::openEach(QStringList paths, OpenOne openOne) const
 {
     const QPointer<QObject> life = m_life.get();
     std::vector<Failure> failures;
@@ -113,7 +116,10 @@ QCoro::Task<void> DocumentController::openEach(QStringList paths,
                 co_return;
         }
         const std::vector<QWindow*> before = shownWindows();
-        if (std::optional<QString> why = openOne(paths[i]))
+        std::optional<QString> why = co_await openOne(paths[i]);
+        if (!life)
+            co_return;
+        if (why)
             failures.push_back({paths[i], std::move(*why)});
         opened.clear();
         for (QWindow* window : shownWindows())

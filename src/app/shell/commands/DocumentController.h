@@ -43,19 +43,24 @@ public:
     // by their names only, never by running or sniffing them.
     static Kind kind(const QString& path);
 
-    // Opens the file as its kind says; else why it could not.
-    std::optional<QString> open(const QString& path) const;
+    // Opens the file as its kind says; else why it could not. A large file is read on the
+    // work pool meanwhile.
+    QCoro::Task<std::optional<QString>> open(QString path) const;
     // Opens the file, or says in an alert why it could not.
-    void openDocument(const QString& path) const;
+    QCoro::Task<void> openDocument(QString path) const;
     // Command URLs ("vorlix:...") go to the command centre; everything else is a file.
     QCoro::Task<void> openURLsOrFiles(QStringList arguments) const;
-    // Each of `paths` through `openOne`, which says why one could not be opened.
-    QCoro::Task<void> openEach(QStringList paths, std::function<std::optional<QString>(const QString&)> openOne) const;
+    // What opens one file: nothing, or why it could not be opened.
+    using OpenOne = std::function<QCoro::Task<std::optional<QString>>(const QString&)>;
+    // Each of `paths` through `openOne`, the next once the one before has opened.
+    QCoro::Task<void> openEach(QStringList paths, OpenOne openOne) const;
 
     // The alert about files that could not be opened (OpenFailures::alert), with its "OK".
     static CommandAlert failureAlert(const std::vector<Failure>& failures);
 
 private:
+    QCoro::Task<std::optional<QString>> openURLOrFile(QString argument) const;
+
     CommandCenter& m_commands;
     // Gone with the controller: a batch still opening stops.
     std::unique_ptr<QObject> m_life;

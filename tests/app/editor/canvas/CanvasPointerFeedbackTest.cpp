@@ -2,6 +2,7 @@
 #include "DocumentCanvas.h"
 
 #include "app/editor/canvas/EyedropperCursor.h"
+#include "app/editor/tools/Tool.h"
 #include "core/document/DocumentAnnotations.h"
 #include "core/imaging/PixelSampler.h"
 #include "support/TestClipboard.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
+#include <thread>
 #include <vector>
 
 using namespace vorlix;
@@ -58,6 +61,20 @@ const Point rightInPanel{230, 150};
 const Point outsidePanels{-15, 100}; // in the padding
 const Point onText{205, 28};
 const Point onArrow{60, 20};
+
+// A project document of one picture, with no history.
+struct PictureDocument {
+    explicit PictureDocument(const QImage& picture)
+    {
+        document.addImage(test::admitted(*ImageCoding::encode(picture, ImageType::png, 1, 0.9)), u"png"_s, 1,
+                          u"Aggiungi"_s);
+        document.resetHistory();
+    }
+
+    NotificationCenter notifications;
+    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
+    ProjectDocument document{settings};
+};
 
 } // namespace
 
@@ -269,12 +286,9 @@ TEST(CanvasPointerFeedback, ALongRunIsMeasuredElsewhereAndShownOnlyIfThePointerS
         for (int x = 0; x < picture.width(); ++x)
             for (int row = y; row < y + 10; ++row)
                 picture.setPixel(x, row, qRgb(240, 240, 240));
-    NotificationCenter notifications;
-    Settings settings{std::make_unique<MemoryDefaultsStore>(), notifications};
-    ProjectDocument document(settings);
-    document.addImage(test::admitted(*ImageCoding::encode(picture, ImageType::png, 1, 0.9)), u"png"_s, 1,
-                      u"Aggiungi"_s);
-    document.resetHistory();
+    PictureDocument made(picture);
+    Settings& settings = made.settings;
+    ProjectDocument& document = made.document;
     CanvasView view(document, settings, test::clipboard());
     view.resize(500, 700);
     view.show();
@@ -303,4 +317,51 @@ TEST(CanvasPointerFeedback, ALongRunIsMeasuredElsewhereAndShownOnlyIfThePointerS
     EXPECT_EQ(canvas.state().autoRuler->edges.height(), 10);
     test::processEventsFor(1500ms);
     EXPECT_EQ(canvas.state().autoRuler->point, inTheStripes);
+}
+
+// A picture another thread is decoding (a copy that asked first): the canvas draws and the
+// pointer, with every tool, shows what they can without it, never waiting for the decode;
+// once it ends the colour under the pointer is the picture's.
+TEST(CanvasPointerFeedback, NoToolWaitsForAPictureDecodedElsewhere)
+{
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(QColor(30, 120, 200));
+    PictureDocument made(picture);
+    Settings& settings = made.settings;
+    ProjectDocument& document = made.document;
+    const QUuid id = document.model().panels[0].imageID;
+
+    // The decode elsewhere stops at its first bytes until let go, or three seconds.
+    std::promise<void> letGo;
+    std::shared_future<void> goes = letGo.get_future().share();
+    std::thread elsewhere([store = document.images().access(), id, goes] {
+        store.image(id, [&](double) {
+            goes.wait_for(3s);
+            return true;
+        });
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return document.images().decodeProgress(id).has_value(); }, 5s));
+
+    const auto started = std::chrono::steady_clock::now();
+    CanvasView view(document, settings, test::clipboard());
+    view.resize(600, 500);
+    view.show();
+    test::processEventsFor(20ms);
+    Canvas& canvas = view.canvas();
+    const Point over = document.model().panels[0].origin + Point{400, 300};
+    for (const ToolRow& row : tools::rows) {
+        SCOPED_TRACE(row.name);
+        canvas.setTool(row.tool);
+        moveTo(view, over + Point{double(int(row.tool) % 7), 0});
+        test::processEventsFor(5ms);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms) << "the canvas waited for the decode";
+    EXPECT_EQ(canvas.state().hoveredColor, std::nullopt);
+
+    letGo.set_value();
+    elsewhere.join();
+    canvas.setTool(Tool::colorPicker);
+    ASSERT_TRUE(test::waitUntil([&] { return canvas.state().hoveredColor.has_value(); }, 5s));
+    const RGBAColor shown = *canvas.state().hoveredColor;
+    EXPECT_EQ(qRgb(qRound(shown.red * 255), qRound(shown.green * 255), qRound(shown.blue * 255)), picture.pixel(0, 0));
 }

@@ -437,7 +437,7 @@ TEST_F(DocumentTest, APastedImageIsAddedAsPngAtThePastedDensity)
 {
     QMimeData dense;
     dense.setData(u"image/png"_s, solidPng(Qt::red, 30, 20, 2));
-    ASSERT_TRUE(document.addPasted(*readPasted(dense), nullptr));
+    ASSERT_TRUE(QCoro::waitFor(document.addPasted(*readPasted(dense), nullptr)));
     const Panel& panel = document.model().panels.back();
     EXPECT_EQ(panel.pixelsPerPoint, 2);
     EXPECT_EQ(panel.pixelSize, (Size{30, 20}));

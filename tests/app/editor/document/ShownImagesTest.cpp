@@ -40,7 +40,13 @@ TEST(ShownImages, APictureArrivesOnceDecodedWithoutTheCallerWaiting)
     // While its preview is made, the full picture stands in for it.
     EXPECT_EQ(shown.previewImage(pictureID, 300).cacheKey(), store.keptImage(pictureID).cacheKey());
     ASSERT_TRUE(test::waitUntil([&] { return arrived.count() > 1; }, 10s));
-    EXPECT_EQ(shown.previewImage(pictureID, 300).width(), 512);
+    const QImage preview = shown.previewImage(pictureID, 300);
+    EXPECT_EQ(preview.width(), 512);
+
+    // At another magnification the preview shown before stands in until the new one is made.
+    EXPECT_EQ(shown.previewImage(pictureID, 1200).cacheKey(), preview.cacheKey());
+    ASSERT_TRUE(test::waitUntil([&] { return arrived.count() > 2; }, 10s));
+    EXPECT_EQ(shown.previewImage(pictureID, 1200).width(), 2048);
 }
 
 // Bytes that decode to nothing are told as unreadable once, and not decoded again at

@@ -52,7 +52,7 @@ TEST(ShareMenu, EmailAttachesTheWrittenPictureAndANoPictureBeeps)
     image.fill(Qt::red);
     std::unique_ptr<QMenu> menu(ShareMenu::build(
         [&] {
-            return std::optional{std::pair{pngOf(image), u"Condivisa"_s}};
+            return QtFuture::makeReadyFuture(std::optional{std::pair{pngOf(image), u"Condivisa"_s}});
         },
         script, nullptr));
     menu->actions().at(1)->trigger();
@@ -67,10 +67,11 @@ TEST(ShareMenu, EmailAttachesTheWrittenPictureAndANoPictureBeeps)
 
     int beeps = 0;
     Beeper::Override countBeeps{[&] { ++beeps; }};
-    std::unique_ptr<QMenu> empty(ShareMenu::build([] { return std::nullopt; }, script, nullptr));
+    std::unique_ptr<QMenu> empty(ShareMenu::build(
+        [] { return QtFuture::makeReadyFuture(std::optional<std::pair<QByteArray, QString>>()); }, script, nullptr));
     for (QAction* action : empty->actions())
         action->trigger();
-    EXPECT_EQ(beeps, 2);
+    EXPECT_TRUE(waitUntil([&] { return beeps == 2; }));
 }
 
 } // namespace

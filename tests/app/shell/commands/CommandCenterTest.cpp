@@ -384,10 +384,12 @@ TEST_F(CommandCenterTest, ImageFilesOpenInTheChosenOrderAtTheirDensity)
 
     // Files that fail say why, for the alert of their batch.
     const QString corrupt = QStringLiteral("Il file non è nel formato corretto.");
-    EXPECT_EQ(center.openImage(write(QStringLiteral("rotto.png"), "no picture")), corrupt);
-    EXPECT_EQ(center.openImage(write(QStringLiteral("rotto.heic"), test::encodedHeic(cornerImage(30, 10)).left(200))),
+    EXPECT_EQ(QCoro::waitFor(center.openImage(write(QStringLiteral("rotto.png"), "no picture"))), corrupt);
+    EXPECT_EQ(QCoro::waitFor(center.openImage(
+                  write(QStringLiteral("rotto.heic"), test::encodedHeic(cornerImage(30, 10)).left(200)))),
               corrupt);
-    EXPECT_EQ(center.openImage(folder.filePath(QStringLiteral("mancante.png"))), OpenFailures::missingReason);
+    EXPECT_EQ(QCoro::waitFor(center.openImage(folder.filePath(QStringLiteral("mancante.png")))),
+              OpenFailures::missingReason);
     EXPECT_EQ(documents.size(), 3u);
     EXPECT_TRUE(alerts.empty());
     // Those chosen together that fail are named in one alert.
