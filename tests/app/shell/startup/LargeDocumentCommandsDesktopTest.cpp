@@ -31,6 +31,7 @@
 #include "support/EventLoopWaits.h"
 #include "support/ImageFixtures.h"
 #include "support/LargePicture.h"
+#include "support/SavedProjects.h"
 
 #include <QAction>
 #include <QApplication>
@@ -381,7 +382,7 @@ TEST_F(LargeDocumentCommands, NoneHoldsTheInterfaceThreadBeyondTheGoal)
     ASSERT_TRUE(editor);
     // Saved once, so that "Salva progetto" writes the package rather than ask where; each
     // command finds the document as it was opened, edited so that it has something to save.
-    ASSERT_EQ(editor->document().saveAs(files.filePath(u"grande.vorlix"_s)), std::nullopt);
+    ASSERT_EQ(test::savedAs(editor->document(), files.filePath(u"grande.vorlix"_s)), std::nullopt);
 
     // Each editor command, from its row.
     for (const EditorCommandRow& row : editorCommands::rows) {
