@@ -67,6 +67,35 @@ QImage decodedFile(const QString& path)
     return ImageCoding::decode(file.readAll()).convertToFormat(QImage::Format_RGB32);
 }
 
+// The picture pdfimages wrote at `path` as a binary PPM (P6, 8 bits a channel), which it
+// writes in a moment where its PNG took minutes; null when it is not one.
+QImage ppmFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> header = file.read(64).simplified().split(' ');
+    if (header.size() < 4 || header[0] != "P6" || header[3] != "255")
+        return {};
+    const int width = header[1].toInt();
+    const int height = header[2].toInt();
+    // The header's four fields and the one white space after each.
+    const qint64 start = header[0].size() + header[1].size() + header[2].size() + header[3].size() + 4;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull() || !file.seek(start))
+        return {};
+    QByteArray row(qsizetype(width) * 3, Qt::Uninitialized);
+    for (int y = 0; y < height; ++y) {
+        if (file.read(row.data(), row.size()) != row.size())
+            return {};
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const auto* in = reinterpret_cast<const uchar*>(row.constData());
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+    }
+    return image;
+}
+
 struct LargePictureCommands : testing::Test {
     QTemporaryDir folder;
     NotificationCenter notifications;
@@ -190,8 +219,9 @@ TEST_F(LargePictureCommands, GuidesPinAndSaveLeaveTheInterfaceAnswering)
             [&] { ASSERT_TRUE(exportGuide(*editor, GuideExportDialog::Format::pdf, pdf)); },
             [&] { return QFileInfo(pdf).size() > 0 && exportFinished(*editor); });
         EXPECT_LT(pdfFigures.peakMiB, allowedAboveDecodedMiB);
-        ASSERT_EQ(runTool(u"pdfimages"_s, {u"-png"_s, pdf, folder.filePath(u"pdf"_s)}, 300s).exitCode, 0);
-        const QImage embedded = decodedFile(folder.filePath(u"pdf-000.png"_s));
+        ASSERT_EQ(runTool(u"pdfimages"_s, {pdf, folder.filePath(u"pdf"_s)}, 300s).exitCode, 0);
+        const QImage embedded = ppmFile(folder.filePath(u"pdf-000.ppm"_s));
+        QFile::remove(folder.filePath(u"pdf-000.ppm"_s));
         ASSERT_EQ(embedded.size(), size);
         EXPECT_EQ(pixelsOtherThanTheLargePicture(embedded), 0);
 
