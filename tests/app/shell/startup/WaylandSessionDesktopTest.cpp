@@ -863,6 +863,10 @@ TEST_P(WaylandScaledOutputs, EachOutputIsShotWholeAtItsPixelsWhereThePersonPoint
     ASSERT_FALSE(shot.isNull()) << "no shot of the screen\n" << log().data();
     EXPECT_EQ(shot.size(), secondPixels) << "the link";
     EXPECT_EQ(differingBesidesPointer(shot, shown, pointerPixel, secondScale), 0) << "the link";
+    if (HasFailure()) {
+        keep(u"link"_s, shot);
+        keep(u"link-shown"_s, shown);
+    }
 
     // F in "Tutto in uno".
     shown = settledOutput(u"HEADLESS-2"_s);
