@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -112,8 +113,12 @@ void measure(benchmark::State& state, const std::function<void()>& command, cons
             });
         const std::chrono::nanoseconds start = threadTime();
         command();
+        // What ends on another thread posts nothing here: the loop wakes to look.
+        QTimer looking;
+        looking.start(5);
         while (!done())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        looking.stop();
         QObject::disconnect(awake);
         QObject::disconnect(blocking);
         interface = std::max(interface, std::chrono::duration<double, std::milli>(threadTime() - start).count());
