@@ -309,6 +309,88 @@ std::optional<QImage> Pieces::area(const QRect& area)
     return madeImage(renderColumns(m_document, *m_images, m_options, area, m_cache.get()));
 }
 
+const ImageProviding& Pieces::images() const { return *m_images; }
+
+namespace {
+
+// The rows drawn and compared at a time.
+constexpr qsizetype comparedRowBytes = qsizetype(16) << 20;
+
+// The document's one picture when its pixels are words of the bitmap's kind (an opaque
+// picture's 0xffRRGGBB are the words of its opaque premultiplied pixels) and it has the
+// bitmap's size; null otherwise.
+QImage soleCandidate(const DocumentModel& document, const ImageProviding& images, const Layout& l)
+{
+    if (document.panels.size() != 1)
+        return {};
+    QImage picture = images.image(document.panels.front().imageID);
+    const bool words = picture.format() == QImage::Format_RGB32 || picture.format() == bitmapFormat;
+    if (!words || picture.width() != l.width || picture.height() != l.height)
+        return {};
+    return picture;
+}
+
+bool sameRows(const QImage& rows, const QImage& picture, int first)
+{
+    const std::size_t rowBytes = std::size_t(rows.width()) * 4;
+    for (int y = 0; y < rows.height(); ++y)
+        if (std::memcmp(rows.constScanLine(y), picture.constScanLine(first + y), rowBytes) != 0)
+            return false;
+    return true;
+}
+
+void copyRows(const QImage& from, int fromRow, int count, QImage& into, int intoRow)
+{
+    const std::size_t rowBytes = std::size_t(from.width()) * 4;
+    for (int y = 0; y < count; ++y)
+        std::memcpy(into.scanLine(intoRow + y), from.constScanLine(fromRow + y), rowBytes);
+}
+
+// The picture's memory as a bitmap, read-only, keeping the picture alive as long as it is.
+QImage sharedAsBitmap(const QImage& picture)
+{
+    auto* kept = new QImage(picture);
+    QImage shared(
+        kept->constBits(), kept->width(), kept->height(), kept->bytesPerLine(), bitmapFormat,
+        [](void* image) { delete static_cast<QImage*>(image); }, kept);
+    shared.setColorSpace(QColorSpace::SRgb);
+    return shared;
+}
+
+} // namespace
+
+std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, const ImageProviding& images,
+                                                const ExportOptions& options)
+{
+    const auto planned = layout(document, options);
+    if (std::holds_alternative<RenderFailure>(planned))
+        return std::nullopt;
+    const Layout& l = std::get<Layout>(planned);
+    Pieces pieces(document, images, options);
+    const QImage picture = soleCandidate(document, pieces.images(), l);
+    if (picture.isNull())
+        return renderImage(document, images, options);
+    const int group = int(std::clamp<qsizetype>(comparedRowBytes / (qsizetype(l.width) * 4), 1, l.height));
+    // Made at the first group of rows that differs from the picture's.
+    QImage bitmap;
+    for (int first = 0; first < l.height; first += group) {
+        const std::optional<QImage> rows = pieces.rows(first, std::min(first + group, l.height));
+        if (!rows)
+            return std::nullopt;
+        if (bitmap.isNull() && sameRows(*rows, picture, first))
+            continue;
+        if (bitmap.isNull()) {
+            bitmap = largeImage(l.width, l.height, bitmapFormat);
+            if (bitmap.isNull())
+                return std::nullopt;
+            bitmap.setColorSpace(QColorSpace::SRgb);
+            copyRows(picture, 0, first, bitmap, 0);
+        }
+        copyRows(*rows, 0, rows->height(), bitmap, first);
+    }
+    return bitmap.isNull() ? sharedAsBitmap(picture) : bitmap;
+}
+
 bool writePng(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options, PngSink& sink)
 {
     ExportOptions png = options;

@@ -99,6 +99,14 @@ std::variant<QImage, RenderFailure> renderColumns(const DocumentModel& document,
 // `render`, with nothing for every failure.
 std::optional<QImage> renderImage(const DocumentModel& document, const ImageProviding& images,
                                   const ExportOptions& options);
+// renderImage's bitmap; when that is exactly the document's one picture, pixel for pixel
+// (a picture with nothing drawn over or around it, at its own size), the picture's own
+// memory is handed out instead, read-only (a write copies it first) in the bitmap's format
+// and colour space: a large picture is then held once, not twice. Whether it is that
+// picture is told by drawing the bitmap group of rows after group and comparing, never
+// guessed; a bitmap that is not costs its whole memory, as renderImage's.
+std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, const ImageProviding& images,
+                                                const ExportOptions& options);
 // renderImage, encoded in the options' format with 72 x the export density as its dots
 // per inch. Nothing when rendering or encoding fails.
 std::optional<QByteArray> exportImage(const DocumentModel& document, const ImageProviding& images,
@@ -118,6 +126,8 @@ public:
     // Nothing when the piece cannot be made or nothing of it lies in the bitmap.
     std::optional<QImage> rows(int first, int end);
     std::optional<QImage> area(const QRect& area);
+    // The document's images as the pieces take them, each once.
+    const ImageProviding& images() const;
 
 private:
     class ImagesTakenOnce;

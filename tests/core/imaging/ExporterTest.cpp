@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace vorlix;
@@ -241,6 +242,51 @@ TEST(Exporter, RowsAloneAreThoseOfTheWholeRender)
     EXPECT_EQ(
         std::get<Exporter::RenderFailure>(Exporter::renderRows(doc, images, options(ExportOptions::Scale{1e6}), 0, 10)),
         Exporter::RenderFailure::tooLarge);
+}
+
+// A picture with nothing drawn over or around it is its own bitmap, in its own memory; any
+// other document gets the bitmap renderImage draws, pixel for pixel, even when only its last
+// group of rows differs from the picture.
+TEST(Exporter, TheBitmapSharesThePictureOnlyWhenItIsThatPicture)
+{
+    QImage picture(1024, 8200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, (y / 7) % 256, (x * y) % 256));
+    QImage translucent(300, 200, QImage::Format_ARGB32_Premultiplied);
+    translucent.fill(qRgba(40, 0, 0, 128));
+    struct Case {
+        const char* what;
+        QImage picture;
+        std::function<void(DocumentModel&)> change;
+        ImageType type;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"as it is", picture, [](DocumentModel&) {}, ImageType::png, true},
+        {"a line in its last rows", picture,
+         [](DocumentModel& doc) {
+             doc.panels[0].annotations = {Annotation::make(uuid(5), AnnotationKind::line, {{10, 8150}, {900, 8190}})};
+         },
+         ImageType::png, false},
+        {"rounded corners", picture, [](DocumentModel& doc) { doc.panelCornerRadius = 6; }, ImageType::png, false},
+        {"translucent, over white", translucent, [](DocumentModel&) {}, ImageType::jpeg, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestImages images;
+        DocumentModel doc;
+        doc.panels = {imagePanel(1, {0, 0}, {double(c.picture.width()), double(c.picture.height())})};
+        images.add(doc.panels[0].imageID, c.picture);
+        c.change(doc);
+        const ExportOptions o = options(ExportOptions::Native{}, {c.type, 0.9});
+        const std::optional<QImage> made = Exporter::renderImageSharingPicture(doc, images, o);
+        ASSERT_TRUE(made);
+        const QImage whole = *Exporter::renderImage(doc, images, o);
+        EXPECT_EQ(*made, whole);
+        EXPECT_EQ(made->colorSpace(), whole.colorSpace());
+        EXPECT_EQ(made->constBits() == c.picture.constBits(), c.shared);
+    }
 }
 
 // The PNG written as its rows are drawn is the export's file, byte for byte: on the

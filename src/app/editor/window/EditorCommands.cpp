@@ -520,11 +520,12 @@ void EditorCommands::pinImage(const CommandArgument&)
         return;
     }
     // The pin opens at once; its picture is drawn on the work pool, reading the images
-    // through an access that shares the document's decodes and outlives it.
+    // through an access that shares the document's decodes and outlives it. A picture
+    // pinned as it is shares its decode rather than holding a second copy of it.
     auto images = std::make_shared<const ImageStore::Access>(document.images().access());
     m_window.host().pin(QSize(int(pixels->width), int(pixels->height)), Exporter::pixelsPerPoint(model, options),
                         document.displayName(), onWorkPool([model, images, options] {
-                            return Exporter::renderImage(model, *images, options);
+                            return Exporter::renderImageSharingPicture(model, *images, options);
                         }));
 }
 

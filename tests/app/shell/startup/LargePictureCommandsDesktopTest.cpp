@@ -2,8 +2,8 @@
 // program on a desktop: "Esporta come guida" as a PDF and as a Markdown folder, «Metti sul
 // leggio» and «Salva progetto», each on a 16384 × 16384 picture and a 5120 × 40000 page of a
 // long scrolling capture. The interface keeps answering the window manager's pings while
-// each runs, the outputs hold the picture's pixels exactly, and the guides take little
-// more memory than the decoded picture.
+// each runs, the outputs hold the picture's pixels exactly, and the guides and the pin take
+// little more memory than the decoded picture.
 
 #include "app/editor/document/ProjectDocument.h"
 #include "app/editor/window/EditorCommands.h"
@@ -235,9 +235,9 @@ TEST_F(LargePictureCommands, GuidesPinAndSaveLeaveTheInterfaceAnswering)
         ASSERT_EQ(step.size(), size);
         EXPECT_EQ(pixelsOtherThanTheLargePicture(step), 0);
 
-        // The pin holds its picture, as large as the document's rendering.
+        // The pin shows the picture, sharing the document's decode of it.
         const std::size_t pins = shell->pins().open().size();
-        phase(
+        const InterfaceProbe::Figures pinFigures = phase(
             what + " pin", *editor,
             [&] {
                 editor->commands().trigger(EditorCommand::pinImage);
@@ -248,6 +248,7 @@ TEST_F(LargePictureCommands, GuidesPinAndSaveLeaveTheInterfaceAnswering)
                                               size, 1, QGuiApplication::primaryScreen()->availableGeometry().size()));
             },
             [&] { return shell->pins().open().size() > pins && !shell->pins().open().back()->image().isNull(); });
+        EXPECT_LT(pinFigures.peakMiB, allowedAboveDecodedMiB);
         EXPECT_EQ(pixelsOtherThanTheLargePicture(shell->pins().open().back()->image()), 0);
         shell->pins().closeAll();
         runDeferredDeletes();
