@@ -681,6 +681,10 @@ protected:
     // The output once it has held still, in its own pixels.
     QImage settledOutput(const QString& name) const
     {
+        // A window that asked to be brought forward is drawn by sway in the urgent colours
+        // until a timer of sway's own clears them after it has the focus: not the program's
+        // pixels, and gone by the time a shot is compared with these.
+        m_session->sway({u"[urgent=latest]"_s, u"urgent"_s, u"disable"_s});
         QImage last = m_session->outputShot(name);
         QImage now;
         waitUntil(
