@@ -108,10 +108,8 @@ QString safeBaseName(const QString& fileName)
 
 std::optional<QString> temporaryFile(const QByteArray& png, const QString& fileName, const QString& folder)
 {
-    if (!makePrivateFolder(folder)) {
-        Beeper::beep();
+    if (!makePrivateFolder(folder))
         return std::nullopt;
-    }
     removeOldFiles(folder);
 
     const QString path = QDir(folder).absoluteFilePath(safeBaseName(fileName) + u".png"_s);
@@ -125,7 +123,6 @@ std::optional<QString> temporaryFile(const QByteArray& png, const QString& fileN
     if (!written ||
         ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         file.remove();
-        Beeper::beep();
         return std::nullopt;
     }
     return path;
@@ -161,8 +158,10 @@ std::optional<Qt::DropAction> begin(QWidget* view, QPoint pressPos, const QByteA
                                     Qt::DropActions actions)
 {
     const std::optional<QString> file = temporaryFile(png, fileName);
-    if (!file)
+    if (!file) {
+        Beeper::beep();
         return std::nullopt;
+    }
 
     const QPixmap pixmap = dragPixmap(png, view->devicePixelRatioF());
     const QSize size = pixmap.deviceIndependentSize().toSize();

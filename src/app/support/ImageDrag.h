@@ -5,7 +5,7 @@
 //
 // Files stay in the folder after the drop (many receivers read them later); each new file
 // removes those modified more than an hour before. Sizes of the dragging image are in
-// logical pixels. Main thread only.
+// logical pixels. Main thread only, but for temporaryFile.
 
 #include <QByteArray>
 #include <QPixmap>
@@ -40,7 +40,7 @@ QString safeBaseName(const QString& fileName);
 
 // Writes `png` as "<safe name>.png" into `folder` (made when missing), replacing a file of
 // that name, after removing the folder's files older than an hour. Returns the file's
-// absolute path; nothing, after a beep, when it cannot be written.
+// absolute path; nothing when it cannot be written. Any thread.
 std::optional<QString> temporaryFile(const QByteArray& png, const QString& fileName,
                                      const QString& folder = defaultFolder());
 

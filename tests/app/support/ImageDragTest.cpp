@@ -50,8 +50,6 @@ protected:
     }
 
     QTemporaryDir base;
-    int beeps = 0;
-    Beeper::Override countBeeps{[this] { ++beeps; }};
 };
 
 } // namespace
@@ -67,7 +65,6 @@ TEST_F(ImageDragFiles, TheFileIsThePngInAPrivateFolderReplacingOneOfTheSameName)
     EXPECT_EQ(second, first);
     EXPECT_EQ(contents(*first), "second");
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Schermata 1.png"_s});
-    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(ImageDragFiles, FilesOlderThanAnHourGoAtTheNextDrag)
@@ -112,7 +109,6 @@ TEST_F(ImageDragFiles, NamesAreMadeSafeAndStayInsideTheFolder)
         EXPECT_EQ(QFileInfo(*path).absolutePath(), QFileInfo(folder()).absoluteFilePath());
         EXPECT_EQ(QFileInfo(*path).fileName(), c.expected + u".png"_s);
     }
-    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(ImageDragFiles, AVeryLongNameIsCutToAFileNameTheSystemTakes)
@@ -125,17 +121,15 @@ TEST_F(ImageDragFiles, AVeryLongNameIsCutToAFileNameTheSystemTakes)
     EXPECT_EQ(contents(*path), "png");
 }
 
-TEST_F(ImageDragFiles, AFileThatCannotBeWrittenBeepsAndGivesNothing)
+TEST_F(ImageDragFiles, AFileThatCannotBeWrittenGivesNothing)
 {
     // A folder standing where the file goes defeats the write even for the superuser.
     ASSERT_TRUE(QDir().mkpath(QDir(folder()).filePath(u"occupato.png"_s)));
     EXPECT_EQ(ImageDrag::temporaryFile("png", u"occupato"_s, folder()), std::nullopt);
-    EXPECT_EQ(beeps, 1);
 
     if (::geteuid() != 0) {
         ASSERT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
         EXPECT_EQ(ImageDrag::temporaryFile("png", u"sola lettura"_s, folder()), std::nullopt);
-        EXPECT_EQ(beeps, 2);
         QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
@@ -147,7 +141,6 @@ TEST_F(ImageDragFiles, AFolderSomebodyPutThereInsteadIsNotUsed)
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), folder()));
     EXPECT_EQ(ImageDrag::temporaryFile("png", u"immagine"_s, folder()), std::nullopt);
-    EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 

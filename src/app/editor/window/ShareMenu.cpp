@@ -2,13 +2,12 @@
 
 #include "app/support/Beeper.h"
 #include "app/support/ImageDrag.h"
+#include "core/imaging/WorkPool.h"
+#include "platform/DetachedProgram.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMenu>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace vorlix::ShareMenu {
 
@@ -16,8 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Writes the picture once made, and hands its file to `use`; a beep when there is none,
-// or `use` cannot take it.
+// Writes the picture once made, and hands its file to `use`, both on the work pool: a large
+// picture's file takes a while to write. A beep when there is none, or `use` cannot take it.
 void whenWritten(const PictureFile& picture, std::function<bool(const QString& file)> use)
 {
     if (!picture) {
@@ -26,10 +25,19 @@ void whenWritten(const PictureFile& picture, std::function<bool(const QString& f
     }
     picture().then(QCoreApplication::instance(),
                    [use = std::move(use)](const std::optional<std::pair<QByteArray, QString>>& made) {
-                       const std::optional<QString> file =
-                           made ? ImageDrag::temporaryFile(made->first, made->second) : std::nullopt;
-                       if (!file || !use(*file))
+                       if (!made) {
                            Beeper::beep();
+                           return;
+                       }
+                       onWorkPoolThenHere(
+                           [made = *made, use] {
+                               const std::optional<QString> file = ImageDrag::temporaryFile(made.first, made.second);
+                               return file && use(*file);
+                           },
+                           [](bool handed) {
+                               if (!handed)
+                                   Beeper::beep();
+                           });
                    });
 }
 
@@ -39,12 +47,12 @@ QMenu* build(PictureFile picture, const QString& emailProgram, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->addAction(QString::fromUtf8(openTitle), menu, [picture] {
-        whenWritten(picture, [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); });
+        whenWritten(picture, [](const QString& file) { return startDetachedProgram(u"xdg-open"_s, {file}); });
     });
     if (!emailProgram.isEmpty())
         menu->addAction(QString::fromUtf8(emailTitle), menu, [picture, emailProgram] {
             whenWritten(picture, [emailProgram](const QString& file) {
-                return QProcess::startDetached(emailProgram, {u"--attach"_s, file});
+                return startDetachedProgram(emailProgram, {u"--attach"_s, file});
             });
         });
     return menu;

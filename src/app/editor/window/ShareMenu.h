@@ -1,6 +1,7 @@
 #pragma once
 // Sharing the annotated picture the desktop way: a small menu that opens the picture,
-// written as a temporary PNG file, with the default application for PNG files, or
+// written as a temporary PNG file, with the default application for PNG files (through
+// xdg-open), or
 // attaches it to a new e-mail through xdg-email where that program is installed. The
 // picture is made while the interface goes on, and handed over once written.
 

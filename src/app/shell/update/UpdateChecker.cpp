@@ -3,9 +3,9 @@
 #include "app/support/AppConfig.h"
 #include "app/support/Settings.h"
 #include "app/support/UpdateSettings.h"
+#include "platform/DetachedProgram.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
@@ -42,7 +42,7 @@ std::optional<UpdateInfo> decodedRecord(const QByteArray& body)
 
 UpdateChecker::UpdateChecker(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
 {
-    hooks.openPage = [](const QUrl& page) { QDesktopServices::openUrl(page); };
+    hooks.openPage = [](const QUrl& page) { startDetachedProgram(u"xdg-open"_s, {page.toString(QUrl::FullyEncoded)}); };
     hooks.now = [] { return QDateTime::currentDateTimeUtc(); };
     m_timer.setInterval(timerInterval);
     m_timer.setTimerType(Qt::VeryCoarseTimer);

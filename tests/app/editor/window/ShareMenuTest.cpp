@@ -37,7 +37,7 @@ TEST(ShareMenu, EmailIsOfferedOnlyWithItsProgram)
     EXPECT_EQ(titles(*with), (QStringList{open, u"Invia per e-mail…"_s}));
 }
 
-TEST(ShareMenu, EmailAttachesTheWrittenPictureAndANoPictureBeeps)
+TEST(ShareMenu, EmailAttachesTheWrittenPictureAndANoPictureOrNoProgramBeeps)
 {
     QTemporaryDir folder;
     const QString record = folder.filePath(u"argomenti"_s);
@@ -72,6 +72,14 @@ TEST(ShareMenu, EmailAttachesTheWrittenPictureAndANoPictureBeeps)
     for (QAction* action : empty->actions())
         action->trigger();
     EXPECT_TRUE(waitUntil([&] { return beeps == 2; }));
+
+    std::unique_ptr<QMenu> gone(ShareMenu::build(
+        [&] {
+            return QtFuture::makeReadyFuture(std::optional{std::pair{pngOf(image), u"Condivisa"_s}});
+        },
+        folder.filePath(u"nessuno/xdg-email"_s), nullptr));
+    gone->actions().at(1)->trigger();
+    EXPECT_TRUE(waitUntil([&] { return beeps == 3; }));
 }
 
 } // namespace
