@@ -24,6 +24,7 @@
 
 using namespace vorlix;
 using namespace vorlix::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -133,12 +134,17 @@ TEST_F(CaptureOnDesktop, AnAreaReachesEachEdgeOfTheDesktop)
         for (const QString& key : c.keys)
             ASSERT_TRUE(sendKeys(key));
         ASSERT_EQ(runTool("xdotool", {"mouseup", "1"}).exitCode, 0);
-        const std::optional<CapturedShot> shot = shotOf(running.wait());
-        ASSERT_TRUE(shot);
+        const std::optional<CaptureOutcome> outcome = running.wait(30s);
+        ASSERT_TRUE(outcome) << "the capture did not end";
+        const std::optional<CapturedShot> shot = shotOf(outcome);
+        ASSERT_TRUE(shot) << (std::holds_alternative<CaptureError>(*outcome) ? "the capture failed" : "no shot");
         const auto sizeText = [](QSize s) { return QString::number(s.width()) + " × " + QString::number(s.height()); };
         EXPECT_EQ(sizeText(shot->image.size()), sizeText(c.area.size()));
+        // Where on the desktop the shot's first pixel is, read back from its colour.
+        const QRgb first = shot->image.pixel(0, 0);
+        const QPoint shotAt((qBlue(first) >> 4) << 8 | qRed(first), (qBlue(first) & 0xf) << 8 | qGreen(first));
         EXPECT_TRUE(shot->image.convertToFormat(QImage::Format_RGB32) == screen.copy(c.area))
-            << "not the screen's pixels there";
+            << "not the screen's pixels there; the shot starts at " << shotAt.x() << ", " << shotAt.y();
     }
     other.destroy(shown);
 }
