@@ -1,5 +1,8 @@
 #include "core/formats/ImageStore.h"
 
+#include "core/imaging/WorkPool.h"
+
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -306,7 +309,14 @@ ImageStore& ImageStore::operator=(ImageStore other) noexcept
     return *this;
 }
 
-ImageStore::~ImageStore() = default;
+ImageStore::~ImageStore()
+{
+    // The last owner of a large decode gives its pixels back to the system on the work pool:
+    // that takes tens of milliseconds a gigabyte, which a closing window would otherwise
+    // hold the interface for.
+    if (m_state && m_state.use_count() == 1 && m_state->keptBytes >= largeRelease && QCoreApplication::instance())
+        workPool().start([state = std::move(m_state)] {});
+}
 
 void swap(ImageStore& a, ImageStore& b) noexcept { std::swap(a.m_state, b.m_state); }
 

@@ -56,6 +56,10 @@ public:
     // and previews must stay within a little more than its own size.
     static constexpr std::int64_t largestPreviewBytesOfAHugePicture = std::int64_t(16) << 20;
 
+    // Decodes kept of at least these many bytes are let go on the work pool when the store
+    // goes.
+    static constexpr std::int64_t largeRelease = std::int64_t(64) << 20;
+
     ImageStore();
     ImageStore(const ImageStore& other);
     ImageStore(ImageStore&& other) noexcept;

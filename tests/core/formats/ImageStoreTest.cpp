@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -87,6 +89,35 @@ TEST(ImageStore, APictureHandedInWithItsBytesServesAsTheirDecode)
     // Replacing the asset forgets the handed-in picture like any decode.
     store.add(pngAsset(filled(8, 8, Qt::red)), firstID);
     EXPECT_EQ(store.image(firstID).size(), QSize(8, 8));
+}
+
+// Pixels of their own whose release tells the thread it happened on.
+struct ReleasedPixels {
+    std::vector<uchar> pixels;
+    std::promise<std::thread::id> releasedOn;
+};
+
+TEST(ImageStore, TheLastOwnerLetsALargeDecodeGoOnTheWorkPool)
+{
+    const int side = 4096; // 64 MiB of pixels
+    // In the format its bytes decode to, so that the store keeps it as it is.
+    const QImage::Format format = ImageCoding::decode(pngAsset(filled(8, 8, Qt::red)).data).format();
+    const QImage picture = filled(side, side, Qt::red).convertToFormat(format);
+    ReleasedPixels released{std::vector<uchar>(picture.constBits(), picture.constBits() + picture.sizeInBytes()), {}};
+    std::future<std::thread::id> releasedOn = released.releasedOn.get_future();
+    {
+        ImageStore store;
+        store.add(pngAsset(picture), firstID,
+                  QImage(
+                      released.pixels.data(), side, side, side * 4, format,
+                      [](void* info) {
+                          static_cast<ReleasedPixels*>(info)->releasedOn.set_value(std::this_thread::get_id());
+                      },
+                      &released));
+        ASSERT_GE(store.decodedBytes(), ImageStore::largeRelease);
+    }
+    ASSERT_EQ(releasedOn.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_NE(releasedOn.get(), std::this_thread::get_id());
 }
 
 TEST(ImageStore, UndecodableAssetsAreKeptButGiveNoImage)
