@@ -933,8 +933,8 @@ void BM_URLCaptureScreenUntilHistoryPng(benchmark::State& state)
 }
 BENCHMARK(BM_URLCaptureScreenUntilHistoryPng)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// A 16384 x 16384 picture and a 5120 x 40000 page (Arg 0 and 1) handed to the running
-// program by a later start, until its editor shows and two seconds after: the time is the
+// A 16384 x 16384 picture and a 5120 x 40000 page (Arg 0 and 1), and beside them a
+// 1920 x 1080 screen's shot (Arg 2), handed to the running program by a later start, until its editor shows and two seconds after: the time is the
 // longest the program left the window manager's pings unanswered (InterfaceProbe);
 // held_ms and busy_ms the longest its interface thread told it was held and busy
 // (InterfaceWatch through VORLIX_INTERFACE_LOG; 0 for a build without it); peak_mb its
@@ -942,7 +942,7 @@ BENCHMARK(BM_URLCaptureScreenUntilHistoryPng)->Unit(benchmark::kMillisecond)->Us
 void BM_BringInALargePicture(benchmark::State& state)
 {
     static QTemporaryDir pictures;
-    const QSize size = state.range(0) == 0 ? QSize(16384, 16384) : QSize(5120, 40000);
+    const QSize size = std::array{QSize(16384, 16384), QSize(5120, 40000), QSize(1920, 1080)}.at(state.range(0));
     const QString picture = pictures.filePath(QStringLiteral("grande-%1.png").arg(state.range(0)));
     if (!QFile::exists(picture) && !writeLargePicture(picture, size)) {
         state.SkipWithError("the picture could not be written");
@@ -1001,6 +1001,12 @@ void BM_BringInALargePicture(benchmark::State& state)
     state.counters["busy_ms"] = busy;
     state.counters["peak_mb"] = peak;
 }
-BENCHMARK(BM_BringInALargePicture)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BringInALargePicture)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
