@@ -40,6 +40,8 @@ TEST(ShareMenu, EmailIsOfferedOnlyWithItsProgram)
 TEST(ShareMenu, EmailAttachesTheWrittenPictureAndANoPictureOrNoProgramBeeps)
 {
     QTemporaryDir folder;
+    // The picture's file goes to the temporary folder: the test's own.
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
     const QString record = folder.filePath(u"argomenti"_s);
     const QString script = folder.filePath(u"xdg-email"_s);
     QFile file(script);
@@ -62,7 +64,7 @@ TEST(ShareMenu, EmailAttachesTheWrittenPictureAndANoPictureOrNoProgramBeeps)
     const QStringList arguments = QString::fromUtf8(recorded.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(arguments.size(), 2);
     EXPECT_EQ(arguments[0], u"--attach"_s);
-    EXPECT_TRUE(arguments[1].endsWith(u"/Condivisa.png"_s));
+    EXPECT_EQ(arguments[1], folder.filePath(u"Trascinamenti/Condivisa.png"_s));
     EXPECT_EQ(QImage(arguments[1]).size(), QSize(40, 30));
 
     int beeps = 0;

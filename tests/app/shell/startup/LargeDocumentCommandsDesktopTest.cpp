@@ -179,6 +179,8 @@ struct LargeDocumentCommands : testing::Test {
     LargeDocumentCommands()
     {
         qputenv("PATH", (quietDesktopPrograms(programs) + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+        // The files handed to them go to the temporary folder: the test's own.
+        qputenv("TMPDIR", QFile::encodeName(files.path()));
         source.addScreen({.id = 1, .name = "main", .geometry = QRect(0, 0, 400, 300), .devicePixelRatio = 1},
                          cornerImage(400, 300));
         settings.set(setting::checksForUpdates, false);
