@@ -187,10 +187,18 @@ void PassingWindows::forgetGone()
 
 QCoro::Task<LeftBehind> PassingWindows::leave()
 {
-    // A capture grabs the screens anew: their memory may serve again.
-    m_uncovered.clear();
     forgetGone();
-    if (m_showings.empty())
+    // A compositing manager may show an overlay that has just left for a while yet, which a
+    // capture must not take: the screens it covered are waited for as a passing window's
+    // place is, but one that does not show again what lay under it is taken as it shows,
+    // as it may have changed since for reasons of its own. Then the capture grabs the
+    // screens anew: their memory may serve again.
+    std::vector<ShownBefore> underOverlay;
+    if (m_source.capabilities().has(ScreenCapability::liveGrabs))
+        for (const Uncovered& screen : m_uncovered)
+            underOverlay.push_back(screen.before);
+    m_uncovered.clear();
+    if (m_showings.empty() && underOverlay.empty())
         co_return LeftBehind{};
     LeftBehind waiting;
     std::uint64_t lookedAt = 0; // the showings up to this serial are among `waiting` or settled
@@ -205,8 +213,10 @@ QCoro::Task<LeftBehind> PassingWindows::leave()
                 waiting.push_back(*showing.before);
         if (!m_showings.empty())
             lookedAt = std::max(lookedAt, m_showings.back().serial);
-        std::erase_if(waiting, [this](const ShownBefore& before) { return showsAgain(before); });
-        if (waiting.empty() || waited.elapsed() >= settleTimeout.count())
+        const auto shownAgain = [this](const ShownBefore& before) { return showsAgain(before); };
+        std::erase_if(waiting, shownAgain);
+        std::erase_if(underOverlay, shownAgain);
+        if ((waiting.empty() && underOverlay.empty()) || waited.elapsed() >= settleTimeout.count())
             break;
         // The event loop paints this program's windows meanwhile: at once, on the exposure
         // the first look brought; the others' take their time.

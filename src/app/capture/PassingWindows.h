@@ -76,7 +76,9 @@ public:
     // A window of this program over all of `screen` (the selection overlay) has just left
     // it; `shown` is what the screen showed under it. A passing window that shows within
     // `memory`, before what lay under the overlay has painted again, counts it as what
-    // showed under itself.
+    // showed under itself; a capture that starts within `memory` waits in leave(), for
+    // settleTimeout at most, until the screen shows it again, and else takes the screen as
+    // it shows.
     void uncovered(const ScreenInfo& screen, const QImage& shown);
 
 protected:

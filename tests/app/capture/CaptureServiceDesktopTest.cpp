@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,27 @@ TEST_F(CaptureOnDesktop, DraggedAreaGivesExactlyThePixelsTheScreenShowedWhenTheC
     EXPECT_EQ(shot->pixelsPerPoint, 1);
     ASSERT_TRUE(service.lastArea());
     EXPECT_EQ(service.lastArea()->rect, Rect(300, 200, 200, 90));
+}
+
+// A compositing manager slow to paint again shows what an overlay left for a moment after it
+// has gone: a capture that starts then waits until the screen shows again what lay under it.
+TEST_F(CaptureOnDesktop, AnAreaTakenRightAfterAnotherHoldsNothingTheOverlayLeft)
+{
+    const QImage pattern = showPattern(QPoint(300, 200));
+    Running first = start(service.captureArea());
+    ASSERT_TRUE(overlayShown());
+    ASSERT_TRUE(drag(QPoint(300, 200), QPoint(500, 290)));
+    ASSERT_TRUE(shotOf(first.wait()));
+
+    // What is left of the overlay there, gone a moment later.
+    const xcb_window_t left = other.showUnmanaged(QRect(250, 150, 300, 200), Qt::darkGray);
+    QTimer::singleShot(50ms, [&] { other.destroy(left); });
+    Running second = start(service.captureArea());
+    ASSERT_TRUE(overlayShown());
+    ASSERT_TRUE(drag(QPoint(300, 200), QPoint(500, 290)));
+    const std::optional<CapturedShot> shot = shotOf(second.wait());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->image.convertToFormat(QImage::Format_RGB32), pattern);
 }
 
 // The pointer stops on the last pixel row and column of the desktop: a corner there reaches

@@ -247,8 +247,9 @@ TEST_F(CaptureServiceTest, AreaIsCutFromTheFrozenPictureAlongWholePixels)
         const std::optional<QImage> decoded = ImageCoding::decode(shot->pngData);
         ASSERT_TRUE(decoded);
         EXPECT_TRUE(samePixels(*decoded, shot->image));
-        // One grab per screen to freeze them, none after the choice.
-        EXPECT_EQ(source.grabCount() - grabsBefore, 2);
+        // One grab per screen to freeze them, none after the choice; right after another
+        // capture, first a look at each screen its overlay covered.
+        EXPECT_EQ(source.grabCount() - grabsBefore, &c == cases ? 2 : 4);
         ASSERT_EQ(script.setups.size(), 1u);
         EXPECT_EQ(script.setups[0].frozen.size(), 2u);
         EXPECT_EQ(script.setups[0].mode, SelectionMode::area());
@@ -462,7 +463,8 @@ TEST_F(CaptureServiceTest, RepeatUsesTheRememberedAreaElseOpensTheOverlay)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->kind, CaptureKind::repeatArea);
     EXPECT_EQ(script.setups.size(), 1u);
-    EXPECT_EQ(source.grabCount(), grabs + 1);
+    // A look at each screen the overlay covered a moment ago, then the area's grab.
+    EXPECT_EQ(source.grabCount(), grabs + int(source.screens().size()) + 1);
     EXPECT_TRUE(samePixels(again->image, sideScreen.copy(4, 6, 20, 10)));
     EXPECT_EQ(service->lastArea(), (CaptureArea{side.id, Rect(4, 6, 20, 10)}));
 
