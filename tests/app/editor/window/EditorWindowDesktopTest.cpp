@@ -47,6 +47,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -861,7 +862,8 @@ struct PasteWhileTyping : EditorOnDesktop {
             break;
         case Gesture::menu: {
             ASSERT_TRUE(movePointer(atEnd.x(), atEnd.y()) && click(3));
-            QMenu* menu = nullptr;
+            // The text's menu deletes itself once closed.
+            QPointer<QMenu> menu;
             ASSERT_TRUE(waitUntil([&] {
                 menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 return menu && menu->isVisible();
@@ -873,9 +875,9 @@ struct PasteWhileTyping : EditorOnDesktop {
             const QPoint item = menu->mapToGlobal(menu->actionGeometry(pasteItem).center());
             // Over the item in two moves, as a hand does: the menu marks the item under a move.
             ASSERT_TRUE(movePointer(item.x() - 20, item.y()) && movePointer(item.x(), item.y()));
-            ASSERT_TRUE(waitUntil([&] { return menu->activeAction() == pasteItem; }));
+            ASSERT_TRUE(waitUntil([&] { return menu && menu->activeAction() == pasteItem; }));
             ASSERT_TRUE(click(1));
-            ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+            ASSERT_TRUE(waitUntil([&] { return !menu || !menu->isVisible(); }));
             break;
         }
         }
