@@ -357,7 +357,10 @@ TEST_F(EditorOnDesktop, UndoDuringADragEndsTheDragBeforeItUndoes)
     const DocumentModel before = window->document().model();
     ASSERT_TRUE(chooseTool(*window, Tool::arrow));
     ASSERT_TRUE(drag(onScreen(*window, 100, 100), onScreen(*window, 300, 100)));
-    ASSERT_TRUE(waitUntil([&] { return annotations(window->document().model()).size() == 1; }));
+    // The arrow as the release left it: it shows from the first move on.
+    ASSERT_TRUE(waitUntil([&] {
+        return annotations(window->document().model()).size() == 1 && !window->document().editor().isInteracting();
+    }));
     const DocumentModel drawn = window->document().model();
     ASSERT_TRUE(chooseTool(*window, Tool::select));
 
