@@ -934,8 +934,9 @@ void BM_URLCaptureScreenUntilHistoryPng(benchmark::State& state)
 BENCHMARK(BM_URLCaptureScreenUntilHistoryPng)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A 16384 x 16384 picture and a 5120 x 40000 page (Arg 0 and 1), and beside them a
-// 1920 x 1080 screen's shot (Arg 2), handed to the running program by a later start, until its editor shows and two seconds after: the time is the
-// longest the program left the window manager's pings unanswered (InterfaceProbe);
+// 1920 x 1080 screen's shot (Arg 2), handed to the running program by a later start,
+// until its editor shows and two seconds after: the time is the longest the program left
+// the window manager's pings unanswered (InterfaceProbe);
 // held_ms and busy_ms the longest its interface thread told it was held and busy
 // (InterfaceWatch through VORLIX_INTERFACE_LOG; 0 for a build without it); peak_mb its
 // resident peak above idle. The goal is 200 ms at most, whatever the picture's size.
