@@ -933,17 +933,20 @@ void BM_URLCaptureScreenUntilHistoryPng(benchmark::State& state)
 }
 BENCHMARK(BM_URLCaptureScreenUntilHistoryPng)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// A 16384 x 16384 picture and a 5120 x 40000 page (Arg 0 and 1), and beside them a
-// 1920 x 1080 screen's shot (Arg 2), handed to the running program by a later start,
-// until its editor shows and two seconds after: the time is the longest the program left
-// the window manager's pings unanswered (InterfaceProbe);
-// held_ms and busy_ms the longest its interface thread told it was held and busy
-// (InterfaceWatch through VORLIX_INTERFACE_LOG; 0 for a build without it); peak_mb its
-// resident peak above idle. The goal is 200 ms at most, whatever the picture's size.
+// A 16384 x 16384 picture and a 5120 x 40000 page (Arg 0 and 1), and beside them a shot
+// of the whole desktop the program runs on (Arg 2), handed to the running program by a
+// later start, until its editor shows and two seconds after: the time is the longest the
+// program left the window manager's pings unanswered (InterfaceProbe); held_ms and busy_ms
+// the longest its interface thread told it was held and busy (InterfaceWatch through
+// VORLIX_INTERFACE_LOG; 0 for a build without it); peak_mb its resident peak above idle.
+// The goal is 200 ms at most, whatever the picture's size. The editor's window opens
+// about as large as the desktop for the large pictures and for the desktop's shot alike,
+// so the shot tells what the window's first showing costs on that desktop.
 void BM_BringInALargePicture(benchmark::State& state)
 {
     static QTemporaryDir pictures;
-    const QSize size = std::array{QSize(16384, 16384), QSize(5120, 40000), QSize(1920, 1080)}.at(state.range(0));
+    const std::array sizes{QSize(16384, 16384), QSize(5120, 40000), QSize(programDesktop.width, programDesktop.height)};
+    const QSize size = sizes.at(state.range(0));
     const QString picture = pictures.filePath(QStringLiteral("grande-%1.png").arg(state.range(0)));
     if (!QFile::exists(picture) && !writeLargePicture(picture, size)) {
         state.SkipWithError("the picture could not be written");
