@@ -21,7 +21,7 @@ struct RecordingEditorHost final : EditorHost {
         QSize pixelSize;
         double pixelsPerPoint;
         QString title;
-        QFuture<std::optional<QImage>> picture;
+        QFuture<std::optional<PinnedPicture>> picture;
     };
 
     explicit RecordingEditorHost(Settings& settings) : radialMenu(settings), paletteDialog(settings) {}
@@ -50,7 +50,7 @@ struct RecordingEditorHost final : EditorHost {
     void showShotMissing() override { ++shotsMissing; }
     void fillRecentShots(QMenu&, std::function<void(const QString&)>) override {}
     void pin(QSize pixelSize, double pixelsPerPoint, const QString& title,
-             QFuture<std::optional<QImage>> picture) override
+             QFuture<std::optional<PinnedPicture>> picture) override
     {
         pinned.push_back({pixelSize, pixelsPerPoint, title, std::move(picture)});
     }

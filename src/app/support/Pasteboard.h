@@ -64,6 +64,14 @@ struct Picture {
     std::shared_ptr<std::atomic<bool>> unwanted = std::make_shared<std::atomic<bool>>(false);
 };
 
+// A document's picture as it is drawn when asked for: the document, the images it reads
+// (shared, never copied) and how it is drawn.
+struct Drawing {
+    DocumentModel document;
+    std::shared_ptr<const ImageProviding> images;
+    ExportOptions options;
+};
+
 // The export of `document` as a PNG (Exporter::writePng), drawn and encoded band by band on
 // a worker thread into memory or, when large, a file of its own; nothing when the document
 // cannot be drawn. `images` is kept until it is made.

@@ -359,6 +359,36 @@ QImage sharedAsBitmap(const QImage& picture)
 
 } // namespace
 
+namespace {
+
+// The rows drawn and compared at a time, as many as fit in comparedRowBytes.
+int comparedGroup(const Layout& l)
+{
+    return int(std::clamp<qsizetype>(comparedRowBytes / (qsizetype(l.width) * 4), 1, l.height));
+}
+
+// The first group of rows drawn otherwise than the picture has them: its first row and its
+// drawn rows; the bitmap's height when every group is the picture's.
+struct FirstChange {
+    int row = 0;
+    QImage rows;
+};
+
+std::optional<FirstChange> firstChange(Pieces& pieces, const QImage& picture, const Layout& l)
+{
+    const int group = comparedGroup(l);
+    for (int first = 0; first < l.height; first += group) {
+        std::optional<QImage> rows = pieces.rows(first, std::min(first + group, l.height));
+        if (!rows)
+            return std::nullopt;
+        if (!sameRows(*rows, picture, first))
+            return FirstChange{first, std::move(*rows)};
+    }
+    return FirstChange{l.height, {}};
+}
+
+} // namespace
+
 std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, const ImageProviding& images,
                                                 const ExportOptions& options)
 {
@@ -370,25 +400,42 @@ std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, c
     const QImage picture = soleCandidate(document, pieces.images(), l);
     if (picture.isNull())
         return renderImage(document, images, options);
-    const int group = int(std::clamp<qsizetype>(comparedRowBytes / (qsizetype(l.width) * 4), 1, l.height));
-    // Made at the first group of rows that differs from the picture's.
-    QImage bitmap;
-    for (int first = 0; first < l.height; first += group) {
+    const std::optional<FirstChange> change = firstChange(pieces, picture, l);
+    if (!change)
+        return std::nullopt;
+    if (change->row == l.height)
+        return sharedAsBitmap(picture);
+    QImage bitmap = largeImage(l.width, l.height, bitmapFormat);
+    if (bitmap.isNull())
+        return std::nullopt;
+    bitmap.setColorSpace(QColorSpace::SRgb);
+    copyRows(picture, 0, change->row, bitmap, 0);
+    copyRows(change->rows, 0, change->rows.height(), bitmap, change->row);
+    const int group = comparedGroup(l);
+    for (int first = change->row + group; first < l.height; first += group) {
         const std::optional<QImage> rows = pieces.rows(first, std::min(first + group, l.height));
         if (!rows)
             return std::nullopt;
-        if (bitmap.isNull() && sameRows(*rows, picture, first))
-            continue;
-        if (bitmap.isNull()) {
-            bitmap = largeImage(l.width, l.height, bitmapFormat);
-            if (bitmap.isNull())
-                return std::nullopt;
-            bitmap.setColorSpace(QColorSpace::SRgb);
-            copyRows(picture, 0, first, bitmap, 0);
-        }
         copyRows(*rows, 0, rows->height(), bitmap, first);
     }
-    return bitmap.isNull() ? sharedAsBitmap(picture) : bitmap;
+    return bitmap;
+}
+
+std::optional<QImage> unchangedPicture(const DocumentModel& document, const ImageProviding& images,
+                                       const ExportOptions& options)
+{
+    const auto planned = layout(document, options);
+    if (std::holds_alternative<RenderFailure>(planned))
+        return std::nullopt;
+    const Layout& l = std::get<Layout>(planned);
+    Pieces pieces(document, images, options);
+    const QImage picture = soleCandidate(document, pieces.images(), l);
+    if (picture.isNull())
+        return std::nullopt;
+    const std::optional<FirstChange> change = firstChange(pieces, picture, l);
+    if (!change || change->row != l.height)
+        return std::nullopt;
+    return sharedAsBitmap(picture);
 }
 
 bool writePng(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options, PngSink& sink)

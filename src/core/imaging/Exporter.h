@@ -107,6 +107,11 @@ std::optional<QImage> renderImage(const DocumentModel& document, const ImageProv
 // guessed; a bitmap that is not costs its whole memory, as renderImage's.
 std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, const ImageProviding& images,
                                                 const ExportOptions& options);
+// The document's one picture, handed out as renderImageSharingPicture hands it, when
+// renderImage's bitmap is exactly it; nothing otherwise, told at the first group of rows
+// that differs, without making a bitmap.
+std::optional<QImage> unchangedPicture(const DocumentModel& document, const ImageProviding& images,
+                                       const ExportOptions& options);
 // renderImage, encoded in the options' format with 72 x the export density as its dots
 // per inch. Nothing when rendering or encoding fails.
 std::optional<QByteArray> exportImage(const DocumentModel& document, const ImageProviding& images,

@@ -17,6 +17,7 @@
 #include "app/support/ImageDrag.h"
 #include "app/support/MenuItems.h"
 #include "app/support/OpenFailures.h"
+#include "app/support/PinnedPicture.h"
 #include "app/support/Settings.h"
 #include "core/document/PanelComposition.h"
 #include "core/document/StepNumbers.h"
@@ -520,13 +521,11 @@ void EditorCommands::pinImage(const CommandArgument&)
         return;
     }
     // The pin opens at once; its picture is drawn on the work pool, reading the images
-    // through an access that shares the document's decodes and outlives it. A picture
-    // pinned as it is shares its decode rather than holding a second copy of it.
-    auto images = std::make_shared<const ImageStore::Access>(document.images().access());
+    // through an access that shares the document's decodes and outlives it.
+    Pasteboard::Drawing drawing{model, std::make_shared<const ImageStore::Access>(document.images().access()), options};
     m_window.host().pin(QSize(int(pixels->width), int(pixels->height)), Exporter::pixelsPerPoint(model, options),
-                        document.displayName(), onWorkPool([model, images, options] {
-                            return Exporter::renderImageSharingPicture(model, *images, options);
-                        }));
+                        document.displayName(),
+                        onWorkPool([drawing = std::move(drawing)] { return pinnedPicture(drawing); }));
 }
 
 std::optional<std::pair<QByteArray, QString>> EditorCommands::annotatedImageFile()

@@ -5,6 +5,7 @@
 // implements it once; every editor window is made with it, and tests give a window one
 // that records what it is asked.
 
+#include "app/support/PinnedPicture.h"
 #include "platform/ScreenCapabilities.h"
 
 #include <QFuture>
@@ -54,7 +55,7 @@ public:
     // Opens a pin window titled `title` for a picture of `pixelSize`, which shows the
     // picture once `picture` has made it; when it makes none, the pin beeps and closes.
     virtual void pin(QSize pixelSize, double pixelsPerPoint, const QString& title,
-                     QFuture<std::optional<QImage>> picture) = 0;
+                     QFuture<std::optional<PinnedPicture>> picture) = 0;
 
     // Asks for image files to add, window-modal on `window`, and gives the chosen paths,
     // in order, to `done`.

@@ -166,19 +166,20 @@ void PinWindowController::setImage(const QImage& image)
     m_view->update();
 }
 
-void PinWindowController::showWhenMade(QFuture<std::optional<QImage>> picture)
+void PinWindowController::showWhenMade(QFuture<std::optional<PinnedPicture>> picture)
 {
     // A child of the pin: a pin closed before its picture is made hears nothing of it.
-    auto* watcher = new QFutureWatcher<std::optional<QImage>>(this);
+    auto* watcher = new QFutureWatcher<std::optional<PinnedPicture>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const std::optional<QImage> made = watcher->future().result();
+        const std::optional<PinnedPicture> made = watcher->future().result();
         watcher->deleteLater();
         if (!made) {
             Beeper::beep();
             closeWindow();
             return;
         }
-        setImage(*made);
+        m_whole = made->whole;
+        setImage(made->shown);
     });
     watcher->setFuture(std::move(picture));
 }
@@ -244,7 +245,17 @@ void PinWindowController::copyImage()
         Beeper::beep();
         return;
     }
-    m_clipboard.copyImage(m_image, m_pixelsPerPoint, u"Immagine copiata"_s, nullptr);
+    if (!m_whole) {
+        m_clipboard.copyImage(m_image, m_pixelsPerPoint, u"Immagine copiata"_s, nullptr);
+        return;
+    }
+    std::optional<Pasteboard::Picture> picture =
+        Pasteboard::drawnPicture(m_whole->document, m_whole->images, m_whole->options);
+    if (!picture) {
+        Beeper::beep();
+        return;
+    }
+    m_clipboard.copy({std::move(picture), {}}, u"Immagine copiata"_s, nullptr);
 }
 
 void PinWindowController::closeWindow() { m_window->close(); }

@@ -11,6 +11,8 @@
 // closes and is deleted on a later turn of the event loop. While pins are open, it keeps
 // the program's dialogs above them (DialogsOverPins). Main thread only.
 
+#include "app/support/PinnedPicture.h"
+
 #include <QFuture>
 #include <QImage>
 #include <QObject>
@@ -31,10 +33,6 @@ namespace vorlix {
 class PinImageView;
 class PinLockBar;
 class PinWindow;
-
-namespace Pasteboard {
-class Clipboard;
-}
 
 class PinWindowController : public QObject {
     Q_OBJECT
@@ -61,12 +59,12 @@ public:
     // Shows the pin's window, on every desktop, without taking the focus.
     void show();
 
-    // The picture, once given (null until then).
+    // The picture shown, once given (null until then).
     const QImage& image() const { return m_image; }
     void setImage(const QImage& image);
     // Shows the picture `picture` makes once it is made; when it makes none, beeps and
-    // closes the pin.
-    void showWhenMade(QFuture<std::optional<QImage>> picture);
+    // closes the pin. A picture shown reduced is copied whole, drawn again.
+    void showWhenMade(QFuture<std::optional<PinnedPicture>> picture);
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
     // The pin's window; null once it is closed.
     QWidget* window() const;
@@ -96,6 +94,7 @@ private:
     std::unique_ptr<QMenu> makeMenu();
 
     QImage m_image;
+    std::optional<Pasteboard::Drawing> m_whole;
     const QString m_title;
     const double m_pixelsPerPoint;
     Pasteboard::Clipboard& m_clipboard;

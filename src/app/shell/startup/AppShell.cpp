@@ -200,7 +200,8 @@ void AppShell::fillRecentShots(QMenu& menu, std::function<void(const QString& pa
     MainMenu::fillRecentShots(menu, *this, std::move(addShot));
 }
 
-void AppShell::pin(QSize pixelSize, double pixelsPerPoint, const QString& title, QFuture<std::optional<QImage>> picture)
+void AppShell::pin(QSize pixelSize, double pixelsPerPoint, const QString& title,
+                   QFuture<std::optional<PinnedPicture>> picture)
 {
     m_pins.pin(pixelSize, pixelsPerPoint, title).showWhenMade(std::move(picture));
 }

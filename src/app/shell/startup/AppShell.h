@@ -124,7 +124,7 @@ public:
     void showShotMissing() override;
     void fillRecentShots(QMenu& menu, std::function<void(const QString& path)> addShot) override;
     void pin(QSize pixelSize, double pixelsPerPoint, const QString& title,
-             QFuture<std::optional<QImage>> picture) override;
+             QFuture<std::optional<PinnedPicture>> picture) override;
     void chooseImagesToAdd(QWidget* window, std::function<void(const QStringList& paths)> done) override;
     RadialColorMenu& colorMenu() override { return m_colorMenu; }
     PaletteEditor& paletteEditor() override { return m_paletteEditor; }

@@ -370,7 +370,8 @@ TEST_F(EditorCommandsTest, PinningOpensThePinAtOnceAndDrawsItsPictureAside)
     busy.release();
     ASSERT_TRUE(waitUntil([&] { return pinned.picture.isFinished(); }));
     ASSERT_TRUE(pinned.picture.result());
-    EXPECT_EQ(*pinned.picture.result(), rendered);
+    EXPECT_EQ(pinned.picture.result()->shown, rendered);
+    EXPECT_FALSE(pinned.picture.result()->whole) << "held whole";
     EXPECT_EQ(beeps, 0);
 }
 

@@ -6,12 +6,15 @@
 
 #include "app/support/Beeper.h"
 #include "app/support/Pasteboard.h"
+#include "core/imaging/Exporter.h"
 #include "support/EventLoopWaits.h"
+#include "support/RenderFixtures.h"
 #include "support/TestClipboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -21,6 +24,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -104,7 +109,7 @@ TEST_F(PinnedImages, APinShowsItsPictureOnceMadeAndClosesWhenNoneIs)
     const Beeper::Override sound([&] { ++beeps; });
     for (const bool made : {true, false}) {
         SCOPED_TRACE(made);
-        QPromise<std::optional<QImage>> making;
+        QPromise<std::optional<PinnedPicture>> making;
         making.start();
         PinWindowController& pin = pinned.pin(QSize(200, 100), 2.0, u"Scatto"_s);
         pin.showWhenMade(making.future());
@@ -115,7 +120,7 @@ TEST_F(PinnedImages, APinShowsItsPictureOnceMadeAndClosesWhenNoneIs)
         EXPECT_TRUE(pin.image().isNull());
 
         const QImage image = picture({200, 100});
-        making.addResult(made ? std::optional(image) : std::nullopt);
+        making.addResult(made ? std::optional(PinnedPicture{image, std::nullopt}) : std::nullopt);
         making.finish();
         if (made) {
             ASSERT_TRUE(waitUntil([&] { return !pin.image().isNull(); }));
@@ -259,6 +264,40 @@ TEST_F(PinnedImages, CopyPutsThePngOnTheClipboard)
     ASSERT_TRUE(data && data->hasFormat(QString::fromLatin1(Pasteboard::pngType)));
     const QImage copied = QImage::fromData(data->data(QString::fromLatin1(Pasteboard::pngType)), "PNG");
     EXPECT_EQ(copied.convertToFormat(QImage::Format_ARGB32), image);
+    EXPECT_NEAR(copied.dotsPerMeterX(), 2.0 * 72 / 0.0254, 1.0);
+}
+
+// A picture the pin shows reduced is copied whole, drawn from its document again.
+TEST_F(PinnedImages, APictureShownReducedIsCopiedWhole)
+{
+    auto images = std::make_shared<test::TestImages>();
+    DocumentModel doc;
+    doc.panels = {test::imagePanel(1, {0, 0}, {300, 200}, 2)};
+    images->add(doc.panels[0].imageID, picture({300, 200}));
+    doc.panels[0].annotations = {test::opaqueAnnotation(5, AnnotationKind::line, {{10, 70}, {140, 95}})};
+    ExportOptions options;
+    options.resolution = ExportOptions::Native{};
+    const QImage whole = *Exporter::renderImage(doc, *images, options);
+    const std::optional<PinnedPicture> reduced = pinnedPicture({doc, images, options}, 10000);
+    ASSERT_TRUE(reduced && reduced->whole);
+    QPromise<std::optional<PinnedPicture>> making;
+    making.start();
+    PinWindowController& pin = pinned.pin(whole.size(), 2.0, u"Scatto"_s);
+    pin.showWhenMade(making.future());
+    making.addResult(reduced);
+    making.finish();
+    ASSERT_TRUE(waitUntil([&] { return !pin.image().isNull(); }));
+    EXPECT_EQ(pin.image(), reduced->shown);
+
+    QGuiApplication::clipboard()->setText(u"prima"_s);
+    actionNamed(*pin.menu(), u"Copia immagine"_s)->trigger();
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text().isEmpty(); })) << "drawn meanwhile";
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat(QString::fromLatin1(Pasteboard::pngType)));
+    const QImage copied = QImage::fromData(data->data(QString::fromLatin1(Pasteboard::pngType)), "PNG");
+    QImage pixels = copied.convertToFormat(whole.format());
+    pixels.setColorSpace(whole.colorSpace());
+    EXPECT_EQ(pixels, whole);
     EXPECT_NEAR(copied.dotsPerMeterX(), 2.0 * 72 / 0.0254, 1.0);
 }
 

@@ -203,7 +203,8 @@ TEST_F(Shell, TheTrayMenuOffersLeggioWhileAPinIsOpen)
     };
     EXPECT_FALSE(offersLeggio());
     EditorHost& editors = shell;
-    editors.pin(QSize(8, 6), 1.0, u"Scatto"_s, QtFuture::makeReadyFuture(std::optional(cornerImage(8, 6))));
+    editors.pin(QSize(8, 6), 1.0, u"Scatto"_s,
+                QtFuture::makeReadyFuture(std::optional(PinnedPicture{cornerImage(8, 6), std::nullopt})));
     EXPECT_TRUE(offersLeggio());
     shell.perform(AppCommand::Kind::closePinnedWindows);
     runDeferredDeletes();

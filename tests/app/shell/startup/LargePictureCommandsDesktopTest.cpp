@@ -253,8 +253,25 @@ TEST_F(LargePictureCommands, GuidesPinAndSaveLeaveTheInterfaceAnswering)
         shell->pins().closeAll();
         runDeferredDeletes();
 
-        // Changed, then saved into its own package.
+        // Drawn over, the pin shows it reduced rather than holding a second picture as large;
+        // its copy draws it whole again.
         ProjectDocument& document = editor->document();
+        document.change(u"Linea"_s, [](DocumentModel& model) {
+            model.panels[0].annotations.push_back(
+                Annotation::make(QUuid::createUuid(), AnnotationKind::line, {{10, 10}, {900, 700}}));
+        });
+        const InterfaceProbe::Figures drawnPinFigures = phase(
+            what + " pin of the picture drawn over", *editor,
+            [&] { editor->commands().trigger(EditorCommand::pinImage); },
+            [&] { return !shell->pins().open().empty() && !shell->pins().open().back()->image().isNull(); });
+        EXPECT_LT(drawnPinFigures.peakMiB, allowedAboveDecodedMiB);
+        const QImage shown = shell->pins().open().back()->image();
+        EXPECT_LE(qsizetype(shown.width()) * shown.height(), pinHeldPixels);
+        EXPECT_NEAR(double(shown.width()) / shown.height(), double(size.width()) / size.height(), 0.01);
+        shell->pins().closeAll();
+        runDeferredDeletes();
+
+        // Changed, then saved into its own package.
         document.change(u"Didascalia"_s, [](DocumentModel& model) { model.panels[0].caption = u"Salvata"_s; });
         ASSERT_TRUE(editor->isWindowModified());
         phase(
