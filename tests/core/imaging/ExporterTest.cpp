@@ -246,7 +246,7 @@ TEST(Exporter, RowsAloneAreThoseOfTheWholeRender)
 
 // A picture with nothing drawn over or around it is its own bitmap, in its own memory; any
 // other document gets the bitmap renderImage draws, pixel for pixel, even when only its last
-// group of rows differs from the picture.
+// group of rows differs from the picture, and is not told unchanged.
 TEST(Exporter, TheBitmapSharesThePictureOnlyWhenItIsThatPicture)
 {
     QImage picture(1024, 8200, QImage::Format_RGB32);
@@ -286,6 +286,11 @@ TEST(Exporter, TheBitmapSharesThePictureOnlyWhenItIsThatPicture)
         EXPECT_EQ(*made, whole);
         EXPECT_EQ(made->colorSpace(), whole.colorSpace());
         EXPECT_EQ(made->constBits() == c.picture.constBits(), c.shared);
+        const std::optional<QImage> unchanged = Exporter::unchangedPicture(doc, images, o);
+        ASSERT_EQ(unchanged.has_value(), c.shared);
+        if (unchanged) {
+            EXPECT_EQ(unchanged->constBits(), c.picture.constBits());
+        }
     }
 }
 
