@@ -1,6 +1,7 @@
 // What a person does with a picture as large as the limits allow once its editor shows it
 // (the picture decoded): "Esporta come guida" as a PDF and as a Markdown folder, «Metti
-// sul leggio» and «Salva progetto», on a 16384 × 16384 document and a 5120 × 40000 one.
+// sul leggio» (of the picture as it is and drawn over) and «Salva progetto», on a
+// 16384 × 16384 document and a 5120 × 40000 one.
 // An iteration is the whole command, until its file is written or its pin has the
 // picture. Counters, in processor time of the interface thread, which load does not move:
 // interface_ms, all it took meanwhile, and longest_busy_ms, its longest stretch of work
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -158,6 +160,18 @@ void BM_Pin(benchmark::State& state)
     editor.host.pinned.clear();
 }
 
+// The pin of the picture with a line drawn over it: shown reduced, its copy drawn whole
+// when asked for. Last on each picture, as the line stays.
+void BM_PinDrawnOver(benchmark::State& state)
+{
+    LargeEditor& editor = LargeEditor::of(sizeOf(state));
+    editor.document().change(QStringLiteral("Linea"), [](DocumentModel& model) {
+        model.panels[0].annotations.push_back(
+            Annotation::make(QUuid::createUuid(), AnnotationKind::line, {{10, 10}, {900, 700}}));
+    });
+    BM_Pin(state);
+}
+
 void BM_Save(benchmark::State& state)
 {
     LargeEditor& editor = LargeEditor::of(sizeOf(state));
@@ -177,7 +191,8 @@ const bool registered = [] {
     for (const auto& [width, height] : {std::pair{16384, 16384}, std::pair{5120, 40000}})
         for (const auto& [name, command] :
              {std::pair{"BM_GuidePdf", &BM_GuidePdf}, std::pair{"BM_GuideMarkdown", &BM_GuideMarkdown},
-              std::pair{"BM_Pin", &BM_Pin}, std::pair{"BM_Save", &BM_Save}})
+              std::pair{"BM_Pin", &BM_Pin}, std::pair{"BM_Save", &BM_Save},
+              std::pair{"BM_PinDrawnOver", &BM_PinDrawnOver}})
             benchmark::RegisterBenchmark(name, command)
                 ->Args({width, height})
                 ->Unit(benchmark::kMillisecond)
