@@ -21,11 +21,14 @@ namespace vorlix::test {
 
 namespace {
 
-constexpr auto serverTimeout = std::chrono::seconds(10);
-constexpr auto clientTimeout = std::chrono::seconds(10);
+// Each wait ends as soon as what it waits for is there: a machine loaded with other tests and
+// builds may take seconds (an X server took 3 to 4 s beside a build on two cores, and more
+// than 10 s now and then).
+constexpr auto serverTimeout = std::chrono::seconds(60);
+constexpr auto clientTimeout = std::chrono::seconds(60);
 // A window manager's own bar is a program it starts once it runs itself: on two busy cores
-// i3's took more than the ten seconds a client gets.
-constexpr auto ownTrayTimeout = std::chrono::seconds(30);
+// i3's took more than the ten seconds a client once got, and once more than thirty.
+constexpr auto ownTrayTimeout = std::chrono::seconds(90);
 
 Desktop* theProcessDesktop = nullptr;
 
