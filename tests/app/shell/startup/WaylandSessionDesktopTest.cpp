@@ -68,6 +68,9 @@ using namespace vorlix;
 using namespace vorlix::test;
 
 constexpr QSize outputSize{1280, 800};
+// How long a window the program opens may take to show: the wait ends when it shows, and a
+// machine loaded with other sessions and builds took more than 20 s.
+constexpr auto windowShowing = 60s;
 constexpr QSize fixedSize{240, 150};
 
 // Blocks of colours from a fixed seed: every area of the picture differs from every other.
@@ -318,7 +321,7 @@ protected:
                         found = window;
                 return found.has_value();
             },
-            20s);
+            windowShowing);
         return found;
     }
 
@@ -362,7 +365,7 @@ protected:
 TEST_P(WaylandProgram, ShotsThroughThePortalAreWhatTheOutputShowsAndTheOverlayCoversItWhole)
 {
     m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
-    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, windowShowing)) << "no editor\n" << log().data();
     const QString outOfThePortal = m_session->temporaryFolder() + u"/out.png"_s;
 
     // The whole screen: "Tutto in uno", then F.
@@ -470,7 +473,7 @@ TEST_P(WaylandProgram, TheWholeScreenIsTheOnePointedAtAndAreasReachEachEdge)
     for (const auto& [name, place] : outputs)
         ASSERT_TRUE(showWallpaper(name, place.size(), place.x() != 0));
     m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
-    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, windowShowing)) << "no editor\n" << log().data();
 
     for (const auto& [name, place] : outputs) {
         SCOPED_TRACE(name.toStdString());
@@ -583,7 +586,7 @@ TEST_P(WaylandProgram, TheWholeScreenIsTheOnePointedAtAndAreasReachEachEdge)
 TEST_P(WaylandProgram, WhatTheSessionCannotDoIsNotOfferedAndAPinFloatsAtItsSize)
 {
     m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
-    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, windowShowing)) << "no editor\n" << log().data();
     const QSet<qint64> editor = programWindowIds();
 
     QImage shown = m_session->settledScreenshot();
@@ -803,7 +806,7 @@ TEST_P(WaylandScaledOutputs, EachOutputIsShotWholeAtItsPixelsWhereThePersonPoint
 {
     const QRect first(QPoint(), outputSize);
     m_program = m_session->start({m_command.toStdString(), m_fixture.toStdString()}, programEnvironment(), m_logPath);
-    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, 20s)) << "no editor\n" << log().data();
+    ASSERT_TRUE(waitUntil([&] { return !programWindows().empty(); }, windowShowing)) << "no editor\n" << log().data();
 
     // Areas, each dragged by the compositor's pointer, which is in the pictures where the drag
     // begins; the first ones where no window of the program's lies yet, whose look may change
