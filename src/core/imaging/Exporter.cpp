@@ -387,10 +387,12 @@ std::optional<FirstChange> firstChange(Pieces& pieces, const QImage& picture, co
     return FirstChange{l.height, {}};
 }
 
-} // namespace
+// What is done with a bitmap that is not the document's one picture.
+enum class OtherBitmap { drawn, none };
 
-std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, const ImageProviding& images,
-                                                const ExportOptions& options)
+// The picture, shared, when the bitmap is exactly it; else the bitmap drawn, or nothing.
+std::optional<QImage> pictureElse(const DocumentModel& document, const ImageProviding& images,
+                                  const ExportOptions& options, OtherBitmap other)
 {
     const auto planned = layout(document, options);
     if (std::holds_alternative<RenderFailure>(planned))
@@ -399,12 +401,14 @@ std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, c
     Pieces pieces(document, images, options);
     const QImage picture = soleCandidate(document, pieces.images(), l);
     if (picture.isNull())
-        return renderImage(document, images, options);
+        return other == OtherBitmap::drawn ? renderImage(document, images, options) : std::nullopt;
     const std::optional<FirstChange> change = firstChange(pieces, picture, l);
     if (!change)
         return std::nullopt;
     if (change->row == l.height)
         return sharedAsBitmap(picture);
+    if (other == OtherBitmap::none)
+        return std::nullopt;
     QImage bitmap = largeImage(l.width, l.height, bitmapFormat);
     if (bitmap.isNull())
         return std::nullopt;
@@ -421,21 +425,18 @@ std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, c
     return bitmap;
 }
 
+} // namespace
+
+std::optional<QImage> renderImageSharingPicture(const DocumentModel& document, const ImageProviding& images,
+                                                const ExportOptions& options)
+{
+    return pictureElse(document, images, options, OtherBitmap::drawn);
+}
+
 std::optional<QImage> unchangedPicture(const DocumentModel& document, const ImageProviding& images,
                                        const ExportOptions& options)
 {
-    const auto planned = layout(document, options);
-    if (std::holds_alternative<RenderFailure>(planned))
-        return std::nullopt;
-    const Layout& l = std::get<Layout>(planned);
-    Pieces pieces(document, images, options);
-    const QImage picture = soleCandidate(document, pieces.images(), l);
-    if (picture.isNull())
-        return std::nullopt;
-    const std::optional<FirstChange> change = firstChange(pieces, picture, l);
-    if (!change || change->row != l.height)
-        return std::nullopt;
-    return sharedAsBitmap(picture);
+    return pictureElse(document, images, options, OtherBitmap::none);
 }
 
 bool writePng(const DocumentModel& document, const ImageProviding& images, const ExportOptions& options, PngSink& sink)
